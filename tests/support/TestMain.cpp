@@ -1,0 +1,16 @@
+// Entry point of every test program.
+//
+// Tests never block on a dialog and always see the engine's debug output on
+// stderr, so death tests can match the panic text.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+int main(int argc, char** argv)
+{
+    setenv("VANDRIL_NONINTERACTIVE", "1", 1);
+    setenv("VANDRIL_DEBUG_OUTPUT", "stderr", 0);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
