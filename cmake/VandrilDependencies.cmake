@@ -13,7 +13,7 @@ pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11 xscrnsaver)
 
-find_package(wxWidgets REQUIRED COMPONENTS gl core base)
+find_package(wxWidgets REQUIRED COMPONENTS gl qa core base)
 add_library(Vandril_wx INTERFACE)
 target_include_directories(Vandril_wx SYSTEM INTERFACE ${wxWidgets_INCLUDE_DIRS})
 target_compile_definitions(Vandril_wx INTERFACE ${wxWidgets_DEFINITIONS})
