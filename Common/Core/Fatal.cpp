@@ -29,7 +29,7 @@ namespace {
         std::fputs("\n", stderr);
     }
 
-    std::atomic<CrashReporter> InstalledReporter { &PrintToStderr };
+    std::atomic<CrashReportHandler> InstalledHandler { &PrintToStderr };
 
     [[noreturn]] void EndProcess()
     {
@@ -60,7 +60,7 @@ namespace {
 
     [[noreturn]] void Panic(const char* file, int line, const char* text)
     {
-        // A failure inside the fatal path itself (a crash reporter that
+        // A failure inside the fatal path itself (a crash report handler that
         // fails) must not report again, or it would never end.
         if (!ClaimPanic())
             EndProcess();
@@ -98,8 +98,8 @@ void FatalErrorExit()
     // exit code 1.
     if (IsDebuggerPresent())
         std::raise(SIGTRAP);
-    if (CrashReporter reporter = InstalledReporter.load())
-        reporter(PanicBuffer);
+    if (CrashReportHandler handler = InstalledHandler.load())
+        handler(PanicBuffer);
     EndProcess();
 }
 
@@ -108,9 +108,9 @@ const char* GetPanicText()
     return PanicBuffer;
 }
 
-CrashReporter SetCrashReporter(CrashReporter reporter)
+CrashReportHandler SetCrashReportHandler(CrashReportHandler handler)
 {
-    return InstalledReporter.exchange(reporter);
+    return InstalledHandler.exchange(handler);
 }
 
 } // namespace Zobrel

@@ -30,10 +30,10 @@ extern std::atomic<bool> FatalErrorRaised;
 const char* GetPanicText();
 
 // Called by FatalErrorExit on the failing thread, which may be any thread;
-// a reporter must not touch the GUI off the main thread. The default one
+// a handler must not touch the GUI off the main thread. The default handler
 // prints the panic text to stderr (unless the debug output already went
-// there). Returns the reporter that was installed before.
-using CrashReporter = void (*)(const char* panicText);
-CrashReporter SetCrashReporter(CrashReporter reporter);
+// there). Returns the handler that was installed before.
+using CrashReportHandler = void (*)(const char* panicText);
+CrashReportHandler SetCrashReportHandler(CrashReportHandler handler);
 
 } // namespace Zobrel

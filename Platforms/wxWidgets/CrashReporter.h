@@ -1,0 +1,17 @@
+#pragma once
+
+namespace Zobrel::wxWidgets {
+
+// The application's crash report: a compressed debug report holding
+// "Description.txt" (the panic text) and the failing thread's stack. The
+// preview is shown only on the main thread of an interactive session with a
+// display; otherwise the report's path goes to stderr.
+class CrashReporter {
+public:
+    // Makes Report the handler of every fatal error.
+    static void Install();
+
+    static void Report(const char* panicText);
+};
+
+} // namespace Zobrel::wxWidgets

@@ -1,0 +1,120 @@
+#include "Common/Core/Fatal.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+
+using namespace Zobrel;
+
+namespace {
+
+std::string PanicTextOf(const char* text)
+{
+    ReportPanic("Common/Core/Example.cpp", 42, text);
+    return GetPanicText();
+}
+
+TEST(FatalTest, PanicTextTakesHeaderUnlessMarkedRaw)
+{
+    DebugCapture capture;
+    struct Case {
+        const char* text;
+        std::string expected;
+    } cases[] = {
+        { "Boom", "Panic error in file \"Common/Core/Example.cpp\", line 42:\n  Boom" },
+        { "<Raw message", "Raw message" },
+        { "<", "Panic error in file \"Common/Core/Example.cpp\", line 42:\n  <" },
+        { "", "Panic error in file \"Common/Core/Example.cpp\", line 42:\n  " },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PanicTextOf(c.text), c.expected) << c.text;
+}
+
+TEST(FatalTest, PanicTextIsPrintedThenALineBreak)
+{
+    DebugCapture capture;
+    ReportPanic("f.cpp", 7, "<Only this");
+    EXPECT_EQ(capture.Text(), "Only this\n");
+}
+
+TEST(FatalTest, LongPanicTextIsCutAt511Characters)
+{
+    DebugCapture capture;
+    const std::string longText = "<" + std::string(600, 'x');
+    EXPECT_EQ(PanicTextOf(longText.c_str()), std::string(511, 'x'));
+    EXPECT_EQ(capture.Text(), std::string(511, 'x') + "\n");
+}
+
+TEST(FatalTest, DebugPrintWritesTextUnchangedToTheSink)
+{
+    DebugCapture capture;
+    DebugPrint("one");
+    DebugPrintString(std::string("two\n"));
+    DebugPrint(nullptr);
+    EXPECT_EQ(capture.Text(), "onetwo\n");
+}
+
+TEST(FatalTest, NoDebuggerIsAttachedToTheTests)
+{
+    EXPECT_FALSE(IsDebuggerPresent());
+}
+
+TEST(FatalDeathTest, PanicErrorEndsTheProcessWithCodeOne)
+{
+    EXPECT_EXIT(PanicError("Common/Core/Example.cpp", 12, "Something broke"), testing::ExitedWithCode(1),
+        "Panic error in file \"Common/Core/Example.cpp\", line 12:\n  Something broke");
+    EXPECT_EXIT(PanicErrorString("x.cpp", 1, std::string("<From a string")), testing::ExitedWithCode(1),
+        "From a string");
+}
+
+TEST(FatalDeathTest, PanicRaisesTheFatalFlagBeforeTheReporterRuns)
+{
+    EXPECT_EXIT(
+        {
+            SetCrashReportHandler([](const char* text) {
+                fprintf(stderr, "reporter sees flag %d and \"%s\"\n", FatalErrorRaised.load() ? 1 : 0, text);
+            });
+            PanicError("a.cpp", 3, "<Flagged");
+        },
+        testing::ExitedWithCode(1), "reporter sees flag 1 and \"Flagged\"");
+}
+
+TEST(FatalDeathTest, PanicOnAnotherThreadEndsTheProcess)
+{
+    EXPECT_EXIT(
+        {
+            std::thread worker([] { PanicError("w.cpp", 5, "<From a worker"); });
+            worker.join();
+        },
+        testing::ExitedWithCode(1), "From a worker");
+}
+
+TEST(FatalDeathTest, SecondPanickingThreadWaitsForTheFirst)
+{
+    // The reporter of the first failure lets a second thread fail meanwhile;
+    // the text reported must stay the first one's.
+    EXPECT_EXIT(
+        {
+            SetCrashReportHandler([](const char*) {
+                std::thread second([] { PanicError("b.cpp", 2, "<Second failure"); });
+                second.detach();
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                fprintf(stderr, "reported: %s\n", GetPanicText());
+            });
+            PanicError("a.cpp", 1, "<First failure");
+        },
+        testing::ExitedWithCode(1), "reported: First failure\n$");
+}
+
+TEST(FatalDeathTest, PanicInsideTheReporterStillExits)
+{
+    EXPECT_EXIT(
+        {
+            SetCrashReportHandler([](const char*) { PanicError("r.cpp", 9, "<Reporter failed"); });
+            PanicError("a.cpp", 1, "<Original");
+        },
+        testing::ExitedWithCode(1), "Original");
+}
+
+} // namespace
