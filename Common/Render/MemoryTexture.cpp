@@ -1,0 +1,222 @@
+#include "Common/Render/MemoryTexture.h"
+
+#include "Common/Core/Fatal.h"
+#include "Common/Render/DXTDecoder.h"
+#include "Common/Render/ImageReading.h"
+#include "Common/Storage/FileStream.h"
+#include "Platforms/PowerVR/PvrtcDecoder.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace Zobrel {
+
+namespace {
+
+    int RoundUpTo4(int value)
+    {
+        return (value + 3) & ~3;
+    }
+
+} // namespace
+
+MemoryTexture::MemoryTexture() = default;
+
+MemoryTexture::MemoryTexture(int width, int height, TextureFormat format, int levelCount)
+{
+    Allocate(width, height, format, levelCount);
+}
+
+void MemoryTexture::Reset()
+{
+    scaleX_ = scaleY_ = 1.0f;
+    width_ = height_ = textureWidth_ = textureHeight_ = 0;
+    format_ = TEXTURE_FORMAT_A8R8G8B8;
+    levelCount_ = 0;
+    for (LevelData& level : levels_)
+        level.reset();
+}
+
+void MemoryTexture::Allocate(int width, int height, TextureFormat format, int levelCount)
+{
+    Reset();
+    if (width < 0 || width > MaxSide)
+        PanicError(__FILE__, __LINE__, "");
+    if (height < 0 || height > MaxSide)
+        PanicError(__FILE__, __LINE__, "");
+    if (levelCount < 1 || levelCount > MaxLevelCount)
+        PanicError(__FILE__, __LINE__, "");
+
+    format_ = format;
+    width_ = textureWidth_ = width;
+    height_ = textureHeight_ = height;
+    levelCount_ = levelCount;
+    if (IsDXTFormat(format)) {
+        textureWidth_ = RoundUpTo4(width);
+        textureHeight_ = RoundUpTo4(height);
+    }
+    if (IsPVRTCFormat(format)) {
+        if (width != height)
+            PanicError(__FILE__, __LINE__, "");
+        if (!std::has_single_bit(unsigned(width)))
+            PanicError(__FILE__, __LINE__, "");
+    }
+
+    if (width < 1 || height < 1)
+        return;
+    // calloc: large levels come as fresh zero pages, so readers that fill
+    // them at once pay for no zeroing pass.
+    for (int level = 0; level < levelCount; ++level)
+        levels_[level].reset(static_cast<std::uint8_t*>(std::calloc(size_t(GetLevelSize(level)), 1)));
+}
+
+std::uint8_t* MemoryTexture::GetLevelData(int level)
+{
+    if (level < 0 || level >= MaxLevels)
+        PanicError(__FILE__, __LINE__, "");
+    return levels_[level].get();
+}
+
+const std::uint8_t* MemoryTexture::GetLevelData(int level) const
+{
+    if (level < 0 || level >= MaxLevels)
+        PanicError(__FILE__, __LINE__, "");
+    return levels_[level].get();
+}
+
+int MemoryTexture::GetPitch() const
+{
+    switch (format_) {
+    case TEXTURE_FORMAT_A8R8G8B8:
+        return textureWidth_ * 4;
+    case TEXTURE_FORMAT_A4R4G4B4:
+    case TEXTURE_FORMAT_R5G6B5:
+    case TEXTURE_FORMAT_TILED16:
+        return textureWidth_ * 2;
+    case TEXTURE_FORMAT_R8G8B8:
+        return textureWidth_ * 3;
+    case TEXTURE_FORMAT_DXT1:
+    case TEXTURE_FORMAT_PVRTC4:
+    case TEXTURE_FORMAT_PVRTC4_ALPHA:
+        return textureWidth_ / 2;
+    case TEXTURE_FORMAT_DXT3:
+    case TEXTURE_FORMAT_DXT5:
+        return textureWidth_;
+    case TEXTURE_FORMAT_PVRTC2:
+    case TEXTURE_FORMAT_PVRTC2_ALPHA:
+        return textureWidth_ / 4;
+    }
+    return 0;
+}
+
+int MemoryTexture::GetLevelSize(int level) const
+{
+    // Shifting an int by 31 or more is undefined; such levels are 1 x 1.
+    const int shift = std::clamp(level, 0, 30);
+    int width = std::max(textureWidth_ >> shift, 1);
+    int height = std::max(textureHeight_ >> shift, 1);
+    if (IsDXTFormat(format_)) {
+        width = RoundUpTo4(width);
+        height = RoundUpTo4(height);
+    } else if (format_ == TEXTURE_FORMAT_PVRTC2 || format_ == TEXTURE_FORMAT_PVRTC2_ALPHA) {
+        width = std::max(width, 16);
+        height = std::max(height, 8);
+    } else if (format_ == TEXTURE_FORMAT_PVRTC4 || format_ == TEXTURE_FORMAT_PVRTC4_ALPHA) {
+        width = std::max(width, 8);
+        height = std::max(height, 8);
+    }
+    return (width * GetTextureFormatBits(format_) * height + 7) / 8;
+}
+
+void MemoryTexture::Assign(const MemoryTexture& other)
+{
+    if (&other == this)
+        return;
+    Reset();
+    format_ = other.format_;
+    scaleX_ = other.scaleX_;
+    scaleY_ = other.scaleY_;
+    width_ = other.width_;
+    height_ = other.height_;
+    textureWidth_ = other.textureWidth_;
+    textureHeight_ = other.textureHeight_;
+    levelCount_ = other.levelCount_;
+    for (int level = 0; level < MaxLevels; ++level) {
+        if (!other.levels_[level])
+            continue;
+        const size_t size = size_t(other.GetLevelSize(level));
+        levels_[level].reset(static_cast<std::uint8_t*>(std::malloc(size)));
+        std::memcpy(levels_[level].get(), other.levels_[level].get(), size);
+    }
+}
+
+void MemoryTexture::LoadFromStream(Stream& stream, ImageType type)
+{
+    const int size = std::max(stream.GetSize(), 0);
+    auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(size_t(size));
+    if (stream.Read(buffer.get(), size, true) != size)
+        PanicError(__FILE__, __LINE__, "Stream read error");
+
+    switch (type) {
+    case IMAGE_TYPE_PNG:
+        Detail::ReadPngImage(buffer.get(), size, *this);
+        return;
+    case IMAGE_TYPE_DDS:
+        Detail::ReadDdsImage(buffer.get(), size, *this);
+        return;
+    case IMAGE_TYPE_PVR:
+        Detail::ReadPvrImage(buffer.get(), size, *this);
+        return;
+    default:
+        PanicError(__FILE__, __LINE__, "Invalid image type");
+    }
+}
+
+void MemoryTexture::LoadFromFile(const std::string& path)
+{
+    FileStream stream(path, OPEN_READ);
+    LoadFromStream(stream, GetImageType(path));
+}
+
+void* MemoryTexture::GetSystemHandle()
+{
+    PanicError(__FILE__, __LINE__, "Memory texture doesn't have a system handle");
+}
+
+Color MemoryTexture::GetPixel(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= width_ || y >= height_)
+        return Color(0u);
+
+    const std::uint8_t* data = levels_[0].get();
+    const std::uint8_t* row = data + size_t(y) * size_t(GetPitch());
+    switch (format_) {
+    case TEXTURE_FORMAT_A8R8G8B8:
+        return Color(Detail::ReadUint32LE(row + x * 4));
+    case TEXTURE_FORMAT_A4R4G4B4:
+        return Color::FromA4R4G4B4(Detail::ReadUint16LE(row + x * 2));
+    case TEXTURE_FORMAT_R8G8B8: {
+        const std::uint8_t* pixel = row + x * 3;
+        return Color(0xFF000000u | std::uint32_t(pixel[2]) << 16 | std::uint32_t(pixel[1]) << 8 | pixel[0]);
+    }
+    case TEXTURE_FORMAT_R5G6B5:
+        return Color::FromR5G6B5(Detail::ReadUint16LE(row + x * 2));
+    case TEXTURE_FORMAT_DXT1:
+        return GetPixelFromDXTImageHelper<DXTType::DXT1>(x, y, data, textureWidth_, textureHeight_);
+    case TEXTURE_FORMAT_DXT3:
+        return GetPixelFromDXTImageHelper<DXTType::DXT3>(x, y, data, textureWidth_, textureHeight_);
+    case TEXTURE_FORMAT_DXT5:
+        return GetPixelFromDXTImageHelper<DXTType::DXT5>(x, y, data, textureWidth_, textureHeight_);
+    case TEXTURE_FORMAT_PVRTC2:
+    case TEXTURE_FORMAT_PVRTC2_ALPHA:
+        return Color(PowerVR::DecodePvrtcPixel(data, x, y, true, textureWidth_, textureHeight_, false));
+    case TEXTURE_FORMAT_PVRTC4:
+    case TEXTURE_FORMAT_PVRTC4_ALPHA:
+        return Color(PowerVR::DecodePvrtcPixel(data, x, y, false, textureWidth_, textureHeight_, false));
+    default:
+        PanicError(__FILE__, __LINE__, "Unsupported texture pixel format");
+    }
+}
+
+} // namespace Zobrel

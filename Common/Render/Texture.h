@@ -1,0 +1,50 @@
+#pragma once
+
+#include "Common/Core/Color.h"
+#include "Common/Render/TextureFormat.h"
+
+namespace Zobrel {
+
+// Everything drawn with an image draws a texture. The width and height are
+// those of the image; the texture width and height those of the stored
+// texture, which formats and devices may raise (block multiples, powers of
+// two). Scale is texture pixels per unit of drawn size.
+class Texture {
+public:
+    Texture() = default;
+    virtual ~Texture() = default;
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+
+    // Bytes the stored texture takes.
+    virtual int GetMemorySize() const;
+    // The platform's texture object.
+    virtual void* GetSystemHandle() = 0;
+    // Textures without readable pixels answer opaque white, so that alpha
+    // hit tests on them always hit.
+    virtual Color GetPixel(int x, int y) const;
+
+    float GetScaleX() const { return scaleX_; }
+    float GetScaleY() const { return scaleY_; }
+    void SetScale(float x, float y)
+    {
+        scaleX_ = x;
+        scaleY_ = y;
+    }
+    int GetWidth() const { return width_; }
+    int GetHeight() const { return height_; }
+    int GetTextureWidth() const { return textureWidth_; }
+    int GetTextureHeight() const { return textureHeight_; }
+    TextureFormat GetFormat() const { return format_; }
+
+protected:
+    float scaleX_ = 1.0f;
+    float scaleY_ = 1.0f;
+    int width_ = 0;
+    int height_ = 0;
+    int textureWidth_ = 0;
+    int textureHeight_ = 0;
+    TextureFormat format_ = TEXTURE_FORMAT_A8R8G8B8;
+};
+
+} // namespace Zobrel
