@@ -1,0 +1,94 @@
+#include "Common/Core/Clock.h"
+#include "Common/Core/Crc32.h"
+#include "Common/Core/DebugOutput.h"
+#include "Common/Core/Platform.h"
+#include "Common/Core/ProfilingTimer.h"
+#include "Common/Core/Random.h"
+
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+using namespace Zobrel;
+
+namespace {
+
+TEST(Crc32Test, MatchesTheStandardChecksum)
+{
+    EXPECT_EQ(Crc32(0, "123456789", 9), 0xCBF43926u);
+    EXPECT_EQ(Crc32(0x1234u, "abc", 0), 0x1234u);
+
+    unsigned char bytes[256];
+    for (int i = 0; i < 256; ++i)
+        bytes[i] = static_cast<unsigned char>(i * 7);
+    EXPECT_EQ(Crc32(0, bytes, 256), crc32(0, bytes, 256));
+    // A checksum continues where the previous one stopped.
+    EXPECT_EQ(Crc32(Crc32(0, bytes, 100), bytes + 100, 156), Crc32(0, bytes, 256));
+}
+
+TEST(Crc32Test, StringsFoldCaseOnRequest)
+{
+    EXPECT_EQ(Crc32String(0, "ABC", true), Crc32(0, "abc", 3));
+    EXPECT_EQ(Crc32String(0, "ABC", false), Crc32(0, "ABC", 3));
+    EXPECT_EQ(Crc32String(0, "\xE9", true), Crc32(0, "\xE9", 1));
+    EXPECT_EQ(Crc32String(5, "", false), 5u);
+}
+
+TEST(RandomTest, GeneratorSequenceAndSlots)
+{
+    SetRand(0, 0);
+    EXPECT_EQ(Rand(), 38);
+    EXPECT_EQ(Rand(), 7719);
+    EXPECT_EQ(Rand(), 54006);
+
+    SetRand(0, 8); // slot 8 is slot 0
+    EXPECT_EQ(Rand(), 38);
+
+    SetRand(0, 3);
+    SetRand(0, 0);
+    EXPECT_EQ(RandomInt(100000, 3), 38);
+    EXPECT_EQ(RandomInt(0, 0), 0);
+    EXPECT_EQ(Rand(), 7719); // RandomInt(0) still drew
+}
+
+TEST(RandomTest, RangesIncludeBothEnds)
+{
+    // States whose next output is 0 and 65535 (0xB9B33155 is the inverse of
+    // the multiplier modulo 2^32).
+    SetRand((0u - 2531011u) * 0xB9B33155u, 1);
+    EXPECT_EQ(RandomFloat(1), 0.0f);
+    SetRand((0xFFFF0000u - 2531011u) * 0xB9B33155u, 1);
+    EXPECT_EQ(RandomFloat(1), 1.0f);
+
+    SetRand(0, 2);
+    for (int i = 0; i < 1000; ++i) {
+        const int value = RandomInt(10, 2);
+        ASSERT_GE(value, 0);
+        ASSERT_LT(value, 10);
+    }
+}
+
+TEST(ProfilingTimerTest, ReportsThroughTheDebugOutput)
+{
+    DebugCapture capture;
+    EXPECT_EQ(ProfilingTimer(true, 9), 0.0f);
+    const float seconds = ProfilingTimer(false, 1);
+    EXPECT_GE(seconds, 0.0f);
+    const std::string text = capture.Text();
+    EXPECT_EQ(text.rfind("Start profiling, channel 1\nStop profiling, channel 1. Time: ", 0), 0u) << text;
+    EXPECT_EQ(text.substr(text.size() - 3), " s\n");
+}
+
+TEST(ClockTest, CounterIsMonotonicAtTenMegahertz)
+{
+    EXPECT_EQ(GetPerformanceFrequency(), 10'000'000u);
+    const auto first = GetPerformanceCounter();
+    EXPECT_LE(first, GetPerformanceCounter());
+    const LocalDateTime now = GetLocalDateTime();
+    EXPECT_GE(now.year, 2020);
+    EXPECT_GE(now.month, 1);
+    EXPECT_LE(now.month, 12);
+    EXPECT_EQ(GetCurrentPlatform(), PLATFORM_LINUX);
+}
+
+} // namespace
