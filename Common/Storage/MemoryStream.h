@@ -37,6 +37,7 @@ public:
 
     std::string GetContentsAsString() const { return std::string(buffer_, static_cast<size_t>(size_)); }
     const char* GetData() const { return buffer_; }
+    char* GetData() { return buffer_; }
     int GetCapacity() const { return capacity_; }
 
 private:

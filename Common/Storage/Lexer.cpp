@@ -1,0 +1,289 @@
+#include "Common/Storage/Lexer.h"
+
+#include "Common/Core/Fatal.h"
+#include "Common/Storage/Stream.h"
+#include "Common/Core/Strings.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace Zobrel {
+
+namespace {
+
+    bool IsBlank(int c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
+    bool IsDigit(int c) { return c >= '0' && c <= '9'; }
+    bool IsLetter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+    bool IsIdentifierChar(int c) { return IsLetter(c) || IsDigit(c) || c == '.'; }
+    bool IsHexTokenChar(int c)
+    {
+        return IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f') || c == 'x' || c == 'X';
+    }
+
+    // Restores the stream position when it goes out of scope.
+    class PositionGuard {
+    public:
+        explicit PositionGuard(Stream& stream)
+            : stream_(stream)
+            , position_(stream.GetPosition())
+        {
+        }
+        ~PositionGuard() { stream_.Seek(position_, 0); }
+        PositionGuard(const PositionGuard&) = delete;
+        PositionGuard& operator=(const PositionGuard&) = delete;
+
+    private:
+        Stream& stream_;
+        int position_;
+    };
+
+    constexpr size_t MaxQuotedLineLength = 4096;
+
+    uint32_t HexDigitValue(char c) { return IsDigit(c) ? uint32_t(c - '0') : uint32_t(c - 'A' + 10); }
+
+} // namespace
+
+int Lexer::PeekByte() const
+{
+    char c;
+    return stream_->PeekByte(c) ? static_cast<unsigned char>(c) : -1;
+}
+
+int Lexer::ReadByte()
+{
+    char c;
+    return stream_->ReadByte(c) ? static_cast<unsigned char>(c) : -1;
+}
+
+bool Lexer::IsEof() const
+{
+    return stream_->IsEof();
+}
+
+void Lexer::SkipWhitespace()
+{
+    bool inComment = false;
+    for (int c = PeekByte(); c != -1; c = PeekByte()) {
+        if (inComment) {
+            inComment = c != '\n';
+        } else if (c == '#') {
+            inComment = true;
+        } else if (!IsBlank(c)) {
+            return;
+        }
+        ReadByte();
+    }
+}
+
+char Lexer::PeekChar()
+{
+    PositionGuard guard(*stream_);
+    SkipWhitespace();
+    return static_cast<char>(PeekByte());
+}
+
+void Lexer::Expect(char expected)
+{
+    SkipWhitespace();
+    if (ReadByte() != static_cast<unsigned char>(expected))
+        Fail(__LINE__, Sprintf("Couldn't get expected '%c'", expected));
+}
+
+void Lexer::Expect(const std::string& expected)
+{
+    SkipWhitespace();
+    for (char c : expected) {
+        if (ReadByte() != static_cast<unsigned char>(c))
+            Fail(__LINE__, Sprintf("Couldn't get expected '%s'", expected.c_str()));
+    }
+}
+
+std::string Lexer::ReadIdentifier()
+{
+    SkipWhitespace();
+    std::string identifier;
+    while (IsIdentifierChar(PeekByte()))
+        identifier += static_cast<char>(ReadByte());
+    return identifier;
+}
+
+std::string Lexer::PeekIdentifier()
+{
+    PositionGuard guard(*stream_);
+    return ReadIdentifier();
+}
+
+std::string Lexer::ReadQuotedString()
+{
+    SkipWhitespace();
+    const int quote = PeekByte();
+    if (quote != '"' && quote != '\'')
+        Fail(__LINE__, "Illegal symbol found near quoted string");
+    ReadByte();
+
+    std::string text;
+    for (;;) {
+        const int c = PeekByte();
+        if (c == quote)
+            break;
+        if (c == -1)
+            Fail(__LINE__, "Unterminated string");
+        if (c == '\n')
+            Fail(__LINE__, "Illegal EOL found inside quoted string");
+        ReadByte();
+        if (c != '\\') {
+            text += static_cast<char>(c);
+            continue;
+        }
+        switch (ReadByte()) {
+        case '"': text += '"'; break;
+        case '\'': text += '\''; break;
+        case '\\': text += '\\'; break;
+        case 'n': text += '\n'; break;
+        case 'r': text += '\r'; break;
+        case 't': text += '\t'; break;
+        default: Fail(__LINE__, "Invalid escape sequence");
+        }
+    }
+    ReadByte();
+    return text;
+}
+
+std::string Lexer::PeekQuotedString()
+{
+    PositionGuard guard(*stream_);
+    return ReadQuotedString();
+}
+
+void Lexer::AppendDigits(std::string& token)
+{
+    while (IsDigit(PeekByte()))
+        token += static_cast<char>(ReadByte());
+}
+
+int32_t Lexer::ReadInt()
+{
+    SkipWhitespace();
+    bool negative = false;
+    const int sign = PeekByte();
+    if (sign == '-' || sign == '+') {
+        negative = sign == '-';
+        ReadByte();
+    }
+    if (!IsDigit(PeekByte()))
+        Fail(__LINE__, "Couldn't find expected integer expression");
+    // Values beyond 32 bits keep their low 32 bits.
+    uint32_t value = 0;
+    while (IsDigit(PeekByte()))
+        value = value * 10 + uint32_t(ReadByte() - '0');
+    return static_cast<int32_t>(negative ? 0u - value : value);
+}
+
+uint32_t Lexer::ReadUInt()
+{
+    SkipWhitespace();
+    if (!IsDigit(PeekByte()))
+        Fail(__LINE__, "Couldn't find expected integer expression");
+    // The low 32 bits of the decimal value, as a 64-bit conversion gives them.
+    uint32_t value = 0;
+    while (IsDigit(PeekByte()))
+        value = value * 10 + uint32_t(ReadByte() - '0');
+    return value;
+}
+
+double Lexer::ReadFloat()
+{
+    SkipWhitespace();
+    bool negative = false;
+    const int sign = PeekByte();
+    if (sign == '-' || sign == '+') {
+        negative = sign == '-';
+        ReadByte();
+    }
+    std::string token;
+    AppendDigits(token);
+    if (PeekByte() == '.')
+        token += static_cast<char>(ReadByte());
+    AppendDigits(token);
+    if (token.empty() || token == ".")
+        Fail(__LINE__, "Couldn't find expected floating-point expression");
+    if (token.front() == '.')
+        token.insert(token.begin(), '0');
+    if (token.back() == '.')
+        token.pop_back();
+
+    double value = 0;
+    const auto result = std::from_chars(token.data(), token.data() + token.size(), value, std::chars_format::fixed);
+    if (result.ec == std::errc::result_out_of_range)
+        value = HUGE_VAL;
+    return negative ? -value : value;
+}
+
+uint32_t Lexer::ReadHex()
+{
+    SkipWhitespace();
+    std::string token;
+    while (IsHexTokenChar(PeekByte()))
+        token += UpperChar(static_cast<char>(ReadByte()));
+    if (token.size() < 3 || token.compare(0, 2, "0X") != 0 || token.find('X', 2) != std::string::npos)
+        Fail(__LINE__, "Invalid number");
+
+    const size_t first = token.find_first_not_of("0X");
+    const size_t digits = first == std::string::npos ? 0 : token.size() - first;
+    if (digits > 8)
+        Fail(__LINE__, "Invalid number");
+    uint32_t value = 0;
+    for (size_t i = token.size() - digits; i < token.size(); ++i)
+        value = (value << 4) | HexDigitValue(token[i]);
+    return value;
+}
+
+bool Lexer::ReadBool()
+{
+    const std::string word = ReadIdentifier();
+    if (word == "true" || word == "1")
+        return true;
+    if (word == "false" || word == "0")
+        return false;
+    Fail(__LINE__, "Couldn't find expected boolean expression");
+}
+
+int Lexer::GetLineNumber()
+{
+    if (stream_->IsEof())
+        return -1;
+    PositionGuard guard(*stream_);
+    const int position = stream_->GetPosition();
+    stream_->Seek(0, 0);
+    int lineFeeds = 0;
+    for (int i = 0; i < position; ++i) {
+        if (ReadByte() == '\n')
+            ++lineFeeds;
+    }
+    return lineFeeds + 1;
+}
+
+std::string Lexer::SyntaxError(const std::string& message)
+{
+    const int line = GetLineNumber();
+    stream_->Seek(0, 0);
+    for (int lineFeeds = 0; lineFeeds < line - 1;) {
+        const int c = ReadByte();
+        if (c == -1)
+            break;
+        if (c == '\n')
+            ++lineFeeds;
+    }
+    // Damaged input may be one enormous line; the message quotes its start.
+    std::string quoted;
+    for (int c = ReadByte(); c != -1 && c != '\n' && quoted.size() < MaxQuotedLineLength; c = ReadByte())
+        quoted += static_cast<char>(c);
+    return Sprintf("Syntax error on line %d.\n Error: %s\n Line was: %s", line, message.c_str(), quoted.c_str());
+}
+
+void Lexer::Fail(int line, const std::string& message)
+{
+    PanicErrorString(__FILE__, line, SyntaxError(message));
+}
+
+} // namespace Zobrel

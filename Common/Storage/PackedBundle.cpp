@@ -1,0 +1,373 @@
+#include "Common/Storage/PackedBundle.h"
+
+#include "Common/Core/Fatal.h"
+#include "Common/Core/Paths.h"
+#include "Common/Core/Strings.h"
+#include "Common/Storage/FileSystem.h"
+
+#include <algorithm>
+
+namespace Zobrel {
+
+namespace {
+
+FileSystem* Disk()
+{
+    return FileSystem::GetInstance();
+}
+
+std::int32_t LittleEndian32(const unsigned char* bytes)
+{
+    return static_cast<std::int32_t>(std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8
+        | std::uint32_t(bytes[2]) << 16 | std::uint32_t(bytes[3]) << 24);
+}
+
+} // namespace
+
+std::unique_ptr<PackedBundle> PackedBundle::Open(const std::string& path, int flags)
+{
+    std::unique_ptr<PackedBundle> bundle(new PackedBundle(path, flags));
+    if (!bundle->Load()) {
+        Disk()->SetLastError(FS_BUNDLE_CORRUPTED);
+        return nullptr;
+    }
+    return bundle;
+}
+
+PackedBundle::PackedBundle(std::string path, int flags)
+    : Bundle(std::move(path)), flags_(flags)
+{
+}
+
+bool PackedBundle::Load()
+{
+    file_ = Disk()->OpenFile(rootPath_, flags_);
+    if (!file_)
+        PanicErrorString(__FILE__, __LINE__, Sprintf("Unable to open packed bundle: %s", rootPath_.c_str()));
+
+    unsigned char bytes[PackedBundleHeader::SIZE];
+    if (flags_ & (OPEN_CREATE_NEW | OPEN_CREATE_ALWAYS)) {
+        header_.Encode(bytes);
+        changed_ = Disk()->WriteFile(file_, bytes, PackedBundleHeader::SIZE) == PackedBundleHeader::SIZE;
+        if (!changed_)
+            PanicErrorString(__FILE__, __LINE__, Sprintf("Unable to open packed bundle: %s", rootPath_.c_str()));
+        return true;
+    }
+    if (Disk()->ReadFile(file_, bytes, PackedBundleHeader::SIZE) != PackedBundleHeader::SIZE)
+        PanicError(__FILE__, __LINE__, "Unable to read packed bundle header");
+    header_ = PackedBundleHeader::Decode(bytes);
+    if (header_.signature != PackedBundleHeader::SIGNATURE)
+        PanicError(__FILE__, __LINE__, "Invalid bundle signature");
+    return ReadDirectory();
+}
+
+bool PackedBundle::ReadBytes(std::int64_t offset, std::int64_t count, std::vector<unsigned char>& bytes)
+{
+    if (count < 0 || offset < 0 || offset > Disk()->GetFileSize(file_) - count)
+        return false;
+    std::size_t start = bytes.size();
+    bytes.resize(start + static_cast<std::size_t>(count));
+    if (count == 0)
+        return true;
+    return Disk()->SeekFile(file_, offset, 0) == offset
+        && Disk()->ReadFile(file_, bytes.data() + start, static_cast<int>(count)) == count;
+}
+
+bool PackedBundle::ReadDirectory()
+{
+    // Every count is checked against the file before anything is read on
+    // its strength, so a damaged bundle never makes us allocate or read
+    // past the file.
+    const std::int64_t fileSize = Disk()->GetFileSize(file_);
+    if (header_.directoryOffset < PackedBundleHeader::SIZE || header_.directoryOffset > std::uint64_t(fileSize))
+        return false;
+    std::int64_t at = static_cast<std::int64_t>(header_.directoryOffset);
+    std::vector<unsigned char> bytes;
+    if (!ReadBytes(at, 4, bytes))
+        return false;
+    std::int32_t count = LittleEndian32(bytes.data());
+    if (count < 0 || std::int64_t(count) * 24 > fileSize || !ReadBytes(at + 4, std::int64_t(count) * 24 + 4, bytes))
+        return false;
+    std::int32_t tableSize = LittleEndian32(bytes.data() + bytes.size() - 4);
+    if (tableSize < 0 || tableSize > INT32_MAX - 1 || !ReadBytes(at + std::int64_t(bytes.size()), tableSize, bytes))
+        return false;
+    return directory_.Decode(bytes);
+}
+
+void PackedBundle::WriteDirectory()
+{
+    // The directory goes after everything else and reaches the disk before
+    // the header names it; until then the old header and directory stand.
+    std::vector<unsigned char> bytes = directory_.Encode();
+    std::int64_t end = Disk()->GetFileSize(file_);
+    int count = static_cast<int>(bytes.size());
+    if (Disk()->SeekFile(file_, end, 0) != end || Disk()->WriteFile(file_, bytes.data(), count) != count
+        || !Disk()->SyncFile(file_)) {
+        DebugPrintString(Sprintf("Unable to write the directory of packed bundle: %s\n", rootPath_.c_str()));
+        return;
+    }
+    header_.directoryOffset = static_cast<std::uint64_t>(end);
+    unsigned char header[PackedBundleHeader::SIZE];
+    header_.Encode(header);
+    if (Disk()->SeekFile(file_, 0, 0) != 0 || Disk()->WriteFile(file_, header, PackedBundleHeader::SIZE) != PackedBundleHeader::SIZE
+        || !Disk()->SyncFile(file_))
+        DebugPrintString(Sprintf("Unable to write the header of packed bundle: %s\n", rootPath_.c_str()));
+}
+
+PackedBundle::~PackedBundle()
+{
+    CloseAllFiles();
+    if (file_) {
+        if (IsWritable() && changed_)
+            WriteDirectory();
+        Disk()->CloseFile(file_);
+    }
+}
+
+void PackedBundle::ValidateHandle(const FileHandle* handle, const char* file, int line, const char* message)
+{
+    if (!openFiles_.Contains(handle))
+        PanicError(file, line, message);
+}
+
+bool PackedBundle::PathExists(const std::string& path, int kind)
+{
+    std::lock_guard guard(lock_);
+    std::string name = PackedBundleDirectory::NormalizeName(path);
+    if (name.empty() && (kind & FIND_DIRECTORY))
+        return true;
+    std::optional<PackedBundleEntry> entry = directory_.Find(name);
+    if (!entry)
+        return false;
+    if (kind == FIND_DIRECTORY)
+        return entry->IsDirectory();
+    if (kind == FIND_FILE)
+        return !entry->IsDirectory();
+    return true;
+}
+
+bool PackedBundle::GetDirectoryContents(std::vector<std::string>& out, const std::string& path, int kind,
+    bool recursive)
+{
+    std::lock_guard guard(lock_);
+    std::string prefix = PackedBundleDirectory::NormalizeName(path);
+    for (const PackedBundleEntry& entry : directory_.Entries()) {
+        if ((kind == FIND_FILE && entry.IsDirectory()) || (kind == FIND_DIRECTORY && !entry.IsDirectory()))
+            continue;
+        std::string name = directory_.NameOf(entry);
+        // Listing compares with case, unlike lookups.
+        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        if (!prefix.empty() && name[prefix.size()] != '/')
+            continue;
+        std::string rest = prefix.empty() ? name : name.substr(prefix.size() + 1);
+        if (recursive || rest.find('/') == std::string::npos)
+            out.push_back(std::move(rest));
+    }
+    return true;
+}
+
+std::int64_t PackedBundle::GetFileSize(FileHandle* handle)
+{
+    ValidateHandle(handle, __FILE__, __LINE__,
+        "Zobrel::PackedBundle.GetFileSize(): file handle is wrong or file is not opened");
+    return handle->size;
+}
+
+std::int64_t PackedBundle::GetFileSizeByName(const std::string& path)
+{
+    std::lock_guard guard(lock_);
+    std::optional<PackedBundleEntry> entry = directory_.Find(PackedBundleDirectory::NormalizeName(path));
+    return entry ? entry->size : -1;
+}
+
+FileHandle* PackedBundle::OpenFile(const std::string& path, int flags)
+{
+    std::lock_guard guard(lock_);
+    std::string name = PackedBundleDirectory::NormalizeName(path);
+    flags = CompleteOpenFlags(flags);
+    if (flags & OPEN_CREATE_PARENTS) {
+        std::string parent = ExtractBranch(name);
+        if (!PathExists(parent, FIND_DIRECTORY) && !CreateDirectory(parent, true))
+            return nullptr;
+    }
+    if (flags & (OPEN_CREATE_NEW | OPEN_CREATE_ALWAYS))
+        return OpenForWriting(name, flags);
+    return OpenForReading(name, flags);
+}
+
+bool PackedBundle::HasWriter() const
+{
+    for (FileHandle* h = openFiles_.GetNext(nullptr); h; h = openFiles_.GetNext(h))
+        if (OpensForWriting(h->openFlags))
+            return true;
+    return false;
+}
+
+FileHandle* PackedBundle::NewHandle(const PackedBundleEntry& entry, std::int64_t size, int flags)
+{
+    auto* handle = new FileHandle;
+    handle->size = size;
+    handle->openFlags = flags;
+    handle->entry = std::make_unique<PackedBundleEntry>(entry);
+    openFiles_.Add(handle);
+    return handle;
+}
+
+FileHandle* PackedBundle::OpenForWriting(const std::string& name, int flags)
+{
+    if (!IsWritable())
+        PanicError(__FILE__, __LINE__, "Zobrel::PackedBundle.OpenFile(): Bundle is not opened for writing");
+    // Here "create new" alone rewrites a file that must already exist.
+    if (!(flags & OPEN_CREATE_ALWAYS) && !PathExists(name, FIND_FILE))
+        return nullptr;
+    if (HasWriter())
+        PanicError(__FILE__, __LINE__,
+            "Zobrel::PackedBundle.OpenFile(): Only one file can be opened for writing in the same time");
+
+    std::optional<PackedBundleEntry> existing = directory_.Find(name);
+    if (existing && existing->IsDirectory()) {
+        Disk()->SetLastError(FS_ACCESS_DENIED);
+        return nullptr;
+    }
+    // The data always goes to fresh space at the end of the bundle file:
+    // written in place it could run into the next file, and the old
+    // contents must stay readable until the new directory is on disk.
+    PackedBundleEntry entry;
+    entry.dataOffset = Disk()->GetFileSize(file_);
+    if (existing) {
+        entry.nameOffset = existing->nameOffset;
+    } else {
+        entry.nameOffset = directory_.AddName(name);
+        directory_.Store(entry);
+        changed_ = true;
+    }
+    return NewHandle(entry, 0, flags);
+}
+
+FileHandle* PackedBundle::OpenForReading(const std::string& name, int flags)
+{
+    if (flags & OPEN_WRITE)
+        PanicError(__FILE__, __LINE__, "Zobrel::PackedBundle.OpenFile(): Opening files for writing is not implemented");
+    std::optional<PackedBundleEntry> entry = directory_.Find(name);
+    if (!entry)
+        return nullptr;
+    return NewHandle(*entry, entry->size, flags);
+}
+
+void PackedBundle::CloseFile(FileHandle* handle)
+{
+    std::lock_guard guard(lock_);
+    ValidateHandle(handle, __FILE__, __LINE__,
+        "Zobrel::PackedBundle.CloseFile(): file handle is wrong or file is not opened");
+    // Only a writer has anything to tell the directory; a reader's copy of
+    // the entry may be older than what another writer stored since.
+    if (OpensForWriting(handle->openFlags)) {
+        handle->entry->size = handle->size;
+        directory_.Store(*handle->entry);
+        changed_ = true;
+    }
+    openFiles_.Remove(handle);
+    delete handle;
+}
+
+int PackedBundle::ReadFile(FileHandle* handle, void* buffer, int count)
+{
+    if (!buffer || count < 0)
+        return -1;
+    std::lock_guard guard(lock_);
+    ValidateHandle(handle, __FILE__, __LINE__,
+        "Zobrel::PackedBundle.ReadFile(): file handle is wrong or file is not opened");
+    count = static_cast<int>(std::clamp<std::int64_t>(handle->size - handle->position, 0, count));
+    std::int64_t at = handle->entry->dataOffset + handle->position;
+    // A range past the end of the bundle file is damage, not a short file;
+    // seeking there would also make a writable bundle file longer.
+    if (at > Disk()->GetFileSize(file_) - count)
+        return -1;
+    if (Disk()->SeekFile(file_, at, 0) != at || Disk()->ReadFile(file_, buffer, count) != count)
+        return -1;
+    handle->position += count;
+    return count;
+}
+
+int PackedBundle::WriteFile(FileHandle* handle, const void* buffer, int count)
+{
+    if (!buffer || count < 0)
+        return -1;
+    std::lock_guard guard(lock_);
+    ValidateHandle(handle, __FILE__, __LINE__,
+        "Zobrel::PackedBundle.WriteFile(): file handle is wrong or file is not opened");
+    if (!OpensForWriting(handle->openFlags))
+        PanicError(__FILE__, __LINE__, "Zobrel::PackedBundle.WriteFile(): file is not opened in write mode");
+    std::int64_t at = handle->entry->dataOffset + handle->position;
+    if (Disk()->SeekFile(file_, at, 0) != at || Disk()->WriteFile(file_, buffer, count) != count)
+        return -1;
+    handle->position += count;
+    handle->size = std::max(handle->size, handle->position);
+    return count;
+}
+
+std::int64_t PackedBundle::SeekFile(FileHandle* handle, std::int64_t offset, int origin)
+{
+    std::lock_guard guard(lock_);
+    ValidateHandle(handle, __FILE__, __LINE__,
+        "Zobrel::PackedBundle.SeekFile(): file handle is wrong or file is not opened");
+    if (origin == 1 && offset == 0)
+        return handle->position;
+    std::int64_t target = origin == 1 ? handle->position + offset : origin == 2 ? handle->size + offset : offset;
+    if (target > handle->size) {
+        if (!OpensForWriting(handle->openFlags))
+            PanicError(__FILE__, __LINE__, "Zobrel::PackedBundle.SeekFile(): file is not opened in write mode");
+        // The writer's data ends the bundle file, so this lengthens both.
+        std::int64_t end = handle->entry->dataOffset + target;
+        if (Disk()->SeekFile(file_, end, 0) != end)
+            return -1;
+        handle->size = target;
+    }
+    handle->position = std::max<std::int64_t>(target, 0);
+    return handle->position;
+}
+
+bool PackedBundle::SetEndOfFile(FileHandle* handle)
+{
+    std::lock_guard guard(lock_);
+    ValidateHandle(handle, __FILE__, __LINE__,
+        "Zobrel::PackedBundle.SetEndOfFile(): file handle is wrong or file is not opened");
+    if (!OpensForWriting(handle->openFlags))
+        PanicError(__FILE__, __LINE__, "Zobrel::PackedBundle.SetEndOfFile(): file is not opened in write mode");
+    handle->size = handle->position;
+    return true;
+}
+
+bool PackedBundle::CreateDirectory(const std::string& path, bool recursive)
+{
+    std::lock_guard guard(lock_);
+    std::string name = PackedBundleDirectory::NormalizeName(path);
+    if (PathExists(name, FIND_DIRECTORY))
+        return true;
+    if (PathExists(name, FIND_FILE))
+        return false;
+    std::string parent = PackedBundleDirectory::NormalizeName(ExtractBranch(name));
+    if (recursive && !parent.empty() && !CreateDirectory(parent, true))
+        return false;
+    if (!PathExists(parent, FIND_DIRECTORY))
+        return false;
+    PackedBundleEntry entry;
+    entry.flags = PackedBundleEntry::DIRECTORY;
+    entry.nameOffset = directory_.AddName(name);
+    directory_.Store(entry);
+    changed_ = true;
+    return true;
+}
+
+bool PackedBundle::RemoveDirectory(const std::string&, bool)
+{
+    PanicError(__FILE__, __LINE__, "Zobrel::BundledFileSystem.RemoveDirectory(): not implemented");
+}
+
+bool PackedBundle::DeleteFile(const std::string&)
+{
+    PanicError(__FILE__, __LINE__, "Zobrel::BundledFileSystem.DeleteFile(): not implemented");
+}
+
+} // namespace Zobrel

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "Common/Storage/PackedBundleEntry.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Zobrel {
+
+// The header at the start of a packed bundle file, 24 bytes little-endian.
+struct PackedBundleHeader {
+    static constexpr std::uint32_t SIGNATURE = 0xECEDDECE;
+    static constexpr int SIZE = 24;
+
+    std::uint32_t signature = SIGNATURE;
+    std::uint32_t version = 1;
+    std::uint64_t directoryOffset = SIZE;
+    std::uint32_t reserved[2] = { 0, 0 };
+
+    void Encode(unsigned char* bytes) const;
+    static PackedBundleHeader Decode(const unsigned char* bytes);
+};
+
+// The directory of a packed bundle: entries kept sorted by name without
+// regard to case, and the table of their names. Names are normalized
+// bundle-relative paths without a trailing "/"; the empty name is the root.
+class PackedBundleDirectory {
+public:
+    // Takes the bytes found at the directory offset, which may be followed
+    // by other bytes. False, leaving this directory empty, unless the counts
+    // and every name offset fit those bytes.
+    bool Decode(const std::vector<unsigned char>& bytes);
+    std::vector<unsigned char> Encode() const;
+
+    std::optional<PackedBundleEntry> Find(const std::string& name) const;
+    // Stores the entry over the one of the same name, or inserts it.
+    void Store(const PackedBundleEntry& entry);
+    // Appends a name to the table; returns its offset.
+    std::uint32_t AddName(const std::string& name);
+
+    const char* NameOf(const PackedBundleEntry& entry) const;
+    const std::vector<PackedBundleEntry>& Entries() const { return entries_; }
+
+    // Directory names as stored: "\" and "/" as one "/", "." and ".."
+    // resolved, no trailing "/".
+    static std::string NormalizeName(const std::string& path);
+    // Byte order after folding A-Z to a-z.
+    static int CompareNames(const char* a, const char* b);
+
+private:
+    // First entry whose name is not below `name`.
+    std::vector<PackedBundleEntry>::const_iterator LowerBound(const char* name) const;
+
+    std::vector<PackedBundleEntry> entries_;
+    std::vector<char> names_;
+};
+
+} // namespace Zobrel

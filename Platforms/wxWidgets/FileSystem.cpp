@@ -1,0 +1,560 @@
+#include "Platforms/wxWidgets/FileSystem.h"
+
+#include "Common/Core/Fatal.h"
+#include "Common/Core/Paths.h"
+#include "Common/Core/Strings.h"
+#include "Common/Core/SubSystemSingleton.h"
+#include "Platforms/wxWidgets/XdgFolders.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace Zobrel {
+
+FileSystem* FileSystem::GetInstance()
+{
+    return SubSystemSingleton<FileSystem, wxWidgets::FileSystem>::Instance();
+}
+
+namespace wxWidgets {
+
+namespace {
+
+constexpr int ZERO_FILL_CHUNK = 32768;
+
+enum class Kind { Missing, File, Directory };
+
+Kind KindOf(const std::string& path)
+{
+    struct stat status;
+    if (::stat(path.c_str(), &status) != 0)
+        return Kind::Missing;
+    return S_ISDIR(status.st_mode) ? Kind::Directory : Kind::File;
+}
+
+int OpenMode(int flags)
+{
+    int mode = (flags & OPEN_READ) && (flags & OPEN_WRITE) ? O_RDWR : (flags & OPEN_WRITE) ? O_WRONLY : O_RDONLY;
+    if (flags & OPEN_CREATE_ALWAYS)
+        mode |= O_CREAT | O_TRUNC;
+    else if (flags & OPEN_CREATE_NEW)
+        mode |= O_CREAT | O_EXCL;
+    return mode | O_CLOEXEC;
+}
+
+// Sorted names of a folder's entries, split into folders and the rest.
+void ReadEntries(const std::string& folder, std::vector<std::string>& folders, std::vector<std::string>& files)
+{
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    while (dirent* entry = ::readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        bool isFolder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK)
+            isFolder = KindOf(folder + "/" + name) == Kind::Directory;
+        (isFolder ? folders : files).push_back(std::move(name));
+    }
+    ::closedir(dir);
+    std::sort(folders.begin(), folders.end());
+    std::sort(files.begin(), files.end());
+}
+
+} // namespace
+
+FileSystem::~FileSystem()
+{
+    int closed = CloseAllFiles();
+    if (closed > 0)
+        DebugPrintString(Sprintf("%d file(s) were closed automatically at program termination (native FS)\n", closed));
+}
+
+int FileSystem::MapSystemError()
+{
+    return MapSystemError(errno);
+}
+
+int FileSystem::MapSystemError(int errorNumber)
+{
+    savedErrno_ = errorNumber;
+    int code;
+    switch (errorNumber) {
+    case 0: code = FS_NO_ERROR; break;
+    case ENOENT:
+    case ENOTDIR: code = FS_NOT_FOUND; break;
+    case EIO: code = FS_CRC_ERROR; break;
+    case EACCES:
+    case EISDIR: code = FS_ACCESS_DENIED; break;
+    case EEXIST: code = FS_ALREADY_EXISTS; break;
+    case ENOTEMPTY: code = FS_DIRECTORY_NOT_EMPTY; break;
+    default: code = FS_UNKNOWN_ERROR; break;
+    }
+    lastError_ = code;
+    return code;
+}
+
+void FileSystem::SetLastError(int code)
+{
+    Zobrel::FileSystem::SetLastError(code);
+    savedErrno_ = 0;
+}
+
+std::string FileSystem::GetSystemErrorText()
+{
+    return savedErrno_ == 0 ? std::string() : std::string(std::strerror(savedErrno_));
+}
+
+bool FileSystem::PathExists(const std::string& path, int kind)
+{
+    Kind found = KindOf(paths_.Resolve(path));
+    if ((kind & FIND_FILE) && found == Kind::File)
+        return true;
+    return (kind & FIND_DIRECTORY) && found == Kind::Directory;
+}
+
+std::int64_t FileSystem::GetFileSize(FileHandle* handle)
+{
+    ValidateHandle(handle, __FILE__, __LINE__, "FileSystem.GetFileSize(): invalid file handle");
+    return handle->size;
+}
+
+std::int64_t FileSystem::GetFileSizeByName(const std::string& path)
+{
+    struct stat status;
+    if (::stat(paths_.Resolve(path).c_str(), &status) != 0) {
+        MapSystemError();
+        return -1;
+    }
+    return status.st_size;
+}
+
+FileHandle* FileSystem::OpenFile(const std::string& path, int flags)
+{
+    flags = CompleteOpenFlags(flags);
+    if (flags & OPEN_CREATE_PARENTS) {
+        std::string parent = ExtractBranch(path);
+        if (!parent.empty() && !PathExists(parent, FIND_FILE_DIRECTORY) && !CreateDirectory(parent, true))
+            return nullptr;
+    }
+
+    std::string native = paths_.Resolve(path);
+    int descriptor = ::open(native.c_str(), OpenMode(flags), 0666);
+    if (descriptor < 0) {
+        MapSystemError();
+        return nullptr;
+    }
+    struct stat status;
+    if (::fstat(descriptor, &status) != 0) {
+        MapSystemError();
+        ::close(descriptor);
+        return nullptr;
+    }
+    // Reading a folder as a file makes no sense to any caller.
+    if (S_ISDIR(status.st_mode)) {
+        ::close(descriptor);
+        MapSystemError(EISDIR);
+        return nullptr;
+    }
+    if (flags & (OPEN_CREATE_NEW | OPEN_CREATE_ALWAYS))
+        paths_.ForgetParentOf(native);
+
+    auto* handle = new FileHandle;
+    handle->size = (flags & OPEN_CREATE_NEW) ? 0 : status.st_size;
+    handle->openFlags = flags;
+    handle->descriptor = descriptor;
+    openHandles_.Add(handle);
+    return handle;
+}
+
+void FileSystem::CloseFile(FileHandle* handle)
+{
+    if (!handle)
+        return;
+    std::lock_guard guard(lock_);
+    ValidateHandle(handle, __FILE__, __LINE__, "FileSystem.CloseFile(): file handle is wrong or file is not opened");
+    openHandles_.Remove(handle);
+    ::close(handle->descriptor);
+    delete handle;
+}
+
+int FileSystem::ReadFile(FileHandle* handle, void* buffer, int count)
+{
+    if (!buffer || count < 0) {
+        SetLastError(FS_INVALID_PARAMETER);
+        return -1;
+    }
+    std::lock_guard guard(lock_);
+    ValidateHandle(handle, __FILE__, __LINE__, "FileSystem.ReadFile(): file handle is wrong or file is not opened");
+    auto* bytes = static_cast<char*>(buffer);
+    int done = 0;
+    while (done < count) {
+        ssize_t got = ::read(handle->descriptor, bytes + done, static_cast<size_t>(count - done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            MapSystemError();
+            handle->position += done;
+            return -1;
+        }
+        if (got == 0)
+            break;
+        done += static_cast<int>(got);
+    }
+    handle->position += done;
+    return done;
+}
+
+int FileSystem::WriteFile(FileHandle* handle, const void* buffer, int count)
+{
+    if (!buffer || count < 0) {
+        SetLastError(FS_INVALID_PARAMETER);
+        return -1;
+    }
+    std::lock_guard guard(lock_);
+    ValidateHandle(handle, __FILE__, __LINE__, "FileSystem.WriteFile(): file handle is wrong or file is not opened");
+    const auto* bytes = static_cast<const char*>(buffer);
+    int done = 0;
+    int result = count;
+    while (done < count) {
+        ssize_t put = ::write(handle->descriptor, bytes + done, static_cast<size_t>(count - done));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0) {
+            MapSystemError(put < 0 ? errno : ENOSPC);
+            result = -1;
+            break;
+        }
+        done += static_cast<int>(put);
+    }
+    handle->position += done;
+    handle->size = std::max(handle->size, handle->position);
+    return result;
+}
+
+bool FileSystem::WriteZeros(FileHandle* handle, std::int64_t count)
+{
+    std::vector<char> zeros(static_cast<size_t>(std::min<std::int64_t>(count, ZERO_FILL_CHUNK)));
+    while (count > 0) {
+        int piece = static_cast<int>(std::min<std::int64_t>(count, ZERO_FILL_CHUNK));
+        ssize_t put = ::write(handle->descriptor, zeros.data(), static_cast<size_t>(piece));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0) {
+            MapSystemError(put < 0 ? errno : ENOSPC);
+            return false;
+        }
+        handle->position += put;
+        handle->size = handle->position;
+        count -= put;
+    }
+    return true;
+}
+
+std::int64_t FileSystem::SeekFile(FileHandle* handle, std::int64_t offset, int origin)
+{
+    std::lock_guard guard(lock_);
+    ValidateHandle(handle, __FILE__, __LINE__, "FileSystem.SeekFile(): file handle is wrong or file is not opened");
+    std::int64_t target = offset;
+    if (origin == 1) {
+        if (offset == 0)
+            return handle->position;
+        target = handle->position + offset;
+    } else if (origin == 2) {
+        target = handle->size + offset;
+    }
+
+    if (target > handle->size) {
+        off_t end = ::lseek(handle->descriptor, 0, SEEK_END);
+        if (end < 0) {
+            MapSystemError();
+            return -1;
+        }
+        handle->position = handle->size = end;
+        if (target > end && !WriteZeros(handle, target - end))
+            return -1;
+        if (handle->position != target) {
+            // The file was already longer than this handle knew.
+            off_t moved = ::lseek(handle->descriptor, target, SEEK_SET);
+            if (moved < 0) {
+                MapSystemError();
+                return -1;
+            }
+            handle->position = moved;
+        }
+        return handle->position;
+    }
+
+    target = std::max<std::int64_t>(target, 0);
+    off_t moved = ::lseek(handle->descriptor, target, SEEK_SET);
+    if (moved < 0) {
+        MapSystemError();
+        return -1;
+    }
+    handle->position = moved;
+    return moved;
+}
+
+bool FileSystem::SetEndOfFile(FileHandle* handle)
+{
+    std::lock_guard guard(lock_);
+    ValidateHandle(handle, __FILE__, __LINE__, "FileSystem.SetEndOfFile(): file handle is wrong or file is not opened");
+    int result;
+    do
+        result = ::ftruncate(handle->descriptor, handle->position);
+    while (result != 0 && errno == EINTR);
+    if (result != 0) {
+        MapSystemError();
+        return false;
+    }
+    handle->size = handle->position;
+    return true;
+}
+
+bool FileSystem::SyncFile(FileHandle* handle)
+{
+    std::lock_guard guard(lock_);
+    ValidateHandle(handle, __FILE__, __LINE__, "FileSystem.SyncFile(): file handle is wrong or file is not opened");
+    if (::fsync(handle->descriptor) != 0) {
+        MapSystemError();
+        return false;
+    }
+    return true;
+}
+
+bool FileSystem::CopyContents(int from, int to)
+{
+    std::vector<char> chunk(ZERO_FILL_CHUNK * 2);
+    for (;;) {
+        ssize_t got = ::read(from, chunk.data(), chunk.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            MapSystemError();
+            return false;
+        }
+        if (got == 0)
+            return true;
+        for (ssize_t done = 0; done < got;) {
+            ssize_t put = ::write(to, chunk.data() + done, static_cast<size_t>(got - done));
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put <= 0) {
+                MapSystemError(put < 0 ? errno : ENOSPC);
+                return false;
+            }
+            done += put;
+        }
+    }
+}
+
+bool FileSystem::CopyFile(const std::string& source, const std::string& destination, bool failIfExists)
+{
+    std::string from = paths_.Resolve(source);
+    std::string to = paths_.Resolve(destination);
+    if (failIfExists && KindOf(to) != Kind::Missing) {
+        MapSystemError(EEXIST);
+        return false;
+    }
+    int input = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (input < 0) {
+        MapSystemError();
+        return false;
+    }
+    struct stat status;
+    if (::fstat(input, &status) != 0 || S_ISDIR(status.st_mode)) {
+        MapSystemError(S_ISDIR(status.st_mode) ? EISDIR : errno);
+        ::close(input);
+        return false;
+    }
+    // The copy lands under a temporary name and replaces the destination
+    // only when complete, so a failed copy never leaves half a file.
+    std::string temporary = to + ".copying";
+    int output = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, status.st_mode & 07777);
+    if (output < 0) {
+        MapSystemError();
+        ::close(input);
+        return false;
+    }
+    bool copied = CopyContents(input, output);
+    ::close(input);
+    if (::close(output) != 0 && copied) {
+        MapSystemError();
+        copied = false;
+    }
+    if (copied && ::rename(temporary.c_str(), to.c_str()) != 0) {
+        MapSystemError();
+        copied = false;
+    }
+    if (!copied)
+        ::unlink(temporary.c_str());
+    paths_.ForgetParentOf(to);
+    return copied;
+}
+
+bool FileSystem::Rename(const std::string& source, const std::string& destination)
+{
+    std::string from = paths_.Resolve(source);
+    std::string to = paths_.Resolve(destination);
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+        if (errno != EXDEV || KindOf(from) != Kind::File) {
+            MapSystemError();
+            return false;
+        }
+        // Another device: the move becomes a copy and a removal.
+        if (!CopyFile(from, to, false))
+            return false;
+        ::unlink(from.c_str());
+    }
+    paths_.ForgetParentOf(from);
+    paths_.ForgetParentOf(to);
+    return true;
+}
+
+bool FileSystem::CreateDirectory(const std::string& path, bool recursive)
+{
+    std::string native = paths_.Resolve(path);
+    if (::mkdir(native.c_str(), 0777) == 0) {
+        paths_.ForgetParentOf(native);
+        return true;
+    }
+    int failure = errno;
+    if (failure == EEXIST) {
+        if (KindOf(native) == Kind::Directory)
+            return true;
+        MapSystemError(EEXIST);
+        return false;
+    }
+    MapSystemError(failure);
+    if (!recursive || failure != ENOENT)
+        return false;
+    std::string parent = ExtractBranch(path);
+    if (parent.empty() || parent.size() >= path.size())
+        return false;
+    return CreateDirectory(parent, true) && CreateDirectory(path, false);
+}
+
+bool FileSystem::RemoveTree(const std::string& path)
+{
+    // Links are removed, never followed: removing a folder must not reach
+    // into whatever a link inside it points to.
+    struct stat status;
+    if (::lstat(path.c_str(), &status) != 0) {
+        MapSystemError();
+        return false;
+    }
+    if (!S_ISDIR(status.st_mode)) {
+        if (::unlink(path.c_str()) != 0) {
+            MapSystemError();
+            return false;
+        }
+        return true;
+    }
+    std::vector<std::string> names;
+    if (DIR* dir = ::opendir(path.c_str())) {
+        while (dirent* entry = ::readdir(dir))
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                names.emplace_back(entry->d_name);
+        ::closedir(dir);
+    }
+    for (const std::string& name : names)
+        if (!RemoveTree(path + "/" + name))
+            return false;
+    if (::rmdir(path.c_str()) != 0) {
+        MapSystemError();
+        return false;
+    }
+    return true;
+}
+
+bool FileSystem::RemoveDirectory(const std::string& path, bool recursive)
+{
+    std::string native = paths_.Resolve(path);
+    paths_.ForgetParentOf(native);
+    if (::rmdir(native.c_str()) == 0)
+        return true;
+    int failure = errno;
+    if (!recursive || failure == ENOENT || failure == ENOTDIR) {
+        MapSystemError(failure);
+        return false;
+    }
+    return RemoveTree(native);
+}
+
+bool FileSystem::DeleteFile(const std::string& path)
+{
+    std::string native = paths_.Resolve(path);
+    if (::unlink(native.c_str()) != 0)
+        return false;
+    paths_.ForgetParentOf(native);
+    return true;
+}
+
+std::string FileSystem::GetCurrentDirectory()
+{
+    std::vector<char> buffer(PATH_MAX);
+    while (!::getcwd(buffer.data(), buffer.size())) {
+        if (errno != ERANGE)
+            return std::string();
+        buffer.resize(buffer.size() * 2);
+    }
+    return GetNormalizedPath(std::string(buffer.data()) + "/");
+}
+
+bool FileSystem::SetCurrentDirectory(const std::string& path)
+{
+    paths_.ForgetAll();
+    return ::chdir(paths_.Resolve(path).c_str()) == 0;
+}
+
+std::string FileSystem::GetExecutableDirectory()
+{
+    std::vector<char> buffer(PATH_MAX + 1);
+    ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+    if (length <= 0)
+        return std::string();
+    return ExtractBranch(std::string(buffer.data(), static_cast<size_t>(length)));
+}
+
+std::string FileSystem::GetUserDataDirectory()
+{
+    return GetNormalizedPath(UserConfigFolder());
+}
+
+std::string FileSystem::MakeAbsolutePath(const std::string& path)
+{
+    if (!path.empty() && path[0] == '/')
+        return GetNormalizedPath(path);
+    return GetNormalizedPath(GetCurrentDirectory() + "/" + path);
+}
+
+bool FileSystem::ListDirectory(std::vector<std::string>& out, const std::string& base, const std::string& relative,
+    int kind, bool recursive)
+{
+    std::vector<std::string> folders, files;
+    ReadEntries(paths_.Resolve(ConcatPaths(base, relative)), folders, files);
+    if ((kind & FIND_DIRECTORY) || recursive) {
+        for (const std::string& folder : folders) {
+            std::string name = ConcatPaths(relative, folder);
+            if (kind & FIND_DIRECTORY)
+                out.push_back(name);
+            if (recursive)
+                ListDirectory(out, base, name, kind, true);
+        }
+    }
+    if (kind & FIND_FILE)
+        for (const std::string& file : files)
+            out.push_back(ConcatPaths(relative, file));
+    return true;
+}
+
+} // namespace wxWidgets
+} // namespace Zobrel
