@@ -1,0 +1,15 @@
+#include "Common/Objects/ArchiveNesting.h"
+
+#include "Common/Core/Fatal.h"
+#include "Common/Core/Strings.h"
+
+namespace Zobrel {
+
+void ArchiveNesting::Enter()
+{
+    if (++depth_ > MaxDepth)
+        PanicErrorString(__FILE__, __LINE__,
+            Sprintf("Archive \"%s\" nests structures and collections more than %d deep", sourceName_.c_str(), MaxDepth));
+}
+
+} // namespace Zobrel

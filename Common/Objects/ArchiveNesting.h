@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+
+namespace Zobrel {
+
+// Counts the structures and collections an archive reader is inside. Outside
+// input could nest them deeply enough to exhaust the stack of the recursive
+// object reader; past MaxDepth the archive is taken as damaged.
+class ArchiveNesting {
+public:
+    static constexpr int MaxDepth = 1024;
+
+    explicit ArchiveNesting(const std::string& sourceName)
+        : sourceName_(sourceName)
+    {
+    }
+
+    void Enter();
+    void Leave() { --depth_; }
+
+private:
+    const std::string& sourceName_;
+    int depth_ = 0;
+};
+
+} // namespace Zobrel

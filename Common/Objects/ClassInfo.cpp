@@ -1,0 +1,151 @@
+#include "Common/Objects/ClassInfo.h"
+
+#include "Common/Core/Fatal.h"
+#include "Common/Core/Strings.h"
+#include "Common/Objects/ClassRegistry.h"
+#include "Common/Objects/CollectionInfo.h"
+#include "Common/Objects/PropertyInfo.h"
+
+namespace Zobrel {
+
+namespace {
+
+    template <class Descriptor, class Key>
+    Descriptor* FindInChain(const ClassInfo* info, const std::string& name, bool searchBases, Key&& listOf)
+    {
+        for (; info; info = searchBases ? info->GetBaseClassInfo() : nullptr) {
+            for (Descriptor* descriptor : listOf(info)) {
+                if (descriptor && descriptor->GetName() == name)
+                    return descriptor;
+            }
+        }
+        return nullptr;
+    }
+
+    template <class Descriptor>
+    void GatherChain(const ClassInfo* info, const std::vector<Descriptor*>& own, std::vector<Descriptor*>& out,
+        bool withBases, void (ClassInfo::*gather)(std::vector<Descriptor*>&, bool) const)
+    {
+        out.clear();
+        if (withBases && info->GetBaseClassInfo())
+            (info->GetBaseClassInfo()->*gather)(out, true);
+        out.insert(out.end(), own.begin(), own.end());
+    }
+
+    template <class Descriptor>
+    void DeleteAll(std::vector<Descriptor*>& descriptors)
+    {
+        for (Descriptor* descriptor : descriptors)
+            delete descriptor;
+        descriptors.clear();
+    }
+
+} // namespace
+
+ClassInfo::ClassInfo(const std::string& name, ClassInfo* base, Factory factory,
+    RegistrationFunction registerProperties, bool abstract)
+    : abstract(abstract)
+    , className(name)
+    , baseClassInfo(base)
+    , factory(factory)
+{
+    ClassRegistry::GetInstance().RegisterClass(this);
+    if (registerProperties)
+        registerProperties();
+}
+
+ClassInfo::~ClassInfo()
+{
+    ClassRegistry::GetInstance().UnregisterClass(this);
+    DeleteAll(properties);
+    DeleteAll(obsoleteProperties);
+    DeleteAll(collections);
+}
+
+Object* ClassInfo::CreateInstance()
+{
+    return factory ? factory() : nullptr;
+}
+
+bool ClassInfo::IsKindOf(const ClassInfo* other) const
+{
+    for (const ClassInfo* info = this; info; info = info->baseClassInfo) {
+        if (info == other)
+            return true;
+    }
+    return false;
+}
+
+void ClassInfo::RegisterProperty(PropertyInfo* info)
+{
+    (info->IsObsolete() ? obsoleteProperties : properties).push_back(info);
+}
+
+void ClassInfo::RegisterCollection(CollectionInfo* info)
+{
+    collections.push_back(info);
+}
+
+PropertyInfo* ClassInfo::FindProperty(const std::string& name, bool searchBases) const
+{
+    return FindInChain<PropertyInfo>(this, name, searchBases, [](const ClassInfo* info) -> auto& { return info->properties; });
+}
+
+PropertyInfo* ClassInfo::FindObsoleteProperty(const std::string& name, bool searchBases) const
+{
+    return FindInChain<PropertyInfo>(
+        this, name, searchBases, [](const ClassInfo* info) -> auto& { return info->obsoleteProperties; });
+}
+
+CollectionInfo* ClassInfo::FindCollection(const std::string& name, bool searchBases) const
+{
+    return FindInChain<CollectionInfo>(
+        this, name, searchBases, [](const ClassInfo* info) -> auto& { return info->collections; });
+}
+
+PropertyInfo* ClassInfo::GetProperty(const std::string& name, bool searchBases) const
+{
+    PropertyInfo* info = FindProperty(name, searchBases);
+    if (!info)
+        PanicErrorString(__FILE__, __LINE__, "Unknown property '" + name + "' in " + className);
+    return info;
+}
+
+PropertyInfo* ClassInfo::GetObsoleteProperty(const std::string& name, bool searchBases) const
+{
+    PropertyInfo* info = FindObsoleteProperty(name, searchBases);
+    if (!info)
+        PanicErrorString(__FILE__, __LINE__, "Unknown property '" + name + "' in " + className);
+    return info;
+}
+
+CollectionInfo* ClassInfo::GetCollection(const std::string& name, bool searchBases) const
+{
+    CollectionInfo* info = FindCollection(name, searchBases);
+    if (!info)
+        PanicErrorString(__FILE__, __LINE__, "Unknown collection '" + name + "' in " + className);
+    return info;
+}
+
+void ClassInfo::GetProperties(std::vector<PropertyInfo*>& out, bool withBases) const
+{
+    GatherChain(this, properties, out, withBases, &ClassInfo::GetProperties);
+}
+
+void ClassInfo::GetObsoleteProperties(std::vector<PropertyInfo*>& out, bool withBases) const
+{
+    GatherChain(this, obsoleteProperties, out, withBases, &ClassInfo::GetObsoleteProperties);
+}
+
+void ClassInfo::GetCollections(std::vector<CollectionInfo*>& out, bool withBases) const
+{
+    GatherChain(this, collections, out, withBases, &ClassInfo::GetCollections);
+}
+
+void ClassInfo::SetMetadata(std::string text)
+{
+    ReplaceAll(text, "$CLASS_NAME$", className);
+    metadata = std::move(text);
+}
+
+} // namespace Zobrel

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace Zobrel {
+
+class CollectionInfo;
+class Object;
+class PropertyInfo;
+
+// The run-time description of one reflected class: its registered name, its
+// base class, its factory, and the property and collection descriptors it
+// registered itself (those of its bases are reached through the base link).
+// It owns its descriptors. Constructing one enters it into the class
+// registry; destroying it takes it out.
+class ClassInfo {
+public:
+    using Factory = Object* (*)();
+    using RegistrationFunction = void (*)();
+
+    // Registers the class, then runs `registerProperties` (when not null),
+    // which files the class's descriptors into this description.
+    ClassInfo(const std::string& name, ClassInfo* base, Factory factory, RegistrationFunction registerProperties,
+        bool abstract);
+    virtual ~ClassInfo();
+    ClassInfo(const ClassInfo&) = delete;
+    ClassInfo& operator=(const ClassInfo&) = delete;
+
+    // A new default instance, or null when the class has no factory.
+    virtual Object* CreateInstance();
+
+    // True for this class and every class it derives from.
+    bool IsKindOf(const ClassInfo* other) const;
+
+    // Takes ownership; obsolete properties go to their own list.
+    void RegisterProperty(PropertyInfo* info);
+    void RegisterCollection(CollectionInfo* info);
+
+    // The first match by exact name, in this class and then (with
+    // searchBases) in its bases; null when there is none.
+    PropertyInfo* FindProperty(const std::string& name, bool searchBases = true) const;
+    PropertyInfo* FindObsoleteProperty(const std::string& name, bool searchBases = true) const;
+    CollectionInfo* FindCollection(const std::string& name, bool searchBases = true) const;
+    // As the Find operations; absence is fatal.
+    PropertyInfo* GetProperty(const std::string& name, bool searchBases = true) const;
+    PropertyInfo* GetObsoleteProperty(const std::string& name, bool searchBases = true) const;
+    CollectionInfo* GetCollection(const std::string& name, bool searchBases = true) const;
+
+    // The class's own descriptors in registration order, with withBases
+    // preceded by those of its bases, the root class's first.
+    void GetProperties(std::vector<PropertyInfo*>& out, bool withBases) const;
+    void GetObsoleteProperties(std::vector<PropertyInfo*>& out, bool withBases) const;
+    void GetCollections(std::vector<CollectionInfo*>& out, bool withBases) const;
+
+    // Stores the editor metadata with every "$CLASS_NAME$" replaced by the
+    // class name.
+    void SetMetadata(std::string text);
+
+    const std::string& GetClassName() const { return className; }
+    ClassInfo* GetBaseClassInfo() const { return baseClassInfo; }
+    bool IsAbstract() const { return abstract; }
+    const std::string& GetMetadata() const { return metadata; }
+    Factory GetFactory() const { return factory; }
+
+private:
+    bool abstract;
+    std::string className;
+    std::string metadata;
+    ClassInfo* baseClassInfo;
+    Factory factory;
+    std::vector<PropertyInfo*> properties;
+    std::vector<PropertyInfo*> obsoleteProperties;
+    std::vector<CollectionInfo*> collections;
+};
+
+} // namespace Zobrel

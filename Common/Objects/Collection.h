@@ -1,0 +1,287 @@
+#pragma once
+
+#include "Common/Core/Fatal.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+namespace Zobrel {
+
+// An ordered array of item pointers, each with a small per-item value. An
+// owning collection deletes every item it drops (replaced by Put, removed by
+// Remove, cut off by SetCount, or still held when cleared or destroyed),
+// exactly once; Extract hands an item out without deleting it.
+//
+// The concrete class Derived learns of every change through two hooks it may
+// declare (publicly), which the operations call directly:
+//   OnItemAdded(index)    after an item is stored at index;
+//   OnItemRemoved(index)  before an item leaves index, while it is still
+//                         alive and in place (for a null item only through
+//                         Extract and Remove).
+// A Derived with hooks clears itself in its own destructor, so that its hooks
+// still see a whole object; the collection's destructor only frees.
+template <class Derived, class Item>
+class Collection {
+public:
+    using ItemType = Item;
+
+    struct Entry {
+        Item* item;
+        int32_t data;
+    };
+
+    // Counts stay representable as int, the index type of every caller.
+    static constexpr uint32_t MaxCount = 0x7FFFFFFF;
+
+    explicit Collection(bool ownsObjects)
+        : ownsObjects(ownsObjects)
+    {
+    }
+    virtual ~Collection() { DropAllWithoutHooks(); }
+    Collection(const Collection&) = delete;
+    Collection& operator=(const Collection&) = delete;
+
+    int GetCount() const { return static_cast<int>(count); }
+    bool IsEmpty() const { return count == 0; }
+    bool GetOwnsObjects() const { return ownsObjects; }
+    // Changes only what happens to items dropped later.
+    void SetOwnsObjects(bool owns) { ownsObjects = owns; }
+
+    Item* operator[](int index) const
+    {
+        CheckIndex(index, __LINE__);
+        return items[index].item;
+    }
+    Item* Get(int index) const
+    {
+        CheckIndex(index, __LINE__);
+        return items[index].item;
+    }
+    int GetItemData(int index) const
+    {
+        CheckIndex(index, __LINE__);
+        return items[index].data;
+    }
+    void SetItemData(int index, int data)
+    {
+        CheckIndex(index, __LINE__);
+        items[index].data = data;
+    }
+    Item* GetFirst() const
+    {
+        CheckIndex(0, __LINE__);
+        return items[0].item;
+    }
+    Item* GetLast() const
+    {
+        CheckIndex(0, __LINE__);
+        return items[count - 1].item;
+    }
+
+    void Put(int index, Item* item, int data = 0);
+    Item* Add(Item* item, int data = 0);
+    // Before the entry at index; index == count appends.
+    void Insert(int index, Item* item, int data = 0);
+    // Shrinking drops items (hooks run, owned items are deleted); growing adds
+    // null items without any hook.
+    void SetCount(uint32_t newCount);
+    void Clear() { SetCount(0); }
+
+    // Of the first entry holding that very pointer (null included), or -1.
+    int IndexOf(const Item* item) const;
+    bool Exists(const Item* item) const { return IndexOf(item) >= 0; }
+
+    // The item leaves without being deleted; the caller owns it.
+    Item* Extract(int index);
+    Item* Extract(Item* item) { return Extract(IndexOfExisting(item, __LINE__)); }
+    void Remove(int index);
+    void Remove(Item* item) { Remove(IndexOfExisting(item, __LINE__)); }
+
+    // The hooks of a collection that declares none.
+    void OnItemAdded(int) {}
+    void OnItemRemoved(int) {}
+
+private:
+    Derived& Self() { return static_cast<Derived&>(*this); }
+    void CheckIndex(int index, int line) const
+    {
+        if (static_cast<uint32_t>(index) >= count)
+            PanicError(__FILE__, line, "Index out of bounds");
+    }
+    int IndexOfExisting(const Item* item, int line) const;
+    void Grow(uint32_t newCount);
+    void Shrink(uint32_t newCount);
+    void Reallocate(uint32_t newCapacity);
+    // Closes the gap at index; the last entry becomes zero.
+    void CloseGap(int index);
+    void DropAllWithoutHooks();
+
+    Entry* items = nullptr;
+    uint32_t count = 0;
+    uint32_t capacity = 0;
+    bool ownsObjects;
+};
+
+template <class Derived, class Item>
+void Collection<Derived, Item>::Put(int index, Item* item, int data)
+{
+    CheckIndex(index, __LINE__);
+    Entry& entry = items[index];
+    // Putting an owned item in its own place would delete it and keep the
+    // dangling pointer.
+    if (ownsObjects && item && entry.item == item)
+        return;
+    if (entry.item) {
+        Self().OnItemRemoved(index);
+        Item* dropped = items[index].item;
+        items[index] = Entry {};
+        if (ownsObjects)
+            delete dropped;
+    }
+    items[index] = Entry { item, data };
+    Self().OnItemAdded(index);
+}
+
+template <class Derived, class Item>
+Item* Collection<Derived, Item>::Add(Item* item, int data)
+{
+    SetCount(count + 1);
+    items[count - 1] = Entry { item, data };
+    Self().OnItemAdded(static_cast<int>(count - 1));
+    return item;
+}
+
+template <class Derived, class Item>
+void Collection<Derived, Item>::Insert(int index, Item* item, int data)
+{
+    if (static_cast<uint32_t>(index) > count)
+        PanicError(__FILE__, __LINE__, "Index out of bounds");
+    SetCount(count + 1);
+    std::memmove(&items[index + 1], &items[index], (count - 1 - index) * sizeof(Entry));
+    items[index] = Entry { item, data };
+    Self().OnItemAdded(index);
+}
+
+template <class Derived, class Item>
+void Collection<Derived, Item>::SetCount(uint32_t newCount)
+{
+    if (newCount < count)
+        Shrink(newCount);
+    else if (newCount > count)
+        Grow(newCount);
+}
+
+template <class Derived, class Item>
+void Collection<Derived, Item>::Shrink(uint32_t newCount)
+{
+    for (uint32_t i = newCount; i < count; ++i) {
+        if (!items[i].item)
+            continue;
+        Self().OnItemRemoved(static_cast<int>(i));
+        if (ownsObjects) {
+            Item* dropped = items[i].item;
+            items[i] = Entry {};
+            delete dropped;
+        }
+    }
+    if (newCount == 0) {
+        std::free(items);
+        items = nullptr;
+        capacity = 0;
+    }
+    count = newCount;
+}
+
+template <class Derived, class Item>
+void Collection<Derived, Item>::Grow(uint32_t newCount)
+{
+    if (newCount > MaxCount)
+        PanicError(__FILE__, __LINE__, "Index out of bounds");
+    if (newCount > capacity)
+        Reallocate(newCount <= 8 ? 8 : newCount + newCount / 2);
+    std::memset(static_cast<void*>(&items[count]), 0, (newCount - count) * sizeof(Entry));
+    count = newCount;
+}
+
+template <class Derived, class Item>
+void Collection<Derived, Item>::Reallocate(uint32_t newCapacity)
+{
+    // Sizes in 64 bits: a capacity near MaxCount needs more than 32 bits of
+    // bytes. A count that cannot be allocated is as fatal as one out of range.
+    const uint64_t bytes = uint64_t { newCapacity } * sizeof(Entry);
+    auto* grown = static_cast<Entry*>(bytes <= SIZE_MAX ? std::malloc(static_cast<size_t>(bytes)) : nullptr);
+    if (!grown)
+        PanicError(__FILE__, __LINE__, "Index out of bounds");
+    if (count > 0)
+        std::memcpy(static_cast<void*>(grown), items, count * sizeof(Entry));
+    std::free(items);
+    items = grown;
+    capacity = newCapacity;
+}
+
+template <class Derived, class Item>
+int Collection<Derived, Item>::IndexOf(const Item* item) const
+{
+    for (uint32_t i = 0; i < count; ++i) {
+        if (items[i].item == item)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+template <class Derived, class Item>
+int Collection<Derived, Item>::IndexOfExisting(const Item* item, int line) const
+{
+    const int index = IndexOf(item);
+    if (index < 0)
+        PanicError(__FILE__, line, "Object not found");
+    return index;
+}
+
+template <class Derived, class Item>
+void Collection<Derived, Item>::CloseGap(int index)
+{
+    std::memmove(&items[index], &items[index + 1], (count - 1 - index) * sizeof(Entry));
+    items[count - 1] = Entry {};
+}
+
+template <class Derived, class Item>
+Item* Collection<Derived, Item>::Extract(int index)
+{
+    CheckIndex(index, __LINE__);
+    Self().OnItemRemoved(index);
+    Item* item = items[index].item;
+    CloseGap(index);
+    const bool owns = ownsObjects;
+    ownsObjects = false;
+    SetCount(count - 1);
+    ownsObjects = owns;
+    return item;
+}
+
+template <class Derived, class Item>
+void Collection<Derived, Item>::Remove(int index)
+{
+    CheckIndex(index, __LINE__);
+    Self().OnItemRemoved(index);
+    Item* item = items[index].item;
+    CloseGap(index);
+    SetCount(count - 1);
+    if (ownsObjects)
+        delete item;
+}
+
+template <class Derived, class Item>
+void Collection<Derived, Item>::DropAllWithoutHooks()
+{
+    if (ownsObjects) {
+        for (uint32_t i = 0; i < count; ++i)
+            delete items[i].item;
+    }
+    std::free(items);
+    items = nullptr;
+    count = capacity = 0;
+}
+
+} // namespace Zobrel

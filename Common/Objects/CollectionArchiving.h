@@ -1,0 +1,58 @@
+#pragma once
+
+#include "Common/Core/Fatal.h"
+#include "Common/Objects/IArchive.h"
+#include "Common/Objects/OArchive.h"
+#include "Common/Objects/Object.h"
+
+#include <memory>
+
+namespace Zobrel {
+
+// A collection is archived as one list whose every item is one object
+// structure; the per-item data is not archived.
+
+// Reads one item: an object of the class its tag names, which must be Item
+// or derived from it. The caller owns it.
+template <class Item>
+Item* ReadCollectionItemFromArchive(IArchive& archive)
+{
+    std::unique_ptr<Object> object(ReadObjectFromArchive(archive));
+    Item* item = dynamic_cast<Item*>(object.get());
+    if (!item)
+        PanicError(__FILE__, __LINE__, "ReadCollectionFromArchive failed: invalid collection item class");
+    object.release();
+    return item;
+}
+
+// Replaces the collection's content with the list at the archive's position.
+template <class Coll>
+void ReadCollectionFromArchive(Coll& collection, IArchive& archive)
+{
+    archive.BeginCollection();
+    collection.SetCount(0);
+    while (!archive.AtCollectionEnd()) {
+        archive.BeginItem();
+        collection.Add(ReadCollectionItemFromArchive<typename Coll::ItemType>(archive));
+        archive.EndItem();
+    }
+    archive.EndCollection();
+}
+
+// An empty collection is an empty single-line list.
+template <class Coll>
+void WriteCollectionToArchive(const Coll& collection, OArchive& archive)
+{
+    archive.BeginCollection(!collection.IsEmpty());
+    for (int i = 0; i < collection.GetCount(); ++i) {
+        const Object* item = collection[i];
+        if (!item)
+            PanicError(__FILE__, __LINE__, "WriteCollectionToArchive failed: null collection item");
+        archive.BeginItem();
+        item->Write(archive);
+        archive.EndItem();
+    }
+    archive.EndCollection();
+}
+
+} // namespace Zobrel

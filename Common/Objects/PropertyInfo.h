@@ -1,0 +1,53 @@
+#pragma once
+
+#include <string>
+#include <typeinfo>
+
+namespace Zobrel {
+
+class ClassInfo;
+class IArchive;
+class OArchive;
+class Object;
+
+// Never written to an archive; SetValue refuses it.
+constexpr int PROPERTY_READONLY = 1;
+// Kept in a separate list: read when an old archive names it, never written.
+constexpr int PROPERTY_OBSOLETE = 2;
+
+// The untyped face of one property of a reflected class: what the object
+// reader and writer, animators and scripts use without knowing the value type.
+// Every object passed in must be of the owner class or derived from it.
+class PropertyInfo {
+public:
+    PropertyInfo(const std::string& name, ClassInfo* ownerClass, int flags)
+        : flags(flags)
+        , name(name)
+        , ownerClass(ownerClass)
+    {
+    }
+    virtual ~PropertyInfo() = default;
+    PropertyInfo(const PropertyInfo&) = delete;
+    PropertyInfo& operator=(const PropertyInfo&) = delete;
+
+    virtual const std::type_info& GetType() const = 0;
+    // The value on `a` equals the value on `b` under the value type's rule.
+    virtual bool IsEqual(const Object* a, const Object* b) const = 0;
+    virtual void Copy(const Object* source, Object* destination) const = 0;
+    virtual void Read(Object* object, IArchive& archive) const = 0;
+    virtual void Write(const Object* object, OArchive& archive) const = 0;
+
+    // Spelled exactly as the field name in archives; compared with case.
+    const std::string& GetName() const { return name; }
+    int GetFlags() const { return flags; }
+    ClassInfo* GetOwnerClass() const { return ownerClass; }
+    bool IsReadOnly() const { return (flags & PROPERTY_READONLY) != 0; }
+    bool IsObsolete() const { return (flags & PROPERTY_OBSOLETE) != 0; }
+
+protected:
+    int flags;
+    std::string name;
+    ClassInfo* ownerClass;
+};
+
+} // namespace Zobrel

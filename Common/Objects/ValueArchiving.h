@@ -1,0 +1,58 @@
+#pragma once
+
+#include "Common/Objects/IArchive.h"
+#include "Common/Objects/OArchive.h"
+
+#include <cstdint>
+#include <string>
+#include <type_traits>
+
+namespace Zobrel {
+
+// The one definition of how a property value of each type is archived and
+// compared: ReadValue fills a value from an archive, WriteValue writes it and
+// ValuesEqual is the comparison that decides whether the object writer leaves
+// a property out as equal to the default. Property descriptors and key
+// sequences use these forms. A value type of another subsystem brings its own
+// three overloads, which are found through the archive argument.
+
+inline void ReadValue(IArchive& archive, float& value) { value = archive.ReadFloat(); }
+inline void ReadValue(IArchive& archive, int32_t& value) { value = archive.ReadInt(); }
+inline void ReadValue(IArchive& archive, uint32_t& value) { value = archive.ReadUInt(); }
+inline void ReadValue(IArchive& archive, bool& value) { value = archive.ReadBool(); }
+// A 16-bit character code travels as an int; only its low 16 bits count.
+inline void ReadValue(IArchive& archive, char16_t& value) { value = static_cast<char16_t>(archive.ReadInt()); }
+inline void ReadValue(IArchive& archive, std::string& value) { value = archive.ReadString(); }
+
+inline void WriteValue(OArchive& archive, float value) { archive.WriteFloat(value); }
+inline void WriteValue(OArchive& archive, int32_t value) { archive.WriteInt(value); }
+inline void WriteValue(OArchive& archive, uint32_t value) { archive.WriteUInt(value); }
+inline void WriteValue(OArchive& archive, bool value) { archive.WriteBool(value); }
+inline void WriteValue(OArchive& archive, char16_t value) { archive.WriteInt(value); }
+inline void WriteValue(OArchive& archive, const std::string& value) { archive.WriteString(value); }
+
+// Enumerations travel as the integer of their enumerator, without a range
+// test; they should have a fixed underlying type so that every integer read
+// is a valid value.
+template <class E>
+    requires std::is_enum_v<E>
+void ReadValue(IArchive& archive, E& value)
+{
+    value = static_cast<E>(archive.ReadInt());
+}
+
+template <class E>
+    requires std::is_enum_v<E>
+void WriteValue(OArchive& archive, E value)
+{
+    archive.WriteInt(static_cast<int32_t>(value));
+}
+
+// Exact unless a type says otherwise: a float NaN equals nothing, +0 equals -0.
+template <class T>
+bool ValuesEqual(const T& a, const T& b)
+{
+    return a == b;
+}
+
+} // namespace Zobrel
