@@ -1,0 +1,49 @@
+#pragma once
+
+#include "Platforms/FmodEx/OpenAl.h"
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace Zobrel::FmodEx {
+
+// The OpenAL device and context a system mixes into: the default playback
+// device, or the loopback device that the system renders itself.
+class Output {
+public:
+    Output() = default;
+    ~Output();
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
+
+    bool OpenDefaultDevice();
+    bool OpenLoopbackDevice();
+    void Close();
+
+    bool IsOpen() const { return context_ != nullptr; }
+    bool IsLoopback() const { return loopback_; }
+    bool HasEffects() const { return hasEffects_; }
+
+    // OpenAL calls act on the current context; several systems may live in
+    // one process, so every entry point makes its own context current.
+    void MakeCurrent() const;
+
+    // Loopback only: renders the time elapsed since the previous call, in
+    // short slices, calling `betweenSlices` before each so that queues can
+    // be refilled.
+    void RenderElapsed(const std::function<void()>& betweenSlices);
+
+private:
+    bool CreateContext(const ALCint* attributes);
+
+    ALCdevice* device_ = nullptr;
+    ALCcontext* context_ = nullptr;
+    bool loopback_ = false;
+    bool hasEffects_ = false;
+    std::int64_t lastRenderTime_ = 0;
+    std::int64_t pendingNanoFrames_ = 0;
+    std::vector<float> mix_;
+};
+
+} // namespace Zobrel::FmodEx
