@@ -1,0 +1,97 @@
+#include "Platforms/Direct3D8/OpenGLCapabilities.h"
+
+#include "Platforms/Direct3D8/OpenGL.h"
+
+#include <GL/glx.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+namespace Zobrel::Detail {
+namespace {
+
+bool HasExtension(const char* extensions, const char* name)
+{
+    const size_t length = std::strlen(name);
+    for (const char* at = extensions; (at = std::strstr(at, name)) != nullptr; at += length) {
+        const bool starts = at == extensions || at[-1] == ' ';
+        const bool ends = at[length] == ' ' || at[length] == '\0';
+        if (starts && ends)
+            return true;
+    }
+    return false;
+}
+
+void ReadCapabilities(OpenGLCapabilities& result)
+{
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    if (!version || !extensions) {
+        result.reason = "the OpenGL driver answers no version";
+        return;
+    }
+    const int major = std::atoi(version);
+    const bool framebuffers = major >= 3 || HasExtension(extensions, "GL_ARB_framebuffer_object");
+    if (major < 2 || !framebuffers) {
+        result.reason = std::string("OpenGL 2.0 with framebuffer objects is needed, the driver offers ") + version;
+        return;
+    }
+    result.usable = true;
+    result.s3tc = HasExtension(extensions, "GL_EXT_texture_compression_s3tc");
+    glGetIntegerv(GL_MAX_CLIP_PLANES, &result.maxClipPlanes);
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &result.maxTextureSize);
+    glGetIntegerv(GL_MAX_LIGHTS, &result.maxLights);
+}
+
+OpenGLCapabilities Probe()
+{
+    OpenGLCapabilities result;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        result.reason = "cannot open the X display";
+        return result;
+    }
+    const int attributes[] = {GLX_DRAWABLE_TYPE, GLX_PBUFFER_BIT, GLX_RENDER_TYPE, GLX_RGBA_BIT,
+                              GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8, None};
+    int count = 0;
+    GLXFBConfig* configs = glXChooseFBConfig(display, DefaultScreen(display), attributes, &count);
+    if (!configs || count == 0) {
+        result.reason = "no OpenGL visual with 8-bit colour channels";
+    } else {
+        const int pbufferAttributes[] = {GLX_PBUFFER_WIDTH, 4, GLX_PBUFFER_HEIGHT, 4, None};
+        GLXPbuffer pbuffer = glXCreatePbuffer(display, configs[0], pbufferAttributes);
+        GLXContext context = glXCreateNewContext(display, configs[0], GLX_RGBA_TYPE, nullptr, True);
+        GLXContext previous = glXGetCurrentContext();
+        GLXDrawable previousDrawable = glXGetCurrentDrawable();
+        Display* previousDisplay = glXGetCurrentDisplay();
+        if (context && pbuffer && glXMakeContextCurrent(display, pbuffer, pbuffer, context)) {
+            ReadCapabilities(result);
+            glXMakeContextCurrent(display, None, None, nullptr);
+        } else {
+            result.reason = "cannot create an OpenGL context";
+        }
+        if (previous && previousDisplay)
+            glXMakeCurrent(previousDisplay, previousDrawable, previous);
+        if (context)
+            glXDestroyContext(display, context);
+        if (pbuffer)
+            glXDestroyPbuffer(display, pbuffer);
+    }
+    if (configs)
+        XFree(configs);
+    XCloseDisplay(display);
+    return result;
+}
+
+} // namespace
+
+const OpenGLCapabilities& ProbeOpenGL()
+{
+    static OpenGLCapabilities capabilities;
+    static std::once_flag once;
+    std::call_once(once, [] { capabilities = Probe(); });
+    return capabilities;
+}
+
+} // namespace Zobrel::Detail

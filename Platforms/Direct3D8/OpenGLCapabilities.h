@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+namespace Zobrel::Detail {
+
+// What the machine's OpenGL offers, found once with a small off-screen
+// context on the default X display.
+struct OpenGLCapabilities {
+    bool usable = false;
+    std::string reason; // why not usable
+    bool s3tc = false;
+    int maxClipPlanes = 0;
+    int maxTextureSize = 0;
+    int maxLights = 0;
+};
+
+const OpenGLCapabilities& ProbeOpenGL();
+
+} // namespace Zobrel::Detail

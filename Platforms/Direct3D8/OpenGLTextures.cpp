@@ -1,0 +1,131 @@
+// Device textures and render-target framebuffers of the OpenGL device.
+#include "Platforms/Direct3D8/OpenGLDevice.h"
+
+#include "Platforms/Direct3D8/OpenGL.h"
+#include "Platforms/Direct3D8/PixelFormats.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace Zobrel::Detail {
+namespace {
+
+struct UploadFormat {
+    GLint internalFormat;
+    GLenum format;
+    GLenum type;
+    bool compressed;
+};
+
+UploadFormat UploadFormatOf(D3DFORMAT format)
+{
+    switch (format) {
+    case D3DFMT_X8R8G8B8:
+        return {GL_RGB8, GL_BGRA, GL_UNSIGNED_BYTE, false};
+    case D3DFMT_R8G8B8:
+        return {GL_RGB8, GL_BGR, GL_UNSIGNED_BYTE, false};
+    case D3DFMT_R5G6B5:
+        return {GL_RGB565, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, false};
+    case D3DFMT_A4R4G4B4:
+        return {GL_RGBA4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV, false};
+    // DXT1 keeps its transparent texels, as Direct3D decodes it.
+    case D3DFMT_DXT1:
+        return {GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, 0, 0, true};
+    case D3DFMT_DXT3:
+        return {GL_COMPRESSED_RGBA_S3TC_DXT3_EXT, 0, 0, true};
+    case D3DFMT_DXT5:
+        return {GL_COMPRESSED_RGBA_S3TC_DXT5_EXT, 0, 0, true};
+    default:
+        return {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, false};
+    }
+}
+
+} // namespace
+
+void OpenGLDevice::UploadTexture(D3DTexture& texture)
+{
+    const UploadFormat upload = UploadFormatOf(texture.StorageFormat());
+    const bool create = !texture.uploaded;
+    if (texture.glTexture == 0)
+        glGenTextures(1, &texture.glTexture);
+    glBindTexture(GL_TEXTURE_2D, texture.glTexture);
+    units_[0].texture = units_[1].texture = 0xFFFFFFFFu; // the binding moved
+    if (create) {
+        // A texture with fewer levels than a full chain is still complete.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(texture.LevelCount() - 1));
+        std::fill(std::begin(texture.appliedSampler), std::end(texture.appliedSampler), 0xFFFFFFFFu);
+    }
+    for (UINT index = 0; index < texture.LevelCount(); ++index) {
+        D3DTexture::Level& level = texture.GetLevel(index);
+        const bool hasPixels = !level.pixels.empty();
+        if (!create && !level.dirty)
+            continue;
+        const void* pixels = hasPixels ? level.pixels.data() : nullptr;
+        if (upload.compressed && hasPixels) {
+            glCompressedTexImage2D(GL_TEXTURE_2D, GLint(index), GLenum(upload.internalFormat), GLsizei(level.width),
+                                   GLsizei(level.height), 0, GLsizei(level.pixels.size()), pixels);
+        } else if (upload.compressed) {
+            glTexImage2D(GL_TEXTURE_2D, GLint(index), upload.internalFormat, GLsizei(level.width),
+                         GLsizei(level.height), 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+        } else {
+            glTexImage2D(GL_TEXTURE_2D, GLint(index), upload.internalFormat, GLsizei(level.width),
+                         GLsizei(level.height), 0, upload.format, upload.type, pixels);
+        }
+        level.dirty = false;
+        // The driver holds the pixels now; memory copies come back on lock.
+        if (!level.locked) {
+            level.pixels.clear();
+            level.pixels.shrink_to_fit();
+        }
+    }
+    texture.uploaded = true;
+}
+
+void OpenGLDevice::EnsureFramebuffer(D3DTexture& texture)
+{
+    if (!texture.uploaded)
+        UploadTexture(texture);
+    if (texture.glFramebuffer != 0)
+        return;
+    glGenFramebuffers(1, &texture.glFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, texture.glFramebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture.glTexture, 0);
+    boundFramebuffer_ = texture.glFramebuffer;
+}
+
+bool OpenGLDevice::ReadBackLevel(D3DTexture& texture, UINT level, BYTE* pixels)
+{
+    if (!texture.uploaded || texture.glTexture == 0 || !MakeCurrent())
+        return false;
+    const UploadFormat upload = UploadFormatOf(texture.StorageFormat());
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture.glTexture);
+    units_[0].texture = 0xFFFFFFFFu;
+    if (upload.compressed)
+        glGetCompressedTexImage(GL_TEXTURE_2D, GLint(level), pixels);
+    else
+        glGetTexImage(GL_TEXTURE_2D, GLint(level), upload.format, upload.type, pixels);
+    return true;
+}
+
+void OpenGLDevice::OnTextureDestroyed(D3DTexture& texture)
+{
+    if ((texture.glTexture == 0 && texture.glFramebuffer == 0) || !MakeCurrent())
+        return;
+    if (texture.glFramebuffer != 0) {
+        if (boundFramebuffer_ == texture.glFramebuffer) {
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            boundFramebuffer_ = 0;
+        }
+        glDeleteFramebuffers(1, &texture.glFramebuffer);
+    }
+    if (texture.glTexture != 0) {
+        for (auto& unit : units_) {
+            if (unit.texture == texture.glTexture)
+                unit.texture = 0xFFFFFFFFu;
+        }
+        glDeleteTextures(1, &texture.glTexture);
+    }
+}
+
+} // namespace Zobrel::Detail
