@@ -1,0 +1,107 @@
+#include "Common/Render/FontSystem.h"
+
+#include "Common/Core/Fatal.h"
+#include "Common/Core/Paths.h"
+#include "Common/Core/Strings.h"
+#include "Common/Core/SubSystemSingleton.h"
+#include "Common/Render/Font.h"
+#include "Common/Render/SystemFontData.h"
+#include "Common/Storage/BundleSystem.h"
+#include "Common/Storage/MemoryStream.h"
+
+namespace Zobrel {
+
+namespace {
+
+constexpr const char* kSystemFontKey = "<systemfont>";
+
+MemoryStream OpenEmbedded(Detail::EmbeddedBytes bytes)
+{
+    return MemoryStream(bytes.data, static_cast<int>(bytes.size), 0);
+}
+
+} // namespace
+
+FontSystem::FontSystem() = default;
+
+FontSystem::~FontSystem()
+{
+    Cleanup();
+}
+
+FontSystem* FontSystem::GetInstance()
+{
+    return SubSystemSingleton<FontSystem>::Instance();
+}
+
+Font* FontSystem::GetFont(const std::string& name)
+{
+    if (!name.empty()) {
+        if (Font* font = FindOrLoadFont(name))
+            return font;
+    }
+    return GetDefaultFont();
+}
+
+Font* FontSystem::FindOrLoadFont(const std::string& name)
+{
+    const std::string key = LowerCase(name);
+    if (auto found = fonts_.find(key); found != fonts_.end())
+        return found->second.get();
+
+    const std::string path = ConcatPaths(fontFolder_, name);
+    if (!BundleSystem::GetInstance()->PathExists(path + ".fnt", FIND_FILE))
+        return nullptr;
+    auto font = std::make_unique<Font>(path);
+    Font* loaded = font.get();
+    fonts_[key] = std::move(font);
+    return loaded;
+}
+
+Font* FontSystem::GetDefaultFont()
+{
+    if (!defaultFont_) {
+        defaultFont_ = FindOrLoadFont("Default");
+        if (!defaultFont_)
+            defaultFont_ = CreateSystemFont();
+    }
+    return defaultFont_;
+}
+
+Font* FontSystem::CreateSystemFont()
+{
+    if (!systemFont_) {
+        MemoryStream archive = OpenEmbedded(Detail::GetSystemFontArchive());
+        MemoryStream page = OpenEmbedded(Detail::GetSystemFontPage());
+        auto font = std::make_unique<Font>(archive, page, kSystemFontKey);
+        systemFont_ = font.get();
+        fonts_[kSystemFontKey] = std::move(font);
+    }
+    return systemFont_;
+}
+
+void FontSystem::MeasureString(Vector2& size, const std::u16string& text, const Font* font, float scale)
+{
+    if (!font)
+        font = GetDefaultFont();
+    if (!font)
+        PanicError(__FILE__, __LINE__, "");
+    font->MeasureString(size, text, scale);
+}
+
+float FontSystem::CalcTextHeight(const std::u16string& text, float maxWidth, const Font* font,
+                                 float lineHeight)
+{
+    if (!font)
+        font = GetDefaultFont();
+    return font->CalcTextHeight(text, maxWidth, lineHeight, 0.0f);
+}
+
+void FontSystem::Cleanup()
+{
+    defaultFont_ = nullptr;
+    systemFont_ = nullptr;
+    fonts_.clear();
+}
+
+} // namespace Zobrel
