@@ -182,9 +182,13 @@ std::int64_t BundleSystem::GetFileSizeByName(const std::string& path)
 FileHandle* BundleSystem::OpenFile(const std::string& path, int flags)
 {
     std::lock_guard guard(systemLock_);
-    Bundle* bundle = OpensForWriting(flags) ? GetBundleForWriting() : FindBundleWithFile(path);
-    if (!bundle)
+    bool writing = OpensForWriting(flags);
+    Bundle* bundle = writing ? GetBundleForWriting() : FindBundleWithFile(path);
+    if (!bundle) {
+        // Gives the caller's error message a cause.
+        FileSystem::GetInstance()->SetLastError(writing ? FS_BUNDLE_NOT_LOADED : FS_NOT_FOUND);
         return nullptr;
+    }
     // Only the last bundle that has the file is asked: an earlier copy is
     // overridden even when this one cannot be opened.
     FileHandle* handle = bundle->OpenFile(path, flags);

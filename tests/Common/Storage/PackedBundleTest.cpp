@@ -1,0 +1,307 @@
+#include "Common/Storage/PackedBundle.h"
+#include "tests/Common/Storage/StorageFixture.h"
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Zobrel {
+namespace {
+
+using VandrilTest::ReadWholeFile;
+
+std::string Word(std::uint32_t value)
+{
+    std::string bytes(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = static_cast<char>(value >> (8 * i));
+    return bytes;
+}
+
+std::string Quad(std::uint64_t value)
+{
+    return Word(static_cast<std::uint32_t>(value)) + Word(static_cast<std::uint32_t>(value >> 32));
+}
+
+class PackedBundleTest : public VandrilTest::StorageTest {
+protected:
+    // Writes a new bundle holding the given files.
+    void MakeBundle(const std::string& name, const std::map<std::string, std::string>& files)
+    {
+        auto bundle = PackedBundle::Open(At(name), OPEN_CREATE_ALWAYS);
+        ASSERT_NE(bundle, nullptr);
+        for (const auto& [path, bytes] : files)
+            Put(*bundle, path, bytes);
+    }
+
+    static void Put(Bundle& bundle, const std::string& path, const std::string& bytes, int flags = OPEN_CREATE_ALWAYS)
+    {
+        FileHandle* handle = bundle.OpenFile(path, flags);
+        ASSERT_NE(handle, nullptr) << path;
+        EXPECT_EQ(bundle.WriteFile(handle, bytes.data(), static_cast<int>(bytes.size())), int(bytes.size()));
+        bundle.CloseFile(handle);
+    }
+
+    static std::string Get(Bundle& bundle, const std::string& path)
+    {
+        FileHandle* handle = bundle.OpenFile(path, OPEN_READ);
+        if (!handle)
+            return "<missing>";
+        std::string bytes(static_cast<size_t>(bundle.GetFileSize(handle)), '\0');
+        int got = bundle.ReadFile(handle, bytes.data(), static_cast<int>(bytes.size()));
+        bundle.CloseFile(handle);
+        return got == int(bytes.size()) ? bytes : "<unreadable>";
+    }
+};
+
+TEST_F(PackedBundleTest, NewBundlesHaveTheExactLayout)
+{
+    MakeBundle("empty.dat", {});
+    EXPECT_EQ(ReadWholeFile(At("empty.dat")),
+        Word(0xECEDDECE) + Word(1) + Quad(24) + Word(0) + Word(0) + Word(0) + Word(0));
+
+    MakeBundle("one.dat", { { "a.txt", "abc" } });
+    std::string expected = Word(0xECEDDECE) + Word(1) + Quad(27) + Word(0) + Word(0) + "abc" + Word(1) + Quad(24)
+        + Quad(3) + Word(0) + Word(0) + Word(6) + std::string("a.txt\0", 6);
+    EXPECT_EQ(ReadWholeFile(At("one.dat")), expected);
+    EXPECT_EQ(expected.size(), 65u);
+}
+
+TEST_F(PackedBundleTest, LookupsIgnoreCaseAndTrailingSeparators)
+{
+    MakeBundle("b.dat", { { "a.txt", "abc" }, { "x/y.bin", "y" }, { "fonts/A.fnt", "font" } });
+    auto bundle = PackedBundle::Open(At("b.dat"), OPEN_READ);
+    ASSERT_NE(bundle, nullptr);
+    EXPECT_EQ(Get(*bundle, "A.TXT"), "abc");
+    EXPECT_EQ(Get(*bundle, "a.txt/"), "abc");
+    EXPECT_EQ(Get(*bundle, "x\\y.bin"), "y");
+    EXPECT_EQ(Get(*bundle, "Fonts/A.fnt"), "font");
+    EXPECT_EQ(bundle->GetFileSizeByName("X/Y.BIN"), 1);
+    EXPECT_EQ(bundle->GetFileSizeByName("nothing"), -1);
+
+    EXPECT_TRUE(bundle->PathExists("", FIND_DIRECTORY));
+    EXPECT_FALSE(bundle->PathExists("", FIND_FILE));
+    EXPECT_TRUE(bundle->PathExists("a.txt", FIND_FILE));
+    EXPECT_FALSE(bundle->PathExists("a.txt", FIND_DIRECTORY));
+    // Directories exist only as entries of their own.
+    EXPECT_FALSE(bundle->PathExists("x", FIND_DIRECTORY));
+
+    std::vector<std::string> names;
+    EXPECT_TRUE(bundle->GetDirectoryContents(names, "", FIND_DIRECTORY, true));
+    EXPECT_TRUE(names.empty());
+    EXPECT_TRUE(bundle->GetDirectoryContents(names, "", FIND_FILE, false));
+    EXPECT_EQ(names, std::vector<std::string> { "a.txt" });
+    names.clear();
+    EXPECT_TRUE(bundle->GetDirectoryContents(names, "Fonts", FIND_FILE, true));
+    EXPECT_TRUE(names.empty()) << "listing compares with case";
+    EXPECT_TRUE(bundle->GetDirectoryContents(names, "fonts", FIND_FILE, true));
+    EXPECT_EQ(names, std::vector<std::string> { "A.fnt" });
+}
+
+TEST_F(PackedBundleTest, DirectoriesListAndNest)
+{
+    auto bundle = PackedBundle::Open(At("d.dat"), OPEN_CREATE_ALWAYS);
+    EXPECT_TRUE(bundle->CreateDirectory("ui/icons", true));
+    EXPECT_FALSE(bundle->CreateDirectory("p/q", false));
+    Put(*bundle, "ui/icons/i.png", "i");
+    Put(*bundle, "ui/a.png", "a");
+    EXPECT_FALSE(bundle->CreateDirectory("ui/a.png", false));
+    Put(*bundle, "made/by/open.txt", "o", OPEN_CREATE_ALWAYS | OPEN_CREATE_PARENTS);
+    EXPECT_TRUE(bundle->PathExists("made/by", FIND_DIRECTORY));
+
+    std::vector<std::string> names;
+    bundle->GetDirectoryContents(names, "", FIND_FILE_DIRECTORY, true);
+    EXPECT_EQ(names, (std::vector<std::string> { "made", "made/by", "made/by/open.txt", "ui", "ui/a.png", "ui/icons",
+                         "ui/icons/i.png" }));
+    names.clear();
+    bundle->GetDirectoryContents(names, "ui", FIND_FILE_DIRECTORY, false);
+    EXPECT_EQ(names, (std::vector<std::string> { "a.png", "icons" }));
+}
+
+TEST_F(PackedBundleTest, ReadsStopAtTheFileEndAndSeeksClamp)
+{
+    MakeBundle("r.dat", { { "f.bin", std::string(95, 'z') }, { "g.bin", "after" } });
+    auto bundle = PackedBundle::Open(At("r.dat"), OPEN_READ);
+    FileHandle* handle = bundle->OpenFile("f.bin", OPEN_READ);
+    ASSERT_NE(handle, nullptr);
+    char buffer[100];
+    EXPECT_EQ(bundle->SeekFile(handle, 90, 0), 90);
+    EXPECT_EQ(bundle->ReadFile(handle, buffer, 100), 5);
+    EXPECT_TRUE(bundle->IsFileAtEof(handle));
+    EXPECT_EQ(bundle->ReadFile(handle, buffer, 100), 0);
+    EXPECT_EQ(bundle->ReadFile(handle, nullptr, 1), -1);
+    EXPECT_EQ(bundle->SeekFile(handle, -3, 0), 0);
+    EXPECT_EQ(bundle->SeekFile(handle, -5, 2), 90);
+    EXPECT_EQ(bundle->SeekFile(handle, 0, 1), 90);
+    bundle->CloseFile(handle);
+}
+
+TEST_F(PackedBundleTest, CreateNewRewritesOnlyExistingFiles)
+{
+    auto bundle = PackedBundle::Open(At("w.dat"), OPEN_CREATE_ALWAYS);
+    EXPECT_EQ(bundle->OpenFile("missing.txt", OPEN_CREATE_NEW), nullptr);
+    Put(*bundle, "f.txt", "first");
+    Put(*bundle, "f.txt", "2nd", OPEN_CREATE_NEW);
+    EXPECT_EQ(Get(*bundle, "f.txt"), "2nd");
+
+    FileHandle* handle = bundle->OpenFile("g.txt", OPEN_CREATE_ALWAYS);
+    EXPECT_EQ(bundle->SeekFile(handle, 4, 0), 4);
+    EXPECT_EQ(bundle->WriteFile(handle, "x", 1), 1);
+    EXPECT_EQ(bundle->SeekFile(handle, 2, 0), 2);
+    EXPECT_TRUE(bundle->SetEndOfFile(handle));
+    bundle->CloseFile(handle);
+    EXPECT_EQ(Get(*bundle, "g.txt"), std::string(2, '\0'));
+}
+
+TEST_F(PackedBundleTest, RewritingKeepsEveryOtherFile)
+{
+    MakeBundle("keep.dat", { { "a.txt", "aaa" }, { "b.txt", "bbb" }, { "c.txt", "ccc" } });
+    {
+        auto bundle = PackedBundle::Open(At("keep.dat"), OPEN_READ | OPEN_WRITE);
+        ASSERT_NE(bundle, nullptr);
+        // Longer than before: written in place it would run into b.txt.
+        Put(*bundle, "a.txt", "a much longer text");
+        Put(*bundle, "d.txt", "ddd");
+
+        // Until this bundle is closed, the file on disk is the old bundle.
+        auto old = PackedBundle::Open(At("keep.dat"), OPEN_READ);
+        ASSERT_NE(old, nullptr);
+        EXPECT_EQ(Get(*old, "a.txt"), "aaa");
+        EXPECT_EQ(Get(*old, "b.txt"), "bbb");
+        EXPECT_FALSE(old->PathExists("d.txt", FIND_FILE));
+    }
+    auto bundle = PackedBundle::Open(At("keep.dat"), OPEN_READ);
+    ASSERT_NE(bundle, nullptr);
+    EXPECT_EQ(Get(*bundle, "a.txt"), "a much longer text");
+    EXPECT_EQ(Get(*bundle, "b.txt"), "bbb");
+    EXPECT_EQ(Get(*bundle, "c.txt"), "ccc");
+    EXPECT_EQ(Get(*bundle, "d.txt"), "ddd");
+}
+
+TEST_F(PackedBundleTest, ClosingAReaderLeavesTheDirectoryAlone)
+{
+    auto bundle = PackedBundle::Open(At("rw.dat"), OPEN_CREATE_ALWAYS);
+    Put(*bundle, "f.txt", "old");
+    FileHandle* reader = bundle->OpenFile("f.txt", OPEN_READ);
+    Put(*bundle, "f.txt", "newer");
+    bundle->CloseFile(reader);
+    EXPECT_EQ(Get(*bundle, "f.txt"), "newer");
+}
+
+TEST_F(PackedBundleTest, UnchangedWritableBundlesAreNotRewritten)
+{
+    MakeBundle("same.dat", { { "a.txt", "aaa" } });
+    std::string before = ReadWholeFile(At("same.dat"));
+    PackedBundle::Open(At("same.dat"), OPEN_READ | OPEN_WRITE).reset();
+    EXPECT_EQ(ReadWholeFile(At("same.dat")), before);
+}
+
+TEST_F(PackedBundleTest, DamagedDirectoriesAreRefused)
+{
+    MakeBundle("good.dat", { { "a.txt", "abc" } });
+    const std::string good = ReadWholeFile(At("good.dat"));
+    // Offsets into the 65-byte bundle: header 0-23, data 24-26, count 27,
+    // entry 31-54 (name offset at 51), table size 55, names 59-64.
+    struct Damage {
+        const char* what;
+        size_t at;
+        std::string bytes;
+    };
+    const Damage damages[] = {
+        { "directory past the end", 8, Quad(66) },
+        { "directory inside the header", 8, Quad(4) },
+        { "huge directory offset", 8, Quad(~0ull) },
+        { "negative count", 27, Word(0x80000000u) },
+        { "count beyond the file", 27, Word(2) },
+        { "table beyond the file", 55, Word(7) },
+        { "negative table size", 55, Word(0xFFFFFFFFu) },
+        { "name outside the table", 51, Word(6) },
+        { "unterminated names", 64, "x" },
+        { "negative data offset", 31, Quad(~0ull) },
+    };
+    for (const Damage& damage : damages) {
+        std::string bytes = good;
+        bytes.replace(damage.at, damage.bytes.size(), damage.bytes);
+        dir.WriteFile("bad.dat", bytes);
+        fs->SetLastError(0);
+        EXPECT_EQ(PackedBundle::Open(At("bad.dat"), OPEN_READ), nullptr) << damage.what;
+        EXPECT_EQ(fs->GetLastError(), FS_BUNDLE_CORRUPTED) << damage.what;
+    }
+    // A truncated directory is refused as well.
+    dir.WriteFile("bad.dat", good.substr(0, 60));
+    EXPECT_EQ(PackedBundle::Open(At("bad.dat"), OPEN_READ), nullptr);
+}
+
+TEST_F(PackedBundleTest, DataPastTheBundleEndFailsAtReadTime)
+{
+    MakeBundle("good.dat", { { "a.txt", "abc" } });
+    std::string bytes = ReadWholeFile(At("good.dat"));
+    bytes.replace(39, 8, Quad(1000)); // size of a.txt
+    dir.WriteFile("long.dat", bytes);
+    auto bundle = PackedBundle::Open(At("long.dat"), OPEN_READ | OPEN_WRITE);
+    ASSERT_NE(bundle, nullptr);
+    FileHandle* handle = bundle->OpenFile("a.txt", OPEN_READ);
+    char buffer[1000];
+    EXPECT_EQ(bundle->ReadFile(handle, buffer, 1000), -1);
+    EXPECT_EQ(bundle->ReadFile(handle, buffer, 3), 3);
+    bundle->CloseFile(handle);
+    bundle.reset();
+    EXPECT_EQ(ReadWholeFile(At("long.dat")).size(), bytes.size()) << "a read never grows the bundle file";
+}
+
+TEST_F(PackedBundleTest, ImportCopiesNativeFilesIncludingEmptyOnes)
+{
+    dir.WriteFile("native.txt", "native");
+    dir.WriteFile("empty.txt", "");
+    auto bundle = PackedBundle::Open(At("i.dat"), OPEN_CREATE_ALWAYS);
+    EXPECT_TRUE(bundle->ImportFile(At("native.txt"), "n.txt"));
+    EXPECT_TRUE(bundle->ImportFile(At("empty.txt"), "e.txt"));
+    EXPECT_FALSE(bundle->ImportFile(At("missing.txt"), "m.txt"));
+    EXPECT_EQ(Get(*bundle, "n.txt"), "native");
+    EXPECT_EQ(Get(*bundle, "e.txt"), "");
+}
+
+using PackedBundleDeathTest = PackedBundleTest;
+
+TEST_F(PackedBundleDeathTest, MisuseIsFatal)
+{
+    MakeBundle("m.dat", { { "a.txt", "abc" } });
+    EXPECT_EXIT(PackedBundle::Open(At("none.dat"), OPEN_READ), testing::ExitedWithCode(1),
+        "Unable to open packed bundle: .*none.dat");
+    EXPECT_EXIT(PackedBundle::Open(At("m.dat"), OPEN_WRITE), testing::ExitedWithCode(1),
+        "Unable to read packed bundle header");
+    dir.WriteFile("plain.txt", std::string(40, 'x'));
+    EXPECT_EXIT(PackedBundle::Open(At("plain.txt"), OPEN_READ), testing::ExitedWithCode(1), "Invalid bundle signature");
+
+    auto reading = PackedBundle::Open(At("m.dat"), OPEN_READ);
+    EXPECT_EXIT(reading->OpenFile("a.txt", OPEN_CREATE_ALWAYS), testing::ExitedWithCode(1),
+        "Zobrel::PackedBundle.OpenFile\\(\\): Bundle is not opened for writing");
+    EXPECT_EXIT(reading->OpenFile("a.txt", OPEN_WRITE), testing::ExitedWithCode(1),
+        "Zobrel::PackedBundle.OpenFile\\(\\): Opening files for writing is not implemented");
+    FileHandle* reader = reading->OpenFile("a.txt", OPEN_READ);
+    EXPECT_EXIT(reading->SeekFile(reader, 10, 0), testing::ExitedWithCode(1),
+        "Zobrel::PackedBundle.SeekFile\\(\\): file is not opened in write mode");
+    EXPECT_EXIT(reading->WriteFile(reader, "x", 1), testing::ExitedWithCode(1),
+        "Zobrel::PackedBundle.WriteFile\\(\\): file is not opened in write mode");
+    FileHandle stranger;
+    char byte;
+    EXPECT_EXIT(reading->ReadFile(&stranger, &byte, 1), testing::ExitedWithCode(1),
+        "Zobrel::PackedBundle.ReadFile\\(\\): file handle is wrong or file is not opened");
+    EXPECT_EXIT(reading->GetFileSize(&stranger), testing::ExitedWithCode(1),
+        "Zobrel::PackedBundle.GetFileSize\\(\\): file handle is wrong or file is not opened");
+    EXPECT_EXIT(reading->RemoveDirectory("x", true), testing::ExitedWithCode(1),
+        "Zobrel::BundledFileSystem.RemoveDirectory\\(\\): not implemented");
+    EXPECT_EXIT(reading->DeleteFile("a.txt"), testing::ExitedWithCode(1),
+        "Zobrel::BundledFileSystem.DeleteFile\\(\\): not implemented");
+    reading->CloseFile(reader);
+
+    auto writing = PackedBundle::Open(At("m.dat"), OPEN_READ | OPEN_WRITE);
+    writing->OpenFile("b.txt", OPEN_CREATE_ALWAYS);
+    EXPECT_EXIT(writing->OpenFile("c.txt", OPEN_CREATE_ALWAYS), testing::ExitedWithCode(1),
+        "Zobrel::PackedBundle.OpenFile\\(\\): Only one file can be opened for writing in the same time");
+}
+
+} // namespace
+} // namespace Zobrel
