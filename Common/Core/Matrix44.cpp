@@ -26,37 +26,39 @@ void Matrix44::MakeTranslation(float x, float y, float z)
     _43 = z;
 }
 
+namespace {
+
+    using Element = float Matrix44::*;
+
+    // The identity with a rotation in the plane of two axes: c on the two
+    // diagonal elements, -s and s on the two off-diagonal ones.
+    Matrix44 PlaneRotation(float angle, Element firstDiagonal, Element secondDiagonal, Element minusSine, Element plusSine)
+    {
+        float c;
+        const float s = FastSinCos(angle, &c, true);
+        Matrix44 result;
+        result.*firstDiagonal = c;
+        result.*secondDiagonal = c;
+        result.*minusSine = -s;
+        result.*plusSine = s;
+        return result;
+    }
+
+} // namespace
+
 void Matrix44::MakeRotationX(float angle)
 {
-    float c;
-    const float s = FastSinCos(angle, &c, true);
-    *this = Matrix44();
-    _22 = c;
-    _23 = -s;
-    _32 = s;
-    _33 = c;
+    *this = PlaneRotation(angle, &Matrix44::_22, &Matrix44::_33, &Matrix44::_23, &Matrix44::_32);
 }
 
 void Matrix44::MakeRotationY(float angle)
 {
-    float c;
-    const float s = FastSinCos(angle, &c, true);
-    *this = Matrix44();
-    _11 = c;
-    _13 = s;
-    _31 = -s;
-    _33 = c;
+    *this = PlaneRotation(angle, &Matrix44::_11, &Matrix44::_33, &Matrix44::_31, &Matrix44::_13);
 }
 
 void Matrix44::MakeRotationZ(float angle)
 {
-    float c;
-    const float s = FastSinCos(angle, &c, true);
-    *this = Matrix44();
-    _11 = c;
-    _12 = -s;
-    _21 = s;
-    _22 = c;
+    *this = PlaneRotation(angle, &Matrix44::_11, &Matrix44::_22, &Matrix44::_12, &Matrix44::_21);
 }
 
 std::array<float, 16> Matrix44::ToArray() const

@@ -157,6 +157,22 @@ TEST(Matrix44Test, AffineInverse)
     EXPECT_TRUE(m.CalcTransposed().CalcTransposed().TransformVector(p).EpsilonEqual(m.TransformVector(p)));
 }
 
+TEST(Matrix44Test, RotationLayouts)
+{
+    Matrix44 m;
+    m.MakeRotationX(HalfPi);
+    EXPECT_NEAR(m._23, -1.0f, 1e-3f);
+    EXPECT_NEAR(m._32, 1.0f, 1e-3f);
+    m.MakeRotationY(HalfPi);
+    EXPECT_NEAR(m._13, 1.0f, 1e-3f);
+    EXPECT_NEAR(m._31, -1.0f, 1e-3f);
+    m.MakeRotationZ(HalfPi);
+    EXPECT_NEAR(m._12, -1.0f, 1e-3f);
+    EXPECT_NEAR(m._21, 1.0f, 1e-3f);
+    EXPECT_EQ(m._33, 1.0f);
+    EXPECT_EQ(m._44, 1.0f);
+}
+
 TEST(Matrix44Test, SingularMatrixGivesTheIdentity)
 {
     Matrix44 flat;
