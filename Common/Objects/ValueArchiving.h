@@ -1,5 +1,9 @@
 #pragma once
 
+#include "Common/Core/Color.h"
+#include "Common/Core/EaseParameters.h"
+#include "Common/Core/RandomPair.h"
+#include "Common/Core/Vector2.h"
 #include "Common/Objects/IArchive.h"
 #include "Common/Objects/OArchive.h"
 
@@ -24,12 +28,23 @@ inline void ReadValue(IArchive& archive, bool& value) { value = archive.ReadBool
 inline void ReadValue(IArchive& archive, char16_t& value) { value = static_cast<char16_t>(archive.ReadInt()); }
 inline void ReadValue(IArchive& archive, std::string& value) { value = archive.ReadString(); }
 
+// A colour travels as its packed word, which text writes in hexadecimal.
+inline void ReadValue(IArchive& archive, Color& value) { value = Color(archive.ReadHex()); }
+inline void ReadValue(IArchive& archive, Vector2& value) { archive.ReadVector2(value); }
+inline void ReadValue(IArchive& archive, RandomPair& value) { archive.ReadRandomPair(value); }
+// Only the three settings, in the three-float tuple form.
+void ReadValue(IArchive& archive, EaseParameters& value);
+
 inline void WriteValue(OArchive& archive, float value) { archive.WriteFloat(value); }
 inline void WriteValue(OArchive& archive, int32_t value) { archive.WriteInt(value); }
 inline void WriteValue(OArchive& archive, uint32_t value) { archive.WriteUInt(value); }
 inline void WriteValue(OArchive& archive, bool value) { archive.WriteBool(value); }
 inline void WriteValue(OArchive& archive, char16_t value) { archive.WriteInt(value); }
 inline void WriteValue(OArchive& archive, const std::string& value) { archive.WriteString(value); }
+inline void WriteValue(OArchive& archive, const Color& value) { archive.WriteHex(value.value); }
+inline void WriteValue(OArchive& archive, const Vector2& value) { archive.WriteVector2(value); }
+inline void WriteValue(OArchive& archive, const RandomPair& value) { archive.WriteRandomPair(value); }
+void WriteValue(OArchive& archive, const EaseParameters& value);
 
 // Enumerations travel as the integer of their enumerator, without a range
 // test; they should have a fixed underlying type so that every integer read
@@ -54,5 +69,10 @@ bool ValuesEqual(const T& a, const T& b)
 {
     return a == b;
 }
+
+// Positions closer than 0.001 in each component count as equal, so that
+// rounding noise does not make the writer store a default position. The
+// difference is taken in double precision; NaN is never equal.
+bool ValuesEqual(const Vector2& a, const Vector2& b);
 
 } // namespace Zobrel

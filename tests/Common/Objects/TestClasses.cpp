@@ -15,6 +15,10 @@ void Widget::RegisterProperties()
     RegisterProperty<Widget, char16_t>("Letter", &Widget::GetLetter, &Widget::SetLetter);
     RegisterProperty<Widget, std::string>("Label", &Widget::GetLabel, &Widget::SetLabel);
     RegisterProperty<Widget, Mode>("Mode", &Widget::GetMode, &Widget::SetMode);
+    RegisterProperty<Widget, Color>("Tint", &Widget::GetTint, &Widget::SetTint);
+    RegisterProperty<Widget, Vector2>("Offset", &Widget::GetOffset, &Widget::SetOffset);
+    RegisterProperty<Widget, RandomPair>("Spread", &Widget::GetSpread, &Widget::SetSpread);
+    RegisterProperty<Widget, EaseParameters>("Ease", &Widget::GetEase, &Widget::SetEase);
     RegisterProperty<Widget, int>("Serial", &Widget::GetSerial, nullptr);
     RegisterProperty<Widget, std::string>("Caption", &Widget::GetLabel, &Widget::SetLabel, PROPERTY_OBSOLETE);
     RegisterCollection<Widget, WidgetCollection>("Children", &Widget::children);

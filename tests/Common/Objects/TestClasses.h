@@ -4,6 +4,10 @@
 // object model archives, a collection, an obsolete alias and a read-only
 // property. Shared by the tests, the benchmark and the fuzz targets.
 
+#include "Common/Core/Color.h"
+#include "Common/Core/EaseParameters.h"
+#include "Common/Core/RandomPair.h"
+#include "Common/Core/Vector2.h"
 #include "Common/Objects/Collection.h"
 #include "Common/Objects/Object.h"
 
@@ -41,7 +45,16 @@ public:
     void SetLabel(std::string value) { label = std::move(value); }
     Mode GetMode() const { return mode; }
     void SetMode(Mode value) { mode = value; }
-    int GetSerial() const { return 7; }
+    Zobrel::Color GetTint() const { return tint; }
+    void SetTint(Zobrel::Color value) { tint = value; }
+    Zobrel::Vector2 GetOffset() const { return offset; }
+    void SetOffset(Zobrel::Vector2 value) { offset = value; }
+    Zobrel::RandomPair GetSpread() const { return spread; }
+    void SetSpread(Zobrel::RandomPair value) { spread = value; }
+    Zobrel::EaseParameters GetEase() const { return ease; }
+    void SetEase(Zobrel::EaseParameters value) { ease = value; }
+    // Read-only, and different in every instance.
+    int GetSerial() const { return GetObjectId(); }
 
     float ratio = 0.5f;
     int count = 0;
@@ -50,6 +63,10 @@ public:
     char16_t letter = u'a';
     std::string label;
     Mode mode = Mode::Off;
+    Zobrel::Color tint = 0xFFFFFFFF;
+    Zobrel::Vector2 offset;
+    Zobrel::RandomPair spread;
+    Zobrel::EaseParameters ease;
     WidgetCollection children;
 };
 

@@ -1,0 +1,27 @@
+#include "Common/Objects/ValueArchiving.h"
+
+#include "Common/Core/Vector3.h"
+
+#include <cmath>
+
+namespace Zobrel {
+
+void ReadValue(IArchive& archive, EaseParameters& value)
+{
+    Vector3 settings;
+    archive.ReadVector3(settings);
+    value = EaseParameters { settings.x, settings.y, settings.z };
+}
+
+void WriteValue(OArchive& archive, const EaseParameters& value)
+{
+    archive.WriteVector3(Vector3(value.t0, value.t1, value.scale));
+}
+
+bool ValuesEqual(const Vector2& a, const Vector2& b)
+{
+    constexpr double Tolerance = 0.001f;
+    return std::fabs(double(a.x) - double(b.x)) < Tolerance && std::fabs(double(a.y) - double(b.y)) < Tolerance;
+}
+
+} // namespace Zobrel
