@@ -1,0 +1,92 @@
+#include "Common/Animation/Animator.h"
+
+#include "Common/Animation/AnimableObject.h"
+#include "Common/Animation/AnimatorRegistry.h"
+#include "Common/Core/Fatal.h"
+#include "Common/Core/Strings.h"
+#include "Common/Objects/ClassRegistry.h"
+#include "Common/Objects/IArchive.h"
+#include "Common/Objects/OArchive.h"
+#include "Common/Objects/PropertyInfo.h"
+
+#include <vector>
+
+namespace Zobrel {
+
+void Animator::ReadFields(IArchive& archive)
+{
+    archive.ExpectField("Property");
+    ResolveProperty(archive.ReadString());
+    archive.EndField();
+    GetKeySequence().Read(archive);
+}
+
+void Animator::WriteFields(OArchive& archive) const
+{
+    archive.BeginField("Property");
+    archive.WriteString(GetPropertyPath());
+    archive.EndField();
+    GetKeySequence().Write(archive);
+}
+
+void Animator::FireKeyHook(AnimableObject* target, int frame)
+{
+    if (!binding)
+        PanicError(__FILE__, __LINE__, "");
+    int index = 0;
+    if (binding->hook && FindKey(frame, index)) {
+        GetPropertyFor(target); // a hook acts on its own class's objects only
+        binding->hook(target, this, index);
+    }
+}
+
+void Animator::SetBinding(const PropertyInfo* property)
+{
+    Bind(AnimatorRegistry::GetInstance().Find(property));
+}
+
+std::string Animator::GetPropertyPath() const
+{
+    if (!binding)
+        PanicError(__FILE__, __LINE__, "");
+    return binding->property->GetName() + "@" + binding->property->GetOwnerClass()->GetClassName();
+}
+
+void Animator::ResolveProperty(const std::string& path)
+{
+    const std::vector<std::string> pieces = SplitStringBy(path, "@");
+    if (pieces.size() != 2)
+        PanicError(__FILE__, __LINE__, "");
+    const std::string& propertyName = pieces[0];
+    const ClassInfo* owner = ClassRegistry::GetInstance().GetClass(pieces[1]);
+    const PropertyInfo* property = owner->FindProperty(propertyName, false);
+    if (!property)
+        property = owner->GetObsoleteProperty(propertyName, false);
+    SetBinding(property);
+}
+
+const PropertyInfo& Animator::GetPropertyFor(const Object* target) const
+{
+    if (!binding)
+        PanicError(__FILE__, __LINE__, "Animator is not bound to a property");
+    if (!target || !target->IsKindOf(binding->ownerClass)) {
+        PanicErrorString(__FILE__, __LINE__,
+            "Cannot animate " + GetPropertyPath() + " of "
+                + (target ? target->GetClassName() : std::string("a null object")));
+    }
+    return *binding->property;
+}
+
+void Animator::Bind(const AnimatorBinding* newBinding)
+{
+    // The typed animator reads and writes the property as its own value type;
+    // a property of another type would be accessed as the wrong type.
+    if (newBinding && newBinding->property->GetType() != GetValueType()) {
+        PanicErrorString(__FILE__, __LINE__,
+            "Property " + newBinding->property->GetName() + "@" + newBinding->ownerClass->GetClassName()
+                + " cannot be animated by " + GetClassName());
+    }
+    binding = newBinding;
+}
+
+} // namespace Zobrel
