@@ -1,21 +1,14 @@
 #include "Common/Render/DXTDecoder.h"
 
 #include "Common/Core/Fatal.h"
+#include "Common/Render/ImageReading.h"
 
 namespace Zobrel {
 
+using Detail::ReadUint16LE;
+using Detail::ReadUint32LE;
+
 namespace {
-
-    std::uint16_t ReadUint16(const std::uint8_t* bytes)
-    {
-        return std::uint16_t(bytes[0] | bytes[1] << 8);
-    }
-
-    std::uint32_t ReadUint32(const std::uint8_t* bytes)
-    {
-        return std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 | std::uint32_t(bytes[2]) << 16
-            | std::uint32_t(bytes[3]) << 24;
-    }
 
     struct Rgb {
         int r, g, b;
@@ -35,7 +28,7 @@ namespace {
 
     Color WithAlpha(Color color, std::uint8_t alpha)
     {
-        return Color((color.GetWord() & 0x00FFFFFFu) | std::uint32_t(alpha) << 24);
+        return Color((color.value & 0x00FFFFFFu) | std::uint32_t(alpha) << 24);
     }
 
     template <DXTType Type>
@@ -54,8 +47,8 @@ namespace {
 
 void DXTDecoder::DecodeColorBlock(const std::uint8_t* block, bool dxt1Rule, Color colors[4])
 {
-    const std::uint16_t packed0 = ReadUint16(block);
-    const std::uint16_t packed1 = ReadUint16(block + 2);
+    const std::uint16_t packed0 = ReadUint16LE(block);
+    const std::uint16_t packed1 = ReadUint16LE(block + 2);
     const Rgb c0 = Expand565(packed0);
     const Rgb c1 = Expand565(packed1);
     colors[0] = OpaqueColor(c0.r, c0.g, c0.b);
@@ -90,7 +83,7 @@ void DXTDecoder::DecodeBlock<DXTType::DXT1>(const std::uint8_t* block, Color pix
 {
     Color colors[4];
     DecodeColorBlock(block, true, colors);
-    const std::uint32_t indices = ReadUint32(block + 4);
+    const std::uint32_t indices = ReadUint32LE(block + 4);
     for (int i = 0; i < PixelsPerBlock; ++i)
         pixels[i] = colors[(indices >> (2 * i)) & 3];
 }
@@ -100,10 +93,10 @@ void DXTDecoder::DecodeBlock<DXTType::DXT3>(const std::uint8_t* block, Color pix
 {
     Color colors[4];
     DecodeColorBlock(block + 8, false, colors);
-    const std::uint32_t indices = ReadUint32(block + 12);
+    const std::uint32_t indices = ReadUint32LE(block + 12);
     for (int i = 0; i < PixelsPerBlock; ++i) {
         const int row = i / 4, column = i % 4;
-        const int alpha = (ReadUint16(block + 2 * row) >> (4 * column)) & 0xF;
+        const int alpha = (ReadUint16LE(block + 2 * row) >> (4 * column)) & 0xF;
         pixels[i] = WithAlpha(colors[(indices >> (2 * i)) & 3], std::uint8_t(alpha * 17));
     }
 }
@@ -118,7 +111,7 @@ void DXTDecoder::DecodeBlock<DXTType::DXT5>(const std::uint8_t* block, Color pix
         alphaIndices |= std::uint64_t(block[2 + i]) << (8 * i);
     Color colors[4];
     DecodeColorBlock(block + 8, false, colors);
-    const std::uint32_t indices = ReadUint32(block + 12);
+    const std::uint32_t indices = ReadUint32LE(block + 12);
     for (int i = 0; i < PixelsPerBlock; ++i)
         pixels[i] = WithAlpha(colors[(indices >> (2 * i)) & 3], alphas[(alphaIndices >> (3 * i)) & 7]);
 }
