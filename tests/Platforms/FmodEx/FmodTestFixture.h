@@ -57,8 +57,9 @@ protected:
     {
         FMOD_CHANNELGROUP* group = nullptr;
         EXPECT_EQ(FMOD_System_CreateChannelGroup(system, nullptr, &group), FMOD_OK);
-        if (parent)
+        if (parent) {
             EXPECT_EQ(FMOD_ChannelGroup_AddGroup(parent, group), FMOD_OK);
+        }
         return group;
     }
 

@@ -1,0 +1,38 @@
+#include "Common/Sound/MemoryUsageVariable.h"
+
+#include "Common/Core/Clock.h"
+#if __has_include("Common/Storage/VarManager.h")
+#include "Common/Storage/VarManager.h"
+#define SOUND_HAS_VARIABLES 1
+#endif
+
+namespace Zobrel::Detail {
+
+namespace {
+
+constexpr std::uint32_t RefreshIntervalMs = 250;
+constexpr float BytesPerMiB = 1048576.0f;
+
+std::int64_t soundMemoryCounter = 0;
+std::uint32_t lastPublishTick = 0;
+
+} // namespace
+
+void RefreshSoundMemoryUsage(std::int64_t byteDelta)
+{
+    soundMemoryCounter += byteDelta;
+    std::uint32_t now = GetTickCount();
+    if (now - lastPublishTick <= RefreshIntervalMs)
+        return;
+    lastPublishTick = now;
+#ifdef SOUND_HAS_VARIABLES
+    VarManager::GetInstance()->SetFloat("FModMemoryUsage", static_cast<float>(soundMemoryCounter) / BytesPerMiB);
+#endif
+}
+
+std::int64_t SoundMemoryCounter()
+{
+    return soundMemoryCounter;
+}
+
+} // namespace Zobrel::Detail
