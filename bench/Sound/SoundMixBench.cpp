@@ -1,0 +1,99 @@
+// Sixteen channels playing, eight streamed Ogg Vorbis files and eight
+// samples, rendered through the loopback device as a game would drive it:
+// one library update per 60 Hz frame. One iteration is one second of audio,
+// so the CPU time per iteration is the cost of a second of sound.
+
+#include "Platforms/FmodEx/Fmod.h"
+#include "Platforms/FmodEx/Loopback.h"
+
+#include <benchmark/benchmark.h>
+#include <sndfile.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <numbers>
+#include <unistd.h>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int Rate = 44100;
+constexpr int FramesPerSecond = 60;
+constexpr int SecondsOfAudio = 60;
+
+void WriteTone(const std::string& path, int format, int channels, int seconds, float frequency)
+{
+    SF_INFO info {};
+    info.samplerate = Rate;
+    info.channels = channels;
+    info.format = format;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (!file)
+        throw std::runtime_error("cannot write " + path);
+    std::vector<float> samples(static_cast<std::size_t>(Rate * seconds * channels));
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        auto frame = static_cast<float>(i / static_cast<std::size_t>(channels));
+        samples[i] = 0.2f * std::sin(2.0f * std::numbers::pi_v<float> * frequency * frame / Rate);
+    }
+    sf_writef_float(file, samples.data(), Rate * seconds);
+    sf_close(file);
+}
+
+class Folder {
+public:
+    Folder()
+        : path_(std::filesystem::temp_directory_path() / ("vandril-sound-bench-" + std::to_string(getpid())))
+    {
+        std::filesystem::create_directories(path_);
+    }
+    ~Folder() { std::filesystem::remove_all(path_); }
+    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+void SixteenChannels(benchmark::State& state)
+{
+    std::int64_t now = 0;
+    Zobrel::FmodEx::SetLoopbackClock([&now] { return now; });
+    Folder folder;
+    FMOD_SYSTEM* system = nullptr;
+    FMOD_System_Create(&system);
+    FMOD_System_SetOutput(system, FMOD_OUTPUTTYPE_NOSOUND);
+    if (FMOD_System_Init(system, 16, FMOD_INIT_NORMAL, nullptr) != FMOD_OK) {
+        state.SkipWithError("no loopback device");
+        return;
+    }
+    for (int i = 0; i < 8; ++i) {
+        std::string music = folder / ("music" + std::to_string(i) + ".ogg");
+        std::string effect = folder / ("effect" + std::to_string(i) + ".wav");
+        WriteTone(music, SF_FORMAT_OGG | SF_FORMAT_VORBIS, 2, 7, 220.0f + 30.0f * i);
+        WriteTone(effect, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 2, 440.0f + 50.0f * i);
+        for (const auto& [name, mode] : { std::pair { music, 0x080000CAu }, std::pair { effect, 0x0800024Au } }) {
+            FMOD_SOUND* sound = nullptr;
+            FMOD_CHANNEL* channel = nullptr;
+            FMOD_System_CreateSound(system, name.c_str(), mode, nullptr, &sound);
+            FMOD_System_PlaySound(system, FMOD_CHANNEL_FREE, sound, 0, &channel);
+            FMOD_Channel_SetLoopCount(channel, -1);
+        }
+    }
+    for (auto _ : state) {
+        for (int frame = 0; frame < FramesPerSecond; ++frame) {
+            now += 1'000'000'000 / FramesPerSecond;
+            FMOD_System_Update(system);
+        }
+    }
+    FMOD_System_Release(system);
+    Zobrel::FmodEx::SetLoopbackClock({});
+}
+
+} // namespace
+
+BENCHMARK(SixteenChannels)->Iterations(SecondsOfAudio)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
