@@ -43,6 +43,8 @@ public:
     Collection& operator=(const Collection&) = delete;
 
     int GetCount() const { return static_cast<int>(count); }
+    // Entries allocated: none until the first growth, then 8, then x1.5.
+    int GetCapacity() const { return static_cast<int>(capacity); }
     bool IsEmpty() const { return count == 0; }
     bool GetOwnsObjects() const { return ownsObjects; }
     // Changes only what happens to items dropped later.

@@ -72,6 +72,20 @@ inline constexpr const char* RegisteredClassName<Object> = "Zobrel::Object";
 // caller owns the object. Never returns null: an unregistered class is fatal.
 Object* ReadObjectFromArchive(IArchive& archive);
 
+// The object as a C when its class is C or derived from C, else null. An
+// object whose class description was overridden must also really be a C.
+template <class C>
+C* DynamicCast(Object* object)
+{
+    return object && object->IsKindOf(C::GetClassInfo()) ? dynamic_cast<C*>(object) : nullptr;
+}
+
+template <class C>
+const C* DynamicCast(const Object* object)
+{
+    return object && object->IsKindOf(C::GetClassInfo()) ? dynamic_cast<const C*>(object) : nullptr;
+}
+
 // The string behind an optional string value: an empty value deletes the
 // held string, any other creates it on first use and assigns it.
 void SetOptionalString(std::string*& holder, const std::string& value);

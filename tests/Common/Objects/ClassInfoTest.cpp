@@ -1,0 +1,215 @@
+#include "Common/Objects/ClassInfo.h"
+
+#include "Common/Objects/ClassRegistry.h"
+#include "Common/Objects/ObjectClasses.h"
+#include "Common/Objects/PropertyRegistration.h"
+#include "tests/Common/Objects/FatalText.h"
+#include "tests/Common/Objects/TestClasses.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+using namespace Zobrel;
+using namespace ObjectsTest;
+
+namespace {
+
+int GetterCalls = 0;
+int SetterCalls = 0;
+
+// Counts its accessor calls.
+class Counted : public RTTIClass<Counted, Object> {
+public:
+    static void RegisterProperties()
+    {
+        RegisterProperty<Counted, float>("Value", &Counted::GetValue, &Counted::SetValue);
+        RegisterProperty<Counted, float>("Fixed", &Counted::GetValue, &Counted::SetValue, PROPERTY_READONLY);
+        RegisterProperty<Counted, float>("Gone", &Counted::GetValue, nullptr, PROPERTY_OBSOLETE);
+    }
+    float GetValue() const
+    {
+        ++GetterCalls;
+        return value;
+    }
+    void SetValue(float v)
+    {
+        ++SetterCalls;
+        value = v;
+    }
+    float value = 0;
+};
+
+// A descriptor made directly, as scripts make theirs.
+class LooseProperty : public TypedPropertyInfo<int> {
+public:
+    using TypedPropertyInfo::TypedPropertyInfo;
+    int GetValue(const Object*) const override { return 0; }
+    void SetValue(Object*, int) const override {}
+};
+
+std::vector<std::string> NamesOf(const std::vector<PropertyInfo*>& properties)
+{
+    std::vector<std::string> names;
+    for (const PropertyInfo* property : properties)
+        names.push_back(property->GetName());
+    return names;
+}
+
+class ClassInfoTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterObjectClasses();
+        RegisterTestClasses();
+        RegisterClasses<Counted>();
+    }
+};
+
+TEST_F(ClassInfoTest, ReadOnlyFollowsAMissingSetterOrTheFlag)
+{
+    const ClassInfo* info = Counted::GetClassInfo();
+    EXPECT_EQ(info->GetProperty("Value")->GetFlags(), 0);
+    EXPECT_EQ(info->GetProperty("Fixed")->GetFlags(), PROPERTY_READONLY);
+    EXPECT_EQ(info->GetObsoleteProperty("Gone")->GetFlags(), PROPERTY_READONLY | PROPERTY_OBSOLETE);
+    EXPECT_EQ(info->FindProperty("Gone"), nullptr);
+    EXPECT_EQ(info->GetProperty("Value")->GetOwnerClass(), info);
+    EXPECT_EQ(info->GetProperty("Value")->GetType(), typeid(float));
+
+    const LooseProperty loose("Loose", nullptr, 0);
+    EXPECT_EQ(loose.GetFlags(), 0);
+
+    Counted counted;
+    const auto* fixed = static_cast<const TypedPropertyInfo<float>*>(info->GetProperty("Fixed"));
+    SetterCalls = 0;
+    EXPECT_EXIT(fixed->SetValue(&counted, 1), testing::ExitedWithCode(1), "Attempt to write read-only property");
+    EXPECT_EQ(SetterCalls, 0);
+}
+
+TEST_F(ClassInfoTest, CopyReadsTheSourceOnceAndWritesTheDestinationOnce)
+{
+    Counted source;
+    Counted destination;
+    source.value = 2.5f;
+    GetterCalls = SetterCalls = 0;
+    Counted::GetClassInfo()->GetProperty("Value")->Copy(&source, &destination);
+    EXPECT_EQ(destination.value, 2.5f);
+    EXPECT_EQ(source.value, 2.5f);
+    EXPECT_EQ(GetterCalls, 1);
+    EXPECT_EQ(SetterCalls, 1);
+}
+
+TEST_F(ClassInfoTest, ListsGoBaseFirstAndLookupsFindTheFirstMatch)
+{
+    std::vector<PropertyInfo*> properties;
+    Gadget::GetClassInfo()->GetProperties(properties, true);
+    EXPECT_EQ(NamesOf(properties),
+        (std::vector<std::string> { "Ratio", "Count", "Mask", "Enabled", "Letter", "Label", "Mode", "Tint", "Offset",
+            "Spread", "Ease", "Serial", "Level" }));
+    Gadget::GetClassInfo()->GetProperties(properties, false);
+    EXPECT_EQ(NamesOf(properties), (std::vector<std::string> { "Level" }));
+    Gadget::GetClassInfo()->GetObsoleteProperties(properties, true);
+    EXPECT_EQ(NamesOf(properties), (std::vector<std::string> { "Caption" }));
+    std::vector<CollectionInfo*> collections;
+    Gadget::GetClassInfo()->GetCollections(collections, true);
+    ASSERT_EQ(collections.size(), 1u);
+
+    EXPECT_NE(Gadget::GetClassInfo()->FindProperty("Ratio"), nullptr);
+    EXPECT_EQ(Gadget::GetClassInfo()->FindProperty("Ratio", false), nullptr);
+    EXPECT_EQ(Gadget::GetClassInfo()->FindProperty("ratio"), nullptr);
+    EXPECT_EQ(Gadget::GetClassInfo()->FindCollection("Children", false), nullptr);
+    EXPECT_EQ(Gadget::GetClassInfo()->FindCollection("Children"), collections[0]);
+}
+
+TEST_F(ClassInfoTest, MissingMembersAreFatalOnlyForGet)
+{
+    const ClassInfo* info = Widget::GetClassInfo();
+    EXPECT_EXIT(info->GetProperty("Nope"), testing::ExitedWithCode(1),
+        Literally("Unknown property 'Nope' in Test::Widget"));
+    EXPECT_EXIT(info->GetObsoleteProperty("Label"), testing::ExitedWithCode(1),
+        Literally("Unknown property 'Label' in Test::Widget"));
+    EXPECT_EXIT(info->GetCollection("Nope"), testing::ExitedWithCode(1),
+        Literally("Unknown collection 'Nope' in Test::Widget"));
+}
+
+TEST_F(ClassInfoTest, MetadataNamesTheClass)
+{
+    EXPECT_EQ(Widget::GetClassInfo()->GetMetadata(), "'Metadata::Class' {\tName 'Test::Widget'}");
+    ClassInfo info("Test::Meta", nullptr, nullptr, nullptr, false);
+    info.SetMetadata("$CLASS_NAME$ and $CLASS_NAME$");
+    EXPECT_EQ(info.GetMetadata(), "Test::Meta and Test::Meta");
+    info.SetMetadata("plain");
+    EXPECT_EQ(info.GetMetadata(), "plain");
+    EXPECT_EQ(Gadget::GetClassInfo()->GetMetadata(), "");
+}
+
+TEST_F(ClassInfoTest, RegistryFindsExactNamesAndCreatesInstances)
+{
+    ClassRegistry& registry = ClassRegistry::GetInstance();
+    EXPECT_EQ(registry.FindClass("Test::Widget"), Widget::GetClassInfo());
+    EXPECT_EQ(registry.FindClass("test::widget"), nullptr);
+    EXPECT_EQ(registry.FindClass("Widget"), nullptr);
+
+    Widget before;
+    std::unique_ptr<Object> created(registry.CreateObject("Test::Gadget"));
+    EXPECT_EQ(created->classInfo, Gadget::GetClassInfo());
+    EXPECT_EQ(created->GetObjectId(), before.GetObjectId() + 1);
+
+    EXPECT_EXIT(registry.CreateObject("Test::AbstractPart"), testing::ExitedWithCode(1),
+        "Attempt to instantiate abstract class");
+    EXPECT_EXIT(registry.GetClass("Test::Nothing"), testing::ExitedWithCode(1), "Unknown class: Test::Nothing");
+    EXPECT_TRUE(AbstractPart::GetClassInfo()->IsAbstract());
+    EXPECT_EQ(ClassInfo("Test::NoFactory", nullptr, nullptr, nullptr, false).CreateInstance(), nullptr);
+}
+
+TEST_F(ClassInfoTest, ClassListIsSortedByteWise)
+{
+    ClassInfo lower("Test::apple", nullptr, nullptr, nullptr, false);
+    std::vector<ClassInfo*> list;
+    ClassRegistry::GetInstance().GetClassList(list);
+    EXPECT_TRUE(std::is_sorted(list.begin(), list.end(), &ClassRegistry::CompareClassNames));
+    const auto position = [&](const char* name) {
+        return std::find(list.begin(), list.end(), ClassRegistry::GetInstance().FindClass(name)) - list.begin();
+    };
+    EXPECT_LT(position("Test::Widget"), position("Test::apple"));
+    EXPECT_LT(position("Test::Gadget"), position("Test::Widget"));
+}
+
+TEST_F(ClassInfoTest, ADescriptionOfTheSameNameTakesOverUntilItGoes)
+{
+    ClassRegistry& registry = ClassRegistry::GetInstance();
+    {
+        ClassInfo scripted("Test::Widget", Widget::GetClassInfo(), nullptr, nullptr, false);
+        EXPECT_EQ(registry.FindClass("Test::Widget"), &scripted);
+        EXPECT_EXIT(registry.UnregisterClass(Widget::GetClassInfo()), testing::ExitedWithCode(1), "");
+    }
+    EXPECT_EQ(registry.FindClass("Test::Widget"), nullptr);
+    registry.RegisterClass(Widget::GetClassInfo());
+}
+
+TEST_F(ClassInfoTest, RegistrationRunsOnceAndBaseLinksLeadToObject)
+{
+    RegisterTestClasses();
+    EXPECT_EQ(Widget::GetClassInfo()->GetProperty("Ratio", false), Widget::GetClassInfo()->FindProperty("Ratio"));
+    std::vector<PropertyInfo*> properties;
+    Widget::GetClassInfo()->GetProperties(properties, false);
+    EXPECT_EQ(properties.size(), 12u);
+    EXPECT_EQ(Gadget::GetClassInfo()->GetBaseClassInfo(), Widget::GetClassInfo());
+    EXPECT_EQ(Widget::GetClassInfo()->GetBaseClassInfo(), Object::GetClassInfo());
+    EXPECT_EQ(Object::GetClassInfo()->GetBaseClassInfo(), nullptr);
+}
+
+TEST_F(ClassInfoTest, DynamicCastTestsTheClass)
+{
+    Gadget gadget;
+    Object plain;
+    Object* asObject = &gadget;
+    EXPECT_EQ(DynamicCast<Widget>(asObject), &gadget);
+    EXPECT_EQ(DynamicCast<Gadget>(&plain), nullptr);
+    EXPECT_EQ(DynamicCast<Widget>(static_cast<Object*>(nullptr)), nullptr);
+    plain.OverrideClassInfo(Widget::GetClassInfo());
+    EXPECT_EQ(DynamicCast<Widget>(&plain), nullptr);
+}
+
+} // namespace

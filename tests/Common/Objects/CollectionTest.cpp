@@ -1,0 +1,258 @@
+#include "Common/Objects/Collection.h"
+
+#include "Common/Objects/ClassInfo.h"
+#include "Common/Objects/ITextArchive.h"
+#include "Common/Objects/ObjectCollection.h"
+#include "Common/Objects/OTextArchive.h"
+#include "Common/Objects/PropertyRegistration.h"
+#include "Common/Storage/MemoryStream.h"
+#include "tests/Common/Objects/FatalText.h"
+#include "tests/Common/Objects/TestClasses.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace Zobrel;
+using namespace ObjectsTest;
+
+namespace {
+
+std::vector<std::string> Events;
+
+// An item that reports its own deletion.
+class Tracked : public RTTIClass<Tracked, Object> {
+public:
+    explicit Tracked(std::string name = "")
+        : name(std::move(name))
+    {
+    }
+    ~Tracked() override { Events.push_back("delete " + name); }
+    std::string name;
+};
+
+// Reports every hook call with the item it sees through Get.
+class HookedCollection : public Collection<HookedCollection, Tracked> {
+public:
+    explicit HookedCollection(bool owns)
+        : Collection(owns)
+    {
+    }
+    ~HookedCollection() override { Clear(); }
+
+    void OnItemAdded(int index) { Events.push_back("added " + std::to_string(index) + " " + NameAt(index)); }
+    void OnItemRemoved(int index) { Events.push_back("removed " + std::to_string(index) + " " + NameAt(index)); }
+
+private:
+    std::string NameAt(int index) const { return Get(index) ? Get(index)->name : "null"; }
+};
+
+class CollectionTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        Events.clear();
+        RegisterTestClasses();
+    }
+};
+
+TEST_F(CollectionTest, GrowsToEightThenByHalf)
+{
+    ObjectCollection collection;
+    EXPECT_EQ(collection.GetCapacity(), 0);
+    collection.Add(nullptr);
+    EXPECT_EQ(collection.GetCapacity(), 8);
+    for (int i = 1; i < 9; ++i)
+        collection.Add(nullptr);
+    EXPECT_EQ(collection.GetCapacity(), 13);
+    collection.Clear();
+    EXPECT_EQ(collection.GetCapacity(), 0);
+    collection.SetCount(20);
+    EXPECT_EQ(collection.GetCapacity(), 30);
+}
+
+TEST_F(CollectionTest, GrowingAddsNullItemsWithoutHooks)
+{
+    HookedCollection collection(true);
+    collection.SetCount(5);
+    ASSERT_EQ(collection.GetCount(), 5);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(collection[i], nullptr);
+        EXPECT_EQ(collection.GetItemData(i), 0);
+    }
+    EXPECT_TRUE(Events.empty());
+}
+
+TEST_F(CollectionTest, HooksSeeLiveItemsInPlaceAndOwnedItemsDieOnce)
+{
+    {
+        HookedCollection collection(true);
+        collection.Add(new Tracked("a"));
+        collection.Insert(0, new Tracked("b"), 5);
+        collection.Insert(2, new Tracked("c"));
+        EXPECT_EQ(collection.GetItemData(0), 5);
+        collection.Put(1, new Tracked("d"));
+        collection.Remove(0);
+        Tracked* extracted = collection.Extract(1);
+        EXPECT_TRUE(collection.GetOwnsObjects());
+        delete extracted;
+        collection.SetCount(3);
+        collection.SetCount(0);
+        collection.Add(new Tracked("e"));
+    }
+    EXPECT_EQ(Events,
+        (std::vector<std::string> {
+            "added 0 a", "added 0 b", "added 2 c", //
+            "removed 1 a", "delete a", "added 1 d", //
+            "removed 0 b", "delete b", //
+            "removed 1 c", "delete c", //
+            "removed 0 d", "delete d", //
+            "added 0 e", "removed 0 e", "delete e" }));
+}
+
+TEST_F(CollectionTest, NonOwningCollectionNeverDeletes)
+{
+    Tracked a("a");
+    Tracked b("b");
+    {
+        HookedCollection collection(false);
+        collection.Add(&a);
+        collection.Put(0, &b);
+        collection.Add(&a);
+        collection.Remove(&a);
+    }
+    EXPECT_EQ(Events,
+        (std::vector<std::string> { "added 0 a", "removed 0 a", "added 0 b", "added 1 a", "removed 1 a",
+            "removed 0 b" }));
+}
+
+TEST_F(CollectionTest, PuttingAnOwnedItemInItsOwnPlaceKeepsIt)
+{
+    HookedCollection collection(true);
+    Tracked* item = collection.Add(new Tracked("a"));
+    collection.Put(0, item);
+    EXPECT_EQ(collection[0], item);
+    EXPECT_EQ(item->name, "a");
+    EXPECT_EQ(Events, (std::vector<std::string> { "added 0 a" }));
+}
+
+TEST_F(CollectionTest, SearchesGoByPointerIdentity)
+{
+    Tracked a;
+    Tracked b;
+    HookedCollection collection(false);
+    collection.Add(&b);
+    collection.Add(&a);
+    collection.Add(&b);
+    collection.Add(nullptr);
+    EXPECT_EQ(collection.IndexOf(&b), 0);
+    EXPECT_EQ(collection.IndexOf(&a), 1);
+    EXPECT_EQ(collection.IndexOf(nullptr), 3);
+    EXPECT_EQ(collection.GetFirst(), &b);
+    EXPECT_EQ(collection.GetLast(), nullptr);
+    Tracked stranger;
+    EXPECT_EQ(collection.IndexOf(&stranger), -1);
+    EXPECT_FALSE(collection.Exists(&stranger));
+}
+
+TEST_F(CollectionTest, BadIndicesAndStrangersAreFatal)
+{
+    const struct {
+        const char* what;
+        void (*use)(HookedCollection&);
+        const char* message;
+    } failures[] = {
+        { "Get -1", [](HookedCollection& c) { c.Get(-1); }, "Index out of bounds" },
+        { "subscript at count", [](HookedCollection& c) { c[1]; }, "Index out of bounds" },
+        { "Insert past count", [](HookedCollection& c) { c.Insert(2, nullptr); }, "Index out of bounds" },
+        { "Put past count", [](HookedCollection& c) { c.Put(1, nullptr); }, "Index out of bounds" },
+        { "Extract past count", [](HookedCollection& c) { c.Extract(1); }, "Index out of bounds" },
+        { "Remove past count", [](HookedCollection& c) { c.Remove(1); }, "Index out of bounds" },
+        { "SetItemData past count", [](HookedCollection& c) { c.SetItemData(1, 0); }, "Index out of bounds" },
+        { "count beyond int", [](HookedCollection& c) { c.SetCount(0x80000000u); }, "Index out of bounds" },
+        { "Remove stranger", [](HookedCollection& c) { c.Remove(new Tracked); }, "Object not found" },
+        { "Extract stranger", [](HookedCollection& c) { c.Extract(new Tracked); }, "Object not found" },
+    };
+    for (const auto& failure : failures) {
+        EXPECT_EXIT(
+            {
+                HookedCollection collection(true);
+                collection.Add(new Tracked);
+                failure.use(collection);
+            },
+            testing::ExitedWithCode(1), failure.message)
+            << failure.what;
+    }
+    EXPECT_EXIT(HookedCollection(true).GetFirst(), testing::ExitedWithCode(1), "Index out of bounds");
+    EXPECT_EXIT(HookedCollection(true).GetLast(), testing::ExitedWithCode(1), "Index out of bounds");
+}
+
+TEST_F(CollectionTest, DescriptorConvertsItemsToTheItemClass)
+{
+    const CollectionInfo* children = Widget::GetClassInfo()->GetCollection("Children");
+    EXPECT_EQ(children->GetName(), "Children");
+    EXPECT_EQ(children->GetItemClassInfo(), Widget::GetClassInfo());
+
+    Widget owner;
+    Object stranger;
+    EXPECT_EQ(children->Add(&owner, &stranger), nullptr);
+    EXPECT_EQ(children->GetCount(&owner), 1);
+    EXPECT_EQ(children->Get(&owner, 0), nullptr);
+    EXPECT_EQ(children->IndexOf(&owner, &stranger), 0);
+
+    Gadget* gadget = new Gadget;
+    children->Put(&owner, 0, gadget);
+    EXPECT_EQ(owner.children[0], gadget);
+    EXPECT_EQ(children->IndexOf(&owner, &stranger), -1);
+    EXPECT_EQ(children->Extract(&owner, gadget), gadget);
+    delete gadget;
+
+    children->SetCount(&owner, 2);
+    children->SetOwnsObjects(&owner, false);
+    EXPECT_FALSE(children->GetOwnsObjects(&owner));
+    children->Clear(&owner);
+    EXPECT_TRUE(children->IsEmpty(&owner));
+    EXPECT_EXIT(children->SetCount(&owner, -1), testing::ExitedWithCode(1), "Index out of bounds");
+}
+
+TEST_F(CollectionTest, ReadingReplacesTheContentAndWritingNamesEachItemsClass)
+{
+    ObjectCollection collection;
+    Tracked* old = new Tracked("old");
+    collection.Add(old, 9);
+    const std::string text = "[ 'Test::Widget' { Count 1 } 'Test::Gadget/R' { } ]";
+    MemoryStream input(text.data(), static_cast<int>(text.size()), 0);
+    ITextArchive in(input, "test");
+    ReadCollectionFromArchive(collection, in);
+    EXPECT_EQ(Events, (std::vector<std::string> { "delete old" }));
+    ASSERT_EQ(collection.GetCount(), 2);
+    EXPECT_EQ(collection.GetItemData(0), 0);
+
+    MemoryStream output;
+    OTextArchive out(output, 0);
+    WriteCollectionToArchive(collection, out);
+    EXPECT_EQ(output.GetContentsAsString(),
+        "[\n"
+        "\t\"Test::Widget\" {\n\t\tCount 1\n\t}\n"
+        "\t\"Test::Gadget/R\" {\n\t}\n"
+        "]");
+
+    ObjectCollection empty;
+    MemoryStream emptyOutput;
+    OTextArchive emptyOut(emptyOutput, 0);
+    WriteCollectionToArchive(empty, emptyOut);
+    EXPECT_EQ(emptyOutput.GetContentsAsString(), "[ ]");
+}
+
+TEST_F(CollectionTest, NullItemCannotBeWritten)
+{
+    ObjectCollection collection;
+    collection.Add(nullptr);
+    MemoryStream output;
+    OTextArchive out(output, 0);
+    EXPECT_EXIT(WriteCollectionToArchive(collection, out), testing::ExitedWithCode(1),
+        "WriteCollectionToArchive failed: null collection item");
+}
+
+} // namespace

@@ -1,0 +1,20 @@
+// The fuzz targets replace the engine's fatal-error routine: a damaged input
+// ends in a fatal error, which is the expected answer, so it unwinds back to
+// the target instead of ending the process.
+#include "Common/Core/Fatal.h"
+
+#include "tests/fuzz/Objects/FuzzFatal.h"
+
+namespace Zobrel {
+
+void PanicError(const char*, int, const char*)
+{
+    throw ObjectsFuzz::FatalError {};
+}
+
+void PanicErrorString(const char*, int, const std::string&)
+{
+    throw ObjectsFuzz::FatalError {};
+}
+
+} // namespace Zobrel

@@ -1,0 +1,7 @@
+#pragma once
+
+namespace ObjectsFuzz {
+
+struct FatalError {};
+
+} // namespace ObjectsFuzz
