@@ -34,10 +34,7 @@ void ChannelGroup::AddGroup(ChannelGroup* child)
     CHECK_FMOD(FMOD_ChannelGroup_AddGroup(group_, child->group_));
 }
 
-void ChannelGroup::AssignChannel(SoundChannel& channel)
-{
-    channel.SetChannelGroup(group_);
-}
+void ChannelGroup::AssignChannel(SoundChannel& channel) { channel.SetChannelGroup(group_); }
 
 void ChannelGroup::SetVolume(float volume, float fadeTime)
 {
@@ -100,25 +97,13 @@ bool ChannelGroup::IsFull() const
     return channels >= maxAudibleChannels_;
 }
 
-void ChannelGroup::SetReverbRoomSize(float value)
-{
-    SetReverbParameter(FMOD_DSP_REVERB_ROOMSIZE, value);
-}
+void ChannelGroup::SetReverbRoomSize(float value) { SetReverbParameter(FMOD_DSP_REVERB_ROOMSIZE, value); }
 
-float ChannelGroup::GetReverbRoomSize() const
-{
-    return GetReverbParameter(FMOD_DSP_REVERB_ROOMSIZE);
-}
+float ChannelGroup::GetReverbRoomSize() const { return GetReverbParameter(FMOD_DSP_REVERB_ROOMSIZE); }
 
-void ChannelGroup::SetReverbDamp(float value)
-{
-    SetReverbParameter(FMOD_DSP_REVERB_DAMP, value);
-}
+void ChannelGroup::SetReverbDamp(float value) { SetReverbParameter(FMOD_DSP_REVERB_DAMP, value); }
 
-float ChannelGroup::GetReverbDamp() const
-{
-    return GetReverbParameter(FMOD_DSP_REVERB_DAMP);
-}
+float ChannelGroup::GetReverbDamp() const { return GetReverbParameter(FMOD_DSP_REVERB_DAMP); }
 
 void ChannelGroup::SetReverbWetDryMix(float value)
 {
@@ -127,20 +112,11 @@ void ChannelGroup::SetReverbWetDryMix(float value)
     SetReverbParameter(FMOD_DSP_REVERB_DRYMIX, 1.0f - wet);
 }
 
-float ChannelGroup::GetReverbWetDryMix() const
-{
-    return GetReverbParameter(FMOD_DSP_REVERB_WETMIX);
-}
+float ChannelGroup::GetReverbWetDryMix() const { return GetReverbParameter(FMOD_DSP_REVERB_WETMIX); }
 
-void ChannelGroup::SetReverbWidth(float value)
-{
-    SetReverbParameter(FMOD_DSP_REVERB_WIDTH, value);
-}
+void ChannelGroup::SetReverbWidth(float value) { SetReverbParameter(FMOD_DSP_REVERB_WIDTH, value); }
 
-float ChannelGroup::GetReverbWidth() const
-{
-    return GetReverbParameter(FMOD_DSP_REVERB_WIDTH);
-}
+float ChannelGroup::GetReverbWidth() const { return GetReverbParameter(FMOD_DSP_REVERB_WIDTH); }
 
 void ChannelGroup::SetReverbEnabled(bool enabled)
 {
@@ -166,10 +142,7 @@ float ChannelGroup::GetReverbParameter(int index) const
     return value;
 }
 
-void ChannelGroup::ApplyVolume(float volume)
-{
-    CHECK_FMOD(FMOD_ChannelGroup_SetVolume(group_, volume));
-}
+void ChannelGroup::ApplyVolume(float volume) { CHECK_FMOD(FMOD_ChannelGroup_SetVolume(group_, volume)); }
 
 void ChannelGroup::Update(float dt)
 {

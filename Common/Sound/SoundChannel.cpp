@@ -119,10 +119,7 @@ bool SoundChannel::IsPaused() const
     return paused == 1;
 }
 
-void SoundChannel::SetLoopCount(int loopCount)
-{
-    CHECK_FMOD(FMOD_Channel_SetLoopCount(channel_, loopCount));
-}
+void SoundChannel::SetLoopCount(int loopCount) { CHECK_FMOD(FMOD_Channel_SetLoopCount(channel_, loopCount)); }
 
 int SoundChannel::GetLoopCount() const
 {
@@ -141,10 +138,7 @@ float SoundChannel::GetDuration() const
     return static_cast<float>(length) * 0.001f;
 }
 
-float SoundChannel::GetPlayPosition() const
-{
-    return static_cast<float>(GetPosition()) * 0.001f;
-}
+float SoundChannel::GetPlayPosition() const { return static_cast<float>(GetPosition()) * 0.001f; }
 
 int SoundChannel::GetPosition() const
 {
@@ -187,10 +181,7 @@ void SoundChannel::Set3DAttributes(const Vector3& position, const Vector3& veloc
     CHECK_FMOD(FMOD_Channel_Set3DAttributes(channel_, &fmodPosition, &fmodVelocity));
 }
 
-void SoundChannel::ApplyVolume(float volume)
-{
-    CHECK_FMOD(FMOD_Channel_SetVolume(channel_, volume));
-}
+void SoundChannel::ApplyVolume(float volume) { CHECK_FMOD(FMOD_Channel_SetVolume(channel_, volume)); }
 
 void SoundChannel::Update(float dt)
 {

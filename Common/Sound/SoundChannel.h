@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Common/Core/Vector3.h"
-#include "Common/Sound/VolumeFader.h"
 #include "Common/Sound/SoundTypes.h"
+#include "Common/Sound/VolumeFader.h"
 #include "Platforms/FmodEx/Fmod.h"
 
 namespace Zobrel {

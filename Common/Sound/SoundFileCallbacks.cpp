@@ -10,10 +10,7 @@ namespace {
 
 constexpr int ReadFlags = OPEN_READ | OPEN_THROUGH;
 
-FileHandle* AsFile(void* handle)
-{
-    return static_cast<FileHandle*>(handle);
-}
+FileHandle* AsFile(void* handle) { return static_cast<FileHandle*>(handle); }
 
 } // namespace
 

@@ -53,17 +53,11 @@ std::uint32_t DefaultMemoryLimit()
     }
 }
 
-FMOD_VECTOR ToFmod(const Vector3& v)
-{
-    return { v.x, v.y, v.z };
-}
+FMOD_VECTOR ToFmod(const Vector3& v) { return { v.x, v.y, v.z }; }
 
 } // namespace
 
-SoundSystem* SoundSystem::GetInstance()
-{
-    return SubSystemSingleton<SoundSystem>::Instance();
-}
+SoundSystem* SoundSystem::GetInstance() { return SubSystemSingleton<SoundSystem>::Instance(); }
 
 SoundSystem::SoundSystem()
     : memoryLimit_(DefaultMemoryLimit())
@@ -71,10 +65,7 @@ SoundSystem::SoundSystem()
     Initialize();
 }
 
-SoundSystem::~SoundSystem()
-{
-    Shutdown();
-}
+SoundSystem::~SoundSystem() { Shutdown(); }
 
 bool SoundSystem::Initialize()
 {
@@ -136,7 +127,8 @@ void SoundSystem::RefreshMemoryUsageVariable()
 {
     // The counter follows the library's allocation, so the variable shows
     // what sound holds now.
-    Detail::RefreshSoundMemoryUsage(static_cast<std::int64_t>(GetMemoryUsage()) - Detail::SoundMemoryCounter());
+    Detail::RefreshSoundMemoryUsage(
+        static_cast<std::int64_t>(GetMemoryUsage()) - Detail::SoundMemoryCounter());
 }
 
 std::uint32_t SoundSystem::GetMemoryUsage() const
@@ -178,7 +170,8 @@ SoundHandle SoundSystem::CreateSuspendedMusic(int group, const std::string& file
     return CreateSuspendedChannel(group, fileName, true, is3D);
 }
 
-SoundHandle SoundSystem::CreateSuspendedChannel(int group, const std::string& fileName, bool stream, bool is3D)
+SoundHandle SoundSystem::CreateSuspendedChannel(
+    int group, const std::string& fileName, bool stream, bool is3D)
 {
     ChannelGroup* channelGroup = FindGroup(group);
     if (!system_ || !channelGroup || channelGroup->IsFull())
@@ -277,7 +270,8 @@ SoundHandle SoundSystem::FindNextHandle(const std::string& fileName, SoundHandle
     auto cached = resources_.find(fileName);
     if (cached == resources_.end())
         return 0;
-    auto holdsSound = [&](const SoundChannel& channel) { return channel.GetSoundInstance() == cached->second; };
+    auto holdsSound
+        = [&](const SoundChannel& channel) { return channel.GetSoundInstance() == cached->second; };
     auto from = channels_.begin();
     if (handle != 0) {
         from = std::find_if(channels_.begin(), channels_.end(),
@@ -290,10 +284,7 @@ SoundHandle SoundSystem::FindNextHandle(const std::string& fileName, SoundHandle
     return found != channels_.end() ? found->GetHandle() : 0;
 }
 
-bool SoundSystem::IsHandleValid(SoundHandle handle) const
-{
-    return FindChannel(handle) != nullptr;
-}
+bool SoundSystem::IsHandleValid(SoundHandle handle) const { return FindChannel(handle) != nullptr; }
 
 const SoundChannel* SoundSystem::FindChannel(SoundHandle handle) const
 {
@@ -326,13 +317,14 @@ FMOD_RESULT SoundSystem::OnChannelEnded(FMOD_CHANNEL* channel, FMOD_CHANNEL_CALL
     return FMOD_OK;
 }
 
-void SoundSystem::Set3DListenerAttributes(const Vector3& position, const Vector3& velocity, const Vector3& forward,
-    const Vector3& up)
+void SoundSystem::Set3DListenerAttributes(
+    const Vector3& position, const Vector3& velocity, const Vector3& forward, const Vector3& up)
 {
     if (!system_)
         return;
     const FMOD_VECTOR values[] = { ToFmod(position), ToFmod(velocity), ToFmod(forward), ToFmod(up) };
-    CHECK_FMOD(FMOD_System_Set3DListenerAttributes(system_, 0, &values[0], &values[1], &values[2], &values[3]));
+    CHECK_FMOD(
+        FMOD_System_Set3DListenerAttributes(system_, 0, &values[0], &values[1], &values[2], &values[3]));
 }
 
 void SoundSystem::Set3DSettings(float distanceFactor, float rollOffScale, float dopplerScale)

@@ -92,8 +92,8 @@ public:
     void SetSoundPosition(SoundHandle handle, int milliseconds);
     int GetSoundPosition(SoundHandle handle);
     void SetSound3DAttributes(SoundHandle handle, const Vector3& position, const Vector3& velocity);
-    void Set3DListenerAttributes(const Vector3& position, const Vector3& velocity, const Vector3& forward,
-        const Vector3& up);
+    void Set3DListenerAttributes(
+        const Vector3& position, const Vector3& velocity, const Vector3& forward, const Vector3& up);
     void Set3DSettings(float distanceFactor, float rollOffScale, float dopplerScale);
 
 private:

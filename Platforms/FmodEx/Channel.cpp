@@ -98,15 +98,9 @@ void Channel::SetPaused(bool paused)
     ApplyMix();
 }
 
-void Channel::SetPriority(int priority)
-{
-    priority_ = std::clamp(priority, 0, 255);
-}
+void Channel::SetPriority(int priority) { priority_ = std::clamp(priority, 0, 255); }
 
-int Channel::LoopCount()
-{
-    return IsActive() ? queue_.LoopsLeft() : 0;
-}
+int Channel::LoopCount() { return IsActive() ? queue_.LoopsLeft() : 0; }
 
 void Channel::SetLoopCount(int loopCount)
 {

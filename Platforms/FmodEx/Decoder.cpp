@@ -6,15 +6,9 @@ namespace Zobrel::FmodEx {
 
 namespace {
 
-CallbackFile& FileOf(void* userData)
-{
-    return *static_cast<CallbackFile*>(userData);
-}
+CallbackFile& FileOf(void* userData) { return *static_cast<CallbackFile*>(userData); }
 
-sf_count_t FileLength(void* userData)
-{
-    return FileOf(userData).Size();
-}
+sf_count_t FileLength(void* userData) { return FileOf(userData).Size(); }
 
 sf_count_t FileSeek(sf_count_t offset, int whence, void* userData)
 {
@@ -30,15 +24,9 @@ sf_count_t FileRead(void* buffer, sf_count_t bytes, void* userData)
     return FileOf(userData).Read(buffer, bytes);
 }
 
-sf_count_t FileWrite(const void*, sf_count_t, void*)
-{
-    return 0;
-}
+sf_count_t FileWrite(const void*, sf_count_t, void*) { return 0; }
 
-sf_count_t FileTell(void* userData)
-{
-    return FileOf(userData).Tell();
-}
+sf_count_t FileTell(void* userData) { return FileOf(userData).Tell(); }
 
 SF_VIRTUAL_IO virtualIo = { FileLength, FileSeek, FileRead, FileWrite, FileTell };
 
@@ -75,10 +63,7 @@ std::int64_t Decoder::Read(std::int16_t* pcm, std::int64_t frames)
     return got < 0 ? 0 : got;
 }
 
-bool Decoder::SeekToFrame(std::int64_t frame)
-{
-    return sf_seek(sndFile_, frame, SEEK_SET) == frame;
-}
+bool Decoder::SeekToFrame(std::int64_t frame) { return sf_seek(sndFile_, frame, SEEK_SET) == frame; }
 
 FMOD_RESULT Decoder::Failure() const
 {

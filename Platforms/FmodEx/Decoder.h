@@ -14,7 +14,8 @@ namespace Zobrel::FmodEx {
 class Decoder {
 public:
     // Mono and stereo files only.
-    static FMOD_RESULT Open(const FileSystem& fileSystem, const char* name, std::unique_ptr<Decoder>& decoder);
+    static FMOD_RESULT Open(
+        const FileSystem& fileSystem, const char* name, std::unique_ptr<Decoder>& decoder);
     ~Decoder();
     Decoder(const Decoder&) = delete;
     Decoder& operator=(const Decoder&) = delete;

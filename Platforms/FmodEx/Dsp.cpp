@@ -81,11 +81,13 @@ void Dsp::Apply()
         };
         float room = clamped(FMOD_DSP_REVERB_ROOMSIZE, 0.0f, 1.0f);
         alEffectf(effect_, AL_REVERB_DECAY_TIME, ShortestDecay + room * (LongestDecay - ShortestDecay));
-        alEffectf(effect_, AL_REVERB_GAINHF, std::max(1.0f - clamped(FMOD_DSP_REVERB_DAMP, 0.0f, 1.0f), 0.01f));
+        alEffectf(
+            effect_, AL_REVERB_GAINHF, std::max(1.0f - clamped(FMOD_DSP_REVERB_DAMP, 0.0f, 1.0f), 0.01f));
         alEffectf(effect_, AL_REVERB_DIFFUSION, clamped(FMOD_DSP_REVERB_WIDTH, 0.0f, 1.0f));
         // An idle slot costs no mixing time: the reverb is loaded only while
         // the unit is enabled.
-        alAuxiliaryEffectSloti(slot_, AL_EFFECTSLOT_EFFECT, static_cast<ALint>(Enabled() ? effect_ : AL_EFFECT_NULL));
+        alAuxiliaryEffectSloti(
+            slot_, AL_EFFECTSLOT_EFFECT, static_cast<ALint>(Enabled() ? effect_ : AL_EFFECT_NULL));
         alAuxiliaryEffectSlotf(slot_, AL_EFFECTSLOT_GAIN, clamped(FMOD_DSP_REVERB_WETMIX, 0.0f, 1.0f));
     }
     system_.RefreshMix();

@@ -8,7 +8,8 @@ const char* FMOD_ErrorString(FMOD_RESULT result)
     case FMOD_ERR_FILE_BAD:
         return "Error loading file. ";
     case FMOD_ERR_FILE_COULDNOTSEEK:
-        return "Couldn't perform seek operation.  This is a limitation of the medium (ie netstreams) or the file "
+        return "Couldn't perform seek operation.  This is a limitation of the medium (ie netstreams) or the "
+               "file "
                "format. ";
     case FMOD_ERR_FILE_EOF:
         return "End of file unexpectedly reached while trying to read essential data (truncated data?). ";

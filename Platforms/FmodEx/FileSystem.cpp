@@ -54,9 +54,6 @@ FMOD_RESULT SeekFile(void* handle, unsigned int position, void*)
 
 } // namespace
 
-FileSystem FileSystem::OperatingSystemFiles()
-{
-    return { OpenFile, CloseFile, ReadFile, SeekFile, 2048 };
-}
+FileSystem FileSystem::OperatingSystemFiles() { return { OpenFile, CloseFile, ReadFile, SeekFile, 2048 }; }
 
 } // namespace Zobrel::FmodEx

@@ -89,16 +89,16 @@ struct FMOD_VECTOR {
     float z;
 };
 
-using FMOD_CHANNEL_CALLBACK = FMOD_RESULT (*)(FMOD_CHANNEL* channel, FMOD_CHANNEL_CALLBACKTYPE type,
-    void* commandData1, void* commandData2);
+using FMOD_CHANNEL_CALLBACK = FMOD_RESULT (*)(
+    FMOD_CHANNEL* channel, FMOD_CHANNEL_CALLBACKTYPE type, void* commandData1, void* commandData2);
 
 // File access for everything the library opens. Reads are asked in whole
 // blocks of the alignment given to FMOD_System_SetFileSystem.
-using FMOD_FILE_OPENCALLBACK = FMOD_RESULT (*)(const char* name, int unicode, unsigned int* fileSize,
-    void** handle, void** userData);
+using FMOD_FILE_OPENCALLBACK
+    = FMOD_RESULT (*)(const char* name, int unicode, unsigned int* fileSize, void** handle, void** userData);
 using FMOD_FILE_CLOSECALLBACK = FMOD_RESULT (*)(void* handle, void* userData);
-using FMOD_FILE_READCALLBACK = FMOD_RESULT (*)(void* handle, void* buffer, unsigned int sizeBytes,
-    unsigned int* bytesRead, void* userData);
+using FMOD_FILE_READCALLBACK = FMOD_RESULT (*)(
+    void* handle, void* buffer, unsigned int sizeBytes, unsigned int* bytesRead, void* userData);
 using FMOD_FILE_SEEKCALLBACK = FMOD_RESULT (*)(void* handle, unsigned int position, void* userData);
 
 // Global memory statistics: bytes of decoded and buffered audio held.
@@ -108,7 +108,8 @@ FMOD_RESULT FMOD_System_Create(FMOD_SYSTEM** system);
 FMOD_RESULT FMOD_System_Release(FMOD_SYSTEM* system);
 FMOD_RESULT FMOD_System_GetVersion(FMOD_SYSTEM* system, unsigned int* version);
 FMOD_RESULT FMOD_System_SetOutput(FMOD_SYSTEM* system, FMOD_OUTPUTTYPE output);
-FMOD_RESULT FMOD_System_Init(FMOD_SYSTEM* system, int maxChannels, FMOD_INITFLAGS flags, void* extraDriverData);
+FMOD_RESULT FMOD_System_Init(
+    FMOD_SYSTEM* system, int maxChannels, FMOD_INITFLAGS flags, void* extraDriverData);
 FMOD_RESULT FMOD_System_SetFileSystem(FMOD_SYSTEM* system, FMOD_FILE_OPENCALLBACK open,
     FMOD_FILE_CLOSECALLBACK close, FMOD_FILE_READCALLBACK read, FMOD_FILE_SEEKCALLBACK seek, int blockAlign);
 FMOD_RESULT FMOD_System_Update(FMOD_SYSTEM* system);
@@ -121,10 +122,11 @@ FMOD_RESULT FMOD_System_CreateChannelGroup(FMOD_SYSTEM* system, const char* name
 FMOD_RESULT FMOD_System_GetMasterChannelGroup(FMOD_SYSTEM* system, FMOD_CHANNELGROUP** group);
 FMOD_RESULT FMOD_System_CreateDSPByType(FMOD_SYSTEM* system, FMOD_DSP_TYPE type, FMOD_DSP** dsp);
 FMOD_RESULT FMOD_System_GetMasterSoundGroup(FMOD_SYSTEM* system, FMOD_SOUNDGROUP** soundGroup);
-FMOD_RESULT FMOD_System_Set3DListenerAttributes(FMOD_SYSTEM* system, int listener, const FMOD_VECTOR* position,
-    const FMOD_VECTOR* velocity, const FMOD_VECTOR* forward, const FMOD_VECTOR* up);
-FMOD_RESULT FMOD_System_Set3DSettings(FMOD_SYSTEM* system, float dopplerScale, float distanceFactor,
-    float rollOffScale);
+FMOD_RESULT FMOD_System_Set3DListenerAttributes(FMOD_SYSTEM* system, int listener,
+    const FMOD_VECTOR* position, const FMOD_VECTOR* velocity, const FMOD_VECTOR* forward,
+    const FMOD_VECTOR* up);
+FMOD_RESULT FMOD_System_Set3DSettings(
+    FMOD_SYSTEM* system, float dopplerScale, float distanceFactor, float rollOffScale);
 
 FMOD_RESULT FMOD_Sound_Release(FMOD_SOUND* sound);
 FMOD_RESULT FMOD_Sound_GetLength(FMOD_SOUND* sound, unsigned int* length, FMOD_TIMEUNIT unit);
@@ -150,8 +152,8 @@ FMOD_RESULT FMOD_Channel_GetPosition(FMOD_CHANNEL* channel, unsigned int* positi
 FMOD_RESULT FMOD_Channel_GetMode(FMOD_CHANNEL* channel, FMOD_MODE* mode);
 FMOD_RESULT FMOD_Channel_SetPriority(FMOD_CHANNEL* channel, int priority);
 FMOD_RESULT FMOD_Channel_GetPriority(FMOD_CHANNEL* channel, int* priority);
-FMOD_RESULT FMOD_Channel_Set3DAttributes(FMOD_CHANNEL* channel, const FMOD_VECTOR* position,
-    const FMOD_VECTOR* velocity);
+FMOD_RESULT FMOD_Channel_Set3DAttributes(
+    FMOD_CHANNEL* channel, const FMOD_VECTOR* position, const FMOD_VECTOR* velocity);
 
 FMOD_RESULT FMOD_ChannelGroup_Release(FMOD_CHANNELGROUP* group);
 FMOD_RESULT FMOD_ChannelGroup_AddGroup(FMOD_CHANNELGROUP* group, FMOD_CHANNELGROUP* child);
@@ -161,7 +163,8 @@ FMOD_RESULT FMOD_ChannelGroup_SetPaused(FMOD_CHANNELGROUP* group, FMOD_BOOL paus
 FMOD_RESULT FMOD_ChannelGroup_GetPaused(FMOD_CHANNELGROUP* group, FMOD_BOOL* paused);
 FMOD_RESULT FMOD_ChannelGroup_Stop(FMOD_CHANNELGROUP* group);
 FMOD_RESULT FMOD_ChannelGroup_GetNumChannels(FMOD_CHANNELGROUP* group, int* numChannels);
-FMOD_RESULT FMOD_ChannelGroup_AddDSP(FMOD_CHANNELGROUP* group, FMOD_DSP* dsp, FMOD_DSPCONNECTION** connection);
+FMOD_RESULT FMOD_ChannelGroup_AddDSP(
+    FMOD_CHANNELGROUP* group, FMOD_DSP* dsp, FMOD_DSPCONNECTION** connection);
 
 FMOD_RESULT FMOD_SoundGroup_SetVolume(FMOD_SOUNDGROUP* soundGroup, float volume);
 FMOD_RESULT FMOD_SoundGroup_GetVolume(FMOD_SOUNDGROUP* soundGroup, float* volume);
@@ -173,4 +176,5 @@ FMOD_RESULT FMOD_DSP_GetBypass(FMOD_DSP* dsp, FMOD_BOOL* bypass);
 FMOD_RESULT FMOD_DSP_SetActive(FMOD_DSP* dsp, FMOD_BOOL active);
 FMOD_RESULT FMOD_DSP_GetActive(FMOD_DSP* dsp, FMOD_BOOL* active);
 FMOD_RESULT FMOD_DSP_SetParameter(FMOD_DSP* dsp, int index, float value);
-FMOD_RESULT FMOD_DSP_GetParameter(FMOD_DSP* dsp, int index, float* value, char* valueText, int valueTextLength);
+FMOD_RESULT FMOD_DSP_GetParameter(
+    FMOD_DSP* dsp, int index, float* value, char* valueText, int valueTextLength);

@@ -19,8 +19,7 @@ int ClampToInt(std::int64_t value)
 
 // Calls that touch a system's OpenAL objects make its context current
 // first: several systems may live in one process.
-template <class Object>
-Object& Current(Object* object)
+template <class Object> Object& Current(Object* object)
 {
     object->OwnerSystem().GetOutput().MakeCurrent();
     return *object;
@@ -98,8 +97,8 @@ FMOD_RESULT FMOD_System_Update(FMOD_SYSTEM* system)
     return FMOD_OK;
 }
 
-FMOD_RESULT FMOD_System_CreateSound(FMOD_SYSTEM* system, const char* name, FMOD_MODE mode,
-    FMOD_CREATESOUNDEXINFO*, FMOD_SOUND** sound)
+FMOD_RESULT FMOD_System_CreateSound(
+    FMOD_SYSTEM* system, const char* name, FMOD_MODE mode, FMOD_CREATESOUNDEXINFO*, FMOD_SOUND** sound)
 {
     if (!system || !name || !sound)
         return FMOD_ERR_INVALID_PARAM;
@@ -187,7 +186,8 @@ FMOD_RESULT FMOD_Sound_GetLength(FMOD_SOUND* sound, unsigned int* length, FMOD_T
     if (unit == FMOD_TIMEUNIT_MS)
         *length = sound->LengthMilliseconds();
     else if (unit == FMOD_TIMEUNIT_PCM)
-        *length = static_cast<unsigned int>(std::min<std::int64_t>(sound->Frames(), std::numeric_limits<unsigned>::max()));
+        *length = static_cast<unsigned int>(
+            std::min<std::int64_t>(sound->Frames(), std::numeric_limits<unsigned>::max()));
     else
         return FMOD_ERR_INVALID_PARAM;
     return FMOD_OK;
@@ -430,7 +430,8 @@ FMOD_RESULT FMOD_ChannelGroup_GetNumChannels(FMOD_CHANNELGROUP* group, int* numC
 
 FMOD_RESULT FMOD_ChannelGroup_AddDSP(FMOD_CHANNELGROUP* group, FMOD_DSP* dsp, FMOD_DSPCONNECTION** connection)
 {
-    if (!group || !dsp || &group->OwnerSystem() != &dsp->OwnerSystem() || (group->Reverb() && group->Reverb() != dsp))
+    if (!group || !dsp || &group->OwnerSystem() != &dsp->OwnerSystem()
+        || (group->Reverb() && group->Reverb() != dsp))
         return FMOD_ERR_INVALID_PARAM;
     Current(dsp).AttachTo(group);
     if (connection)
@@ -509,7 +510,8 @@ FMOD_RESULT FMOD_DSP_SetParameter(FMOD_DSP* dsp, int index, float value)
     return Current(dsp).SetParameter(index, value) ? FMOD_OK : FMOD_ERR_INVALID_PARAM;
 }
 
-FMOD_RESULT FMOD_DSP_GetParameter(FMOD_DSP* dsp, int index, float* value, char* valueText, int valueTextLength)
+FMOD_RESULT FMOD_DSP_GetParameter(
+    FMOD_DSP* dsp, int index, float* value, char* valueText, int valueTextLength)
 {
     if (!dsp || !value || (valueText && valueTextLength <= 0))
         return FMOD_ERR_INVALID_PARAM;

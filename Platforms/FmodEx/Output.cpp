@@ -13,10 +13,7 @@ constexpr std::int64_t NanosPerSecond = 1'000'000'000;
 
 } // namespace
 
-Output::~Output()
-{
-    Close();
-}
+Output::~Output() { Close(); }
 
 bool Output::OpenDefaultDevice()
 {
@@ -41,8 +38,8 @@ bool Output::OpenLoopbackDevice()
         Close();
         return false;
     }
-    const ALCint attributes[] = { ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-        ALC_FREQUENCY, LoopbackRate, 0 };
+    const ALCint attributes[] = { ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
+        ALC_FLOAT_SOFT, ALC_FREQUENCY, LoopbackRate, 0 };
     loopback_ = true;
     lastRenderTime_ = Detail::LoopbackNow();
     pendingNanoFrames_ = 0;

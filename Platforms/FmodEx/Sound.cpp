@@ -74,9 +74,6 @@ FMOD_RESULT Sound::LoadSample(Decoder& decoder)
     return FMOD_OK;
 }
 
-std::uint32_t Sound::LengthMilliseconds() const
-{
-    return static_cast<std::uint32_t>(frames_ * 1000 / rate_);
-}
+std::uint32_t Sound::LengthMilliseconds() const { return static_cast<std::uint32_t>(frames_ * 1000 / rate_); }
 
 } // namespace Zobrel::FmodEx

@@ -17,10 +17,7 @@ constexpr std::int64_t LeadMilliseconds = 400;
 
 } // namespace
 
-SourceQueue::SourceQueue()
-{
-    alGenSources(1, &source_);
-}
+SourceQueue::SourceQueue() { alGenSources(1, &source_); }
 
 SourceQueue::~SourceQueue()
 {
@@ -81,8 +78,7 @@ void SourceQueue::Feed()
         return;
     UnqueueProcessed();
     std::int64_t wanted = sound_->Rate() * LeadMilliseconds / 1000;
-    while (leadFrames_ < wanted && QueueNextPiece()) {
-    }
+    while (leadFrames_ < wanted && QueueNextPiece()) { }
     if (running_ && State() != AL_PLAYING && !pieces_.empty())
         alSourcePlay(source_);
 }

@@ -6,8 +6,7 @@ namespace Zobrel::FmodEx {
 
 namespace {
 
-template <class T>
-void EraseOwned(std::vector<std::unique_ptr<T>>& owned, const T& item)
+template <class T> void EraseOwned(std::vector<std::unique_ptr<T>>& owned, const T& item)
 {
     owned.erase(std::remove_if(owned.begin(), owned.end(), [&](const auto& p) { return p.get() == &item; }),
         owned.end());
@@ -19,10 +18,7 @@ constexpr int MaxChannels = 4096;
 
 System::System() = default;
 
-System::~System()
-{
-    ReleaseEverything();
-}
+System::~System() { ReleaseEverything(); }
 
 void System::ReleaseEverything()
 {
@@ -48,7 +44,8 @@ FMOD_RESULT System::Init(int maxChannels)
 {
     if (maxChannels < 1 || maxChannels > MaxChannels || IsInitialised())
         return FMOD_ERR_INVALID_PARAM;
-    bool opened = outputType_ == FMOD_OUTPUTTYPE_NOSOUND ? output_.OpenLoopbackDevice() : output_.OpenDefaultDevice();
+    bool opened
+        = outputType_ == FMOD_OUTPUTTYPE_NOSOUND ? output_.OpenLoopbackDevice() : output_.OpenDefaultDevice();
     if (!opened)
         return FMOD_ERR_OUTPUT_INIT;
     groups_.push_back(std::make_unique<ChannelGroup>(*this));

@@ -14,9 +14,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <numbers>
-#include <unistd.h>
 #include <stdexcept>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -74,7 +74,8 @@ void SixteenChannels(benchmark::State& state)
         std::string effect = folder / ("effect" + std::to_string(i) + ".wav");
         WriteTone(music, SF_FORMAT_OGG | SF_FORMAT_VORBIS, 2, 7, 220.0f + 30.0f * i);
         WriteTone(effect, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 2, 440.0f + 50.0f * i);
-        for (const auto& [name, mode] : { std::pair { music, 0x080000CAu }, std::pair { effect, 0x0800024Au } }) {
+        for (const auto& [name, mode] :
+            { std::pair { music, 0x080000CAu }, std::pair { effect, 0x0800024Au } }) {
             FMOD_SOUND* sound = nullptr;
             FMOD_CHANNEL* channel = nullptr;
             FMOD_System_CreateSound(system, name.c_str(), mode, nullptr, &sound);

@@ -1,10 +1,10 @@
 // Fades, priorities and reverb settings of channels and groups, on a
 // library system of their own.
+#include "Common/Sound/SoundChannel.h"
+#include "Common/Core/DebugOutput.h"
 #include "Common/Sound/ChannelGroup.h"
 #include "Common/Sound/CheckFmodResult.h"
-#include "Common/Sound/SoundChannel.h"
 #include "Common/Sound/SoundInstance.h"
-#include "Common/Core/DebugOutput.h"
 #include "tests/Platforms/FmodEx/LoopbackHarness.h"
 #include "tests/Platforms/FmodEx/SoundFiles.h"
 #include "tests/support/TempDir.h"

@@ -188,7 +188,8 @@ TEST(FmodErrorString, AnswersTheLibraryTexts)
     const std::pair<FMOD_RESULT, const char*> texts[] = {
         { FMOD_ERR_FILE_BAD, "Error loading file. " },
         { FMOD_ERR_FILE_COULDNOTSEEK,
-            "Couldn't perform seek operation.  This is a limitation of the medium (ie netstreams) or the file "
+            "Couldn't perform seek operation.  This is a limitation of the medium (ie netstreams) or the "
+            "file "
             "format. " },
         { FMOD_ERR_FILE_EOF,
             "End of file unexpectedly reached while trying to read essential data (truncated data?). " },

@@ -28,7 +28,8 @@ int MajorFormat(SoundFormat format)
 
 } // namespace
 
-void WriteTone(const std::string& path, SoundFormat format, int milliseconds, float amplitude, int channels, int rate)
+void WriteTone(
+    const std::string& path, SoundFormat format, int milliseconds, float amplitude, int channels, int rate)
 {
     SF_INFO info {};
     info.samplerate = rate;
