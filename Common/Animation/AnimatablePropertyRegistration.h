@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Common/Animation/AnimableObject.h"
 #include "Common/Animation/AnimatorRegistry.h"
 #include "Common/Animation/TypedAnimator.h"
 #include "Common/Objects/PropertyRegistration.h"
