@@ -1,0 +1,176 @@
+#include "Platforms/wxWidgets/ProfileSystem.h"
+
+#include "Common/Core/Crc32.h"
+#include "Common/Core/Fatal.h"
+#include "Common/Core/Paths.h"
+#include "Common/Core/Strings.h"
+#include "Common/Core/SubSystemSingleton.h"
+#include "Common/Storage/FileSystem.h"
+#include "Common/Storage/MemoryStream.h"
+#include "Common/Storage/VarManager.h"
+#include "Platforms/wxWidgets/XdgFolders.h"
+
+#include <climits>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace Zobrel {
+
+ProfileSystem* ProfileSystem::GetInstance()
+{
+    return SubSystemSingleton<ProfileSystem, wxWidgets::ProfileSystem>::Instance();
+}
+
+namespace wxWidgets {
+
+namespace {
+
+constexpr int HEADER_SIZE = 8;
+
+std::uint32_t LittleEndian32(const unsigned char* bytes)
+{
+    return std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 | std::uint32_t(bytes[2]) << 16
+        | std::uint32_t(bytes[3]) << 24;
+}
+
+void PutLittleEndian32(unsigned char* bytes, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = static_cast<unsigned char>(value >> (8 * i));
+}
+
+// The data length a well-formed header announces, when `bytes` hold at
+// least that much data and its CRC-32 matches; -1 otherwise.
+std::int64_t VerifiedLength(const std::vector<unsigned char>& bytes)
+{
+    if (bytes.size() < HEADER_SIZE)
+        return -1;
+    std::uint32_t length = LittleEndian32(bytes.data() + 4);
+    if (length > bytes.size() - HEADER_SIZE)
+        return -1;
+    if (Crc32(0, bytes.data() + HEADER_SIZE, length) != LittleEndian32(bytes.data()))
+        return -1;
+    return length;
+}
+
+// A renamed file is only durable once its folder's entry is.
+void SyncFolderOf(const std::string& path)
+{
+    std::string folder = ExtractBranch(path);
+    int descriptor = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor >= 0) {
+        ::fsync(descriptor);
+        ::close(descriptor);
+    }
+}
+
+} // namespace
+
+ProfileSystem::ProfileSystem()
+    : globalFolder_(GetNormalizedPath(UserDataFolder() + "/")), userFolder_(GetNormalizedPath(UserConfigFolder()))
+{
+}
+
+void ProfileSystem::BuildPath()
+{
+    VarManager* vars = VarManager::GetInstance();
+    path_ = Sprintf("%s/%s/%s/Profile_%s.dat", (useGlobalFolder_ ? globalFolder_ : userFolder_).c_str(),
+        vars->GetAsString("CompanyName").c_str(), vars->GetAsString("ProductName").c_str(),
+        vars->GetAsString("ProductVersion").c_str());
+}
+
+std::string ProfileSystem::GetProfilePath()
+{
+    BuildPath();
+    return path_;
+}
+
+bool ProfileSystem::DeleteProfile()
+{
+    return FileSystem::GetInstance()->DeleteFile(path_);
+}
+
+bool ProfileSystem::ReadProfileFile(std::vector<unsigned char>& bytes)
+{
+    FileSystem* disk = FileSystem::GetInstance();
+    FileHandle* handle = disk->OpenFile(path_, OPEN_READ);
+    if (!handle)
+        return false;
+    std::int64_t size = disk->GetFileSize(handle);
+    SetProfileSize(static_cast<int>(std::min<std::int64_t>(size, INT_MAX)));
+    // Nothing larger can hold a valid profile; reading it would only cost.
+    bytes.resize(static_cast<size_t>(std::min<std::int64_t>(size, std::int64_t(UINT32_MAX) + HEADER_SIZE + 1)));
+    int got = bytes.empty() ? 0 : disk->ReadFile(handle, bytes.data(), static_cast<int>(std::min<size_t>(bytes.size(), INT_MAX)));
+    disk->CloseFile(handle);
+    bytes.resize(static_cast<size_t>(std::max(got, 0)));
+    return true;
+}
+
+int ProfileSystem::CheckData()
+{
+    BuildPath();
+    FileSystem* disk = FileSystem::GetInstance();
+    if (!disk->PathExists(path_, FIND_FILE))
+        return SetLastError(PROFILE_NODATA);
+    if (disk->GetFileSizeByName(path_) <= HEADER_SIZE)
+        return SetLastError(PROFILE_CORRUPTED);
+    std::vector<unsigned char> bytes;
+    if (!ReadProfileFile(bytes))
+        return SetLastError(PROFILE_NOACCESS);
+    return SetLastError(VerifiedLength(bytes) >= 0 ? PROFILE_OK : PROFILE_CORRUPTED);
+}
+
+int ProfileSystem::Load(MemoryStream& stream)
+{
+    BuildPath();
+    stream.Seek(0, 0);
+    stream.SetSize(0);
+    std::vector<unsigned char> bytes;
+    if (!ReadProfileFile(bytes))
+        return SetLastError(PROFILE_NODATA);
+    std::int64_t length = VerifiedLength(bytes);
+    // Loading is stricter than checking: the data must end the file.
+    if (bytes.size() <= HEADER_SIZE || length < 0 || std::int64_t(bytes.size()) != length + HEADER_SIZE)
+        return SetLastError(PROFILE_CORRUPTED);
+    stream.Write(bytes.data() + HEADER_SIZE, static_cast<int>(length));
+    stream.Seek(0, 0);
+    return SetLastError(PROFILE_OK);
+}
+
+bool ProfileSystem::WriteProfileFile(const std::string& path, MemoryStream& stream)
+{
+    FileSystem* disk = FileSystem::GetInstance();
+    FileHandle* handle = disk->OpenFile(path, OPEN_WRITE | OPEN_CREATE_ALWAYS | OPEN_CREATE_PARENTS);
+    if (!handle)
+        return false;
+    int size = stream.GetSize();
+    unsigned char header[HEADER_SIZE];
+    PutLittleEndian32(header, Crc32(0, stream.GetData(), static_cast<unsigned>(size)));
+    PutLittleEndian32(header + 4, static_cast<std::uint32_t>(size));
+    bool written = disk->WriteFile(handle, header, HEADER_SIZE) == HEADER_SIZE
+        && disk->WriteFile(handle, stream.GetData(), size) == size && disk->SyncFile(handle);
+    disk->CloseFile(handle);
+    return written;
+}
+
+int ProfileSystem::Save(MemoryStream& stream)
+{
+    if (stream.GetSize() < 1)
+        PanicError(__FILE__, __LINE__, "");
+    SetProfileSize(stream.GetSize() + HEADER_SIZE);
+    BuildPath();
+    // The last good profile stays in place until the new one is complete on
+    // disk; a rename then swaps them in one step.
+    std::string temporary = path_ + TEMPORARY_SUFFIX;
+    FileSystem* disk = FileSystem::GetInstance();
+    if (!WriteProfileFile(temporary, stream) || !disk->Rename(temporary, path_)) {
+        disk->DeleteFile(temporary);
+        return SetLastError(PROFILE_NOACCESS);
+    }
+    SyncFolderOf(path_);
+    return SetLastError(PROFILE_OK);
+}
+
+} // namespace wxWidgets
+} // namespace Zobrel
