@@ -1,10 +1,7 @@
 #include "Common/Sound/MemoryUsageVariable.h"
 
 #include "Common/Core/Clock.h"
-#if __has_include("Common/Storage/VarManager.h")
 #include "Common/Storage/VarManager.h"
-#define SOUND_HAS_VARIABLES 1
-#endif
 
 namespace Zobrel::Detail {
 
@@ -25,14 +22,10 @@ void RefreshSoundMemoryUsage(std::int64_t byteDelta)
     if (now - lastPublishTick <= RefreshIntervalMs)
         return;
     lastPublishTick = now;
-#ifdef SOUND_HAS_VARIABLES
-    VarManager::GetInstance()->SetFloat("FModMemoryUsage", static_cast<float>(soundMemoryCounter) / BytesPerMiB);
-#endif
+    VarManager::GetInstance()->SetFloat(
+        "FModMemoryUsage", static_cast<float>(soundMemoryCounter) / BytesPerMiB);
 }
 
-std::int64_t SoundMemoryCounter()
-{
-    return soundMemoryCounter;
-}
+std::int64_t SoundMemoryCounter() { return soundMemoryCounter; }
 
 } // namespace Zobrel::Detail

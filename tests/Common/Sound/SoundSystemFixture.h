@@ -3,6 +3,7 @@
 #include "Common/Core/SubSystemSingleton.h"
 #include "Common/Sound/SoundSystem.h"
 #include "Common/Storage/BundleSystem.h"
+#include "Common/Storage/VarManager.h"
 #include "Platforms/wxWidgets/FileSystem.h"
 #include "tests/Platforms/FmodEx/LoopbackHarness.h"
 #include "tests/Platforms/FmodEx/SoundFiles.h"
@@ -23,6 +24,7 @@ protected:
         Zobrel::SubSystemSingleton<Zobrel::FileSystem, Zobrel::wxWidgets::FileSystem>::Create();
         Zobrel::SubSystemSingleton<Zobrel::BundleSystem>::Create();
         Zobrel::BundleSystem::GetInstance()->MountDirectory(game.Path());
+        Zobrel::SubSystemSingleton<Zobrel::VarManager>::Create();
         Zobrel::SubSystemSingleton<Zobrel::SoundSystem>::Create();
         sound = Zobrel::SoundSystem::GetInstance();
     }
@@ -30,6 +32,7 @@ protected:
     void TearDown() override
     {
         Zobrel::SubSystemSingleton<Zobrel::SoundSystem>::Destroy();
+        Zobrel::SubSystemSingleton<Zobrel::VarManager>::Destroy();
         Zobrel::SubSystemSingleton<Zobrel::BundleSystem>::Destroy();
         Zobrel::SubSystemSingleton<Zobrel::FileSystem, Zobrel::wxWidgets::FileSystem>::Destroy();
     }

@@ -2,6 +2,9 @@
 
 #include "Common/Core/DebugOutput.h"
 
+#include <chrono>
+#include <thread>
+
 #include <filesystem>
 #include <vector>
 
@@ -160,7 +163,8 @@ TEST_F(SoundSystemCacheTest, DamagedFilesAreReportedAndNotCached)
     game.WriteFile("noise.wav", std::string(3000, '\x7f'));
     DebugCapture output;
     EXPECT_EQ(Play("noise.wav"), 0u);
-    EXPECT_EQ(output.Text(), "Error: Failed to create sound \"noise.wav\": Unsupported file or audio format. \n");
+    EXPECT_EQ(
+        output.Text(), "Error: Failed to create sound \"noise.wav\": Unsupported file or audio format. \n");
 }
 
 TEST_F(SoundSystemCacheTest, GroupsLimitTheirChannels)
@@ -238,6 +242,18 @@ TEST_F(SoundSystemCacheTest, EverythingAnswersZeroAfterShutDown)
     EXPECT_EQ(Play("a.wav"), 0u);
     sound->SetMasterVolume(0.5f);
     sound->Update(0.1f);
+}
+
+TEST_F(SoundSystemCacheTest, PublishesItsMemoryUseInMebibytes)
+{
+    Tone("a.wav", 1000);
+    ASSERT_TRUE(IsCached("a.wav"));
+    // The variable is refreshed at most every 250 ms.
+    std::this_thread::sleep_for(std::chrono::milliseconds(260));
+    Frame(10);
+    float published = VarManager::GetInstance()->GetAsFloat("FModMemoryUsage");
+    EXPECT_GE(published, 44100 * 2 / 1048576.0f);
+    EXPECT_FLOAT_EQ(published, sound->GetMemoryUsage() / 1048576.0f);
 }
 
 TEST(SoundSystemSingleton, IsReachedOnlyWhileItExists)
