@@ -1,5 +1,7 @@
 #include "Platforms/Direct3D8/GlxWindow.h"
 
+#include "Platforms/Direct3D8/X11Connection.h"
+
 #include <GL/glx.h>
 
 namespace Zobrel {
@@ -17,13 +19,13 @@ GlxWindow::GlxWindow(int width, int height)
     , height_(height)
 {
     Handles& h = *handles_;
-    h.display = XOpenDisplay(nullptr);
+    h.display = Detail::OpenDisplay();
     if (!h.display) {
         error_ = "cannot open the X display";
         return;
     }
     int attributes[] = {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8,
-                        GLX_ALPHA_SIZE, 8, GLX_DEPTH_SIZE, 16, GLX_STENCIL_SIZE, 8, None};
+                        GLX_DEPTH_SIZE, 16, GLX_STENCIL_SIZE, 8, None};
     XVisualInfo* visual = glXChooseVisual(h.display, DefaultScreen(h.display), attributes);
     if (!visual) {
         error_ = "no OpenGL visual";

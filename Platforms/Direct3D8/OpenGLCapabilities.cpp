@@ -1,6 +1,7 @@
 #include "Platforms/Direct3D8/OpenGLCapabilities.h"
 
 #include "Platforms/Direct3D8/OpenGL.h"
+#include "Platforms/Direct3D8/X11Connection.h"
 
 #include <GL/glx.h>
 
@@ -47,7 +48,7 @@ void ReadCapabilities(OpenGLCapabilities& result)
 OpenGLCapabilities Probe()
 {
     OpenGLCapabilities result;
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = OpenDisplay();
     if (!display) {
         result.reason = "cannot open the X display";
         return result;

@@ -125,8 +125,6 @@ void OpenGLDevice::OnStateChanged(StateChange change)
         renderStatesKnown_ = false;
         loadedModelView_ = ModelView::Unknown;
         units_ = {};
-        for (auto& unit : units_)
-            unit.matrixIdentity = false;
         arrayFvf_ = 0xFFFFFFFFu;
         break;
     }

@@ -11,11 +11,13 @@ namespace Zobrel::Detail {
 // What the OpenGL device last told the driver, so that unchanged Direct3D
 // state costs no OpenGL call.
 struct AppliedTextureUnit {
-    uint32_t texture = 0;
+    static constexpr uint32_t kUnknownTexture = 0xFFFFFFFFu;
+    uint32_t texture = kUnknownTexture;
+    bool known = false; // whether `enabled` is what OpenGL has
     bool enabled = false;
     std::array<DWORD, 7> combine{}; // colour op, args, alpha op, args
     bool combineValid = false;
-    bool matrixIdentity = true;
+    bool matrixIdentity = false;
 };
 
 // The Direct3D device on OpenGL (compatibility profile). It keeps Direct3D's

@@ -319,9 +319,10 @@ void OpenGLDevice::SyncTextureUnit(int unit)
     AppliedTextureUnit& applied = units_[unit];
     glActiveTexture(GL_TEXTURE0 + unit);
     if (!enabled) {
-        if (applied.enabled)
+        if (applied.enabled || !applied.known)
             glDisable(GL_TEXTURE_2D);
         applied.enabled = false;
+        applied.known = true;
         return;
     }
     if (!texture->uploaded || texture->HasDirtyLevels())
@@ -330,9 +331,10 @@ void OpenGLDevice::SyncTextureUnit(int unit)
         glBindTexture(GL_TEXTURE_2D, texture->glTexture);
         applied.texture = texture->glTexture;
     }
-    if (!applied.enabled) {
+    if (!applied.enabled || !applied.known) {
         glEnable(GL_TEXTURE_2D);
         applied.enabled = true;
+        applied.known = true;
     }
     SyncSampler(*texture, unit);
     const std::array<DWORD, 7> combine = {ss[D3DTSS_COLOROP], ss[D3DTSS_COLORARG1], ss[D3DTSS_COLORARG2],

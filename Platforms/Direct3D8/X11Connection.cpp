@@ -1,0 +1,19 @@
+#include "Platforms/Direct3D8/X11Connection.h"
+
+#include <chrono>
+#include <thread>
+
+namespace Zobrel::Detail {
+
+Display* OpenDisplay()
+{
+    constexpr int kAttempts = 10;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        if (Display* display = XOpenDisplay(nullptr))
+            return display;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return nullptr;
+}
+
+} // namespace Zobrel::Detail
