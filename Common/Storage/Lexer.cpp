@@ -1,8 +1,8 @@
 #include "Common/Storage/Lexer.h"
 
 #include "Common/Core/Fatal.h"
-#include "Common/Storage/Stream.h"
 #include "Common/Core/Strings.h"
+#include "Common/Storage/MemoryStream.h"
 
 #include <charconv>
 #include <cmath>
@@ -20,48 +20,105 @@ namespace {
         return IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f') || c == 'x' || c == 'X';
     }
 
-    // Restores the stream position when it goes out of scope.
-    class PositionGuard {
-    public:
-        explicit PositionGuard(Stream& stream)
-            : stream_(stream)
-            , position_(stream.GetPosition())
-        {
-        }
-        ~PositionGuard() { stream_.Seek(position_, 0); }
-        PositionGuard(const PositionGuard&) = delete;
-        PositionGuard& operator=(const PositionGuard&) = delete;
-
-    private:
-        Stream& stream_;
-        int position_;
-    };
-
     constexpr size_t MaxQuotedLineLength = 4096;
 
     uint32_t HexDigitValue(char c) { return IsDigit(c) ? uint32_t(c - '0') : uint32_t(c - 'A' + 10); }
 
 } // namespace
 
-int Lexer::PeekByte() const
+// Spans one public operation; nested operations share the outermost one's
+// window.
+class Lexer::Operation {
+public:
+    explicit Operation(Lexer& lexer)
+        : lexer_(lexer)
+    {
+        if (lexer_.operationDepth_++ == 0)
+            lexer_.OpenWindow();
+    }
+    ~Operation()
+    {
+        if (--lexer_.operationDepth_ == 0)
+            lexer_.CloseWindow();
+    }
+    Operation(const Operation&) = delete;
+    Operation& operator=(const Operation&) = delete;
+
+private:
+    Lexer& lexer_;
+};
+
+// Restores the position when it goes out of scope.
+class Lexer::PositionGuard {
+public:
+    explicit PositionGuard(Lexer& lexer)
+        : lexer_(lexer)
+        , position_(lexer.Tell())
+    {
+    }
+    ~PositionGuard() { lexer_.SeekTo(position_); }
+    PositionGuard(const PositionGuard&) = delete;
+    PositionGuard& operator=(const PositionGuard&) = delete;
+
+private:
+    Lexer& lexer_;
+    int position_;
+};
+
+void Lexer::SetStream(Stream& stream)
+{
+    stream_ = &stream;
+    memoryStream_ = dynamic_cast<MemoryStream*>(&stream);
+}
+
+void Lexer::OpenWindow()
+{
+    if (!memoryStream_)
+        return;
+    window_ = Window { memoryStream_->GetData(), memoryStream_->GetSize(), memoryStream_->GetPosition() };
+}
+
+void Lexer::CloseWindow()
+{
+    if (!window_.data)
+        return;
+    memoryStream_->Seek(window_.position, 0);
+    window_ = Window {};
+}
+
+int Lexer::PeekStreamByte() const
 {
     char c;
     return stream_->PeekByte(c) ? static_cast<unsigned char>(c) : -1;
 }
 
-int Lexer::ReadByte()
+int Lexer::ReadStreamByte()
 {
     char c;
     return stream_->ReadByte(c) ? static_cast<unsigned char>(c) : -1;
 }
 
+int Lexer::Tell() const
+{
+    return window_.data ? window_.position : stream_->GetPosition();
+}
+
+void Lexer::SeekTo(int position)
+{
+    if (window_.data)
+        window_.position = position;
+    else
+        stream_->Seek(position, 0);
+}
+
 bool Lexer::IsEof() const
 {
-    return stream_->IsEof();
+    return window_.data ? window_.position >= window_.size : stream_->IsEof();
 }
 
 void Lexer::SkipWhitespace()
 {
+    Operation operation(*this);
     bool inComment = false;
     for (int c = PeekByte(); c != -1; c = PeekByte()) {
         if (inComment) {
@@ -77,13 +134,15 @@ void Lexer::SkipWhitespace()
 
 char Lexer::PeekChar()
 {
-    PositionGuard guard(*stream_);
+    Operation operation(*this);
+    PositionGuard guard(*this);
     SkipWhitespace();
     return static_cast<char>(PeekByte());
 }
 
 void Lexer::Expect(char expected)
 {
+    Operation operation(*this);
     SkipWhitespace();
     if (ReadByte() != static_cast<unsigned char>(expected))
         Fail(__LINE__, Sprintf("Couldn't get expected '%c'", expected));
@@ -91,6 +150,7 @@ void Lexer::Expect(char expected)
 
 void Lexer::Expect(const std::string& expected)
 {
+    Operation operation(*this);
     SkipWhitespace();
     for (char c : expected) {
         if (ReadByte() != static_cast<unsigned char>(c))
@@ -100,6 +160,7 @@ void Lexer::Expect(const std::string& expected)
 
 std::string Lexer::ReadIdentifier()
 {
+    Operation operation(*this);
     SkipWhitespace();
     std::string identifier;
     while (IsIdentifierChar(PeekByte()))
@@ -109,12 +170,14 @@ std::string Lexer::ReadIdentifier()
 
 std::string Lexer::PeekIdentifier()
 {
-    PositionGuard guard(*stream_);
+    Operation operation(*this);
+    PositionGuard guard(*this);
     return ReadIdentifier();
 }
 
 std::string Lexer::ReadQuotedString()
 {
+    Operation operation(*this);
     SkipWhitespace();
     const int quote = PeekByte();
     if (quote != '"' && quote != '\'')
@@ -151,7 +214,8 @@ std::string Lexer::ReadQuotedString()
 
 std::string Lexer::PeekQuotedString()
 {
-    PositionGuard guard(*stream_);
+    Operation operation(*this);
+    PositionGuard guard(*this);
     return ReadQuotedString();
 }
 
@@ -163,6 +227,7 @@ void Lexer::AppendDigits(std::string& token)
 
 int32_t Lexer::ReadInt()
 {
+    Operation operation(*this);
     SkipWhitespace();
     bool negative = false;
     const int sign = PeekByte();
@@ -181,6 +246,7 @@ int32_t Lexer::ReadInt()
 
 uint32_t Lexer::ReadUInt()
 {
+    Operation operation(*this);
     SkipWhitespace();
     if (!IsDigit(PeekByte()))
         Fail(__LINE__, "Couldn't find expected integer expression");
@@ -193,6 +259,7 @@ uint32_t Lexer::ReadUInt()
 
 double Lexer::ReadFloat()
 {
+    Operation operation(*this);
     SkipWhitespace();
     bool negative = false;
     const int sign = PeekByte();
@@ -221,6 +288,7 @@ double Lexer::ReadFloat()
 
 uint32_t Lexer::ReadHex()
 {
+    Operation operation(*this);
     SkipWhitespace();
     std::string token;
     while (IsHexTokenChar(PeekByte()))
@@ -240,6 +308,7 @@ uint32_t Lexer::ReadHex()
 
 bool Lexer::ReadBool()
 {
+    Operation operation(*this);
     const std::string word = ReadIdentifier();
     if (word == "true" || word == "1")
         return true;
@@ -250,11 +319,12 @@ bool Lexer::ReadBool()
 
 int Lexer::GetLineNumber()
 {
-    if (stream_->IsEof())
+    Operation operation(*this);
+    if (IsEof())
         return -1;
-    PositionGuard guard(*stream_);
-    const int position = stream_->GetPosition();
-    stream_->Seek(0, 0);
+    PositionGuard guard(*this);
+    const int position = Tell();
+    SeekTo(0);
     int lineFeeds = 0;
     for (int i = 0; i < position; ++i) {
         if (ReadByte() == '\n')
@@ -265,8 +335,9 @@ int Lexer::GetLineNumber()
 
 std::string Lexer::SyntaxError(const std::string& message)
 {
+    Operation operation(*this);
     const int line = GetLineNumber();
-    stream_->Seek(0, 0);
+    SeekTo(0);
     for (int lineFeeds = 0; lineFeeds < line - 1;) {
         const int c = ReadByte();
         if (c == -1)

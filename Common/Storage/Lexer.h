@@ -5,6 +5,7 @@
 
 namespace Zobrel {
 
+class MemoryStream;
 class Stream;
 
 // Cuts the text of a stream into tokens on demand: the caller names the kind
@@ -18,13 +19,10 @@ class Stream;
 class Lexer {
 public:
     Lexer() = default;
-    explicit Lexer(Stream& stream)
-        : stream_(&stream)
-    {
-    }
+    explicit Lexer(Stream& stream) { SetStream(stream); }
 
     // The stream is not owned and must outlive the lexer.
-    void SetStream(Stream& stream) { stream_ = &stream; }
+    void SetStream(Stream& stream);
 
     bool IsEof() const;
     void SkipWhitespace();
@@ -59,13 +57,44 @@ public:
     std::string SyntaxError(const std::string& message);
 
 private:
+    class Operation;
+    class PositionGuard;
+
+    // During an operation on a memory stream the lexer reads the stream's
+    // bytes directly, a byte test costing no call; the stream's position is
+    // brought up to date when the operation ends or fails.
+    struct Window {
+        const char* data = nullptr;
+        int size = 0;
+        int position = 0;
+    };
+
     // -1 at the end of the stream; every byte value otherwise.
-    int PeekByte() const;
-    int ReadByte();
+    int PeekByte() const
+    {
+        if (window_.data) [[likely]]
+            return window_.position < window_.size ? static_cast<unsigned char>(window_.data[window_.position]) : -1;
+        return PeekStreamByte();
+    }
+    int ReadByte()
+    {
+        if (window_.data) [[likely]]
+            return window_.position < window_.size ? static_cast<unsigned char>(window_.data[window_.position++]) : -1;
+        return ReadStreamByte();
+    }
+    int PeekStreamByte() const;
+    int ReadStreamByte();
+    int Tell() const;
+    void SeekTo(int position);
+    void OpenWindow();
+    void CloseWindow();
     void AppendDigits(std::string& token);
     [[noreturn]] void Fail(int line, const std::string& message);
 
     Stream* stream_ = nullptr;
+    MemoryStream* memoryStream_ = nullptr;
+    Window window_;
+    int operationDepth_ = 0;
 };
 
 } // namespace Zobrel
