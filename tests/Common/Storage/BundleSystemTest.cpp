@@ -1,6 +1,8 @@
 #include "Common/Storage/PackedBundle.h"
+#include "Common/Storage/TextureAtlasTable.h"
 #include "tests/Common/Storage/StorageFixture.h"
 
+#include <cstring>
 #include <map>
 #include <string>
 #include <sys/socket.h>
@@ -196,6 +198,73 @@ TEST_F(BundleSystemTest, PlainBundlesStayInsideTheirRoot)
     EXPECT_EQ(Read("./a"), "<missing>");
     EXPECT_EQ(Read("a/../b"), "b");
     EXPECT_FALSE(bundles->PathExists("..", FIND_DIRECTORY));
+}
+
+} // namespace
+} // namespace Zobrel
+
+namespace Zobrel {
+namespace {
+
+std::string AtlasWord(std::uint32_t value)
+{
+    std::string bytes(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = static_cast<char>(value >> (8 * i));
+    return bytes;
+}
+
+std::string AtlasFloat(float value)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, 4);
+    return AtlasWord(bits);
+}
+
+// One item of a "TextureAtlasInfo" table: 15 words.
+std::string AtlasTable(const std::string& texture, float u1, const std::string& image)
+{
+    auto padded = [](const std::string& text) {
+        return AtlasWord(static_cast<std::uint32_t>(text.size())) + text + std::string((4 - text.size() % 4) % 4, '\0');
+    };
+    std::string body = padded(texture) + AtlasFloat(0) + AtlasFloat(0) + AtlasFloat(u1) + AtlasFloat(u1) + padded(image);
+    return AtlasWord(static_cast<std::uint32_t>(1 + body.size() / 4)) + body + AtlasWord(0xFFFFFFFF);
+}
+
+class AtlasTableTest : public BundleSystemTest {
+protected:
+    void SetUp() override
+    {
+        BundleSystemTest::SetUp();
+        BundleSystem::SetAtlasTableReader(ReadTextureAtlasTable);
+    }
+    void TearDown() override
+    {
+        BundleSystem::SetAtlasTableReader(nullptr);
+        BundleSystemTest::TearDown();
+    }
+};
+
+TEST_F(AtlasTableTest, PlacementsComeFromTheLastMountedTable)
+{
+    std::string table = AtlasTable("atlas0.png", 0.5f, "images/hero.png");
+    ASSERT_EQ(table.size(), 60u);
+    EXPECT_EQ(table.substr(0, 8), AtlasWord(14) + AtlasWord(10));
+    dir.WriteFile("first/TextureAtlasInfo", table);
+    dir.WriteFile("second/TextureAtlasInfo", AtlasTable("atlas1.png", 0.25f, "images/hero.png"));
+    dir.WriteFile("third/TextureAtlasInfo", AtlasTable("atlas2.png", 1, "Images/Villain.png"));
+
+    bundles->MountDirectory(At("first"));
+    TextureAtlasEntry entry = bundles->FindAtlasEntry("Images/Hero.PNG");
+    EXPECT_EQ(entry.textureFile, "atlas0.png");
+    EXPECT_EQ(entry.u1, 0.5f);
+    EXPECT_EQ(entry.v1, 0.5f);
+
+    bundles->MountDirectory(At("second"));
+    bundles->MountDirectory(At("third"));
+    EXPECT_EQ(bundles->FindAtlasEntry("images/hero.png").textureFile, "atlas1.png");
+    EXPECT_EQ(bundles->FindAtlasEntry("Images/Villain.png").textureFile, "images/villain")
+        << "names stored with capitals are never found";
 }
 
 } // namespace
