@@ -1,10 +1,13 @@
 #include "Common/Storage/PackedBundle.h"
 #include "tests/Common/Storage/StorageFixture.h"
 
+#include <csignal>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace Zobrel {
@@ -261,6 +264,35 @@ TEST_F(PackedBundleTest, ImportCopiesNativeFilesIncludingEmptyOnes)
     EXPECT_FALSE(bundle->ImportFile(At("missing.txt"), "m.txt"));
     EXPECT_EQ(Get(*bundle, "n.txt"), "native");
     EXPECT_EQ(Get(*bundle, "e.txt"), "");
+}
+
+TEST_F(PackedBundleTest, KillingAWriterAtAnyMomentLeavesAReadableBundle)
+{
+    const std::string big(3000, 'b');
+    MakeBundle("k.dat", { { "keep.txt", "keep" }, { "big.bin", big }, { "change.txt", "v0" } });
+    for (int attempt = 0; attempt < 30; ++attempt) {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // Rewrites for ever; every round is one complete write session.
+            for (int round = 1;; ++round) {
+                auto bundle = PackedBundle::Open(At("k.dat"), OPEN_READ | OPEN_WRITE);
+                Put(*bundle, "change.txt", "v" + std::to_string(round) + std::string(500, 'x'));
+                bundle->CreateDirectory("dir" + std::to_string(round % 3), false);
+            }
+        }
+        usleep(static_cast<useconds_t>(300 + attempt * 211 % 4000));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+
+        auto bundle = PackedBundle::Open(At("k.dat"), OPEN_READ);
+        ASSERT_NE(bundle, nullptr) << "attempt " << attempt;
+        EXPECT_EQ(Get(*bundle, "keep.txt"), "keep");
+        EXPECT_EQ(Get(*bundle, "big.bin"), big);
+        std::string changed = Get(*bundle, "change.txt");
+        EXPECT_TRUE(changed == "v0" || (changed[0] == 'v' && changed.size() > 500)) << changed.substr(0, 10);
+    }
 }
 
 using PackedBundleDeathTest = PackedBundleTest;
