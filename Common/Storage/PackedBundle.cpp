@@ -284,7 +284,9 @@ int PackedBundle::ReadFile(FileHandle* handle, void* buffer, int count)
     // seeking there would also make a writable bundle file longer.
     if (at > Disk()->GetFileSize(file_) - count)
         return -1;
-    if (Disk()->SeekFile(file_, at, 0) != at || Disk()->ReadFile(file_, buffer, count) != count)
+    // Files read one after the other need no seek between them.
+    if ((file_->position != at && Disk()->SeekFile(file_, at, 0) != at)
+        || Disk()->ReadFile(file_, buffer, count) != count)
         return -1;
     handle->position += count;
     return count;
