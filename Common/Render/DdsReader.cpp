@@ -62,7 +62,7 @@ namespace {
 void ReadDdsImage(const std::uint8_t* data, int size, MemoryTexture& texture)
 {
     const DdsHeader header = ReadHeader(data, size);
-    texture.Allocate(header.width, header.height, header.format, header.levelCount);
+    AllocateForReading(texture, header.width, header.height, header.format, header.levelCount);
     CopyImageLevels(data, size, DdsDataOffset, texture, "Invalid DDS header");
 }
 

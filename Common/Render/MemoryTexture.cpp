@@ -56,6 +56,16 @@ void MemoryTexture::Reset()
 
 void MemoryTexture::Allocate(int width, int height, TextureFormat format, int levelCount)
 {
+    AllocateLevels(width, height, format, levelCount, true);
+}
+
+void Detail::AllocateForReading(MemoryTexture& texture, int width, int height, TextureFormat format, int levelCount)
+{
+    texture.AllocateLevels(width, height, format, levelCount, false);
+}
+
+void MemoryTexture::AllocateLevels(int width, int height, TextureFormat format, int levelCount, bool zeroFill)
+{
     Reset();
     if (width < 0 || width > MaxSide)
         PanicError(__FILE__, __LINE__, "");
@@ -81,10 +91,10 @@ void MemoryTexture::Allocate(int width, int height, TextureFormat format, int le
 
     if (width < 1 || height < 1)
         return;
-    // calloc: large levels come as fresh zero pages, so readers that fill
-    // them at once pay for no zeroing pass.
-    for (int level = 0; level < levelCount; ++level)
-        levels_[level].reset(static_cast<std::uint8_t*>(std::calloc(size_t(GetLevelSize(level)), 1)));
+    for (int level = 0; level < levelCount; ++level) {
+        const size_t size = size_t(GetLevelSize(level));
+        levels_[level].reset(static_cast<std::uint8_t*>(zeroFill ? std::calloc(size, 1) : std::malloc(size)));
+    }
 }
 
 std::uint8_t* MemoryTexture::GetLevelData(int level)

@@ -11,7 +11,13 @@
 
 namespace Zobrel {
 
+class MemoryTexture;
 class Stream;
+
+namespace Detail {
+    // Allocate for readers that overwrite every byte of every level at once.
+    void AllocateForReading(MemoryTexture& texture, int width, int height, TextureFormat format, int levelCount);
+} // namespace Detail
 
 // An image in main memory, with its mip levels: what the image readers
 // produce and what device textures are uploaded from. Used by one thread at
@@ -62,7 +68,10 @@ private:
     };
     using LevelData = std::unique_ptr<std::uint8_t[], FreeDeleter>;
 
+    friend void Detail::AllocateForReading(MemoryTexture&, int, int, TextureFormat, int);
+
     void Reset();
+    void AllocateLevels(int width, int height, TextureFormat format, int levelCount, bool zeroFill);
 
     LevelData levels_[MaxLevels];
     int levelCount_ = 1;

@@ -106,7 +106,7 @@ void ReadPngImage(const std::uint8_t* data, int size, MemoryTexture& texture)
     const TextureFormat format = FormatOfColorType(png_get_color_type(session.png(), session.info()));
     const int width = HeaderFieldToInt(png_get_image_width(session.png(), session.info()));
     const int height = HeaderFieldToInt(png_get_image_height(session.png(), session.info()));
-    texture.Allocate(width, height, format, 1);
+    AllocateForReading(texture, width, height, format, 1);
     if (size_t(texture.GetPitch()) != png_get_rowbytes(session.png(), session.info()))
         PanicError(__FILE__, __LINE__, "");
 

@@ -77,7 +77,7 @@ namespace {
 void ReadPvrImage(const std::uint8_t* data, int size, MemoryTexture& texture)
 {
     const PvrHeader header = ReadHeader(data, size);
-    texture.Allocate(header.width, header.height, header.format, header.levelCount);
+    AllocateForReading(texture, header.width, header.height, header.format, header.levelCount);
     const int end = CopyImageLevels(data, size, PvrHeaderSize, texture, "Invalid PVR header");
     // Whatever follows the levels is the image's run-length hit mask.
     if (end < size)
