@@ -5,6 +5,22 @@
 
 namespace Zobrel {
 
+namespace {
+
+bool frameOpen = false;
+
+} // namespace
+
+bool IsFrameOpen()
+{
+    return frameOpen;
+}
+
+void SetFrameOpen(bool open)
+{
+    frameOpen = open;
+}
+
 void RenderSystem::SetProjection2d(const Vector2& min, const Vector2& max)
 {
     SetProjection2d(min.x, min.y, max.x, max.y);

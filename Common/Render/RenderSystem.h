@@ -41,6 +41,11 @@ enum TextureCombineMode {
     TextureCombine_AddSecond = 6,      // as 0, plus the second stage's colour
 };
 
+// Set between BeginFrame and EndFrame: texture files must be loaded while
+// updating, not while drawing.
+bool IsFrameOpen();
+void SetFrameOpen(bool open);
+
 // The engine's drawing interface. Points and sizes are in the units of the
 // current projection, angles in degrees unless said otherwise. The one
 // implementation draws through the current canvas's device.
