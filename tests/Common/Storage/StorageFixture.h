@@ -7,9 +7,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 namespace VandrilTest {
+
+// The four little-endian bytes of a 32-bit word, as the storage formats
+// write them.
+inline std::string LittleEndianWord(std::uint32_t value)
+{
+    std::string bytes(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        bytes[static_cast<size_t>(i)] = static_cast<char>(value >> (8 * i));
+    return bytes;
+}
 
 // A test with the platform file system and the bundle system alive and a
 // fresh temporary folder.

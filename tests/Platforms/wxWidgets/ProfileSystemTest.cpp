@@ -15,10 +15,7 @@ namespace {
 
 std::string Word(std::uint32_t value)
 {
-    std::string bytes(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        bytes[i] = static_cast<char>(value >> (8 * i));
-    return bytes;
+    return VandrilTest::LittleEndianWord(value);
 }
 
 std::string ProfileBytes(const std::string& data)
