@@ -32,6 +32,18 @@ namespace {
         out.insert(out.end(), own.begin(), own.end());
     }
 
+    // Field names are short: comparing them in place beats a library call.
+    bool SameName(std::string_view a, std::string_view b)
+    {
+        if (a.size() != b.size())
+            return false;
+        for (size_t i = 0; i < a.size(); ++i) {
+            if (a[i] != b[i])
+                return false;
+        }
+        return true;
+    }
+
     template <class Descriptor>
     void DeleteAll(std::vector<Descriptor*>& descriptors)
     {
@@ -49,6 +61,7 @@ ClassInfo::ClassInfo(const std::string& name, ClassInfo* base, Factory factory,
     , baseClassInfo(base)
     , factory(factory)
 {
+    ++membersGeneration;
     ClassRegistry::GetInstance().RegisterClass(this);
     if (registerProperties)
         registerProperties();
@@ -56,6 +69,7 @@ ClassInfo::ClassInfo(const std::string& name, ClassInfo* base, Factory factory,
 
 ClassInfo::~ClassInfo()
 {
+    ++membersGeneration;
     ClassRegistry::GetInstance().UnregisterClass(this);
     DeleteAll(properties);
     DeleteAll(obsoleteProperties);
@@ -79,11 +93,13 @@ bool ClassInfo::IsKindOf(const ClassInfo* other) const
 void ClassInfo::RegisterProperty(PropertyInfo* info)
 {
     (info->IsObsolete() ? obsoleteProperties : properties).push_back(info);
+    ++membersGeneration;
 }
 
 void ClassInfo::RegisterCollection(CollectionInfo* info)
 {
     collections.push_back(info);
+    ++membersGeneration;
 }
 
 PropertyInfo* ClassInfo::FindProperty(const std::string& name, bool searchBases) const
@@ -140,6 +156,44 @@ void ClassInfo::GetObsoleteProperties(std::vector<PropertyInfo*>& out, bool with
 void ClassInfo::GetCollections(std::vector<CollectionInfo*>& out, bool withBases) const
 {
     GatherChain(this, collections, out, withBases, &ClassInfo::GetCollections);
+}
+
+const ClassInfo::ArchiveLayout& ClassInfo::GatherArchiveLayout() const
+{
+    ArchiveLayout layout;
+    GetProperties(layout.properties, true);
+    GetCollections(layout.collections, true);
+    std::vector<PropertyInfo*> obsolete;
+    GetObsoleteProperties(obsolete, true);
+
+    auto add = [&layout](std::string_view name, ArchiveLayout::Field field, bool written) {
+        const bool first = layout.fields.try_emplace(name, field).second;
+        if (written)
+            layout.writingOrder.push_back(ArchiveLayout::Entry { name, field, first });
+    };
+    for (PropertyInfo* property : layout.properties)
+        add(property->GetName(), ArchiveLayout::Field { property, nullptr }, true);
+    for (CollectionInfo* collection : layout.collections)
+        add(collection->GetName(), ArchiveLayout::Field { nullptr, collection }, true);
+    for (PropertyInfo* property : obsolete)
+        add(property->GetName(), ArchiveLayout::Field { property, nullptr }, false);
+
+    archiveLayout = std::move(layout);
+    archiveLayoutGeneration = membersGeneration;
+    return archiveLayout;
+}
+
+const ClassInfo::ArchiveLayout::Field* ClassInfo::ArchiveLayout::FindField(std::string_view name, size_t& cursor) const
+{
+    for (size_t i = cursor; i < writingOrder.size(); ++i) {
+        const Entry& entry = writingOrder[i];
+        if (SameName(entry.name, name) && entry.firstOfName) {
+            cursor = i + 1;
+            return &entry.field;
+        }
+    }
+    const auto found = fields.find(name);
+    return found == fields.end() ? nullptr : &found->second;
 }
 
 void ClassInfo::SetMetadata(std::string text)

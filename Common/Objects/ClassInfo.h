@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace Zobrel {
@@ -18,6 +21,33 @@ class ClassInfo {
 public:
     using Factory = Object* (*)();
     using RegistrationFunction = void (*)();
+
+    // What the object reader and writer walk: the descriptors with those of
+    // the bases, and every field name with the descriptor that reads it
+    // (properties first, then collections, then obsolete properties; the
+    // first registered of a name).
+    struct ArchiveLayout {
+        struct Field {
+            PropertyInfo* property = nullptr;
+            CollectionInfo* collection = nullptr;
+        };
+        // The descriptor reading the field `name`, or null. Fields mostly come
+        // in the order the writer writes them, so the search starts at
+        // `cursor`, just after the previous field found.
+        const Field* FindField(std::string_view name, size_t& cursor) const;
+
+        std::vector<PropertyInfo*> properties;
+        std::vector<CollectionInfo*> collections;
+        std::unordered_map<std::string_view, Field> fields;
+
+        struct Entry {
+            std::string_view name;
+            Field field;
+            bool firstOfName; // the one lookups by name find
+        };
+        // Properties, then collections, in writing order.
+        std::vector<Entry> writingOrder;
+    };
 
     // Registers the class, then runs `registerProperties` (when not null),
     // which files the class's descriptors into this description.
@@ -53,6 +83,12 @@ public:
     void GetObsoleteProperties(std::vector<PropertyInfo*>& out, bool withBases) const;
     void GetCollections(std::vector<CollectionInfo*>& out, bool withBases) const;
 
+    // Gathered on first use and again after any class registers a member.
+    const ArchiveLayout& GetArchiveLayout() const
+    {
+        return archiveLayoutGeneration == membersGeneration ? archiveLayout : GatherArchiveLayout();
+    }
+
     // Stores the editor metadata with every "$CLASS_NAME$" replaced by the
     // class name.
     void SetMetadata(std::string text);
@@ -72,6 +108,14 @@ private:
     std::vector<PropertyInfo*> properties;
     std::vector<PropertyInfo*> obsoleteProperties;
     std::vector<CollectionInfo*> collections;
+
+    const ArchiveLayout& GatherArchiveLayout() const;
+
+    // Counts the changes of any class's members; a gathered archive layout
+    // older than the count is gathered again.
+    static inline uint64_t membersGeneration = 1;
+    mutable ArchiveLayout archiveLayout;
+    mutable uint64_t archiveLayoutGeneration = 0;
 };
 
 } // namespace Zobrel

@@ -31,16 +31,6 @@ namespace {
         return true;
     }
 
-    template <class Descriptor>
-    Descriptor* FindByName(const std::vector<Descriptor*>& descriptors, const std::string& name)
-    {
-        for (Descriptor* descriptor : descriptors) {
-            if (descriptor->GetName() == name)
-                return descriptor;
-        }
-        return nullptr;
-    }
-
 } // namespace
 
 Object::Object()
@@ -80,15 +70,13 @@ void Object::Write(OArchive& archive) const
 
 void Object::WriteFields(OArchive& archive) const
 {
-    std::vector<PropertyInfo*> properties;
-    std::vector<CollectionInfo*> collections;
-    classInfo->GetProperties(properties, true);
-    classInfo->GetCollections(collections, true);
+    const ClassInfo::ArchiveLayout& layout = classInfo->GetArchiveLayout();
 
     // A property is written only where it differs from what a fresh instance
     // holds, since a reader starts from a fresh instance.
     std::unique_ptr<Object> defaults(classInfo->IsAbstract() ? nullptr : classInfo->CreateInstance());
-    for (const PropertyInfo* property : properties) {
+    for (size_t i = 0; i < layout.properties.size(); ++i) {
+        const PropertyInfo* property = layout.properties[i];
         if (property->IsReadOnly() || property->IsObsolete())
             continue;
         if (defaults && property->IsEqual(defaults.get(), this))
@@ -99,7 +87,8 @@ void Object::WriteFields(OArchive& archive) const
     }
     defaults.reset();
 
-    for (const CollectionInfo* collection : collections) {
+    for (size_t i = 0; i < layout.collections.size(); ++i) {
+        const CollectionInfo* collection = layout.collections[i];
         if (collection->IsEmpty(this))
             continue;
         archive.BeginField(collection->GetName());
@@ -122,32 +111,29 @@ void Object::Read(IArchive& archive)
 
 void Object::ReadFields(IArchive& archive)
 {
-    FieldDescriptors fields;
-    classInfo->GetProperties(fields.properties, true);
-    classInfo->GetCollections(fields.collections, true);
-    classInfo->GetObsoleteProperties(fields.obsoleteProperties, true);
-
     // A collection the archive does not mention ends up empty.
-    for (const CollectionInfo* collection : fields.collections)
-        collection->Clear(this);
+    const ClassInfo::ArchiveLayout& layout = classInfo->GetArchiveLayout();
+    for (size_t i = 0; i < layout.collections.size(); ++i)
+        layout.collections[i]->Clear(this);
 
+    size_t cursor = 0;
     while (!archive.AtStructureEnd()) {
-        ReadField(fields, archive.ReadFieldName(), archive);
+        ReadField(archive.ReadFieldName(), cursor, archive);
         archive.EndField();
     }
 }
 
-void Object::ReadField(const FieldDescriptors& fields, const std::string& name, IArchive& archive)
+void Object::ReadField(const std::string& name, size_t& cursor, IArchive& archive)
 {
-    // Current properties and collections win; an obsolete property only
-    // catches the names of old archives.
-    if (PropertyInfo* property = FindByName(fields.properties, name))
-        return property->Read(this, archive);
-    if (CollectionInfo* collection = FindByName(fields.collections, name))
-        return collection->Read(this, archive);
-    if (PropertyInfo* property = FindByName(fields.obsoleteProperties, name))
-        return property->Read(this, archive);
-    PanicErrorString(__FILE__, __LINE__, "Unknown field or collection: " + name + " in " + GetClassName());
+    // The layout is asked afresh for every field: reading a value may run
+    // code that changes a class's members.
+    const ClassInfo::ArchiveLayout::Field* field = classInfo->GetArchiveLayout().FindField(name, cursor);
+    if (!field)
+        PanicErrorString(__FILE__, __LINE__, "Unknown field or collection: " + name + " in " + GetClassName());
+    if (field->property)
+        field->property->Read(this, archive);
+    else
+        field->collection->Read(this, archive);
 }
 
 Object* ReadObjectFromArchive(IArchive& archive)

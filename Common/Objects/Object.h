@@ -3,14 +3,11 @@
 #include "Common/Objects/RTTIClass.h"
 
 #include <string>
-#include <vector>
 
 namespace Zobrel {
 
-class CollectionInfo;
 class IArchive;
 class OArchive;
-class PropertyInfo;
 
 // The root of every reflected engine class. An object knows its class
 // description, carries an id that is unique for the run (ids count up from 1
@@ -54,12 +51,7 @@ public:
     virtual void WriteFields(OArchive& archive) const;
 
 private:
-    struct FieldDescriptors {
-        std::vector<PropertyInfo*> properties;
-        std::vector<CollectionInfo*> collections;
-        std::vector<PropertyInfo*> obsoleteProperties;
-    };
-    void ReadField(const FieldDescriptors& fields, const std::string& name, IArchive& archive);
+    void ReadField(const std::string& name, size_t& cursor, IArchive& archive);
 
     int objectId;
     std::string* runtimeClass = nullptr;

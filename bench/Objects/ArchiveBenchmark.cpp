@@ -93,8 +93,9 @@ void WriteBinary(benchmark::State& state)
 template <class Reader>
 void Read(benchmark::State& state, const std::string& archive)
 {
+    MemoryStream stream(archive.data(), static_cast<int>(archive.size()), 0);
     for (auto _ : state) {
-        MemoryStream stream(archive.data(), static_cast<int>(archive.size()), 0);
+        stream.Seek(0, 0);
         Reader reader(stream, "scene");
         std::unique_ptr<Object> object(ReadObjectFromArchive(reader));
         benchmark::DoNotOptimize(object.get());

@@ -5,9 +5,11 @@
 #include "Common/Objects/ITextArchive.h"
 #include "Common/Objects/OBinaryArchive.h"
 #include "Common/Objects/OTextArchive.h"
+#include "Common/Objects/PropertyRegistration.h"
 #include "Common/Storage/MemoryStream.h"
 #include "tests/Common/Objects/FatalText.h"
 #include "tests/Common/Objects/TestClasses.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +20,12 @@ using namespace Zobrel;
 using namespace ObjectsTest;
 
 namespace {
+
+// A binary archive holds a 0 byte in its first 4 bytes; a text never does.
+bool IsBinary(const std::string& bytes)
+{
+    return bytes.size() >= 4 && bytes.substr(0, 4).find('\0') != std::string::npos;
+}
 
 class ObjectTest : public testing::Test {
 protected:
@@ -252,6 +260,58 @@ TEST_F(ObjectTest, KinshipFollowsTheBaseLinks)
 
     widget.OverrideClassInfo(Gadget::GetClassInfo());
     EXPECT_TRUE(widget.IsKindOf("Test::Gadget"));
+}
+
+// Registers a property under a name its base class already uses.
+class Shadow : public RTTIClass<Shadow, Widget> {
+public:
+    static void RegisterProperties()
+    {
+        RegisterProperty<Shadow, int>("Ratio", &Shadow::GetOwnRatio, &Shadow::SetOwnRatio);
+    }
+    int GetOwnRatio() const { return ownRatio; }
+    void SetOwnRatio(int value) { ownRatio = value; }
+    int ownRatio = 0;
+};
+
+} // namespace
+
+template <>
+inline constexpr const char* Zobrel::RegisteredClassName<Shadow> = "Test::Shadow";
+
+namespace {
+
+TEST_F(ObjectTest, BaseClassDescriptorReadsANameBothRegister)
+{
+    RegisterClasses<Shadow>();
+    std::unique_ptr<Object> object = ReadText("'Test::Shadow' { Count 1 Ratio 2 Ratio 3 }");
+    const Shadow& shadow = static_cast<Shadow&>(*object);
+    EXPECT_EQ(shadow.ratio, 3.0f);
+    EXPECT_EQ(shadow.ownRatio, 0);
+    EXPECT_EQ(Shadow::GetClassInfo()->FindProperty("Ratio")->GetType(), typeid(int));
+}
+
+// The fuzz targets' seeds: every value type, an obsolete name, a runtime
+// class and nested collections, in both formats.
+TEST_F(ObjectTest, SeedArchivesReadInBothFormats)
+{
+    for (const char* name : { "Objects/every-value.txt", "Objects/every-value.bin" }) {
+        const std::string bytes = VandrilTest::ReadWholeFile(VandrilTest::FixturePath(name));
+        MemoryStream stream(bytes.data(), static_cast<int>(bytes.size()), 0);
+        std::unique_ptr<IArchive> archive;
+        if (IsBinary(bytes))
+            archive = std::make_unique<IBinaryArchive>(stream, name);
+        else
+            archive = std::make_unique<ITextArchive>(stream, name);
+        std::unique_ptr<Object> object(ReadObjectFromArchive(*archive));
+        const Gadget& gadget = static_cast<Gadget&>(*object);
+        EXPECT_EQ(gadget.GetRuntimeClass(), "Mine") << name;
+        EXPECT_EQ(gadget.level, 4) << name;
+        EXPECT_EQ(gadget.label, "old") << name;
+        EXPECT_EQ(gadget.tint.value, 0x80FF0001u) << name;
+        ASSERT_EQ(gadget.children.GetCount(), 2) << name;
+        EXPECT_EQ(gadget.children[1]->label, "inner") << name;
+    }
 }
 
 struct ReadFailure {
