@@ -2,6 +2,7 @@
 
 #include "Common/Objects/Collection.h"
 #include "Common/Objects/Object.h"
+#include "Common/Objects/TypedCollectionInfo.h"
 
 namespace Zobrel {
 
@@ -14,5 +15,9 @@ public:
     {
     }
 };
+
+// The descriptor scripts make for the collections of their classes; they give
+// it a GetCollection of their own.
+using ObjectCollectionInfo = TypedCollectionInfo<Object, ObjectCollection>;
 
 } // namespace Zobrel

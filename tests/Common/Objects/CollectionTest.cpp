@@ -216,6 +216,30 @@ TEST_F(CollectionTest, DescriptorConvertsItemsToTheItemClass)
     EXPECT_EXIT(children->SetCount(&owner, -1), testing::ExitedWithCode(1), "Index out of bounds");
 }
 
+// As scripts make it: the collection lives outside the owner.
+class ScriptCollectionInfo : public ObjectCollectionInfo {
+public:
+    using ObjectCollectionInfo::ObjectCollectionInfo;
+    ObjectCollection* GetCollection(const Object*) const override { return &held; }
+    mutable ObjectCollection held;
+};
+
+TEST_F(CollectionTest, OverriddenGetCollectionRedirectsEveryOperation)
+{
+    Object owner;
+    ScriptCollectionInfo info("Items");
+    Object* item = new Object;
+    EXPECT_EQ(info.Add(&owner, item), item);
+    EXPECT_EQ(info.held.GetCount(), 1);
+    EXPECT_EQ(info.GetItemClassInfo(), Object::GetClassInfo());
+    info.Remove(&owner, 0);
+    EXPECT_TRUE(info.IsEmpty(&owner));
+
+    const ObjectCollectionInfo withoutCollection("Items");
+    EXPECT_EXIT(withoutCollection.GetCount(&owner), testing::ExitedWithCode(1),
+        "Collection descriptor without collection");
+}
+
 TEST_F(CollectionTest, ReadingReplacesTheContentAndWritingNamesEachItemsClass)
 {
     ObjectCollection collection;

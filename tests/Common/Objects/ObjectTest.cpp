@@ -328,6 +328,7 @@ TEST_F(ObjectTest, MalformedObjectsAreFatal)
         { "'Test::Nothing/Runtime' { }", "Unregistered class: Test::Nothing" },
         { "'Test::AbstractPart' { }", "Attempt to instantiate abstract class" },
         { "'Test::Widget' { Serial 3 }", "Attempt to write read-only property" },
+        { "'Test::Widget' { Offset [ 1 2 3 ] }", "Couldn't get expected ']'" },
         { "'Test::Widget' { Children [ 'Zobrel::Object' { } ] }",
             "ReadCollectionFromArchive failed: invalid collection item class" },
     };
