@@ -140,10 +140,10 @@ void Font::OnCharacterAdded(FontChar& glyph)
         PanicErrorString(__FILE__, __LINE__,
                          Sprintf("Font \"%s\": character %d refers to missing page %d", name_.c_str(),
                                  glyph.charCode, glyph.textureIndex));
-    const float scaleX = static_cast<float>(page->GetWidth()) / page->GetTextureWidth();
-    const float scaleY = static_cast<float>(page->GetHeight()) / page->GetTextureHeight();
+    // Coordinates are relative to the image; drawing maps them into the
+    // padded texture.
     glyph.ConvertToPageUnits(static_cast<float>(page->GetWidth()), static_cast<float>(page->GetHeight()),
-                             scaleX * resolutionFactor, scaleY * resolutionFactor);
+                             page->GetScaleX() * resolutionFactor, page->GetScaleY() * resolutionFactor);
 }
 
 void Font::OnPairAdded(FontCharPair& pair)

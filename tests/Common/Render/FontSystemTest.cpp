@@ -61,7 +61,7 @@ TEST_F(FontSystemTest, BuiltInFontCoversTextAndLoadsItsPageWithMipMaps)
 
     // Glyph cells are 72 pixels high, so a size of 72 measures in pixels.
     const FontChar& glyph = font->GetChar('M');
-    EXPECT_NEAR(glyph.texSize.y * page->GetTextureHeight(), 72.0f, 0.01f);
+    EXPECT_NEAR(glyph.texSize.y * page->GetHeight(), 72.0f, 0.01f);
     Vector2 size;
     fonts->MeasureString(size, u"MMMM", nullptr, 72.0f);
     EXPECT_NEAR(size.x, 4 * font->GetCharAdvance('M', 72.0f), 0.01f);

@@ -29,15 +29,15 @@ protected:
 
 TEST_F(FontTest, GlyphsAreConvertedToPageUnitsAndGlyphHeights)
 {
-    // A 48 x 24 page lies in a 64 x 32 texture, so coordinates shrink by 0.75;
-    // the resolution factor scales them once more.
+    // Coordinates are fractions of the image, whatever texture holds it; the
+    // resolution factor scales them.
     auto font = MakeFont(FontArchive(Glyph('a', 12, 6, 24, 12, 3, 6), "", "ResolutionFactor 2"), 48, 24);
     const FontChar& glyph = font->GetChar('a');
     EXPECT_EQ(glyph.index, 0);
-    EXPECT_FLOAT_EQ(glyph.texPosition.x, 12.0f / 48 * 0.75f * 2);
-    EXPECT_FLOAT_EQ(glyph.texPosition.y, 6.0f / 24 * 0.75f * 2);
-    EXPECT_FLOAT_EQ(glyph.texSize.x, 24.0f / 48 * 0.75f * 2);
-    EXPECT_FLOAT_EQ(glyph.texSize.y, 12.0f / 24 * 0.75f * 2);
+    EXPECT_FLOAT_EQ(glyph.texPosition.x, 12.0f / 48 * 2);
+    EXPECT_FLOAT_EQ(glyph.texPosition.y, 6.0f / 24 * 2);
+    EXPECT_FLOAT_EQ(glyph.texSize.x, 24.0f / 48 * 2);
+    EXPECT_FLOAT_EQ(glyph.texSize.y, 12.0f / 24 * 2);
     EXPECT_FLOAT_EQ(glyph.glyphSize.x, 2.0f);
     EXPECT_FLOAT_EQ(glyph.glyphSize.y, 1.0f);
     EXPECT_FLOAT_EQ(glyph.inverseHeight, 1.0f / 12);
