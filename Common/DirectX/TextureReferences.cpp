@@ -1,20 +1,24 @@
 #include "Common/DirectX/TextureReferences.h"
 
+#include "Common/Render/TextureManager.h"
+
 namespace Zobrel {
 
-// The texture cache and its counted textures are not part of the engine yet:
-// until they are, no texture is counted and there is no cache to clean.
-
-void AddTextureReference(Texture*)
+void AddTextureReference(Texture* texture)
 {
+    if (auto* managed = dynamic_cast<ManagedTexture*>(texture))
+        managed->AddRef();
 }
 
-void ReleaseTextureReference(Texture*)
+void ReleaseTextureReference(Texture* texture)
 {
+    if (auto* managed = dynamic_cast<ManagedTexture*>(texture))
+        managed->Release();
 }
 
 void CleanupManagedTextures()
 {
+    TextureManager::GetInstance().Cleanup();
 }
 
 } // namespace Zobrel

@@ -2,6 +2,7 @@
 #include "Common/DirectX/DxCanvas.h"
 #include "Common/DirectX/DxRenderSystem.h"
 #include "Common/Render/Texture.h"
+#include "Common/Render/TextureManager.h"
 #include "Common/Storage/VarManager.h"
 #include "Platforms/Direct3D8/RecordingDevice.h"
 
@@ -245,6 +246,26 @@ TEST_F(DxRenderSystemTest, SecondRenderTargetPoppedReturnsToTheFirstWithoutClear
     EXPECT_EQ(device->CallTexts("Clear").size(), 0u);
     EXPECT_EQ(device->CallTexts("SetRenderTarget").size(), 1u);
     render->PopRenderTargetTexture();
+    render->EndFrame();
+}
+
+TEST_F(DxRenderSystemTest, BoundAndTargetTexturesStayReferenced)
+{
+    ManagedTexture image("image", std::make_unique<DeviceTexture>(device, 8, 8, 8, 8), nullptr);
+    ManagedTexture target("#a", std::make_unique<DeviceTexture>(device, 64, 64, 64, 64, D3DUSAGE_RENDERTARGET),
+                          nullptr);
+    Begin();
+    render->SetCurrentTexture(&image, 0);
+    render->SetCurrentTexture(&image, 0);
+    EXPECT_EQ(image.GetReferenceCount(), 1);
+    EXPECT_EQ(device->CallTexts("SetTexture(0").size(), 1u); // binding the bound texture again does nothing
+    render->SetCurrentTexture(nullptr, 0);
+    EXPECT_EQ(image.GetReferenceCount(), 0);
+
+    render->PushRenderTargetTexture(&target);
+    EXPECT_EQ(target.GetReferenceCount(), 1);
+    render->PopRenderTargetTexture();
+    EXPECT_EQ(target.GetReferenceCount(), 0);
     render->EndFrame();
 }
 
