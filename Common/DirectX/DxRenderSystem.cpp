@@ -683,9 +683,11 @@ void RenderSystem::DrawTurnablePageMesh(Texture* front, Texture* back, const Vec
         const Vector2& uv = texCoords[frontIndices[k]];
         vertices[k] = {p.x, p.y, p.z / depthDivisor, 0xFFFFFFFFu, uv.x, uv.y, uv.x, uv.y};
     }
+    const std::string operation = OperationName("DrawTurnablePageMesh");
     SetCurrentTexture(front, 0);
     SetFVF(kTexturedFormat);
-    Device()->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, triangles, vertices, sizeof(PageVertex));
+    CheckD3DResult(operation.c_str(),
+                   Device()->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, triangles, vertices, sizeof(PageVertex)));
 
     for (int k = 0; k < indexCount; ++k) {
         const Vector3& p = points[backIndices[k]];
@@ -693,7 +695,8 @@ void RenderSystem::DrawTurnablePageMesh(Texture* front, Texture* back, const Vec
         vertices[k] = {p.x, p.y, p.z / depthDivisor, 0xFFFFFFFFu, 1.0f - uv.x, uv.y, 1.0f - uv.x, uv.y};
     }
     SetCurrentTexture(back, 0);
-    Device()->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, triangles, vertices, sizeof(PageVertex));
+    CheckD3DResult(operation.c_str(),
+                   Device()->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, triangles, vertices, sizeof(PageVertex)));
 
     SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
     const int rows = gridRowLength;
@@ -707,6 +710,7 @@ void RenderSystem::DrawTurnablePageMesh(Texture* front, Texture* back, const Vec
         vertices[k] = {shadowOffset.x * spread + p.x, shadowOffset.y * spread + p.y,
                        p.z / depthDivisor + shadowDepth, color, 0, 0, 0, 0};
     }
+    // The three draws of a page count as one.
     UnbindStage(0);
     SetFVF(kTexturedFormat);
     Draw("DrawTurnablePageMesh", D3DPT_TRIANGLESTRIP, triangles, vertices, sizeof(PageVertex));

@@ -269,6 +269,63 @@ TEST_F(DxRenderSystemTest, BoundAndTargetTexturesStayReferenced)
     render->EndFrame();
 }
 
+TEST_F(DxRenderSystemTest, PageMeshDrawsBothSidesAndAShadowFadingAtTheBorder)
+{
+    DeviceTexture front(device, 8, 8, 8, 8), back(device, 8, 8, 8, 8);
+    // A 3 x 3 grid drawn as one strip over all nine points.
+    std::vector<Vector3> points;
+    std::vector<Vector2> uv;
+    for (int i = 0; i < 9; ++i) {
+        points.push_back({float(i % 3), float(i / 3), 4.0f});
+        uv.push_back({0.25f * float(i % 3), 0.5f * float(i / 3)});
+    }
+    const std::vector<unsigned short> indices = {0, 1, 2, 3, 4, 5, 6, 7, 8};
+    Begin();
+    render->DrawTurnablePageMesh(&front, &back, points.data(), uv.data(), indices.data(), indices.data(), 9, 2.0f,
+                                 {1, 1}, 0.5f, Color(0x80000000), 3);
+    EXPECT_THAT(Draws(), ElementsAre("DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 7, 32)",
+                                     "DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 7, 32)",
+                                     "DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 7, 32)"));
+    EXPECT_EQ(render->GetDrawCallCount(), 1);
+    const auto draws = DrawVertices();
+    EXPECT_EQ(draws[0][1].z, 2.0f);
+    EXPECT_EQ(draws[0][1].texture[0][0], 0.25f);
+    EXPECT_EQ(draws[1][1].texture[0][0], 0.75f); // the back is mirrored
+    EXPECT_EQ(draws[2][4].x, 2.0f + 1.0f);      // shadow offset times |z / divisor|
+    EXPECT_EQ(draws[2][4].z, 2.5f);
+    EXPECT_EQ(draws[2][4].diffuse, 0x80000000u); // inside the grid
+    EXPECT_EQ(draws[2][1].diffuse, 0x00000000u); // on its border
+    DWORD depth = 1, cull = 0;
+    device->GetRenderState(D3DRS_ZENABLE, &depth);
+    device->GetRenderState(D3DRS_CULLMODE, &cull);
+    EXPECT_EQ(depth, 0u);
+    EXPECT_EQ(cull, DWORD(D3DCULL_NONE));
+}
+
+TEST_F(DxRenderSystemTest, ViewportDepthRangeAndClipRectangle)
+{
+    render->SetViewport({10, 20}, {320, 240});
+    render->SetDepthRange(0.25f, 0.75f);
+    IntVector2 position, size;
+    render->GetViewport(position, size);
+    EXPECT_EQ(position, IntVector2(10, 20));
+    EXPECT_EQ(size, IntVector2(320, 240));
+    D3DVIEWPORT8 viewport {};
+    device->GetViewport(&viewport);
+    EXPECT_EQ(viewport.MinZ, 0.25f);
+    EXPECT_EQ(viewport.MaxZ, 0.75f);
+
+    device->ClearCalls();
+    render->SetClipRect({5, 5}, {50, 40});
+    const auto calls = device->CallTexts();
+    ASSERT_EQ(calls.size(), 5u);
+    EXPECT_THAT(std::vector<std::string>(calls.begin(), calls.begin() + 3),
+                ElementsAre("SetRenderState(D3DRS_ZWRITEENABLE, 0)", "SetRenderState(D3DRS_ZENABLE, 1)",
+                            "SetRenderState(D3DRS_ZFUNC, 2)"));
+    EXPECT_EQ(calls[3].rfind("Clear(", 0), 0u);
+    EXPECT_EQ(calls[4].rfind("Clear(", 0), 0u);
+}
+
 using DxRenderSystemDeathTest = DxRenderSystemTest;
 
 TEST_F(DxRenderSystemDeathTest, FrameBracketsMustPair)
