@@ -86,7 +86,7 @@ void DeviceBase::ApplyParameters(const D3DPRESENT_PARAMETERS& parameters)
     UINT width = parameters.BackBufferWidth, height = parameters.BackBufferHeight;
     if ((width == 0 || height == 0) && parameters.hDeviceWindow) {
         int w = 0, h = 0;
-        parameters.hDeviceWindow->GetClientSize(w, h);
+        parameters.hDeviceWindow->GetDrawableSize(w, h);
         width = width ? width : UINT(w);
         height = height ? height : UINT(h);
     }

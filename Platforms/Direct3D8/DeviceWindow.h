@@ -23,8 +23,8 @@ public:
     // Makes the window's OpenGL context current on the calling thread; false
     // while there is none yet.
     virtual bool MakeContextCurrent() = 0;
-    virtual void SwapBuffers() = 0;
-    virtual void GetClientSize(int& width, int& height) const = 0;
+    virtual void PresentFrame() = 0;
+    virtual void GetDrawableSize(int& width, int& height) const = 0;
 
     // The devices that present into this window register here.
     void Attach(Detail::DeviceBase* device);

@@ -72,13 +72,13 @@ bool GlxWindow::MakeContextCurrent()
     return Valid() && glXMakeCurrent(handles_->display, handles_->window, handles_->context);
 }
 
-void GlxWindow::SwapBuffers()
+void GlxWindow::PresentFrame()
 {
     if (Valid())
         glXSwapBuffers(handles_->display, handles_->window);
 }
 
-void GlxWindow::GetClientSize(int& width, int& height) const
+void GlxWindow::GetDrawableSize(int& width, int& height) const
 {
     width = width_;
     height = height_;

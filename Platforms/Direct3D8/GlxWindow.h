@@ -20,8 +20,8 @@ public:
     const std::string& Error() const { return error_; }
 
     bool MakeContextCurrent() override;
-    void SwapBuffers() override;
-    void GetClientSize(int& width, int& height) const override;
+    void PresentFrame() override;
+    void GetDrawableSize(int& width, int& height) const override;
 
 private:
     struct Handles;

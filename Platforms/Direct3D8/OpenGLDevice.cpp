@@ -137,7 +137,7 @@ HRESULT OpenGLDevice::Present(const RECT*, const RECT*, HWND, const void*)
     if (InScene())
         return D3DERR_INVALIDCALL;
     if (MakeCurrent())
-        Window()->SwapBuffers();
+        Window()->PresentFrame();
     return D3D_OK;
 }
 

@@ -423,8 +423,8 @@ public:
     explicit LateWindow(GlxWindow& real) : real_(real) {}
     ~LateWindow() override { DetachAll(); }
     bool MakeContextCurrent() override { return ready && real_.MakeContextCurrent(); }
-    void SwapBuffers() override { real_.SwapBuffers(); }
-    void GetClientSize(int& width, int& height) const override { real_.GetClientSize(width, height); }
+    void PresentFrame() override { real_.PresentFrame(); }
+    void GetDrawableSize(int& width, int& height) const override { real_.GetDrawableSize(width, height); }
     bool ready = false;
 
 private:
