@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Common/Storage/FileOpenFlags.h"
 #include "Common/Storage/Stream.h"
 
 #include <string>
