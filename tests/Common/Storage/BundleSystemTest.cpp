@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 #include <sys/socket.h>
+#include <thread>
 #include <sys/un.h>
 #include <unistd.h>
 #include <vector>
@@ -176,6 +177,33 @@ TEST_F(BundleSystemTest, DamagedPackagesAreNotMounted)
     EXPECT_FALSE(bundles->MountPackage(At("p.dat"), OPEN_READ));
     EXPECT_EQ(fs->GetLastError(), FS_BUNDLE_CORRUPTED);
     EXPECT_EQ(bundles->GetBundleForWriting(), nullptr);
+}
+
+TEST_F(BundleSystemTest, ThreadsReadOnePackageWithoutMixingTheirBytes)
+{
+    std::map<std::string, std::string> files;
+    for (int i = 0; i < 8; ++i)
+        files["f" + std::to_string(i)] = std::string(50000, static_cast<char>('a' + i));
+    MakePackage("p.dat", files);
+    bundles->MountPackage(At("p.dat"), OPEN_READ);
+    std::vector<std::thread> readers;
+    std::vector<int> mismatches(files.size(), 0);
+    for (int i = 0; i < 8; ++i) {
+        readers.emplace_back([this, i, &mismatches] {
+            for (int round = 0; round < 20; ++round) {
+                FileHandle* handle = bundles->OpenFile("f" + std::to_string(i), OPEN_READ);
+                char piece[1000];
+                int got;
+                while ((got = bundles->ReadFile(handle, piece, sizeof piece)) > 0)
+                    for (int b = 0; b < got; ++b)
+                        mismatches[static_cast<size_t>(i)] += piece[b] != 'a' + i;
+                bundles->CloseFile(handle);
+            }
+        });
+    }
+    for (std::thread& reader : readers)
+        reader.join();
+    EXPECT_EQ(mismatches, std::vector<int>(files.size(), 0));
 }
 
 TEST_F(BundleSystemTest, AtlasPlacementsDefaultToTheWholeTexture)
