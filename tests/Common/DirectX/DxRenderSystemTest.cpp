@@ -326,6 +326,33 @@ TEST_F(DxRenderSystemTest, ViewportDepthRangeAndClipRectangle)
     EXPECT_EQ(calls[4].rfind("Clear(", 0), 0u);
 }
 
+TEST_F(DxRenderSystemTest, CameraPlacedWithAFlipMirrorsThePicture)
+{
+    render->SetViewport({0, 0}, {800, 600});
+    render->SetProjection2d(0, 0, 800, 600);
+    Matrix32 placement;
+    render->SetPerspectiveCamera({0, 0, 10}, {0, 0, 0}, {0, 1, 0}, 60, 45, 1, 100, &placement);
+    EXPECT_FALSE(render->IsMirrored());
+    placement._11 = -1;
+    render->SetPerspectiveCamera({0, 0, 10}, {0, 0, 0}, {0, 1, 0}, 60, 45, 1, 100, &placement);
+    EXPECT_TRUE(render->IsMirrored());
+    render->PushTransform(true);
+    render->SetProjection2d(0, 0, 800, 600);
+    EXPECT_FALSE(render->IsMirrored());
+    render->PopTransform(true);
+    EXPECT_TRUE(render->IsMirrored());
+}
+
+TEST_F(DxRenderSystemTest, LinesAreDrawnPairByPair)
+{
+    const Vector2 points[4] = {{0, 0}, {10, 0}, {0, 5}, {10, 5}};
+    Begin();
+    render->DrawLines2d(points, 4, 2.0f, Color(0xFF00FF00));
+    // Each line is a strip and two discs.
+    EXPECT_EQ(Draws().size(), 6u);
+    EXPECT_EQ(DrawVertices()[3][0].y, 5.0f - 1.0f);
+}
+
 using DxRenderSystemDeathTest = DxRenderSystemTest;
 
 TEST_F(DxRenderSystemDeathTest, FrameBracketsMustPair)
