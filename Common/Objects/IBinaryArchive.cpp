@@ -1,6 +1,8 @@
 #include "Common/Objects/IBinaryArchive.h"
 
 #include "Common/Core/Fatal.h"
+#include "Common/Storage/FileStream.h"
+#include "Common/Storage/FileOpenFlags.h"
 #include "Common/Storage/Stream.h"
 #include "Common/Core/Strings.h"
 
@@ -23,6 +25,14 @@ IBinaryArchive::IBinaryArchive(Stream& stream, const std::string& sourceName)
     , nesting_(sourceName_)
 {
     Load(stream);
+}
+
+IBinaryArchive::IBinaryArchive(const std::string& path)
+    : sourceName_(path)
+    , nesting_(sourceName_)
+{
+    FileStream file(path, OPEN_READ | OPEN_THROUGH);
+    Load(file);
 }
 
 void IBinaryArchive::Load(Stream& stream)

@@ -21,6 +21,9 @@ public:
     // Loads from the stream's current position to its end; the stream is not
     // kept.
     IBinaryArchive(Stream& stream, const std::string& sourceName);
+    // Loads the whole file found at `path` through the mounted bundles; the
+    // file is closed again before the constructor returns.
+    explicit IBinaryArchive(const std::string& path);
 
     std::string PeekStructureTag() override;
     std::string PeekFieldName() override;

@@ -1,4 +1,7 @@
+#include "Common/Objects/IBinaryArchive.h"
+#include "Common/Objects/OBinaryArchive.h"
 #include "Common/Storage/ITextFileArchive.h"
+#include "Common/Storage/MemoryStream.h"
 #include "Common/Storage/OTextFileArchive.h"
 #include "tests/Common/Storage/StorageFixture.h"
 
@@ -33,11 +36,31 @@ TEST_F(FileArchivesTest, TextArchivesRoundTripThroughTheirFiles)
     EXPECT_EQ(in.ReadString(), "hero");
 }
 
+TEST_F(FileArchivesTest, BinaryArchiveLoadsItsFileAndClosesIt)
+{
+    OBinaryArchive out;
+    out.BeginStructure("Thing");
+    out.BeginField("Count");
+    out.WriteInt(7);
+    out.EndStructure();
+    MemoryStream bytes;
+    out.SaveToStream(bytes);
+    dir.WriteFile("Tables/Things.bin", bytes.GetContentsAsString());
+
+    IBinaryArchive in("tables/things.BIN");
+    EXPECT_EQ(in.GetSourceName(), "tables/things.BIN");
+    EXPECT_EQ(bundles->UnmountAll(), true) << "the file is closed once the archive is loaded";
+    EXPECT_EQ(in.BeginStructure(), "Thing");
+    EXPECT_EQ(in.ReadFieldName(), "Count");
+    EXPECT_EQ(in.ReadInt(), 7);
+}
+
 using FileArchivesDeathTest = FileArchivesTest;
 
 TEST_F(FileArchivesDeathTest, AMissingFileIsTheStreamsFatalError)
 {
     EXPECT_EXIT(ITextFileArchive("none.txt"), testing::ExitedWithCode(1), "Failed to create file stream");
+    EXPECT_EXIT(IBinaryArchive("none.bin"), testing::ExitedWithCode(1), "Failed to create file stream");
 }
 
 } // namespace
