@@ -126,6 +126,8 @@ void OpenGLDevice::OnStateChanged(StateChange change)
         loadedModelView_ = ModelView::Unknown;
         units_ = {};
         arrayFvf_ = 0xFFFFFFFFu;
+        texCoordArrays_ = {-1, -1};
+        clientUnit_ = -1;
         break;
     }
 }
@@ -287,16 +289,23 @@ void OpenGLDevice::BindVertexArrays(const BYTE* vertices, UINT stride)
         glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, GLsizei(stride), vertices + layout.diffuseOffset);
     for (int unit = 0; unit < 2; ++unit) {
         const int set = int(State().stageStates[unit][D3DTSS_TEXCOORDINDEX] & 0xFFFF);
-        glClientActiveTexture(GL_TEXTURE0 + unit);
-        if (units_[unit].enabled && set < layout.textureSets) {
-            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        const bool wanted = units_[unit].enabled && set < layout.textureSets;
+        // Unchanged client state costs the driver a revalidation, so it is
+        // only touched when it changes.
+        if (!wanted && texCoordArrays_[unit] == 0)
+            continue;
+        if (clientUnit_ != unit) {
+            glClientActiveTexture(GL_TEXTURE0 + unit);
+            clientUnit_ = unit;
+        }
+        if (texCoordArrays_[unit] != (wanted ? 1 : 0)) {
+            wanted ? glEnableClientState(GL_TEXTURE_COORD_ARRAY) : glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+            texCoordArrays_[unit] = wanted ? 1 : 0;
+        }
+        if (wanted)
             glTexCoordPointer(layout.textureComponents[set], GL_FLOAT, GLsizei(stride),
                               vertices + layout.textureOffsets[set]);
-        } else {
-            glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-        }
     }
-    glClientActiveTexture(GL_TEXTURE0);
     arrayFvf_ = fvf;
 }
 

@@ -83,6 +83,8 @@ private:
     bool renderStatesKnown_ = false;
     std::array<AppliedTextureUnit, 2> units_{};
     DWORD arrayFvf_ = 0xFFFFFFFFu;
+    std::array<int, 2> texCoordArrays_{-1, -1}; // -1 unknown, 0 off, 1 on
+    int clientUnit_ = -1;
     std::vector<BYTE> scratch_;
 };
 

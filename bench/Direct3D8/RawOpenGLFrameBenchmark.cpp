@@ -1,0 +1,92 @@
+// The yardstick for the device benchmark: the same sprites drawn by a
+// minimal OpenGL program, one client-array fan per sprite, corners turned on
+// the CPU.
+#include "SpriteScene.h"
+
+#include "Platforms/Direct3D8/GlxWindow.h"
+#include "Platforms/Direct3D8/OpenGL.h"
+
+#include <cmath>
+#include <cstdio>
+
+using namespace VandrilBench;
+
+namespace {
+
+struct Vertex {
+    float x, y, z;
+    uint32_t colour;
+    float u, v;
+};
+
+GLuint MakeTexture()
+{
+    const std::vector<uint32_t> pixels = MakeSpritePixels();
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSpriteSize, kSpriteSize, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+    return texture;
+}
+
+void SetStates()
+{
+    glViewport(0, 0, kWidth, kHeight);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, kWidth, kHeight, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+}
+
+void DrawSprites(Zobrel::GlxWindow& window, const std::vector<Sprite>& sprites)
+{
+    glClearColor(0.125f, 0.125f, 0.125f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    const float half = kSpriteSize / 2.0f;
+    const float corners[4][2] = {{-half, -half}, {half, -half}, {half, half}, {-half, half}};
+    const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    Vertex quad[4];
+    for (const Sprite& sprite : sprites) {
+        const float c = std::cos(sprite.angle), s = std::sin(sprite.angle);
+        for (int i = 0; i < 4; ++i) {
+            quad[i] = {sprite.x + corners[i][0] * c - corners[i][1] * s, sprite.y + corners[i][0] * s + corners[i][1] * c,
+                       0, sprite.tint, uv[i][0], uv[i][1]};
+        }
+        glVertexPointer(3, GL_FLOAT, sizeof(Vertex), &quad[0].x);
+        glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, sizeof(Vertex), &quad[0].colour);
+        glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), &quad[0].u);
+        glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+    }
+    window.PresentFrame();
+    glFinish();
+}
+
+} // namespace
+
+int main()
+{
+    Zobrel::GlxWindow window(kWidth, kHeight);
+    if (!window.Valid() || !window.MakeContextCurrent()) {
+        std::fprintf(stderr, "%s\n", window.Error().c_str());
+        return 1;
+    }
+    SetStates();
+    const GLuint texture = MakeTexture();
+    for (int count : SpriteCounts()) {
+        const std::vector<Sprite> sprites = MakeSprites(count);
+        const double median = MedianFrameMilliseconds([&] { DrawSprites(window, sprites); });
+        std::printf("raw OpenGL         N=%5d  median %.2f ms per frame\n", count, median);
+    }
+    glDeleteTextures(1, &texture);
+    return 0;
+}

@@ -1,0 +1,57 @@
+#include "SpriteScene.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <random>
+
+namespace VandrilBench {
+
+std::vector<Sprite> MakeSprites(int count)
+{
+    std::mt19937 random(20260214u);
+    std::uniform_real_distribution<float> x(0.0f, float(kWidth)), y(0.0f, float(kHeight));
+    std::uniform_real_distribution<float> angle(0.0f, 6.2831853f);
+    std::uniform_int_distribution<uint32_t> channel(64, 255);
+    std::vector<Sprite> sprites(static_cast<size_t>(count));
+    for (Sprite& sprite : sprites) {
+        sprite.x = x(random);
+        sprite.y = y(random);
+        sprite.angle = angle(random);
+        sprite.tint = 0xC0000000u | channel(random) << 16 | channel(random) << 8 | channel(random);
+    }
+    return sprites;
+}
+
+std::vector<uint32_t> MakeSpritePixels()
+{
+    std::vector<uint32_t> pixels(size_t(kSpriteSize * kSpriteSize));
+    for (int y = 0; y < kSpriteSize; ++y) {
+        for (int x = 0; x < kSpriteSize; ++x) {
+            const float dx = float(x) - 31.5f, dy = float(y) - 31.5f;
+            const float fade = std::clamp(1.0f - std::sqrt(dx * dx + dy * dy) / 32.0f, 0.0f, 1.0f);
+            const uint32_t alpha = uint32_t(fade * 255.0f);
+            pixels[size_t(y * kSpriteSize + x)] = alpha << 24 | uint32_t(x * 4) << 16 | uint32_t(y * 4) << 8 | 0x80;
+        }
+    }
+    return pixels;
+}
+
+double MedianFrameMilliseconds(const std::function<void()>& frame)
+{
+    for (int i = 0; i < kWarmUpFrames; ++i)
+        frame();
+    std::vector<double> times;
+    times.reserve(kMeasuredFrames);
+    for (int i = 0; i < kMeasuredFrames; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        frame();
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
+    return times[times.size() / 2];
+}
+
+std::vector<int> SpriteCounts() { return {500, 2000, 8000}; }
+
+} // namespace VandrilBench

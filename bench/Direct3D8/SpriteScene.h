@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace VandrilBench {
+
+constexpr int kWidth = 800;
+constexpr int kHeight = 600;
+constexpr int kSpriteSize = 64;
+constexpr int kWarmUpFrames = 30;
+constexpr int kMeasuredFrames = 300;
+
+struct Sprite {
+    float x, y;      // centre, pixels
+    float angle;     // radians
+    uint32_t tint;   // 0xAARRGGBB
+};
+
+// The same seeded sprites for every program and sprite count.
+std::vector<Sprite> MakeSprites(int count);
+// A 64 x 64 picture with soft alpha, 0xAARRGGBB words.
+std::vector<uint32_t> MakeSpritePixels();
+// Runs warm-up and measured frames; the median milliseconds of the measured.
+double MedianFrameMilliseconds(const std::function<void()>& frame);
+// The sprite counts measured: 500, 2000 and 8000.
+std::vector<int> SpriteCounts();
+
+} // namespace VandrilBench
