@@ -79,14 +79,6 @@ D3DTexture::~D3DTexture()
         Device()->OnTextureDestroyed(*this);
 }
 
-ULONG D3DTexture::Release()
-{
-    const ULONG left = references_.Remove();
-    if (left == 0)
-        delete this;
-    return left;
-}
-
 HRESULT D3DTexture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc)
 {
     if (level >= levels_.size())
@@ -221,28 +213,12 @@ HRESULT D3DBuffer::Unlock()
     return D3D_OK;
 }
 
-ULONG D3DVertexBuffer::Release()
-{
-    const ULONG left = references_.Remove();
-    if (left == 0)
-        delete this;
-    return left;
-}
-
 HRESULT D3DVertexBuffer::GetDesc(D3DVERTEXBUFFER_DESC* desc)
 {
     if (!desc)
         return D3DERR_INVALIDCALL;
     *desc = {D3DFMT_UNKNOWN, D3DRTYPE_VERTEXBUFFER, buffer_.Usage(), buffer_.Pool(), buffer_.Length(), fvf_};
     return D3D_OK;
-}
-
-ULONG D3DIndexBuffer::Release()
-{
-    const ULONG left = references_.Remove();
-    if (left == 0)
-        delete this;
-    return left;
 }
 
 HRESULT D3DIndexBuffer::GetDesc(D3DINDEXBUFFER_DESC* desc)

@@ -22,6 +22,24 @@ private:
     std::atomic<ULONG> count_{1};
 };
 
+// Implements Direct3D's reference counting for an interface: the object
+// deletes itself with its last Release.
+template <class Interface>
+class Counted : public Interface {
+public:
+    ULONG AddRef() override { return references_.Add(); }
+    ULONG Release() override
+    {
+        const ULONG left = references_.Remove();
+        if (left == 0)
+            delete this;
+        return left;
+    }
+
+private:
+    ReferenceCount references_;
+};
+
 // A resource made by a device. Resources do not keep their device alive:
 // when the device goes first, they are orphaned and keep only their memory.
 class DeviceChild {
@@ -66,7 +84,7 @@ private:
 // Texture storage shared by both devices. Managed textures keep their pixels
 // in memory until the OpenGL device has uploaded them; a level that is locked
 // or written by D3DX gets its memory copy back and is uploaded again.
-class D3DTexture final : public IDirect3DTexture8, public DeviceChild {
+class D3DTexture final : public Counted<IDirect3DTexture8>, public DeviceChild {
 public:
     struct Level {
         UINT width = 0;
@@ -81,8 +99,6 @@ public:
                D3DPOOL pool);
     ~D3DTexture() override;
 
-    ULONG AddRef() override { return references_.Add(); }
-    ULONG Release() override;
     DWORD GetLevelCount() override { return static_cast<DWORD>(levels_.size()); }
     HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) override;
     HRESULT GetSurfaceLevel(UINT level, IDirect3DSurface8** surface) override;
@@ -116,7 +132,6 @@ public:
 private:
     bool EnsurePixels(UINT level, bool fetch);
 
-    ReferenceCount references_;
     D3DFORMAT format_;
     DWORD usage_;
     bool expanded_ = false;
@@ -141,35 +156,30 @@ private:
     bool locked_ = false;
 };
 
-class D3DVertexBuffer final : public IDirect3DVertexBuffer8 {
+class D3DVertexBuffer final : public Counted<IDirect3DVertexBuffer8> {
 public:
     D3DVertexBuffer(DeviceBase& device, UINT length, DWORD usage, DWORD fvf, D3DPOOL pool)
         : buffer_(device, length, usage, pool)
         , fvf_(fvf)
     {
     }
-    ULONG AddRef() override { return references_.Add(); }
-    ULONG Release() override;
     HRESULT Lock(UINT offset, UINT size, BYTE** data, DWORD) override { return buffer_.Lock(offset, size, data); }
     HRESULT Unlock() override { return buffer_.Unlock(); }
     HRESULT GetDesc(D3DVERTEXBUFFER_DESC* desc) override;
     const D3DBuffer& Buffer() const { return buffer_; }
 
 private:
-    ReferenceCount references_;
     D3DBuffer buffer_;
     DWORD fvf_;
 };
 
-class D3DIndexBuffer final : public IDirect3DIndexBuffer8 {
+class D3DIndexBuffer final : public Counted<IDirect3DIndexBuffer8> {
 public:
     D3DIndexBuffer(DeviceBase& device, UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool)
         : buffer_(device, length, usage, pool)
         , format_(format)
     {
     }
-    ULONG AddRef() override { return references_.Add(); }
-    ULONG Release() override;
     HRESULT Lock(UINT offset, UINT size, BYTE** data, DWORD) override { return buffer_.Lock(offset, size, data); }
     HRESULT Unlock() override { return buffer_.Unlock(); }
     HRESULT GetDesc(D3DINDEXBUFFER_DESC* desc) override;
@@ -177,7 +187,6 @@ public:
     D3DFORMAT Format() const { return format_; }
 
 private:
-    ReferenceCount references_;
     D3DBuffer buffer_;
     D3DFORMAT format_;
 };

@@ -15,14 +15,6 @@ Direct3DObject::Direct3DObject(bool recording, const D3DCAPS8& caps, const D3DDI
 {
 }
 
-ULONG Direct3DObject::Release()
-{
-    const ULONG left = references_.Remove();
-    if (left == 0)
-        delete this;
-    return left;
-}
-
 HRESULT Direct3DObject::GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode)
 {
     if (adapter != D3DADAPTER_DEFAULT || !mode)

@@ -7,12 +7,10 @@ namespace Zobrel::Detail {
 
 // The Direct3D object: one windowed hardware adapter whose devices are
 // OpenGL devices, or recording devices for tests.
-class Direct3DObject final : public IDirect3D8 {
+class Direct3DObject final : public Counted<IDirect3D8> {
 public:
     Direct3DObject(bool recording, const D3DCAPS8& caps, const D3DDISPLAYMODE& mode);
 
-    ULONG AddRef() override { return references_.Add(); }
-    ULONG Release() override;
     HRESULT GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode) override;
     HRESULT CheckDeviceType(UINT adapter, D3DDEVTYPE type, D3DFORMAT displayFormat, D3DFORMAT backBufferFormat,
                             BOOL windowed) override;
@@ -23,7 +21,6 @@ public:
                          D3DPRESENT_PARAMETERS* parameters, IDirect3DDevice8** device) override;
 
 private:
-    ReferenceCount references_;
     bool recording_;
     D3DCAPS8 caps_;
     D3DDISPLAYMODE mode_;
