@@ -111,6 +111,18 @@ TEST_F(TextureManagerTest, DrainUnloadsAShareOfTheLeastRecentlyUsed)
     }
 }
 
+TEST_F(TextureManagerTest, LoadingPastTheMemoryLimitUnloadsUnusedTextures)
+{
+    WriteImage("Old");
+    WriteImage("New");
+    Manager().SetMemoryLimit(64); // one 4 x 4 image is over 85 % of it
+    Manager().GetTexture("Old")->Release();
+    EXPECT_EQ(64u, Manager().CalcMemoryUsage());
+    ManagedTexturePtr fresh(Manager().GetTexture("New"));
+    EXPECT_EQ(1, Manager().GetNumTextures());
+    EXPECT_EQ("New", Manager().GetFirstTexture()->GetName());
+}
+
 TEST_F(TextureManagerTest, DrainPassesOverReferencedTextures)
 {
     WriteImage("A");
