@@ -54,6 +54,7 @@ private:
     void SyncViewport();
     void SyncRenderStates();
     void SyncStencil();
+    void SyncDepthTest();
     void SyncCulling();
     void SyncTextures();
     void SyncTextureUnit(int unit);
@@ -79,6 +80,7 @@ private:
     bool worldAffine_ = true;
     uint32_t boundFramebuffer_ = 0;
     bool appliedFlip_ = false;
+    bool depthTestOn_ = false;
     std::array<DWORD, D3DRS_COUNT> appliedRenderStates_{};
     bool renderStatesKnown_ = false;
     std::array<AppliedTextureUnit, 2> units_{};

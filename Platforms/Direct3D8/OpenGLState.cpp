@@ -183,6 +183,19 @@ void OpenGLDevice::SyncTarget()
         projectionDirty_ = true;
         SyncCulling();
     }
+    if (renderStatesKnown_)
+        SyncDepthTest();
+}
+
+void OpenGLDevice::SyncDepthTest()
+{
+    // Without a depth surface Direct3D tests nothing; the window's own depth
+    // buffer must not take its place.
+    const bool on = State().renderStates[D3DRS_ZENABLE] != D3DZB_FALSE && CurrentDepth() && !TargetIsTexture();
+    if (on != depthTestOn_ || !renderStatesKnown_) {
+        on ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST);
+        depthTestOn_ = on;
+    }
 }
 
 void OpenGLDevice::SyncViewport()
@@ -245,8 +258,7 @@ void OpenGLDevice::SyncRenderStates()
         enable(GL_BLEND, rs[D3DRS_ALPHABLENDENABLE] != FALSE);
     if (changed({D3DRS_SRCBLEND, D3DRS_DESTBLEND}))
         glBlendFunc(BlendFactor(rs[D3DRS_SRCBLEND]), BlendFactor(rs[D3DRS_DESTBLEND]));
-    if (changed({D3DRS_ZENABLE}))
-        enable(GL_DEPTH_TEST, rs[D3DRS_ZENABLE] != D3DZB_FALSE);
+    SyncDepthTest();
     if (changed({D3DRS_ZFUNC}))
         glDepthFunc(CompareFunction(rs[D3DRS_ZFUNC]));
     if (changed({D3DRS_ZWRITEENABLE}))

@@ -279,6 +279,13 @@ TEST_F(OpenGLDeviceTest, SixteenBitDepthTestHidesFartherDraws)
     device_->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
     drawAt(0.3f, 0xFFFFFFFFu);
     ExpectPixel(8, 8, 0xFFFFFFFFu, 0);
+
+    // Without a depth surface nothing is tested, whatever the window has.
+    IDirect3DSurface8* back = BackBuffer();
+    device_->SetRenderTarget(back, nullptr);
+    back->Release();
+    drawAt(0.9f, 0xFF00FF00u);
+    ExpectPixel(8, 8, 0xFF00FF00u, 0);
 }
 
 TEST_F(OpenGLDeviceTest, DrawsDxtTexturesWithTransparentTexels)
