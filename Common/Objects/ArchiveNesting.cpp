@@ -5,11 +5,10 @@
 
 namespace Zobrel {
 
-void ArchiveNesting::Enter()
+void ArchiveNesting::TooDeep() const
 {
-    if (++depth_ > MaxDepth)
-        PanicErrorString(__FILE__, __LINE__,
-            Sprintf("Archive \"%s\" nests structures and collections more than %d deep", sourceName_.c_str(), MaxDepth));
+    PanicErrorString(__FILE__, __LINE__,
+        Sprintf("Archive \"%s\" nests structures and collections more than %d deep", sourceName_.c_str(), MaxDepth));
 }
 
 } // namespace Zobrel

@@ -16,10 +16,16 @@ public:
     {
     }
 
-    void Enter();
+    void Enter()
+    {
+        if (++depth_ > MaxDepth)
+            TooDeep();
+    }
     void Leave() { --depth_; }
 
 private:
+    [[noreturn]] void TooDeep() const;
+
     const std::string& sourceName_;
     int depth_ = 0;
 };

@@ -32,18 +32,6 @@ namespace {
         out.insert(out.end(), own.begin(), own.end());
     }
 
-    // Field names are short: comparing them in place beats a library call.
-    bool SameName(std::string_view a, std::string_view b)
-    {
-        if (a.size() != b.size())
-            return false;
-        for (size_t i = 0; i < a.size(); ++i) {
-            if (a[i] != b[i])
-                return false;
-        }
-        return true;
-    }
-
     template <class Descriptor>
     void DeleteAll(std::vector<Descriptor*>& descriptors)
     {
@@ -183,7 +171,7 @@ const ClassInfo::ArchiveLayout& ClassInfo::GatherArchiveLayout() const
     return archiveLayout;
 }
 
-const ClassInfo::ArchiveLayout::Field* ClassInfo::ArchiveLayout::FindField(std::string_view name, size_t& cursor) const
+const ClassInfo::ArchiveLayout::Field* ClassInfo::ArchiveLayout::SearchField(std::string_view name, size_t& cursor) const
 {
     for (size_t i = cursor; i < writingOrder.size(); ++i) {
         const Entry& entry = writingOrder[i];

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -33,8 +34,19 @@ public:
         };
         // The descriptor reading the field `name`, or null. Fields mostly come
         // in the order the writer writes them, so the search starts at
-        // `cursor`, just after the previous field found.
-        const Field* FindField(std::string_view name, size_t& cursor) const;
+        // `cursor`, just after the previous field found, and the entry there
+        // is tried before any call is made.
+        const Field* FindField(std::string_view name, size_t& cursor) const
+        {
+            if (cursor < writingOrder.size()) {
+                const Entry& next = writingOrder[cursor];
+                if (next.firstOfName && SameName(next.name, name)) {
+                    ++cursor;
+                    return &next.field;
+                }
+            }
+            return SearchField(name, cursor);
+        }
 
         std::vector<PropertyInfo*> properties;
         std::vector<CollectionInfo*> collections;
@@ -47,6 +59,19 @@ public:
         };
         // Properties, then collections, in writing order.
         std::vector<Entry> writingOrder;
+
+    private:
+        const Field* SearchField(std::string_view name, size_t& cursor) const;
+        static bool SameName(std::string_view a, std::string_view b);
+        template <class Word>
+        static bool SameWord(const char* a, const char* b)
+        {
+            Word x;
+            Word y;
+            std::memcpy(&x, a, sizeof x);
+            std::memcpy(&y, b, sizeof y);
+            return x == y;
+        }
     };
 
     // Registers the class, then runs `registerProperties` (when not null),
@@ -117,5 +142,31 @@ private:
     mutable ArchiveLayout archiveLayout;
     mutable uint64_t archiveLayoutGeneration = 0;
 };
+
+// Field names are short: comparing them in place, a machine word at a time
+// (the last word overlapping the one before), beats a library call and a byte
+// loop.
+inline bool ClassInfo::ArchiveLayout::SameName(std::string_view a, std::string_view b)
+{
+    const size_t size = a.size();
+    if (size != b.size())
+        return false;
+    const char* x = a.data();
+    const char* y = b.data();
+    if (size >= 8) {
+        for (size_t i = 0; i + 8 < size; i += 8) {
+            if (!SameWord<uint64_t>(x + i, y + i))
+                return false;
+        }
+        return SameWord<uint64_t>(x + size - 8, y + size - 8);
+    }
+    if (size >= 4)
+        return SameWord<uint32_t>(x, y) && SameWord<uint32_t>(x + size - 4, y + size - 4);
+    for (size_t i = 0; i < size; ++i) {
+        if (x[i] != y[i])
+            return false;
+    }
+    return true;
+}
 
 } // namespace Zobrel

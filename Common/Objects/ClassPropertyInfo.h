@@ -25,11 +25,19 @@ public:
 
     T GetValue(const Object* object) const override { return (static_cast<const C*>(object)->*getter)(); }
 
-    void SetValue(Object* object, T value) const override
+    // Final, so that the reads below reach the setter without a virtual call.
+    void SetValue(Object* object, T value) const final
     {
         if (this->IsReadOnly())
             PanicError(__FILE__, __LINE__, "Attempt to write read-only property");
         (static_cast<C*>(object)->*setter)(std::move(value));
+    }
+
+    // The object reader calls these for every field it reads.
+    void Read(Object* object, IArchive& archive) const override { this->ReadWith(*this, object, archive); }
+    void ReadBinary(Object* object, IBinaryArchive& archive) const override
+    {
+        this->ReadWith(*this, object, archive);
     }
 
 private:

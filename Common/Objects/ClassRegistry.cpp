@@ -28,7 +28,7 @@ void ClassRegistry::UnregisterClass(ClassInfo* info)
     classes_.erase(entry);
 }
 
-ClassInfo* ClassRegistry::FindClass(const std::string& name) const
+ClassInfo* ClassRegistry::FindClass(std::string_view name) const
 {
     const auto entry = classes_.find(name);
     return entry == classes_.end() ? nullptr : entry->second;

@@ -1,7 +1,9 @@
 #pragma once
 
-#include <map>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace Zobrel {
@@ -22,7 +24,7 @@ public:
     void UnregisterClass(ClassInfo* info);
 
     // Null for a name that is not registered.
-    ClassInfo* FindClass(const std::string& name) const;
+    ClassInfo* FindClass(std::string_view name) const;
     // As FindClass; an unknown name is fatal.
     ClassInfo* GetClass(const std::string& name) const;
     // A new default instance of the named class, owned by the caller.
@@ -35,7 +37,15 @@ public:
 private:
     ClassRegistry() = default;
 
-    std::map<std::string, ClassInfo*> classes_;
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const { return std::hash<std::string_view> {}(name); }
+    };
+
+    // Hashed, as the object reader looks up every object's class, and
+    // transparent, so that it can look up the tag it has in place. The class
+    // list sorts for itself.
+    std::unordered_map<std::string, ClassInfo*, NameHash, std::equal_to<>> classes_;
 };
 
 } // namespace Zobrel

@@ -6,6 +6,7 @@
 #include "Common/Objects/Object.h"
 
 #include <memory>
+#include <typeinfo>
 
 namespace Zobrel {
 
@@ -18,7 +19,9 @@ template <class Item>
 Item* ReadCollectionItemFromArchive(IArchive& archive)
 {
     std::unique_ptr<Object> object(ReadObjectFromArchive(archive));
-    Item* item = dynamic_cast<Item*>(object.get());
+    // Items are mostly of the item class itself, which needs no search of
+    // the class hierarchy.
+    Item* item = typeid(*object) == typeid(Item) ? static_cast<Item*>(object.get()) : dynamic_cast<Item*>(object.get());
     if (!item)
         PanicError(__FILE__, __LINE__, "ReadCollectionFromArchive failed: invalid collection item class");
     object.release();

@@ -1,9 +1,6 @@
 #include "Common/Objects/IArchive.h"
 
 #include "Common/Core/Fatal.h"
-#include "Common/Core/RandomPair.h"
-#include "Common/Core/Vector2.h"
-#include "Common/Core/Vector3.h"
 
 namespace Zobrel {
 
@@ -16,12 +13,29 @@ void IArchive::ExpectStructure(const std::string& expected)
 
 void IArchive::ExpectField(const std::string& expected)
 {
-    const std::string name = ReadFieldName();
+    const std::string_view name = ReadFieldNameInPlace();
     if (name != expected)
-        PanicErrorString(__FILE__, __LINE__, "Unexpected field name: " + name);
+        PanicErrorString(__FILE__, __LINE__, "Unexpected field name: " + std::string(name));
 }
 
-// Exactly `count` items; the collection must end after them.
+std::string_view IArchive::PeekStructureTagInPlace()
+{
+    heldText_ = PeekStructureTag();
+    return heldText_;
+}
+
+std::string_view IArchive::BeginStructureInPlace()
+{
+    heldText_ = BeginStructure();
+    return heldText_;
+}
+
+std::string_view IArchive::ReadFieldNameInPlace()
+{
+    heldText_ = ReadFieldName();
+    return heldText_;
+}
+
 void IArchive::ReadFloatTuple(float* values, int count)
 {
     BeginCollection();
@@ -31,27 +45,6 @@ void IArchive::ReadFloatTuple(float* values, int count)
         EndItem();
     }
     EndCollection();
-}
-
-void IArchive::ReadVector2(Vector2& out)
-{
-    float values[2];
-    ReadFloatTuple(values, 2);
-    out = Vector2(values[0], values[1]);
-}
-
-void IArchive::ReadVector3(Vector3& out)
-{
-    float values[3];
-    ReadFloatTuple(values, 3);
-    out = Vector3(values[0], values[1], values[2]);
-}
-
-void IArchive::ReadRandomPair(RandomPair& out)
-{
-    float values[2];
-    ReadFloatTuple(values, 2);
-    out = RandomPair { values[0], values[1] };
 }
 
 } // namespace Zobrel

@@ -3,11 +3,13 @@
 #include "Common/Core/Fatal.h"
 #include "Common/Objects/ClassRegistry.h"
 #include "Common/Objects/CollectionInfo.h"
-#include "Common/Objects/IArchive.h"
+#include "Common/Objects/IBinaryArchive.h"
 #include "Common/Objects/OArchive.h"
 #include "Common/Objects/PropertyInfo.h"
 
 #include <memory>
+#include <string_view>
+#include <typeinfo>
 #include <vector>
 
 namespace Zobrel {
@@ -18,17 +20,52 @@ namespace {
 
     // A tag "Class/Runtime/..." names the class and the runtime class; further
     // pieces mean nothing. Returns false when the tag holds no "/".
-    bool SplitTag(const std::string& tag, std::string& className, std::string& runtimeClass)
+    bool SplitTag(std::string_view tag, std::string_view& className, std::string_view& runtimeClass)
     {
         const size_t slash = tag.find('/');
-        if (slash == std::string::npos) {
+        if (slash == std::string_view::npos) {
             className = tag;
             return false;
         }
         const size_t end = tag.find('/', slash + 1);
         className = tag.substr(0, slash);
-        runtimeClass = tag.substr(slash + 1, end == std::string::npos ? std::string::npos : end - slash - 1);
+        runtimeClass = tag.substr(slash + 1, end == std::string_view::npos ? std::string_view::npos : end - slash - 1);
         return true;
+    }
+
+    void ReadValueOf(const PropertyInfo& property, Object* object, IArchive& archive)
+    {
+        property.Read(object, archive);
+    }
+
+    void ReadValueOf(const PropertyInfo& property, Object* object, IBinaryArchive& archive)
+    {
+        property.ReadBinary(object, archive);
+    }
+
+    template <class Archive>
+    void ReadField(Object& object, std::string_view name, size_t& cursor, Archive& archive)
+    {
+        // The layout is asked afresh for every field: reading a value may run
+        // code that changes a class's members.
+        const ClassInfo::ArchiveLayout::Field* field = object.classInfo->GetArchiveLayout().FindField(name, cursor);
+        if (!field)
+            PanicErrorString(
+                __FILE__, __LINE__, "Unknown field or collection: " + std::string(name) + " in " + object.GetClassName());
+        if (field->property)
+            ReadValueOf(*field->property, &object, archive);
+        else
+            field->collection->Read(&object, archive);
+    }
+
+    template <class Archive>
+    void ReadFieldsUntilEnd(Object& object, Archive& archive)
+    {
+        size_t cursor = 0;
+        while (!archive.AtStructureEnd()) {
+            ReadField(object, archive.ReadFieldNameInPlace(), cursor, archive);
+            archive.EndField();
+        }
     }
 
 } // namespace
@@ -99,10 +136,10 @@ void Object::WriteFields(OArchive& archive) const
 
 void Object::Read(IArchive& archive)
 {
-    std::string className;
-    std::string runtimeName;
-    if (SplitTag(archive.BeginStructure(), className, runtimeName))
-        SetRuntimeClass(runtimeName);
+    std::string_view className;
+    std::string_view runtimeName;
+    if (SplitTag(archive.BeginStructureInPlace(), className, runtimeName))
+        SetRuntimeClass(std::string(runtimeName));
     if (className != GetClassName())
         PanicError(__FILE__, __LINE__, "Class name mismatch");
     ReadFields(archive);
@@ -116,39 +153,27 @@ void Object::ReadFields(IArchive& archive)
     for (size_t i = 0; i < layout.collections.size(); ++i)
         layout.collections[i]->Clear(this);
 
-    size_t cursor = 0;
-    while (!archive.AtStructureEnd()) {
-        ReadField(archive.ReadFieldName(), cursor, archive);
-        archive.EndField();
-    }
-}
-
-void Object::ReadField(const std::string& name, size_t& cursor, IArchive& archive)
-{
-    // The layout is asked afresh for every field: reading a value may run
-    // code that changes a class's members.
-    const ClassInfo::ArchiveLayout::Field* field = classInfo->GetArchiveLayout().FindField(name, cursor);
-    if (!field)
-        PanicErrorString(__FILE__, __LINE__, "Unknown field or collection: " + name + " in " + GetClassName());
-    if (field->property)
-        field->property->Read(this, archive);
+    // Binary archives are read without a virtual call per field and value;
+    // their class is final, so the exact type test is all it takes.
+    if (typeid(archive) == typeid(IBinaryArchive))
+        ReadFieldsUntilEnd(*this, static_cast<IBinaryArchive&>(archive));
     else
-        field->collection->Read(this, archive);
+        ReadFieldsUntilEnd(*this, archive);
 }
 
 Object* ReadObjectFromArchive(IArchive& archive)
 {
-    std::string className;
-    std::string runtimeName;
-    SplitTag(archive.PeekStructureTag(), className, runtimeName);
+    std::string_view className;
+    std::string_view runtimeName;
+    SplitTag(archive.PeekStructureTagInPlace(), className, runtimeName);
     ClassInfo* info = ClassRegistry::GetInstance().FindClass(className);
     if (!info)
-        PanicErrorString(__FILE__, __LINE__, "Unregistered class: " + className);
+        PanicErrorString(__FILE__, __LINE__, "Unregistered class: " + std::string(className));
     std::unique_ptr<Object> object(info->CreateInstance());
     if (!object)
         PanicError(__FILE__, __LINE__, "");
     if (!runtimeName.empty())
-        object->SetRuntimeClass(runtimeName);
+        object->SetRuntimeClass(std::string(runtimeName));
     object->Read(archive);
     return object.release();
 }

@@ -51,8 +51,6 @@ public:
     virtual void WriteFields(OArchive& archive) const;
 
 private:
-    void ReadField(const std::string& name, size_t& cursor, IArchive& archive);
-
     int objectId;
     std::string* runtimeClass = nullptr;
 };

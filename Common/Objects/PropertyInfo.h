@@ -1,12 +1,13 @@
 #pragma once
 
+#include "Common/Objects/IBinaryArchive.h"
+
 #include <string>
 #include <typeinfo>
 
 namespace Zobrel {
 
 class ClassInfo;
-class IArchive;
 class OArchive;
 class Object;
 
@@ -36,6 +37,9 @@ public:
     virtual void Copy(const Object* source, Object* destination) const = 0;
     virtual void Read(Object* object, IArchive& archive) const = 0;
     virtual void Write(const Object* object, OArchive& archive) const = 0;
+    // Read, for the object reader when it reads a binary archive: a typed
+    // descriptor then reaches the archive's operations without virtual calls.
+    virtual void ReadBinary(Object* object, IBinaryArchive& archive) const { Read(object, archive); }
 
     // Spelled exactly as the field name in archives; compared with case.
     const std::string& GetName() const { return name; }

@@ -32,14 +32,21 @@ public:
     void Copy(const Object* source, Object* destination) const override { SetValue(destination, GetValue(source)); }
 
     // Only the value: field names and ends are the object reader's business.
-    void Read(Object* object, IArchive& archive) const override
+    void Read(Object* object, IArchive& archive) const override { ReadWith(*this, object, archive); }
+    void ReadBinary(Object* object, IBinaryArchive& archive) const override { ReadWith(*this, object, archive); }
+
+    void Write(const Object* object, OArchive& archive) const override { WriteValue(archive, GetValue(object)); }
+
+protected:
+    // The static types of `self` and `archive` decide which calls a
+    // descendant's reads make directly.
+    template <class Self, class Archive>
+    static void ReadWith(const Self& self, Object* object, Archive& archive)
     {
         T value {};
         ReadValue(archive, value);
-        SetValue(object, std::move(value));
+        self.SetValue(object, std::move(value));
     }
-
-    void Write(const Object* object, OArchive& archive) const override { WriteValue(archive, GetValue(object)); }
 };
 
 } // namespace Zobrel

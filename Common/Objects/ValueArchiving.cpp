@@ -6,13 +6,6 @@
 
 namespace Zobrel {
 
-void ReadValue(IArchive& archive, EaseParameters& value)
-{
-    Vector3 settings;
-    archive.ReadVector3(settings);
-    value = EaseParameters { settings.x, settings.y, settings.z };
-}
-
 void WriteValue(OArchive& archive, const EaseParameters& value)
 {
     archive.WriteVector3(Vector3(value.t0, value.t1, value.scale));

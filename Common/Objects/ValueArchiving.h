@@ -33,7 +33,12 @@ inline void ReadValue(IArchive& archive, Color& value) { value = Color(archive.R
 inline void ReadValue(IArchive& archive, Vector2& value) { archive.ReadVector2(value); }
 inline void ReadValue(IArchive& archive, RandomPair& value) { archive.ReadRandomPair(value); }
 // Only the three settings, in the three-float tuple form.
-void ReadValue(IArchive& archive, EaseParameters& value);
+inline void ReadValue(IArchive& archive, EaseParameters& value)
+{
+    Vector3 settings;
+    archive.ReadVector3(settings);
+    value = EaseParameters { settings.x, settings.y, settings.z };
+}
 
 inline void WriteValue(OArchive& archive, float value) { archive.WriteFloat(value); }
 inline void WriteValue(OArchive& archive, int32_t value) { archive.WriteInt(value); }

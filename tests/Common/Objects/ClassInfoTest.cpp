@@ -122,6 +122,32 @@ TEST_F(ClassInfoTest, ListsGoBaseFirstAndLookupsFindTheFirstMatch)
     EXPECT_EQ(Gadget::GetClassInfo()->FindCollection("Children"), collections[0]);
 }
 
+// Names are compared a machine word at a time; a difference in any byte, at
+// any length, must still tell them apart.
+TEST(ArchiveLayoutTest, FieldNamesMatchOnlyWhole)
+{
+    const std::vector<std::string> names = { "A", "Abc", "Abcd", "Abcdefg", "Abcdefgh", "Abcdefghi",
+        "Abcdefghijklmnop", "AbcdefghijklmnopQ" };
+    ClassInfo::ArchiveLayout layout;
+    for (const std::string& name : names)
+        layout.writingOrder.push_back(ClassInfo::ArchiveLayout::Entry { name, {}, true });
+
+    for (size_t i = 0; i < names.size(); ++i) {
+        size_t cursor = 0;
+        EXPECT_EQ(layout.FindField(names[i], cursor), &layout.writingOrder[i].field) << names[i];
+        EXPECT_EQ(cursor, i + 1) << names[i];
+        for (size_t at : { size_t { 0 }, names[i].size() / 2, names[i].size() - 1 }) {
+            std::string changed = names[i];
+            changed[at] ^= 0x20;
+            cursor = 0;
+            EXPECT_EQ(layout.FindField(changed, cursor), nullptr) << changed;
+        }
+    }
+    size_t cursor = 0;
+    EXPECT_EQ(layout.FindField("Abcdefghijklmnopq", cursor), nullptr);
+    EXPECT_EQ(layout.FindField("Ab", cursor), nullptr);
+}
+
 TEST_F(ClassInfoTest, MissingMembersAreFatalOnlyForGet)
 {
     const ClassInfo* info = Widget::GetClassInfo();

@@ -14,7 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 using namespace Zobrel;
 using namespace ObjectsTest;
@@ -51,6 +54,27 @@ protected:
         MemoryStream stream(text.data(), static_cast<int>(text.size()), 0);
         ITextArchive archive(stream, "test");
         object.Read(archive);
+    }
+
+    using FieldWriter = std::function<void(OArchive&)>;
+
+    // One structure with the fields as given, in the binary format.
+    static std::unique_ptr<Object> ReadBinaryFields(
+        const std::string& tag, const std::vector<std::pair<std::string, FieldWriter>>& fields)
+    {
+        OBinaryArchive out;
+        out.BeginStructure(tag);
+        for (const auto& [name, write] : fields) {
+            out.BeginField(name);
+            write(out);
+            out.EndField();
+        }
+        out.EndStructure();
+        MemoryStream stream;
+        out.SaveToStream(stream);
+        stream.Seek(0, 0);
+        IBinaryArchive in(stream, "test");
+        return std::unique_ptr<Object>(ReadObjectFromArchive(in));
     }
 
     static std::unique_ptr<Object> RoundTripBinary(const Object& object)
@@ -334,6 +358,58 @@ TEST_F(ObjectTest, MalformedObjectsAreFatal)
     };
     for (const ReadFailure& failure : failures)
         EXPECT_EXIT(ReadText(failure.text), testing::ExitedWithCode(1), Literally(failure.message)) << failure.text;
+}
+
+// The binary reader has a path of its own; it must take what the text reader
+// takes and refuse what it refuses.
+TEST_F(ObjectTest, BinaryReaderTakesFieldsInAnyOrderAndObsoleteNames)
+{
+    std::unique_ptr<Object> object = ReadBinaryFields("Test::Gadget/Mine",
+        { { "Level", [](OArchive& a) { a.WriteInt(3); } }, { "Caption", [](OArchive& a) { a.WriteString("old"); } },
+            { "Count", [](OArchive& a) { a.WriteInt(5); } }, { "Ratio", [](OArchive& a) { a.WriteFloat(0.75f); } },
+            { "Count", [](OArchive& a) { a.WriteInt(6); } },
+            { "Offset", [](OArchive& a) { a.WriteVector2(Vector2(1, 2)); } } });
+    const Gadget& gadget = static_cast<Gadget&>(*object);
+    EXPECT_EQ(gadget.GetRuntimeClass(), "Mine");
+    EXPECT_EQ(gadget.level, 3);
+    EXPECT_EQ(gadget.label, "old");
+    EXPECT_EQ(gadget.count, 6);
+    EXPECT_EQ(gadget.ratio, 0.75f);
+    EXPECT_EQ(gadget.offset.y, 2.0f);
+}
+
+TEST_F(ObjectTest, MalformedBinaryObjectsAreFatal)
+{
+    const auto threeFloats = [](OArchive& a) {
+        a.BeginCollection(false);
+        for (int i = 0; i < 3; ++i)
+            a.WriteFloat(1);
+        a.EndCollection();
+    };
+    const auto plainObject = [](OArchive& a) {
+        a.BeginCollection(true);
+        a.BeginStructure("Zobrel::Object");
+        a.EndStructure();
+        a.EndCollection();
+    };
+    const struct {
+        std::string tag;
+        std::string field;
+        FieldWriter write;
+        const char* message;
+    } failures[] = {
+        { "Test::Widget", "Bogus", [](OArchive& a) { a.WriteInt(1); },
+            "Unknown field or collection: Bogus in Test::Widget" },
+        { "Test::Nothing/Runtime", "Count", [](OArchive& a) { a.WriteInt(1); }, "Unregistered class: Test::Nothing" },
+        { "Test::Widget", "Serial", [](OArchive& a) { a.WriteInt(3); }, "Attempt to write read-only property" },
+        { "Test::Widget", "Offset", threeFloats,
+            "Stream read error in binary archive \"test\": a structure or collection does not end at its end word" },
+        { "Test::Widget", "Children", plainObject, "ReadCollectionFromArchive failed: invalid collection item class" },
+    };
+    for (const auto& failure : failures)
+        EXPECT_EXIT(ReadBinaryFields(failure.tag, { { failure.field, failure.write } }), testing::ExitedWithCode(1),
+            Literally(failure.message))
+            << failure.field;
 }
 
 TEST_F(ObjectTest, TagMustNameTheObjectsOwnClass)
