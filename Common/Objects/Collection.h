@@ -148,7 +148,12 @@ void Collection<Derived, Item>::Put(int index, Item* item, int data)
 template <class Derived, class Item>
 Item* Collection<Derived, Item>::Add(Item* item, int data)
 {
-    SetCount(count + 1);
+    // Readers add every item they read; with room left, there is nothing to
+    // grow or clear first.
+    if (count < capacity)
+        ++count;
+    else
+        SetCount(count + 1);
     items[count - 1] = Entry { item, data };
     Self().OnItemAdded(static_cast<int>(count - 1));
     return item;

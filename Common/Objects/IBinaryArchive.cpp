@@ -91,12 +91,16 @@ std::string IBinaryArchive::ReadFieldName()
     return ReadString();
 }
 
-// As BeginCollection, the separate float reads and EndCollection would.
+// As BeginCollection, the separate float reads and EndCollection would: a
+// tuple cut short by the end of the archive fails as its first missing value
+// would have.
 void IBinaryArchive::ReadFloatTuple(float* values, int count)
 {
     nesting_.Enter();
-    for (int i = 0; i < count; ++i)
-        values[i] = std::bit_cast<float>(ReadWord());
+    if (wordCount_ - readIndex_ < static_cast<size_t>(count))
+        Damaged("it ends before the value");
+    std::memcpy(values, &words_[readIndex_], static_cast<size_t>(count) * sizeof(float));
+    readIndex_ += static_cast<size_t>(count);
     PassEndWord();
 }
 

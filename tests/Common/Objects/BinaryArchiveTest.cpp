@@ -3,6 +3,7 @@
 #include "Common/Objects/OBinaryArchive.h"
 #include "Common/Objects/OTextArchive.h"
 
+#include "Common/Core/Vector2.h"
 #include "Common/Storage/MemoryStream.h"
 #include "tests/Common/Objects/FatalText.h"
 
@@ -222,6 +223,10 @@ TEST(BinaryArchiveDeathTest, DamagedArchivesAreFatalAndNameTheArchive)
 {
     const auto readString = [](IArchive& archive) { archive.ReadString(); };
     const auto readInt = [](IArchive& archive) { archive.ReadInt(); };
+    const auto readVector2 = [](IArchive& archive) {
+        Vector2 value;
+        archive.ReadVector2(value);
+    };
     const auto endStructure = [](IArchive& archive) {
         archive.BeginStructure();
         archive.EndStructure();
@@ -231,6 +236,7 @@ TEST(BinaryArchiveDeathTest, DamagedArchivesAreFatalAndNameTheArchive)
         { "head past the end", { 5 }, readInt, "an end word points outside the archive" },
         { "head at itself", { 0 }, readInt, "an end word points outside the archive" },
         { "value past the end", { 0xFFFFFFFF }, readInt, "it ends before the value" },
+        { "tuple past the end", { 0xFFFFFFFF, 0 }, readVector2, "it ends before the value" },
         { "string length past the end", { 0xFFFFFFFF, 9, Chars("abcd") }, readString, "a string runs past its end" },
         { "huge string length", { 0xFFFFFFFF, 0xFFFFFFFF }, readString, "a string runs past its end" },
         { "string past the end", { 0xFFFFFFFF }, readString, "it ends before the string" },
