@@ -5,6 +5,7 @@
 #include "Common/Core/SubSystemSingleton.h"
 #include "Common/DirectX/DxCanvas.h"
 #include "Common/DirectX/DxResult.h"
+#include "Common/DirectX/DxTexture.h"
 #include "Common/DirectX/TextureReferences.h"
 #include "Common/Render/Texture.h"
 #include "Common/Storage/VarManager.h"
@@ -60,6 +61,14 @@ struct TwoTextureVertex {
 std::string OperationName(const char* operation)
 {
     return std::string("Zobrel::wxWidgets::RenderSystem::") + operation;
+}
+
+// The name is built only for a failure: draws pass through here thousands of
+// times a frame.
+void CheckOperation(const char* operation, HRESULT result)
+{
+    if (FAILED(result))
+        CheckD3DResult(OperationName(operation).c_str(), result);
 }
 
 D3DBLEND GetD3DBlendFactor(BlendFactor factor)
@@ -165,7 +174,7 @@ void RenderSystem::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DXMATRIX& m
 
 void RenderSystem::SetFVF(DWORD fvf)
 {
-    CheckD3DResult(OperationName("SetFVF").c_str(), Device()->SetVertexShader(fvf));
+    CheckOperation("SetFVF", Device()->SetVertexShader(fvf));
 }
 
 void RenderSystem::Draw(const char* operation, D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices,
@@ -173,7 +182,7 @@ void RenderSystem::Draw(const char* operation, D3DPRIMITIVETYPE type, UINT primi
 {
     const HRESULT result = Device()->DrawPrimitiveUP(type, primitiveCount, vertices, stride);
     ++drawCallCount_;
-    CheckD3DResult(OperationName(operation).c_str(), result);
+    CheckOperation(operation, result);
 }
 
 void RenderSystem::ResetRenderStates()
@@ -196,7 +205,10 @@ void RenderSystem::ResetRenderStates()
         CheckD3DResult("set addressV", device->SetTextureStageState(stage, D3DTSS_ADDRESSV, D3DTADDRESS_CLAMP));
     }
     SetBlendFunc(BlendFactor_SrcAlpha, BlendFactor_InvSrcAlpha);
-    VarManager::GetInstance()->SetInteger("Supports_S3TC_Compression", 1);
+    // Asked of the device rather than assumed: a driver without S3TC takes
+    // compressed images only by converting them to 32-bit colour.
+    VarManager::GetInstance()->SetInteger("Supports_S3TC_Compression",
+                                          IsTextureFormatSupported(TEXTURE_FORMAT_DXT1) ? 1 : 0);
     device->GetDeviceCaps(&caps_);
 }
 
@@ -219,7 +231,7 @@ void RenderSystem::BeginFrame()
     device->BeginScene();
     UnbindStage(0);
     UnbindStage(1);
-    CheckD3DResult(OperationName("SetRenderTargetTexture").c_str(), device->SetRenderTarget(savedColor_, savedDepth_));
+    CheckOperation("SetRenderTargetTexture", device->SetRenderTarget(savedColor_, savedDepth_));
 }
 
 void RenderSystem::EndFrame()
@@ -235,7 +247,7 @@ void RenderSystem::EndFrame()
     }
     UnbindStage(0);
     UnbindStage(1);
-    CheckD3DResult(OperationName("SetRenderTargetTexture").c_str(), device->SetRenderTarget(nullptr, savedDepth_));
+    CheckOperation("SetRenderTargetTexture", device->SetRenderTarget(nullptr, savedDepth_));
     if (savedDepth_) {
         savedDepth_->Release();
         savedDepth_ = nullptr;
@@ -280,7 +292,7 @@ void RenderSystem::ClearScreen(Color color)
     }
     if (FAILED(result))
         result = device->Clear(0, nullptr, D3DCLEAR_TARGET, color, 0.0f, 0);
-    CheckD3DResult(OperationName("ClearScreen").c_str(), result);
+    CheckOperation("ClearScreen", result);
 }
 
 // 2-D drawing lands at depth 0.5, so after this only the rectangle, whose
@@ -432,7 +444,7 @@ void RenderSystem::SetCurrentTexture(Texture* texture, int stage)
     ReleaseTextureReference(currentTextures_[stage]);
     currentTextures_[stage] = texture;
     AddTextureReference(texture);
-    CheckD3DResult(OperationName("SetCurrentTexture").c_str(), Device()->SetTexture(stage, HandleOf(texture)));
+    CheckOperation("SetCurrentTexture", Device()->SetTexture(stage, HandleOf(texture)));
 }
 
 void RenderSystem::SetTextureCombineMode(int mode)
@@ -683,10 +695,10 @@ void RenderSystem::DrawTurnablePageMesh(Texture* front, Texture* back, const Vec
         const Vector2& uv = texCoords[frontIndices[k]];
         vertices[k] = {p.x, p.y, p.z / depthDivisor, 0xFFFFFFFFu, uv.x, uv.y, uv.x, uv.y};
     }
-    const std::string operation = OperationName("DrawTurnablePageMesh");
+    const char* operation = "DrawTurnablePageMesh";
     SetCurrentTexture(front, 0);
     SetFVF(kTexturedFormat);
-    CheckD3DResult(operation.c_str(),
+    CheckOperation(operation,
                    Device()->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, triangles, vertices, sizeof(PageVertex)));
 
     for (int k = 0; k < indexCount; ++k) {
@@ -695,7 +707,7 @@ void RenderSystem::DrawTurnablePageMesh(Texture* front, Texture* back, const Vec
         vertices[k] = {p.x, p.y, p.z / depthDivisor, 0xFFFFFFFFu, 1.0f - uv.x, uv.y, 1.0f - uv.x, uv.y};
     }
     SetCurrentTexture(back, 0);
-    CheckD3DResult(operation.c_str(),
+    CheckOperation(operation,
                    Device()->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, triangles, vertices, sizeof(PageVertex)));
 
     SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
@@ -723,25 +735,24 @@ void RenderSystem::DrawTurnablePageMesh(Texture* front, Texture* back, const Vec
 void RenderSystem::SetRenderTargetTexture(Texture* texture)
 {
     IDirect3DDevice8* device = Device();
-    const std::string operation = OperationName("SetRenderTargetTexture");
+    const char* operation = "SetRenderTargetTexture";
     if (!texture) {
-        CheckD3DResult(operation.c_str(), device->SetRenderTarget(savedColor_, savedDepth_));
+        CheckOperation(operation, device->SetRenderTarget(savedColor_, savedDepth_));
         return;
     }
     auto* handle = static_cast<IDirect3DTexture8*>(texture->GetSystemHandle());
     IDirect3DSurface8* surface = nullptr;
-    CheckD3DResult(operation.c_str(), handle->GetSurfaceLevel(0, &surface));
+    CheckOperation(operation, handle->GetSurfaceLevel(0, &surface));
     const HRESULT result = device->SetRenderTarget(surface, nullptr);
     surface->Release();
-    CheckD3DResult(operation.c_str(), result);
+    CheckOperation(operation, result);
 }
 
 void RenderSystem::PushRenderTargetTexture(Texture* texture)
 {
     AddTextureReference(texture);
     SetRenderTargetTexture(texture);
-    CheckD3DResult(OperationName("PushRenderTargetTexture").c_str(),
-                   Device()->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 0.0f, 0));
+    CheckOperation("PushRenderTargetTexture", Device()->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 0.0f, 0));
     renderTargets_.push_back(texture);
 }
 

@@ -277,6 +277,10 @@ HRESULT DeviceBase::SetRenderState(D3DRENDERSTATETYPE state, DWORD value)
 {
     if (state >= D3DRS_COUNT)
         return D3DERR_INVALIDCALL;
+    // The render system sets the same states around every draw; only a
+    // real change may cost the device a resynchronisation.
+    if (state_.renderStates[state] == value)
+        return D3D_OK;
     state_.renderStates[state] = value;
     OnStateChanged(StateChange::RenderState);
     return D3D_OK;
@@ -294,6 +298,8 @@ HRESULT DeviceBase::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE s
 {
     if (stage >= D3D_MAX_TEXTURE_STAGES || state >= D3DTSS_COUNT)
         return D3DERR_INVALIDCALL;
+    if (state_.stageStates[stage][state] == value)
+        return D3D_OK;
     state_.stageStates[stage][state] = value;
     OnStateChanged(StateChange::StageState);
     return D3D_OK;
@@ -333,6 +339,8 @@ HRESULT DeviceBase::SetVertexShader(DWORD fvf)
     // Pre-transformed vertices are not part of the subset.
     if ((fvf & D3DFVF_POSITION_MASK) != D3DFVF_XYZ)
         return D3DERR_INVALIDCALL;
+    if (state_.fvf == fvf)
+        return D3D_OK;
     state_.fvf = fvf;
     OnStateChanged(StateChange::VertexFormat);
     return D3D_OK;

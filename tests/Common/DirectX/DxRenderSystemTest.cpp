@@ -5,6 +5,7 @@
 #include "Common/Render/TextureManager.h"
 #include "Common/Storage/VarManager.h"
 #include "Platforms/Direct3D8/RecordingDevice.h"
+#include "Platforms/Direct3D8/TextureFormatTable.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -43,6 +44,8 @@ protected:
     void SetUp() override
     {
         SubSystemSingleton<VarManager>::Create();
+        SelectDirect3DImplementation(Direct3DImplementation::Recording);
+        canvas.direct3D = Direct3DCreate8(D3D_SDK_VERSION);
         device = new RecordingDevice();
         canvas.device = device;
         wxWidgets::SetCurrentCanvas(&canvas);
@@ -55,6 +58,10 @@ protected:
         canvas.device = nullptr;
         wxWidgets::SetCurrentCanvas(nullptr);
         device->Release();
+        canvas.direct3D->Release();
+        canvas.direct3D = nullptr;
+        SelectDirect3DImplementation(Direct3DImplementation::OpenGL);
+        ResetTextureFormatTable();
         SubSystemSingleton<VarManager>::Destroy();
     }
 
@@ -102,6 +109,17 @@ TEST_F(DxRenderSystemTest, ResetSetsTheDefaultStatesInOrder)
                 ElementsAre("SetRenderState(D3DRS_DESTBLEND, 6)"));
     EXPECT_EQ(device->CallTexts("SetTextureStageState(1, D3DTSS_ADDRESSV, 3)").size(), 1u);
     EXPECT_EQ(VarManager::GetInstance()->GetAsInteger("Supports_S3TC_Compression"), 1);
+}
+
+TEST_F(DxRenderSystemTest, CompressionSupportFollowsTheDevicesDxt1Format)
+{
+    // Each reset asks again: a device made later may lack what an earlier had.
+    for (const bool accepted : {false, true, false}) {
+        SetTextureFormatAccepted(D3DFMT_DXT1, accepted);
+        render->ResetRenderStates();
+        EXPECT_EQ(VarManager::GetInstance()->GetAsInteger("Supports_S3TC_Compression"), accepted ? 1 : 0)
+            << "DXT1 accepted: " << accepted;
+    }
 }
 
 TEST_F(DxRenderSystemTest, BlendFactorsMapToDirect3D)

@@ -83,6 +83,21 @@ TEST_F(RecordingDeviceTest, LogsStatesAndDrawsInOrderWithTheirVertices)
     EXPECT_EQ(1.0f, vertices[2].texture[0][1]);
 }
 
+// The device skips work for values it already has; the log must still show
+// every call the engine made.
+TEST_F(RecordingDeviceTest, LogsRepeatedStatesEveryTime)
+{
+    for (int round = 0; round < 2; ++round) {
+        device_->SetRenderState(D3DRS_ZENABLE, FALSE);
+        device_->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+        device_->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+    }
+    EXPECT_THAT(device_->CallTexts(),
+                ElementsAre("SetRenderState(D3DRS_ZENABLE, 0)", "SetTextureStageState(1, D3DTSS_COLOROP, 1)",
+                            "SetVertexShader(0x00000042)", "SetRenderState(D3DRS_ZENABLE, 0)",
+                            "SetTextureStageState(1, D3DTSS_COLOROP, 1)", "SetVertexShader(0x00000042)"));
+}
+
 TEST_F(RecordingDeviceTest, RefusesDrawsOutsideAScene)
 {
     const TexturedVertex quad[4] = {};
