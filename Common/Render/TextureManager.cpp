@@ -11,6 +11,8 @@
 #include "Common/Storage/FileAttributes.h"
 #include "Common/Storage/FileOpenFlags.h"
 #include "Common/Storage/FileStream.h"
+#include "Common/Storage/FileSystem.h"
+#include "Common/Storage/PlainBundle.h"
 
 #include <algorithm>
 
@@ -23,6 +25,36 @@ constexpr int kStubSize = 128;
 constexpr int kRenderTargetCheckPercent = 30;
 constexpr int kFileCheckPercent = 30;
 constexpr int kPreloadCheckPercent = 20;
+
+constexpr const char* kSavingSuffix = ".saving";
+
+[[noreturn]] void SaveFailed(const char* reason, const std::string& path)
+{
+    PanicErrorString(__FILE__, __LINE__,
+                     Sprintf("%s (\"%s\"). %s", reason, path.c_str(),
+                             FileSystem::GetInstance()->GetErrorText().c_str()));
+}
+
+// The new contents go beside the old file and are renamed over it once they
+// are on the disk, so a save cut short by a crash or a full disk leaves the
+// old contents whole.
+void ReplaceDiskFile(const std::string& full, const std::string& text, const std::string& shownPath)
+{
+    FileSystem* disk = FileSystem::GetInstance();
+    const std::string temporary = full + kSavingSuffix;
+    FileHandle* handle = disk->OpenFile(temporary, OPEN_WRITE | OPEN_CREATE_ALWAYS);
+    if (!handle)
+        SaveFailed("Failed to create file stream", shownPath);
+    const int size = static_cast<int>(text.size());
+    const bool written = disk->WriteFile(handle, text.data(), size) == size && disk->SyncFile(handle);
+    disk->CloseFile(handle);
+    if (written && disk->Rename(temporary, full))
+        return;
+    const int cause = disk->GetLastError();
+    disk->DeleteFile(temporary);
+    disk->SetLastError(cause);
+    SaveFailed("Failed to flush FileStream buffer", shownPath);
+}
 
 int RenderTargetSize(char letter) { return letter == 'd' ? 1024 : letter == 'c' ? 512 : 256; }
 
@@ -339,12 +371,19 @@ float TextureManager::GetPreloadingPercent() const
 
 void TextureManager::SavePreloadingListToFile(const std::string& path)
 {
-    FileStream stream(path, OPEN_WRITE | OPEN_CREATE_ALWAYS);
+    std::string text;
     std::string found;
     for (const std::string& name : preloadingList_) {
         if (FindTextureFile(name, found))
-            stream.WriteString(name + "\n");
+            text += name + "\n";
     }
+    auto* folder = dynamic_cast<PlainBundle*>(BundleSystem::GetInstance()->GetBundleForWriting());
+    std::string full;
+    if (folder && folder->BuildFullPath(path, full))
+        return ReplaceDiskFile(full, text, path);
+    // A packed bundle has no rename: its entry is rewritten in place.
+    FileStream stream(path, OPEN_WRITE | OPEN_CREATE_ALWAYS);
+    stream.WriteString(text);
 }
 
 bool TextureManager::LoadPreloadingListFromFile(const std::string& path)

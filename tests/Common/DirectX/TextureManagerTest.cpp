@@ -6,7 +6,11 @@
 
 #include <gmock/gmock.h>
 
+#include <sys/resource.h>
+
 #include <chrono>
+#include <csignal>
+#include <filesystem>
 #include <thread>
 
 namespace {
@@ -18,6 +22,15 @@ using testing::HasSubstr;
 class TextureManagerTest : public VandrilTest::DeviceTest {
 protected:
     TextureManager& Manager() { return TextureManager::GetInstance(); }
+
+    // Writes past four bytes fail from now on, as on a full disk.
+    void SaveOnAFullDisk(const std::string& path)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit {4, 4};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        Manager().SavePreloadingListToFile(path);
+    }
 
     // Updates as the frame loop does until the list is preloaded.
     void PreloadEverything()
@@ -185,6 +198,26 @@ TEST_F(TextureManagerTest, PreloadingListFileHoldsOneNamePerLine)
     dir.WriteFile("Images/Gone.dds", "");
     Manager().SavePreloadingListToFile("saved.txt");
     EXPECT_EQ("Images/One\nImages/Two\n", dir.ReadFile("saved.txt"));
+}
+
+TEST_F(TextureManagerTest, ASaveCutShortLeavesTheOldListWhole)
+{
+    dir.WriteFile("saved.txt", "Images/Old\n");
+    WriteImage("Images/One");
+    Manager().SetCollectingPreloadingTextures(true);
+    Manager().GetTexture("Images/One");
+    // Forked in place, so that the dying save writes into this test's folder.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    // The limit cuts the captured message short as well; what is left on the
+    // disk tells what happened.
+    EXPECT_DEATH(SaveOnAFullDisk("saved.txt"), "");
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EQ("Images/Old\n", dir.ReadFile("saved.txt"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "saved.txt.saving"));
+
+    Manager().SavePreloadingListToFile("saved.txt");
+    EXPECT_EQ("Images/One\n", dir.ReadFile("saved.txt"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "saved.txt.saving"));
 }
 
 TEST_F(TextureManagerTest, PreloadsTheListInTheBackgroundAndSkipsMissingFiles)
