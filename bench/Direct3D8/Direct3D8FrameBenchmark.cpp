@@ -1,6 +1,7 @@
 // Sprites through the Direct3D 8 device on OpenGL, drawn the way the engine's
 // renderer draws a turned image: a world matrix per sprite and one fan of
 // two triangles from memory.
+#include "RenderSystemFrames.h"
 #include "SpriteScene.h"
 
 #include "Platforms/Direct3D8/D3DX8.h"
@@ -114,6 +115,7 @@ int main()
         const double median = MedianFrameMilliseconds([&] { DrawSprites(device, texture, sprites); });
         std::printf("Direct3D 8 device  N=%5d  median %.2f ms per frame\n", count, median);
     }
+    MeasureRenderSystemFrames(d3d, device);
     device->SetTexture(0, nullptr);
     texture->Release();
     device->Release();
