@@ -10,22 +10,17 @@ namespace {
 constexpr std::uint32_t RefreshIntervalMs = 250;
 constexpr float BytesPerMiB = 1048576.0f;
 
-std::int64_t soundMemoryCounter = 0;
 std::uint32_t lastPublishTick = 0;
 
 } // namespace
 
-void RefreshSoundMemoryUsage(std::int64_t byteDelta)
+void RefreshSoundMemoryUsage(std::int64_t bytes)
 {
-    soundMemoryCounter += byteDelta;
     std::uint32_t now = GetTickCount();
     if (now - lastPublishTick <= RefreshIntervalMs)
         return;
     lastPublishTick = now;
-    VarManager::GetInstance()->SetFloat(
-        "FModMemoryUsage", static_cast<float>(soundMemoryCounter) / BytesPerMiB);
+    VarManager::GetInstance()->SetFloat("FModMemoryUsage", static_cast<float>(bytes) / BytesPerMiB);
 }
-
-std::int64_t SoundMemoryCounter() { return soundMemoryCounter; }
 
 } // namespace Zobrel::Detail

@@ -125,10 +125,8 @@ void SoundSystem::Update(float elapsedSeconds)
 
 void SoundSystem::RefreshMemoryUsageVariable()
 {
-    // The counter follows the library's allocation, so the variable shows
-    // what sound holds now.
-    Detail::RefreshSoundMemoryUsage(
-        static_cast<std::int64_t>(GetMemoryUsage()) - Detail::SoundMemoryCounter());
+    // The variable shows what the library holds now.
+    Detail::RefreshSoundMemoryUsage(static_cast<std::int64_t>(GetMemoryUsage()));
 }
 
 std::uint32_t SoundSystem::GetMemoryUsage() const
