@@ -1,5 +1,7 @@
 #include "Common/Core/Paths.h"
 
+#include "Common/Core/Strings.h"
+
 #include <algorithm>
 
 namespace Zobrel {
@@ -7,15 +9,6 @@ namespace Zobrel {
 namespace {
 
     bool IsSeparator(char c) { return c == '/' || c == '\\'; }
-
-    std::string UpperCaseAscii(std::string text)
-    {
-        for (char& c : text) {
-            if (c >= 'a' && c <= 'z')
-                c = static_cast<char>(c - ('a' - 'A'));
-        }
-        return text;
-    }
 
     // Resolves a ".." segment against what was written so far.
     void ApplyParentSegment(std::string& buffer, bool& afterSeparator)
@@ -103,7 +96,7 @@ std::string GetNormalizedPath(const std::string& path)
 {
     const std::size_t colon = path.find(':');
     if (colon != std::string::npos)
-        return UpperCaseAscii(path.substr(0, colon + 1)) + NormalizeSegments(path.substr(colon + 1));
+        return UpperCase(path.substr(0, colon + 1)) + NormalizeSegments(path.substr(colon + 1));
     if (path.size() >= 2 && path[0] == '.' && IsSeparator(path[1]))
         return "./" + NormalizeSegments(path.substr(2));
     return NormalizeSegments(path);
