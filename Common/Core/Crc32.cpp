@@ -1,5 +1,7 @@
 #include "Common/Core/Crc32.h"
 
+#include "Common/Core/Strings.h"
+
 #include <array>
 #include <cstdint>
 
@@ -41,10 +43,7 @@ unsigned Crc32String(unsigned start, const char* text, bool foldCase)
 {
     std::uint32_t c = ~start;
     for (const char* p = text; p && *p; ++p) {
-        unsigned char byte = static_cast<unsigned char>(*p);
-        if (foldCase && byte >= 'A' && byte <= 'Z')
-            byte += 'a' - 'A';
-        c = Step(c, byte);
+        c = Step(c, static_cast<unsigned char>(foldCase ? LowerChar(*p) : *p));
     }
     return ~c;
 }

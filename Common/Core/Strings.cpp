@@ -24,10 +24,12 @@ namespace {
         {
         }
         bool Absent() const { return data == nullptr; }
-        unsigned char At(std::size_t i) const { return i < size ? static_cast<unsigned char>(data[i]) : 0; }
+        // Folded to lower case; past the end, the NUL of a C string.
+        unsigned char FoldedAt(std::size_t i) const
+        {
+            return i < size ? static_cast<unsigned char>(LowerChar(data[i])) : 0;
+        }
     };
-
-    unsigned char FoldCase(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
 
     int CompareTexts(Text a, Text b)
     {
@@ -46,7 +48,7 @@ namespace {
         // The shorter text ends in a NUL, as C strings do.
         const std::size_t length = std::max(a.size, b.size);
         for (std::size_t i = 0; i <= length; ++i) {
-            const int difference = FoldCase(a.At(i)) - FoldCase(b.At(i));
+            const int difference = a.FoldedAt(i) - b.FoldedAt(i);
             if (difference != 0 || i == length)
                 return difference;
         }
