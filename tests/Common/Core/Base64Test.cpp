@@ -1,4 +1,5 @@
 #include "Common/Core/Base64.h"
+#include "tests/Common/Core/TextStream.h"
 
 #include <gtest/gtest.h>
 
@@ -8,21 +9,7 @@ using namespace Zobrel;
 
 namespace {
 
-// The byte interface of the engine's streams, over a string.
-struct TextStream {
-    std::string bytes;
-    std::size_t position = 0;
-
-    bool IsEof() const { return position >= bytes.size(); }
-    bool ReadByte(char& out)
-    {
-        if (IsEof())
-            return false;
-        out = bytes[position++];
-        return true;
-    }
-    void WriteByte(char c) { bytes.push_back(c); }
-};
+using Zobrel::Testing::TextStream;
 
 std::string Encode(const std::string& bytes, int lineLength = 72)
 {

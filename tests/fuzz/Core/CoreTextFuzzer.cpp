@@ -4,6 +4,7 @@
 #include "Common/Core/Base64.h"
 #include "Common/Core/Paths.h"
 #include "Common/Core/Strings.h"
+#include "tests/Common/Core/TextStream.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -11,20 +12,7 @@
 
 namespace {
 
-struct TextStream {
-    std::string bytes;
-    std::size_t position = 0;
-
-    bool IsEof() const { return position >= bytes.size(); }
-    bool ReadByte(char& out)
-    {
-        if (IsEof())
-            return false;
-        out = bytes[position++];
-        return true;
-    }
-    void WriteByte(char c) { bytes.push_back(c); }
-};
+using Zobrel::Testing::TextStream;
 
 void CheckUtf16RoundTrip(const std::string& bytes)
 {
