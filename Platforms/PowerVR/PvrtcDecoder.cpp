@@ -99,11 +99,13 @@ struct PvrtcDecoder::Word {
             WidenTo5(Field(half, 0, 4), 4) };
     }
 
-    // Weight of a pixel that a 2-bit word stores in interpolated mode, where
-    // only pixels with an even (xo + yo) are kept. Two slots lose a bit to the
-    // mode flags; their single bit means 0 or 3.
+    // Weight of a pixel as a 2-bit word stores it: one bit per pixel, or in
+    // interpolated mode two bits for each pixel with an even (xo + yo). Two
+    // slots lose a bit to the mode flags; their single bit means 0 or 3.
     int StoredTwoBitWeight(int xo, int yo) const
     {
+        if (!ModulationMode())
+            return Field(modulation, 8 * yo + xo, 1) ? kFullWeight : 0;
         int slot = yo * 4 + xo / 2;
         int value;
         if (slot == 0)
@@ -194,10 +196,7 @@ int PvrtcDecoder::TwoBitNeighbourWeight(int x, int y) const
     int wordY = FloorDiv(y, kBlockHeight);
     int xo = x - 8 * wordX;
     int yo = y - kBlockHeight * wordY;
-    Word word = ReadWord(wordX, wordY);
-    if (!word.ModulationMode())
-        return Field(word.modulation, 8 * yo + xo, 1) ? kFullWeight : 0;
-    return word.StoredTwoBitWeight(xo, yo);
+    return ReadWord(wordX, wordY).StoredTwoBitWeight(xo, yo);
 }
 
 int PvrtcDecoder::TwoBitWeight(int x, int y) const
@@ -205,9 +204,7 @@ int PvrtcDecoder::TwoBitWeight(int x, int y) const
     int xo = x % 8;
     int yo = y % kBlockHeight;
     Word word = ReadWord(x / 8, y / kBlockHeight);
-    if (!word.ModulationMode())
-        return Field(word.modulation, 8 * yo + xo, 1) ? kFullWeight : 0;
-    if ((xo + yo) % 2 == 0)
+    if (!word.ModulationMode() || (xo + yo) % 2 == 0)
         return word.StoredTwoBitWeight(xo, yo);
 
     bool directional = word.modulation & 1;
