@@ -41,4 +41,51 @@ private:
     float duration_ = 0.0f;
 };
 
+// A value moved to a target over a timed fade. Each update moves it by the
+// fade's progress of its remaining distance, so it lands on the target when
+// the fade ends.
+class FadedValue {
+public:
+    explicit FadedValue(float value = 0.0f)
+        : value_(value)
+    {
+    }
+
+    void Reset(float value)
+    {
+        value_ = value;
+        target_ = 0.0f;
+        fade_.Reset();
+    }
+
+    float Get() const { return value_; }
+    void Set(float value) { value_ = value; }
+
+    void FadeTo(float target, float fadeTime)
+    {
+        target_ = target;
+        fade_.Start(fadeTime);
+    }
+
+    // One update: a finished fade is reset, a running one advances. True
+    // when the value moved.
+    bool Advance(float dt)
+    {
+        if (!fade_.IsActive())
+            return false;
+        if (fade_.IsFinished()) {
+            fade_.Reset();
+            return false;
+        }
+        fade_.Advance(dt);
+        value_ += (target_ - value_) * fade_.GetProgress();
+        return true;
+    }
+
+private:
+    float value_;
+    float target_ = 0.0f;
+    FadeTimer fade_;
+};
+
 } // namespace Zobrel

@@ -29,10 +29,8 @@ void SoundChannel::Clear()
     sound_ = nullptr;
     handle_ = 0;
     channel_ = nullptr;
-    pan_ = 0.0f;
-    targetPan_ = 0.0f;
+    pan_.Reset(0.0f);
     endingFadeOut_ = 0.0f;
-    panFade_.Reset();
     fades_.Reset();
 }
 
@@ -68,17 +66,16 @@ float SoundChannel::GetVolume() const
 void SoundChannel::SetPan(float pan, float fadeTime)
 {
     if (fadeTime > 0.0f) {
-        targetPan_ = pan;
-        panFade_.Start(fadeTime);
+        pan_.FadeTo(pan, fadeTime);
         return;
     }
     CHECK_FMOD(FMOD_Channel_SetPan(channel_, pan));
-    pan_ = pan;
+    pan_.Set(pan);
 }
 
 float SoundChannel::GetPan() const
 {
-    float pan = pan_;
+    float pan = pan_.Get();
     CHECK_FMOD(FMOD_Channel_GetPan(channel_, &pan));
     return pan;
 }
@@ -188,14 +185,8 @@ void SoundChannel::Update(float dt)
     if (!IsPlaying() || IsPaused())
         return;
 
-    if (panFade_.IsActive()) {
-        if (panFade_.IsFinished()) {
-            panFade_.Reset();
-        } else {
-            panFade_.Advance(dt);
-            SetPan(pan_ + (targetPan_ - pan_) * panFade_.GetProgress(), 0.0f);
-        }
-    }
+    if (pan_.Advance(dt))
+        CHECK_FMOD(FMOD_Channel_SetPan(channel_, pan_.Get()));
 
     float factor = 1.0f;
     VolumeFader::Step step = fades_.Advance(dt, factor);

@@ -55,10 +55,8 @@ private:
     SoundInstance* sound_;
     SoundHandle handle_;
     FMOD_CHANNEL* channel_;
-    float pan_;
-    float targetPan_;
+    FadedValue pan_;
     float endingFadeOut_;
-    FadeTimer panFade_;
     VolumeFader fades_;
 };
 

@@ -6,32 +6,15 @@ namespace Zobrel {
 
 void VolumeFader::Reset()
 {
-    volume_ = 1.0f;
-    target_ = 0.0f;
-    volumeFade_.Reset();
+    volume_.Reset(1.0f);
     resume_.Reset();
     pause_.Reset();
     stop_.Reset();
 }
 
-void VolumeFader::FadeTo(float target, float fadeTime)
-{
-    target_ = target;
-    volumeFade_.Start(fadeTime);
-}
-
 VolumeFader::Step VolumeFader::Advance(float dt, float& factor)
 {
-    bool changed = false;
-    if (volumeFade_.IsActive()) {
-        if (volumeFade_.IsFinished()) {
-            volumeFade_.Reset();
-        } else {
-            volumeFade_.Advance(dt);
-            volume_ += (target_ - volume_) * volumeFade_.GetProgress();
-            changed = true;
-        }
-    }
+    bool changed = volume_.Advance(dt);
     if (resume_.IsActive()) {
         if (resume_.IsFinished()) {
             resume_.Reset();
@@ -41,24 +24,23 @@ VolumeFader::Step VolumeFader::Advance(float dt, float& factor)
             changed = true;
         }
     }
-    if (pause_.IsActive()) {
-        if (pause_.IsFinished()) {
-            pause_.Reset();
-            return Step::PauseNow;
+    // A fade-out lowers the factor while it runs; true once it is over.
+    auto fadeOutEnded = [&](FadeTimer& fade) {
+        if (!fade.IsActive())
+            return false;
+        if (fade.IsFinished()) {
+            fade.Reset();
+            return true;
         }
-        pause_.Advance(dt);
-        factor = std::min(factor, 1.0f - pause_.GetProgress());
+        fade.Advance(dt);
+        factor = std::min(factor, 1.0f - fade.GetProgress());
         changed = true;
-    }
-    if (stop_.IsActive()) {
-        if (stop_.IsFinished()) {
-            stop_.Reset();
-            return Step::StopNow;
-        }
-        stop_.Advance(dt);
-        factor = std::min(factor, 1.0f - stop_.GetProgress());
-        changed = true;
-    }
+        return false;
+    };
+    if (fadeOutEnded(pause_))
+        return Step::PauseNow;
+    if (fadeOutEnded(stop_))
+        return Step::StopNow;
     return changed ? Step::Changed : Step::Unchanged;
 }
 

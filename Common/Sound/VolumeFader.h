@@ -18,22 +18,19 @@ public:
 
     void Reset();
 
-    float GetVolume() const { return volume_; }
-    void SetVolume(float volume) { volume_ = volume; }
-    void FadeTo(float target, float fadeTime);
+    float GetVolume() const { return volume_.Get(); }
+    void SetVolume(float volume) { volume_.Set(volume); }
+    void FadeTo(float target, float fadeTime) { volume_.FadeTo(target, fadeTime); }
     void StartResume(float fadeTime) { resume_.Start(fadeTime); }
     void StartPause(float fadeTime) { pause_.Start(fadeTime); }
     void StartStop(float fadeTime) { stop_.Start(fadeTime); }
 
     // One update: a finished timer is reset (ending a pause or stop),
-    // running ones advance. The volume moves by the fade's progress of its
-    // remaining distance, so it lands on the target when the fade ends.
+    // running ones advance.
     Step Advance(float dt, float& factor);
 
 private:
-    float volume_ = 1.0f;
-    float target_ = 0.0f;
-    FadeTimer volumeFade_;
+    FadedValue volume_ { 1.0f };
     FadeTimer resume_;
     FadeTimer pause_;
     FadeTimer stop_;
