@@ -83,8 +83,6 @@ bool SoundSystem::Initialize()
     }
     CHECK_FMOD(FMOD_System_SetFileSystem(system_, Detail::OpenSoundFile, Detail::CloseSoundFile,
         Detail::ReadSoundFile, Detail::SeekSoundFile, FileBlockAlign));
-    for (SoundChannel& channel : channels_)
-        channel.Clear();
     for (ChannelGroup*& group : groups_)
         group = new ChannelGroup(system_);
     WireGroupTree();
