@@ -10,7 +10,6 @@
 #include "Common/Sound/SoundInstance.h"
 
 #include <algorithm>
-#include <iterator>
 
 namespace Zobrel {
 

@@ -1,7 +1,6 @@
 // The group and handle operations of the sound system, each forwarded to
 // the group of the index or the slot of the handle.
 #include "Common/Sound/ChannelGroup.h"
-#include "Common/Sound/CheckFmodResult.h"
 #include "Common/Sound/SoundSystem.h"
 
 namespace Zobrel {
