@@ -1,8 +1,9 @@
 #pragma once
 
-#include "Common/Animation/KeyValueFormat.h"
 #include "Common/Animation/TypedKeySequence.h"
+#include "Common/Objects/ValueArchiving.h"
 
+#include <utility>
 #include <vector>
 
 namespace Zobrel {
@@ -14,7 +15,7 @@ void WriteVector(OArchive& archive, const std::vector<T>& values)
     archive.BeginCollection(false);
     for (const auto& value : values) {
         archive.BeginItem();
-        KeyValueFormat<T>::Write(archive, value);
+        WriteValue(archive, value);
         archive.EndItem();
     }
     archive.EndCollection();
@@ -27,7 +28,9 @@ void ReadVector(IArchive& archive, std::vector<T>& values)
     archive.BeginCollection();
     while (!archive.AtCollectionEnd()) {
         archive.BeginItem();
-        values.push_back(KeyValueFormat<T>::Read(archive));
+        T value {};
+        ReadValue(archive, value);
+        values.push_back(std::move(value));
         archive.EndItem();
     }
     archive.EndCollection();
