@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <vector>
 
 namespace Zobrel {
@@ -48,18 +49,7 @@ public:
     // when every key lies before it.
     int LowerBound(int frame) const
     {
-        int first = 0;
-        int n = static_cast<int>(frames.size());
-        while (n > 0) {
-            const int half = n / 2;
-            if (frames[first + half] < frame) {
-                first += half + 1;
-                n -= half + 1;
-            } else {
-                n = half;
-            }
-        }
-        return first;
+        return static_cast<int>(std::lower_bound(frames.begin(), frames.end(), frame) - frames.begin());
     }
 
     bool FindKey(int frame, int& index) const
@@ -74,17 +64,7 @@ public:
     // The last key whose frame is not greater than `frame`.
     bool FindKeyAtOrBefore(int frame, int& index) const
     {
-        const int p = LowerBound(frame);
-        if (p == static_cast<int>(frames.size())) {
-            if (frames.empty())
-                return false;
-            index = p - 1;
-            return true;
-        }
-        if (frames[p] == frame) {
-            index = p;
-            return true;
-        }
+        const int p = static_cast<int>(std::upper_bound(frames.begin(), frames.end(), frame) - frames.begin());
         if (p == 0)
             return false;
         index = p - 1;
