@@ -108,11 +108,16 @@ int AutomaticSegments(float radius)
     return std::max(8 - static_cast<int>(radius * -0.2f), 12);
 }
 
-Vector2 RimPoint(const Vector2& center, float radius, int i, int segments)
+// The segments + 1 points of a closed rim, the first repeated at the end.
+void AppendRim(std::vector<PlainVertex>& vertices, const Vector2& center, float radius, int segments, float depth,
+               Color color)
 {
-    Vector2 offset;
-    offset.SetPolar(radius, kTwoPi * static_cast<float>(i) / static_cast<float>(segments));
-    return center + offset;
+    for (int i = 0; i <= segments; ++i) {
+        Vector2 offset;
+        offset.SetPolar(radius, kTwoPi * static_cast<float>(i % segments) / static_cast<float>(segments));
+        const Vector2 point = center + offset;
+        vertices.push_back({point.x, point.y, depth, color});
+    }
 }
 
 D3DXMATRIX FromMatrix32(const Matrix32& m)
@@ -183,6 +188,22 @@ void RenderSystem::Draw(const char* operation, D3DPRIMITIVETYPE type, UINT primi
     const HRESULT result = Device()->DrawPrimitiveUP(type, primitiveCount, vertices, stride);
     ++drawCallCount_;
     CheckOperation(operation, result);
+}
+
+void RenderSystem::DrawPlain(const char* operation, D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices)
+{
+    UnbindStage(0);
+    SetFVF(kPlainFormat);
+    Draw(operation, type, primitiveCount, vertices, sizeof(PlainVertex));
+}
+
+void RenderSystem::DrawTexturedFan(const char* operation, Texture* texture, int combineMode, const void* vertices)
+{
+    SetCurrentTexture(texture, 0);
+    ApplyTextureCombineMode(combineMode);
+    SetFVF(kTexturedFormat);
+    Draw(operation, D3DPT_TRIANGLEFAN, 2, vertices, sizeof(TexturedVertex));
+    ApplyTextureCombineMode(TextureCombine_Modulate);
 }
 
 void RenderSystem::ResetRenderStates()
@@ -516,12 +537,10 @@ void RenderSystem::DrawAabb2d(const Vector2& min, const Vector2& max, Color colo
                                      {max.x, max.y, vertexDepth_, color},
                                      {min.x, max.y, vertexDepth_, color},
                                      {min.x, min.y, vertexDepth_, color}};
-    UnbindStage(0);
-    SetFVF(kPlainFormat);
     if (filled)
-        Draw("DrawAabb2d", D3DPT_TRIANGLEFAN, 2, vertices, sizeof(PlainVertex));
+        DrawPlain("DrawAabb2d", D3DPT_TRIANGLEFAN, 2, vertices);
     else
-        Draw("DrawAabb2d", D3DPT_LINESTRIP, 4, vertices, sizeof(PlainVertex));
+        DrawPlain("DrawAabb2d", D3DPT_LINESTRIP, 4, vertices);
 }
 
 void RenderSystem::DrawVector2d(const Vector2& from, const Vector2& to, Color fromColor, Color toColor, float width)
@@ -533,9 +552,7 @@ void RenderSystem::DrawVector2d(const Vector2& from, const Vector2& to, Color fr
                                      {from.x + side.x, from.y + side.y, vertexDepth_, fromColor},
                                      {to.x - side.x, to.y - side.y, vertexDepth_, toColor},
                                      {to.x + side.x, to.y + side.y, vertexDepth_, toColor}};
-    UnbindStage(0);
-    SetFVF(kPlainFormat);
-    Draw("DrawVector2d", D3DPT_TRIANGLESTRIP, 2, vertices, sizeof(PlainVertex));
+    DrawPlain("DrawVector2d", D3DPT_TRIANGLESTRIP, 2, vertices);
     DrawGradientCircle2d(from, width * 0.5f, fromColor, fromColor, -1);
     DrawGradientCircle2d(to, width * 0.5f, toColor, toColor, -1);
 }
@@ -554,13 +571,8 @@ void RenderSystem::DrawCircle2d(const Vector2& center, float radius, Color color
         return;
     std::vector<PlainVertex> vertices;
     vertices.reserve(segments + 1);
-    for (int i = 0; i <= segments; ++i) {
-        const Vector2 point = RimPoint(center, radius, i % segments, segments);
-        vertices.push_back({point.x, point.y, vertexDepth_, color});
-    }
-    UnbindStage(0);
-    SetFVF(kPlainFormat);
-    Draw("DrawCircle2d", D3DPT_LINESTRIP, segments, vertices.data(), sizeof(PlainVertex));
+    AppendRim(vertices, center, radius, segments, vertexDepth_, color);
+    DrawPlain("DrawCircle2d", D3DPT_LINESTRIP, segments, vertices.data());
 }
 
 void RenderSystem::DrawGradientCircle2d(const Vector2& center, float radius, Color inner, Color outer, int segments)
@@ -572,13 +584,8 @@ void RenderSystem::DrawGradientCircle2d(const Vector2& center, float radius, Col
     std::vector<PlainVertex> vertices;
     vertices.reserve(segments + 2);
     vertices.push_back({center.x, center.y, vertexDepth_, inner});
-    for (int i = 0; i <= segments; ++i) {
-        const Vector2 point = RimPoint(center, radius, i % segments, segments);
-        vertices.push_back({point.x, point.y, vertexDepth_, outer});
-    }
-    UnbindStage(0);
-    SetFVF(kPlainFormat);
-    Draw("DrawGradientCircle2d", D3DPT_TRIANGLEFAN, segments, vertices.data(), sizeof(PlainVertex));
+    AppendRim(vertices, center, radius, segments, vertexDepth_, outer);
+    DrawPlain("DrawGradientCircle2d", D3DPT_TRIANGLEFAN, segments, vertices.data());
 }
 
 void RenderSystem::DrawTexturedQuad2D(Texture* texture, const Vector2* corners, const Vector2* texCoords,
@@ -589,11 +596,7 @@ void RenderSystem::DrawTexturedQuad2D(Texture* texture, const Vector2* corners, 
     for (int i = 0; i < 4; ++i)
         vertices[i] = {corners[i].x, corners[i].y, vertexDepth_, colors[i], texCoords[i].x * scale.x,
                        texCoords[i].y * scale.y};
-    SetCurrentTexture(texture, 0);
-    ApplyTextureCombineMode(combineMode);
-    SetFVF(kTexturedFormat);
-    Draw("DrawTexturedQuad2D", D3DPT_TRIANGLEFAN, 2, vertices, sizeof(TexturedVertex));
-    ApplyTextureCombineMode(TextureCombine_Modulate);
+    DrawTexturedFan("DrawTexturedQuad2D", texture, combineMode, vertices);
 }
 
 void RenderSystem::DrawTexturedQuad3D(Texture* texture, const Vector3* corners, const Vector2* texCoords,
@@ -604,11 +607,7 @@ void RenderSystem::DrawTexturedQuad3D(Texture* texture, const Vector3* corners, 
     for (int i = 0; i < 4; ++i)
         vertices[i] = {corners[i].x, corners[i].y, corners[i].z, colors[i], texCoords[i].x * scale.x,
                        texCoords[i].y * scale.y};
-    SetCurrentTexture(texture, 0);
-    ApplyTextureCombineMode(combineMode);
-    SetFVF(kTexturedFormat);
-    Draw("DrawTexturedQuad3D", D3DPT_TRIANGLEFAN, 2, vertices, sizeof(TexturedVertex));
-    ApplyTextureCombineMode(TextureCombine_Modulate);
+    DrawTexturedFan("DrawTexturedQuad3D", texture, combineMode, vertices);
 }
 
 void RenderSystem::DrawTexturedRect2d(Texture* texture, const Vector2& min, const Vector2& max, const Vector2& texMin,
@@ -640,11 +639,7 @@ void RenderSystem::DrawTexturedRect2d(Texture* texture, const Vector2& min, cons
         D3DXMatrixMultiply(&world, &local, &previousWorld);
         SetTransform(D3DTS_WORLD, world);
     }
-    SetCurrentTexture(texture, 0);
-    ApplyTextureCombineMode(combineMode);
-    SetFVF(kTexturedFormat);
-    Draw("DrawTexturedRect2d", D3DPT_TRIANGLEFAN, 2, vertices, sizeof(TexturedVertex));
-    ApplyTextureCombineMode(TextureCombine_Modulate);
+    DrawTexturedFan("DrawTexturedRect2d", texture, combineMode, vertices);
     if (transformed)
         SetTransform(D3DTS_WORLD, previousWorld);
 }

@@ -89,6 +89,11 @@ private:
     void SetTransform(D3DTRANSFORMSTATETYPE state, const D3DXMATRIX& matrix);
     void Draw(const char* operation, D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices, UINT stride);
     void UnbindStage(int stage) { SetCurrentTexture(nullptr, stage); }
+    // Position-and-colour vertices, with no texture bound.
+    void DrawPlain(const char* operation, D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices);
+    // Two triangles of four textured vertices under the combine mode, which
+    // then returns to modulation.
+    void DrawTexturedFan(const char* operation, Texture* texture, int combineMode, const void* vertices);
 
     std::vector<D3DXMATRIX> worldStack_;
     std::vector<D3DXMATRIX> cameraStack_;
