@@ -10,20 +10,14 @@ using Detail::ReadUint32LE;
 
 namespace {
 
-    struct Rgb {
-        int r, g, b;
-    };
-
-    // Widens 5:6:5 by repeating the top bits, so that full scale stays 255.
-    Rgb Expand565(std::uint16_t packed)
+    // The opaque colour (w0 * c0 + w1 * c1) / divisor, channel by channel.
+    Color Mix(Color c0, Color c1, int w0, int w1, int divisor)
     {
-        int r5 = packed >> 11, g6 = (packed >> 5) & 0x3F, b5 = packed & 0x1F;
-        return { r5 << 3 | r5 >> 2, g6 << 2 | g6 >> 4, b5 << 3 | b5 >> 2 };
-    }
-
-    Color OpaqueColor(int r, int g, int b)
-    {
-        return Color(0xFF000000u | std::uint32_t(r) << 16 | std::uint32_t(g) << 8 | std::uint32_t(b));
+        auto channel = [&](int c0Channel, int c1Channel) {
+            return std::uint32_t((w0 * c0Channel + w1 * c1Channel) / divisor);
+        };
+        return Color(0xFF000000u | channel(c0.GetR(), c1.GetR()) << 16 | channel(c0.GetG(), c1.GetG()) << 8
+            | channel(c0.GetB(), c1.GetB()));
     }
 
     Color WithAlpha(Color color, std::uint8_t alpha)
@@ -49,17 +43,15 @@ void DXTDecoder::DecodeColorBlock(const std::uint8_t* block, bool dxt1Rule, Colo
 {
     const std::uint16_t packed0 = ReadUint16LE(block);
     const std::uint16_t packed1 = ReadUint16LE(block + 2);
-    const Rgb c0 = Expand565(packed0);
-    const Rgb c1 = Expand565(packed1);
-    colors[0] = OpaqueColor(c0.r, c0.g, c0.b);
-    colors[1] = OpaqueColor(c1.r, c1.g, c1.b);
+    const Color c0 = colors[0] = Detail::ColorFromR5G6B5(packed0);
+    const Color c1 = colors[1] = Detail::ColorFromR5G6B5(packed1);
     if (dxt1Rule && packed1 >= packed0) {
-        colors[2] = OpaqueColor((c0.r + c1.r) >> 1, (c0.g + c1.g) >> 1, (c0.b + c1.b) >> 1);
+        colors[2] = Mix(c0, c1, 1, 1, 2);
         colors[3] = Color(0u);
         return;
     }
-    colors[2] = OpaqueColor((2 * c0.r + c1.r) / 3, (2 * c0.g + c1.g) / 3, (2 * c0.b + c1.b) / 3);
-    colors[3] = OpaqueColor((c0.r + 2 * c1.r) / 3, (c0.g + 2 * c1.g) / 3, (c0.b + 2 * c1.b) / 3);
+    colors[2] = Mix(c0, c1, 2, 1, 3);
+    colors[3] = Mix(c0, c1, 1, 2, 3);
 }
 
 void DXTDecoder::DecodeDXT5AlphaPalette(std::uint8_t alpha0, std::uint8_t alpha1, std::uint8_t palette[8])

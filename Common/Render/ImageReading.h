@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Common/Core/Color.h"
+
 #include <cstdint>
 
 namespace Zobrel {
@@ -17,6 +19,13 @@ namespace Detail {
     {
         return std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 | std::uint32_t(bytes[2]) << 16
             | std::uint32_t(bytes[3]) << 24;
+    }
+
+    // Widens 5:6:5 by repeating the top bits, so that full scale stays 255.
+    inline Color ColorFromR5G6B5(std::uint16_t pixel)
+    {
+        const std::uint32_t r5 = pixel >> 11, g6 = (pixel >> 5) & 0x3Fu, b5 = pixel & 0x1Fu;
+        return Color(0xFF000000u | (r5 << 3 | r5 >> 2) << 16 | (g6 << 2 | g6 >> 4) << 8 | (b5 << 3 | b5 >> 2));
     }
 
     // Header fields are unsigned; anything beyond the int range is as

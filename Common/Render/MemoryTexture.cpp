@@ -15,19 +15,11 @@ namespace Zobrel {
 
 namespace {
 
-    // 16-bit pixel formats widened to the 32-bit colour word.
+    // The 4:4:4:4 pixel format widened to the 32-bit colour word.
     Color ColorFromA4R4G4B4(std::uint16_t pixel)
     {
         auto channel = [pixel](int shift) { return std::uint32_t((pixel >> shift) & 0xF) * 17; };
         return Color(channel(12) << 24 | channel(8) << 16 | channel(4) << 8 | channel(0));
-    }
-
-    Color ColorFromR5G6B5(std::uint16_t pixel)
-    {
-        const std::uint32_t red = ((pixel >> 11) * 33u) >> 2;
-        const std::uint32_t green = (((pixel >> 5) & 0x3Fu) * 65u) >> 4;
-        const std::uint32_t blue = ((pixel & 0x1Fu) * 33u) >> 2;
-        return Color(0xFF000000u | red << 16 | green << 8 | blue);
     }
 
     int RoundUpTo4(int value)
@@ -227,7 +219,7 @@ Color MemoryTexture::GetPixel(int x, int y) const
         return Color(0xFF000000u | std::uint32_t(pixel[2]) << 16 | std::uint32_t(pixel[1]) << 8 | pixel[0]);
     }
     case TEXTURE_FORMAT_R5G6B5:
-        return ColorFromR5G6B5(Detail::ReadUint16LE(row + x * 2));
+        return Detail::ColorFromR5G6B5(Detail::ReadUint16LE(row + x * 2));
     case TEXTURE_FORMAT_DXT1:
         return GetPixelFromDXTImageHelper<DXTType::DXT1>(x, y, data, textureWidth_, textureHeight_);
     case TEXTURE_FORMAT_DXT3:
