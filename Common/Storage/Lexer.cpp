@@ -219,6 +219,27 @@ std::string Lexer::PeekQuotedString()
     return ReadQuotedString();
 }
 
+bool Lexer::ReadSign()
+{
+    const int sign = PeekByte();
+    if (sign != '-' && sign != '+')
+        return false;
+    ReadByte();
+    return sign == '-';
+}
+
+uint32_t Lexer::ReadDecimal()
+{
+    if (!IsDigit(PeekByte()))
+        Fail(__LINE__, "Couldn't find expected integer expression");
+    // Values beyond 32 bits keep their low 32 bits, as a 64-bit conversion
+    // gives them.
+    uint32_t value = 0;
+    while (IsDigit(PeekByte()))
+        value = value * 10 + uint32_t(ReadByte() - '0');
+    return value;
+}
+
 void Lexer::AppendDigits(std::string& token)
 {
     while (IsDigit(PeekByte()))
@@ -229,18 +250,8 @@ int32_t Lexer::ReadInt()
 {
     Operation operation(*this);
     SkipWhitespace();
-    bool negative = false;
-    const int sign = PeekByte();
-    if (sign == '-' || sign == '+') {
-        negative = sign == '-';
-        ReadByte();
-    }
-    if (!IsDigit(PeekByte()))
-        Fail(__LINE__, "Couldn't find expected integer expression");
-    // Values beyond 32 bits keep their low 32 bits.
-    uint32_t value = 0;
-    while (IsDigit(PeekByte()))
-        value = value * 10 + uint32_t(ReadByte() - '0');
+    const bool negative = ReadSign();
+    const uint32_t value = ReadDecimal();
     return static_cast<int32_t>(negative ? 0u - value : value);
 }
 
@@ -248,25 +259,14 @@ uint32_t Lexer::ReadUInt()
 {
     Operation operation(*this);
     SkipWhitespace();
-    if (!IsDigit(PeekByte()))
-        Fail(__LINE__, "Couldn't find expected integer expression");
-    // The low 32 bits of the decimal value, as a 64-bit conversion gives them.
-    uint32_t value = 0;
-    while (IsDigit(PeekByte()))
-        value = value * 10 + uint32_t(ReadByte() - '0');
-    return value;
+    return ReadDecimal();
 }
 
 double Lexer::ReadFloat()
 {
     Operation operation(*this);
     SkipWhitespace();
-    bool negative = false;
-    const int sign = PeekByte();
-    if (sign == '-' || sign == '+') {
-        negative = sign == '-';
-        ReadByte();
-    }
+    const bool negative = ReadSign();
     std::string token;
     AppendDigits(token);
     if (PeekByte() == '.')

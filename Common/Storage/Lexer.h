@@ -88,6 +88,10 @@ private:
     void SeekTo(int position);
     void OpenWindow();
     void CloseWindow();
+    // Reads an optional '+' or '-'; true after a '-'.
+    bool ReadSign();
+    // The low 32 bits of the unsigned decimal number that must come next.
+    uint32_t ReadDecimal();
     void AppendDigits(std::string& token);
     [[noreturn]] void Fail(int line, const std::string& message);
 
