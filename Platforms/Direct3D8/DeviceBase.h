@@ -92,7 +92,6 @@ public:
     void SimulateLoss(HRESULT cooperativeLevel) { cooperativeLevel_ = cooperativeLevel; }
     // The window went away before the device did.
     virtual void OnWindowDestroyed() { window_ = nullptr; }
-    int LiveDefaultPoolResources() const { return defaultPoolResources_; }
 
 protected:
     virtual void OnStateChanged(StateChange) {}

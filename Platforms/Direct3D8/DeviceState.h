@@ -8,7 +8,6 @@
 namespace Zobrel::Detail {
 
 constexpr DWORD kMaxClipPlanes = 6;
-constexpr DWORD kMaxActiveLights = 8;
 
 struct LightSlot {
     D3DLIGHT8 light{};

@@ -95,8 +95,6 @@ bool IsBlockCompressed(D3DFORMAT format)
     return format == D3DFMT_DXT1 || format == D3DFMT_DXT3 || format == D3DFMT_DXT5;
 }
 
-bool IsKnownTextureFormat(D3DFORMAT format) { return BytesPerUnit(format) != 0; }
-
 UINT BytesPerUnit(D3DFORMAT format)
 {
     switch (format) {

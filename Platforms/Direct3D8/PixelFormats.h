@@ -8,7 +8,6 @@
 namespace Zobrel::Detail {
 
 bool IsBlockCompressed(D3DFORMAT format);
-bool IsKnownTextureFormat(D3DFORMAT format);
 // Bytes of one pixel, or of one 4x4 block for the compressed formats.
 UINT BytesPerUnit(D3DFORMAT format);
 // Bytes of one row of pixels, or of one row of blocks.
