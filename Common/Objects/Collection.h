@@ -259,22 +259,16 @@ Item* Collection<Derived, Item>::Extract(int index)
     CheckIndex(index, __LINE__);
     Self().OnItemRemoved(index);
     Item* item = items[index].item;
+    // The emptied last entry is cut off without a hook or a delete.
     CloseGap(index);
-    const bool owns = ownsObjects;
-    ownsObjects = false;
     SetCount(count - 1);
-    ownsObjects = owns;
     return item;
 }
 
 template <class Derived, class Item>
 void Collection<Derived, Item>::Remove(int index)
 {
-    CheckIndex(index, __LINE__);
-    Self().OnItemRemoved(index);
-    Item* item = items[index].item;
-    CloseGap(index);
-    SetCount(count - 1);
+    Item* item = Extract(index);
     if (ownsObjects)
         delete item;
 }
