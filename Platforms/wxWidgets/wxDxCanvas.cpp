@@ -117,7 +117,7 @@ void wxDxCanvas::OnSize(wxSizeEvent& event)
     const wxSize client = wxGLCanvas::GetClientSize();
     parameters_.BackBufferWidth = UINT(std::max(client.GetWidth(), 1));
     parameters_.BackBufferHeight = UINT(std::max(client.GetHeight(), 1));
-    if (ownsDevice_ && device) {
+    if (device) {
         NotifyResourcesLost();
         // A failed reset is taken up again by CheckDevice before the next frame.
         device->Reset(&parameters_);

@@ -37,7 +37,6 @@ private:
     void OnSize(wxSizeEvent& event);
 
     SwapChain swapChain_;
-    bool ownsDevice_ = true;
     D3DPRESENT_PARAMETERS parameters_{};
     std::unique_ptr<wxGLContext> context_;
 };
