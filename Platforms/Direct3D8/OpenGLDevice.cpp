@@ -334,12 +334,9 @@ void OpenGLDevice::LoadModelView(ModelView wanted)
         return;
     const DeviceState& state = State();
     glMatrixMode(GL_MODELVIEW);
-    if (wanted == ModelView::View) {
-        glLoadMatrixf(&state.view.m[0][0]);
-    } else {
-        glLoadMatrixf(&state.view.m[0][0]);
+    glLoadMatrixf(&state.view.m[0][0]);
+    if (wanted == ModelView::WorldView)
         glMultMatrixf(&state.world.m[0][0]);
-    }
     loadedModelView_ = wanted;
 }
 
