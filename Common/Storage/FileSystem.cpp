@@ -30,6 +30,31 @@ bool FileSystem::IsFileAtEof(FileHandle* handle)
     return handle->position >= handle->size;
 }
 
+ReplaceFileResult FileSystem::ReplaceFile(
+    const std::string& path, std::initializer_list<std::string_view> contents, int openFlags)
+{
+    const std::string temporary = path + REPLACING_SUFFIX;
+    ReplaceFileResult failure = REPLACE_NOT_CREATED;
+    if (FileHandle* handle = OpenFile(temporary, OPEN_WRITE | OPEN_CREATE_ALWAYS | openFlags)) {
+        bool written = true;
+        for (std::string_view part : contents) {
+            const int size = static_cast<int>(part.size());
+            written = written && (size == 0 || WriteFile(handle, part.data(), size) == size);
+        }
+        written = written && SyncFile(handle);
+        CloseFile(handle);
+        if (written && Rename(temporary, path))
+            return REPLACE_DONE;
+        failure = REPLACE_NOT_WRITTEN;
+    }
+    // Removing the file beside must not hide why the save failed.
+    const int cause = GetLastError();
+    DeleteFile(temporary);
+    if (GetLastError() != cause)
+        SetLastError(cause);
+    return failure;
+}
+
 void FileSystem::SetCallback(Callback callback, void* user)
 {
     callback_ = callback;

@@ -8,10 +8,18 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Zobrel {
+
+enum ReplaceFileResult : int {
+    REPLACE_DONE = 0,
+    REPLACE_NOT_CREATED = 1, // the file beside the old one could not be opened
+    REPLACE_NOT_WRITTEN = 2, // writing, syncing or renaming it failed
+};
 
 // The engine's only access to the disk. Recoverable failures leave a
 // FileSystemError code as the last error (one per file system, the last
@@ -58,6 +66,14 @@ public:
     // Makes what was written through the handle durable on the disk before
     // the caller goes on (saves that replace data rely on the order).
     virtual bool SyncFile(FileHandle* handle) = 0;
+
+    // Writes `contents` beside `path` (under `path` + REPLACING_SUFFIX), makes
+    // them durable and renames them over `path`, so a save cut short leaves
+    // the old file whole. On failure the file beside is removed again and the
+    // last error keeps the cause.
+    ReplaceFileResult ReplaceFile(
+        const std::string& path, std::initializer_list<std::string_view> contents, int openFlags = 0);
+    static constexpr const char* REPLACING_SUFFIX = ".saving";
 
     void SetCallback(Callback callback, void* user);
     // Closes every handle still open; returns how many there were.

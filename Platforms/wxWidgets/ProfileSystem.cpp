@@ -34,10 +34,10 @@ std::uint32_t LittleEndian32(const unsigned char* bytes)
         | std::uint32_t(bytes[3]) << 24;
 }
 
-void PutLittleEndian32(unsigned char* bytes, std::uint32_t value)
+void PutLittleEndian32(char* bytes, std::uint32_t value)
 {
     for (int i = 0; i < 4; ++i)
-        bytes[i] = static_cast<unsigned char>(value >> (8 * i));
+        bytes[i] = static_cast<char>(value >> (8 * i));
 }
 
 // The data length a well-formed header announces, when `bytes` hold at
@@ -138,36 +138,22 @@ int ProfileSystem::Load(MemoryStream& stream)
     return SetLastError(PROFILE_OK);
 }
 
-bool ProfileSystem::WriteProfileFile(const std::string& path, MemoryStream& stream)
-{
-    FileSystem* disk = FileSystem::GetInstance();
-    FileHandle* handle = disk->OpenFile(path, OPEN_WRITE | OPEN_CREATE_ALWAYS | OPEN_CREATE_PARENTS);
-    if (!handle)
-        return false;
-    int size = stream.GetSize();
-    unsigned char header[HEADER_SIZE];
-    PutLittleEndian32(header, Crc32(0, stream.GetData(), static_cast<unsigned>(size)));
-    PutLittleEndian32(header + 4, static_cast<std::uint32_t>(size));
-    bool written = disk->WriteFile(handle, header, HEADER_SIZE) == HEADER_SIZE
-        && disk->WriteFile(handle, stream.GetData(), size) == size && disk->SyncFile(handle);
-    disk->CloseFile(handle);
-    return written;
-}
-
 int ProfileSystem::Save(MemoryStream& stream)
 {
     if (stream.GetSize() < 1)
         PanicError(__FILE__, __LINE__, "");
-    SetProfileSize(stream.GetSize() + HEADER_SIZE);
+    const int size = stream.GetSize();
+    SetProfileSize(size + HEADER_SIZE);
     BuildPath();
+    char header[HEADER_SIZE];
+    PutLittleEndian32(header, Crc32(0, stream.GetData(), static_cast<unsigned>(size)));
+    PutLittleEndian32(header + 4, static_cast<std::uint32_t>(size));
     // The last good profile stays in place until the new one is complete on
     // disk; a rename then swaps them in one step.
-    std::string temporary = path_ + TEMPORARY_SUFFIX;
-    FileSystem* disk = FileSystem::GetInstance();
-    if (!WriteProfileFile(temporary, stream) || !disk->Rename(temporary, path_)) {
-        disk->DeleteFile(temporary);
+    if (FileSystem::GetInstance()->ReplaceFile(path_,
+            { { header, HEADER_SIZE }, { stream.GetData(), static_cast<size_t>(size) } }, OPEN_CREATE_PARENTS)
+        != REPLACE_DONE)
         return SetLastError(PROFILE_NOACCESS);
-    }
     SyncFolderOf(path_);
     return SetLastError(PROFILE_OK);
 }

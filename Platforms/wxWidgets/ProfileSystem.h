@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Common/Storage/FileSystem.h"
 #include "Common/Storage/ProfileSystem.h"
 
 #include <cstdint>
@@ -25,13 +26,12 @@ public:
     bool GetUseGlobalDirectory() override { return useGlobalFolder_; }
     void SetUseGlobalDirectory(bool useGlobal) override { useGlobalFolder_ = useGlobal; }
 
-    static constexpr const char* TEMPORARY_SUFFIX = ".saving";
+    static constexpr const char* TEMPORARY_SUFFIX = Zobrel::FileSystem::REPLACING_SUFFIX;
 
 private:
     void BuildPath();
     // The whole file, or false when it cannot be opened.
     bool ReadProfileFile(std::vector<unsigned char>& bytes);
-    bool WriteProfileFile(const std::string& path, MemoryStream& stream);
 
     std::string globalFolder_;
     std::string userFolder_;
