@@ -75,19 +75,10 @@ void AnimatorCollection::AssignClones(const AnimatorCollection& source)
 
 void AnimatorCollection::ReadFromArchive(AnimatorCollection& collection, IArchive& archive)
 {
-    archive.BeginCollection();
-    collection.SetCount(0);
-    while (!archive.AtCollectionEnd()) {
-        archive.BeginItem();
-        Animator* animator = ReadCollectionItemFromArchive<Animator>(archive);
-        const PropertyInfo* property = animator->GetProperty();
-        if (!property || property->IsObsolete())
-            delete animator;
-        else
-            collection.Add(animator);
-        archive.EndItem();
-    }
-    archive.EndCollection();
+    ReadCollectionFromArchive(collection, archive, [](const Animator& animator) {
+        const PropertyInfo* property = animator.GetProperty();
+        return property && !property->IsObsolete();
+    });
 }
 
 void AnimatorCollection::CheckUniqueProperty(int index) const

@@ -29,17 +29,28 @@ Item* ReadCollectionItemFromArchive(IArchive& archive)
 }
 
 // Replaces the collection's content with the list at the archive's position.
-template <class Coll>
-void ReadCollectionFromArchive(Coll& collection, IArchive& archive)
+// An item that `keep` refuses is deleted instead of added.
+template <class Coll, class Keep>
+void ReadCollectionFromArchive(Coll& collection, IArchive& archive, Keep keep)
 {
     archive.BeginCollection();
     collection.SetCount(0);
     while (!archive.AtCollectionEnd()) {
         archive.BeginItem();
-        collection.Add(ReadCollectionItemFromArchive<typename Coll::ItemType>(archive));
+        typename Coll::ItemType* item = ReadCollectionItemFromArchive<typename Coll::ItemType>(archive);
+        if (keep(*item))
+            collection.Add(item);
+        else
+            delete item;
         archive.EndItem();
     }
     archive.EndCollection();
+}
+
+template <class Coll>
+void ReadCollectionFromArchive(Coll& collection, IArchive& archive)
+{
+    ReadCollectionFromArchive(collection, archive, [](const auto&) { return true; });
 }
 
 // An empty collection is an empty single-line list.
