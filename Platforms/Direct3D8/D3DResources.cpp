@@ -111,10 +111,8 @@ HRESULT D3DTexture::LockRect(UINT index, D3DLOCKED_RECT* locked, const RECT* rec
     if (!EnsurePixels(index, (flags & D3DLOCK_DISCARD) == 0))
         return D3DERR_INVALIDCALL;
     const UINT pitch = RowPitch(format_, level.width);
-    const UINT rowOffset = IsBlockCompressed(format_) ? UINT(area.top) / 4 : UINT(area.top);
-    const UINT columnOffset = RowPitch(format_, UINT(area.left));
     locked->Pitch = int(pitch);
-    locked->pBits = level.pixels.data() + size_t(rowOffset) * pitch + columnOffset;
+    locked->pBits = level.pixels.data() + PixelOffset(format_, pitch, UINT(area.left), UINT(area.top));
     level.locked = true;
     if ((flags & D3DLOCK_READONLY) == 0)
         level.dirty = true;

@@ -13,6 +13,7 @@ namespace {
 
 using Detail::BytesPerUnit;
 using Detail::IsBlockCompressed;
+using Detail::PixelOffset;
 using Detail::RowPitch;
 
 bool InsideLevel(const RECT& rect, UINT width, UINT height)
@@ -27,14 +28,11 @@ bool BlockAligned(const RECT& rect) { return rect.left % 4 == 0 && rect.top % 4 
 void CopyRows(D3DFORMAT format, const BYTE* source, UINT sourcePitch, const RECT& sourceRect, BYTE* level,
               UINT levelPitch, const RECT& destRect)
 {
-    const bool blocks = IsBlockCompressed(format);
     const UINT width = UINT(destRect.right - destRect.left);
     const UINT rows = Detail::RowCount(format, UINT(destRect.bottom - destRect.top));
     const UINT rowBytes = RowPitch(format, width);
-    const BYTE* from = source + size_t(blocks ? sourceRect.top / 4 : sourceRect.top) * sourcePitch
-                       + RowPitch(format, UINT(sourceRect.left));
-    BYTE* to = level + size_t(blocks ? destRect.top / 4 : destRect.top) * levelPitch
-               + RowPitch(format, UINT(destRect.left));
+    const BYTE* from = source + PixelOffset(format, sourcePitch, UINT(sourceRect.left), UINT(sourceRect.top));
+    BYTE* to = level + PixelOffset(format, levelPitch, UINT(destRect.left), UINT(destRect.top));
     for (UINT row = 0; row < rows; ++row)
         std::memcpy(to + size_t(row) * levelPitch, from + size_t(row) * sourcePitch, rowBytes);
 }
@@ -42,8 +40,7 @@ void CopyRows(D3DFORMAT format, const BYTE* source, UINT sourcePitch, const RECT
 std::vector<uint32_t> DecodeRect(D3DFORMAT format, const BYTE* source, UINT pitch, const RECT& rect)
 {
     const UINT width = UINT(rect.right - rect.left), height = UINT(rect.bottom - rect.top);
-    const BYTE* first = source + size_t(IsBlockCompressed(format) ? rect.top / 4 : rect.top) * pitch
-                        + RowPitch(format, UINT(rect.left));
+    const BYTE* first = source + PixelOffset(format, pitch, UINT(rect.left), UINT(rect.top));
     return Detail::DecodeImage(format, first, pitch, width, height);
 }
 
@@ -123,7 +120,7 @@ HRESULT D3DXLoadSurfaceFromMemory(IDirect3DSurface8* destination, const PALETTEE
         for (UINT x = 0; x < width; ++x)
             row[x] = argb[size_t(sy) * sourceWidth + x * sourceWidth / width];
         Detail::EncodeRow(target, row.data(), width,
-                          pixels + size_t(dest.top + y) * levelPitch + RowPitch(target, UINT(dest.left)));
+                          pixels + PixelOffset(target, levelPitch, UINT(dest.left), UINT(dest.top) + y));
     }
     return D3D_OK;
 }

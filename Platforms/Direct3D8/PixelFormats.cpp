@@ -129,6 +129,11 @@ UINT LevelBytes(D3DFORMAT format, UINT width, UINT height)
     return RowPitch(format, width) * RowCount(format, height);
 }
 
+size_t PixelOffset(D3DFORMAT format, UINT pitch, UINT left, UINT top)
+{
+    return size_t(IsBlockCompressed(format) ? top / 4 : top) * pitch + RowPitch(format, left);
+}
+
 void DecodeRow(D3DFORMAT format, const BYTE* source, UINT width, uint32_t* argb)
 {
     for (UINT x = 0; x < width; ++x) {

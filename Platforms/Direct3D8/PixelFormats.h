@@ -2,6 +2,7 @@
 
 #include "Platforms/Direct3D8/D3D8Types.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -15,6 +16,9 @@ UINT RowPitch(D3DFORMAT format, UINT width);
 // Rows of pixels, or rows of blocks.
 UINT RowCount(D3DFORMAT format, UINT height);
 UINT LevelBytes(D3DFORMAT format, UINT width, UINT height);
+// Where pixel (left, top) starts in an image with rows `pitch` bytes apart;
+// for the compressed formats (left, top) is the corner of a block.
+size_t PixelOffset(D3DFORMAT format, UINT pitch, UINT left, UINT top);
 
 // Pixels as 0xAARRGGBB words, the common currency of the conversions.
 void DecodeRow(D3DFORMAT format, const BYTE* source, UINT width, uint32_t* argb);
