@@ -3,22 +3,26 @@
 #include "Common/Animation/TypedKeySequence.h"
 #include "Common/Objects/ValueArchiving.h"
 
+#include <string>
 #include <utility>
 #include <vector>
 
 namespace Zobrel {
 
-// One inline collection with one item per value.
-template <typename T>
-void WriteVector(OArchive& archive, const std::vector<T>& values)
+// One field holding an inline collection with one item per key: valueAt(i)
+// gives item i.
+template <typename ValueAt>
+void WriteKeyField(OArchive& archive, const std::string& name, int count, ValueAt valueAt)
 {
+    archive.BeginField(name);
     archive.BeginCollection(false);
-    for (const auto& value : values) {
+    for (int i = 0; i < count; ++i) {
         archive.BeginItem();
-        WriteValue(archive, value);
+        WriteValue(archive, valueAt(i));
         archive.EndItem();
     }
     archive.EndCollection();
+    archive.EndField();
 }
 
 // Appends the values of one collection.
@@ -41,25 +45,10 @@ void ReadVector(IArchive& archive, std::vector<T>& values)
 template <typename T>
 void TypedKeySequence<T>::Write(OArchive& archive) const
 {
-    std::vector<int> frames;
-    std::vector<unsigned> attributes;
-    std::vector<T> values;
     const int count = static_cast<int>(data->GetKeyCount());
-    for (int i = 0; i < count; ++i) {
-        frames.push_back(data->GetFrameNumber(i));
-        attributes.push_back(data->GetAttributes(i));
-        values.push_back(data->GetValue(i));
-    }
-
-    archive.BeginField("Frames");
-    WriteVector(archive, frames);
-    archive.EndField();
-    archive.BeginField("Attributes");
-    WriteVector(archive, attributes);
-    archive.EndField();
-    archive.BeginField("Keys");
-    WriteVector(archive, values);
-    archive.EndField();
+    WriteKeyField(archive, "Frames", count, [this](int i) { return data->GetFrameNumber(i); });
+    WriteKeyField(archive, "Attributes", count, [this](int i) { return data->GetAttributes(i); });
+    WriteKeyField(archive, "Keys", count, [this](int i) -> decltype(auto) { return data->GetValue(i); });
 }
 
 // The keys read are added to those already held; they may come in any frame
