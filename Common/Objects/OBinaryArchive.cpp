@@ -83,7 +83,7 @@ void OBinaryArchive::WriteString(const std::string& value)
     const size_t start = words_.size();
     words_.resize(start + 1 + (value.size() + 3) / 4, 0);
     words_[start] = static_cast<uint32_t>(value.size());
-    std::memcpy(&words_[start + 1], value.data(), value.size());
+    std::memcpy(words_.data() + start + 1, value.data(), value.size());
 }
 
 } // namespace Zobrel
