@@ -60,7 +60,6 @@ namespace wxWidgets {
             PanicError(__FILE__, __LINE__, "Failed to create thread");
         }
         SetPriority(priority);
-        startedSuspended_ = startSuspended;
         if (!startSuspended)
             Resume();
     }
@@ -98,7 +97,6 @@ namespace wxWidgets {
     {
         if (!thread_.joinable())
             return NotRunning;
-        startedSuspended_ = false;
         ReleaseBody();
         return NoError;
     }
@@ -129,7 +127,6 @@ namespace wxWidgets {
     {
         const int previous = priority_;
         priority_ = priority;
-        platformPriority_ = (priority + 3) * 100 / 6;
         return previous;
     }
 

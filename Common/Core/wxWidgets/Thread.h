@@ -37,9 +37,9 @@ public:
     [[noreturn]] void Exit(int exitCode) override;
 
     // The window system's scale (0..100, normal 50) for the last priority set.
-    // Ordinary users may not raise thread priorities on Linux, so it is kept
-    // for reference and not handed to the scheduler.
-    int GetPlatformPriority() const { return platformPriority_; }
+    // Ordinary users may not raise thread priorities on Linux, so it is only
+    // reported here and not handed to the scheduler.
+    int GetPlatformPriority() const { return (priority_ + 3) * 100 / 6; }
 
     static void Sleep(int milliseconds);
 
@@ -48,9 +48,7 @@ private:
     void ReleaseBody();
     int Join();
 
-    bool startedSuspended_ = false;
     int priority_ = 0;
-    int platformPriority_ = 50;
 
     std::thread thread_;
     std::mutex mutex_;
