@@ -3,6 +3,7 @@
 #include "Platforms/Direct3D8/DeviceBase.h"
 #include "Platforms/Direct3D8/Direct3DObject.h"
 #include "Platforms/Direct3D8/OpenGLCapabilities.h"
+#include "Platforms/Direct3D8/RecordingDevice.h"
 #include "Platforms/Direct3D8/TextureFormatTable.h"
 
 #include <algorithm>
@@ -38,13 +39,8 @@ IDirect3D8* Direct3DCreate8(UINT sdkVersion)
     case Direct3DImplementation::Unavailable:
         g_unavailableReason = "OpenGL is switched off";
         return nullptr;
-    case Direct3DImplementation::Recording: {
-        Detail::OpenGLCapabilities recording;
-        recording.maxTextureSize = 4096;
-        recording.maxLights = 8;
-        recording.maxClipPlanes = 6;
-        return new Detail::Direct3DObject(true, CapsOf(recording), mode);
-    }
+    case Direct3DImplementation::Recording:
+        return new Detail::Direct3DObject(true, RecordingDevice::Caps(), mode);
     case Direct3DImplementation::OpenGL:
         break;
     }

@@ -9,17 +9,6 @@
 namespace Zobrel {
 namespace {
 
-D3DCAPS8 RecordingCaps()
-{
-    D3DCAPS8 caps{};
-    caps.DeviceType = D3DDEVTYPE_HAL;
-    caps.MaxTextureWidth = caps.MaxTextureHeight = 4096;
-    caps.MaxTextureBlendStages = caps.MaxSimultaneousTextures = 2;
-    caps.MaxActiveLights = 8;
-    caps.MaxUserClipPlanes = 6;
-    return caps;
-}
-
 std::string Number(float value)
 {
     char text[32];
@@ -86,6 +75,17 @@ std::vector<RecordedVertex> DecodeVertices(const RecordedCall& call)
     return vertices;
 }
 
+D3DCAPS8 RecordingDevice::Caps()
+{
+    D3DCAPS8 caps{};
+    caps.DeviceType = D3DDEVTYPE_HAL;
+    caps.MaxTextureWidth = caps.MaxTextureHeight = 4096;
+    caps.MaxTextureBlendStages = caps.MaxSimultaneousTextures = 2;
+    caps.MaxActiveLights = 8;
+    caps.MaxUserClipPlanes = 6;
+    return caps;
+}
+
 D3DPRESENT_PARAMETERS RecordingDevice::DefaultParameters(UINT width, UINT height, bool depth)
 {
     D3DPRESENT_PARAMETERS parameters{};
@@ -101,7 +101,7 @@ D3DPRESENT_PARAMETERS RecordingDevice::DefaultParameters(UINT width, UINT height
 }
 
 RecordingDevice::RecordingDevice(const D3DPRESENT_PARAMETERS& parameters)
-    : DeviceBase(parameters, RecordingCaps())
+    : DeviceBase(parameters, Caps())
 {
 }
 

@@ -33,6 +33,8 @@ std::vector<RecordedVertex> DecodeVertices(const RecordedCall& call);
 // engine's state sequences, vertex lists and error paths can be tested.
 class RecordingDevice final : public Detail::DeviceBase {
 public:
+    // What a recording device (and its Direct3D object) reports it can do.
+    static D3DCAPS8 Caps();
     static D3DPRESENT_PARAMETERS DefaultParameters(UINT width = 800, UINT height = 600, bool depth = true);
 
     explicit RecordingDevice(const D3DPRESENT_PARAMETERS& parameters = DefaultParameters());
