@@ -1,6 +1,7 @@
 // Brings OpenGL up to date with the Direct3D state before a draw or clear.
 #include "Platforms/Direct3D8/OpenGLDevice.h"
 
+#include "Platforms/Direct3D8/D3DX8.h"
 #include "Platforms/Direct3D8/OpenGL.h"
 
 #include <algorithm>
@@ -149,16 +150,6 @@ GLint AddressMode(DWORD address)
     }
 }
 
-void Multiply(const D3DMATRIX& a, const D3DMATRIX& b, D3DMATRIX& out)
-{
-    D3DMATRIX result{};
-    for (int row = 0; row < 4; ++row)
-        for (int column = 0; column < 4; ++column)
-            for (int k = 0; k < 4; ++k)
-                result.m[row][column] += a.m[row][k] * b.m[k][column];
-    out = result;
-}
-
 } // namespace
 
 void OpenGLDevice::SyncTarget()
@@ -213,7 +204,7 @@ void OpenGLDevice::SyncViewport()
     // (Direct3D samples at integer coordinates), depth 0..1 widens to -1..1,
     // and render targets are drawn upside down.
     const float flip = appliedFlip_ ? -1.0f : 1.0f;
-    D3DMATRIX toOpenGL{};
+    D3DXMATRIX toOpenGL;
     toOpenGL._11 = 1.0f;
     toOpenGL._22 = flip;
     toOpenGL._33 = 2.0f;
@@ -221,8 +212,7 @@ void OpenGLDevice::SyncViewport()
     toOpenGL._42 = -flip / float(viewport.Height);
     toOpenGL._43 = -1.0f;
     toOpenGL._44 = 1.0f;
-    D3DMATRIX projection;
-    Multiply(State().projection, toOpenGL, projection);
+    const D3DXMATRIX projection = D3DXMATRIX(State().projection) * toOpenGL;
     glMatrixMode(GL_PROJECTION);
     glLoadMatrixf(&projection.m[0][0]);
     glMatrixMode(GL_MODELVIEW);
