@@ -1,5 +1,7 @@
 #include "Platforms/Direct3D8/D3DX8.h"
 
+#include "Platforms/Direct3D8/DeviceState.h"
+
 #include <cmath>
 
 namespace Zobrel {
@@ -31,8 +33,7 @@ D3DXMATRIX D3DXMATRIX::operator*(const D3DXMATRIX& right) const
 
 D3DXMATRIX* D3DXMatrixIdentity(D3DXMATRIX* out)
 {
-    *out = D3DXMATRIX();
-    out->_11 = out->_22 = out->_33 = out->_44 = 1.0f;
+    *out = Detail::IdentityMatrix();
     return out;
 }
 
