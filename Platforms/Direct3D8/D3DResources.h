@@ -156,38 +156,46 @@ private:
     bool locked_ = false;
 };
 
-class D3DVertexBuffer final : public Counted<IDirect3DVertexBuffer8> {
+// A vertex or index buffer interface over a D3DBuffer.
+template <class Interface>
+class BufferOf : public Counted<Interface> {
+public:
+    BufferOf(DeviceBase& device, UINT length, DWORD usage, D3DPOOL pool)
+        : buffer_(device, length, usage, pool)
+    {
+    }
+    HRESULT Lock(UINT offset, UINT size, BYTE** data, DWORD) override { return buffer_.Lock(offset, size, data); }
+    HRESULT Unlock() override { return buffer_.Unlock(); }
+    const D3DBuffer& Buffer() const { return buffer_; }
+
+protected:
+    D3DBuffer buffer_;
+};
+
+class D3DVertexBuffer final : public BufferOf<IDirect3DVertexBuffer8> {
 public:
     D3DVertexBuffer(DeviceBase& device, UINT length, DWORD usage, DWORD fvf, D3DPOOL pool)
-        : buffer_(device, length, usage, pool)
+        : BufferOf(device, length, usage, pool)
         , fvf_(fvf)
     {
     }
-    HRESULT Lock(UINT offset, UINT size, BYTE** data, DWORD) override { return buffer_.Lock(offset, size, data); }
-    HRESULT Unlock() override { return buffer_.Unlock(); }
     HRESULT GetDesc(D3DVERTEXBUFFER_DESC* desc) override;
-    const D3DBuffer& Buffer() const { return buffer_; }
 
 private:
-    D3DBuffer buffer_;
     DWORD fvf_;
 };
 
-class D3DIndexBuffer final : public Counted<IDirect3DIndexBuffer8> {
+class D3DIndexBuffer final : public BufferOf<IDirect3DIndexBuffer8> {
 public:
     D3DIndexBuffer(DeviceBase& device, UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool)
-        : buffer_(device, length, usage, pool)
+        : BufferOf(device, length, usage, pool)
         , format_(format)
     {
     }
-    HRESULT Lock(UINT offset, UINT size, BYTE** data, DWORD) override { return buffer_.Lock(offset, size, data); }
-    HRESULT Unlock() override { return buffer_.Unlock(); }
     HRESULT GetDesc(D3DINDEXBUFFER_DESC* desc) override;
-    const D3DBuffer& Buffer() const { return buffer_; }
     D3DFORMAT Format() const { return format_; }
 
 private:
-    D3DBuffer buffer_;
     D3DFORMAT format_;
 };
 
