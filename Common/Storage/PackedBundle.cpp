@@ -4,6 +4,7 @@
 #include "Common/Core/Paths.h"
 #include "Common/Core/Strings.h"
 #include "Common/Storage/FileSystem.h"
+#include "Common/Storage/LittleEndian.h"
 
 #include <algorithm>
 
@@ -14,12 +15,6 @@ namespace {
 FileSystem* Disk()
 {
     return FileSystem::GetInstance();
-}
-
-std::int32_t LittleEndian32(const unsigned char* bytes)
-{
-    return static_cast<std::int32_t>(std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8
-        | std::uint32_t(bytes[2]) << 16 | std::uint32_t(bytes[3]) << 24);
 }
 
 } // namespace
@@ -85,10 +80,10 @@ bool PackedBundle::ReadDirectory()
     std::vector<unsigned char> bytes;
     if (!ReadBytes(at, 4, bytes))
         return false;
-    std::int32_t count = LittleEndian32(bytes.data());
+    std::int32_t count = static_cast<std::int32_t>(ReadLittleEndian32(bytes.data()));
     if (count < 0 || std::int64_t(count) * 24 > fileSize || !ReadBytes(at + 4, std::int64_t(count) * 24 + 4, bytes))
         return false;
-    std::int32_t tableSize = LittleEndian32(bytes.data() + bytes.size() - 4);
+    std::int32_t tableSize = static_cast<std::int32_t>(ReadLittleEndian32(bytes.data() + bytes.size() - 4));
     if (tableSize < 0 || tableSize > INT32_MAX - 1 || !ReadBytes(at + std::int64_t(bytes.size()), tableSize, bytes))
         return false;
     return directory_.Decode(bytes);

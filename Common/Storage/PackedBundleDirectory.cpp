@@ -1,6 +1,7 @@
 #include "Common/Storage/PackedBundleDirectory.h"
 
 #include "Common/Core/Paths.h"
+#include "Common/Storage/LittleEndian.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,34 +11,6 @@ namespace Zobrel {
 namespace {
 
 constexpr std::size_t ENTRY_SIZE = 24;
-
-void PutU32(unsigned char* out, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        out[i] = static_cast<unsigned char>(value >> (8 * i));
-}
-
-void PutU64(unsigned char* out, std::uint64_t value)
-{
-    for (int i = 0; i < 8; ++i)
-        out[i] = static_cast<unsigned char>(value >> (8 * i));
-}
-
-std::uint32_t GetU32(const unsigned char* in)
-{
-    std::uint32_t value = 0;
-    for (int i = 3; i >= 0; --i)
-        value = (value << 8) | in[i];
-    return value;
-}
-
-std::uint64_t GetU64(const unsigned char* in)
-{
-    std::uint64_t value = 0;
-    for (int i = 7; i >= 0; --i)
-        value = (value << 8) | in[i];
-    return value;
-}
 
 unsigned char FoldCase(char c)
 {
@@ -49,21 +22,21 @@ unsigned char FoldCase(char c)
 
 void PackedBundleHeader::Encode(unsigned char* bytes) const
 {
-    PutU32(bytes, signature);
-    PutU32(bytes + 4, version);
-    PutU64(bytes + 8, directoryOffset);
-    PutU32(bytes + 16, reserved[0]);
-    PutU32(bytes + 20, reserved[1]);
+    WriteLittleEndian32(bytes, signature);
+    WriteLittleEndian32(bytes + 4, version);
+    WriteLittleEndian64(bytes + 8, directoryOffset);
+    WriteLittleEndian32(bytes + 16, reserved[0]);
+    WriteLittleEndian32(bytes + 20, reserved[1]);
 }
 
 PackedBundleHeader PackedBundleHeader::Decode(const unsigned char* bytes)
 {
     PackedBundleHeader header;
-    header.signature = GetU32(bytes);
-    header.version = GetU32(bytes + 4);
-    header.directoryOffset = GetU64(bytes + 8);
-    header.reserved[0] = GetU32(bytes + 16);
-    header.reserved[1] = GetU32(bytes + 20);
+    header.signature = ReadLittleEndian32(bytes);
+    header.version = ReadLittleEndian32(bytes + 4);
+    header.directoryOffset = ReadLittleEndian64(bytes + 8);
+    header.reserved[0] = ReadLittleEndian32(bytes + 16);
+    header.reserved[1] = ReadLittleEndian32(bytes + 20);
     return header;
 }
 
@@ -93,13 +66,13 @@ bool PackedBundleDirectory::Decode(const std::vector<unsigned char>& bytes)
     const std::size_t available = bytes.size();
     if (available < 4)
         return false;
-    std::int32_t count = static_cast<std::int32_t>(GetU32(bytes.data()));
+    std::int32_t count = static_cast<std::int32_t>(ReadLittleEndian32(bytes.data()));
     if (count < 0 || (available - 4) / ENTRY_SIZE < static_cast<std::size_t>(count))
         return false;
     std::size_t tableAt = 4 + static_cast<std::size_t>(count) * ENTRY_SIZE;
     if (available - tableAt < 4)
         return false;
-    std::int32_t tableSize = static_cast<std::int32_t>(GetU32(bytes.data() + tableAt));
+    std::int32_t tableSize = static_cast<std::int32_t>(ReadLittleEndian32(bytes.data() + tableAt));
     if (tableSize < 0 || available - tableAt - 4 < static_cast<std::size_t>(tableSize))
         return false;
     // A table that ends in a zero byte terminates the name at every offset.
@@ -111,10 +84,10 @@ bool PackedBundleDirectory::Decode(const std::vector<unsigned char>& bytes)
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const unsigned char* record = bytes.data() + 4 + i * ENTRY_SIZE;
         PackedBundleEntry& entry = entries[i];
-        entry.dataOffset = static_cast<std::int64_t>(GetU64(record));
-        entry.size = static_cast<std::int64_t>(GetU64(record + 8));
-        entry.flags = GetU32(record + 16);
-        entry.nameOffset = GetU32(record + 20);
+        entry.dataOffset = static_cast<std::int64_t>(ReadLittleEndian64(record));
+        entry.size = static_cast<std::int64_t>(ReadLittleEndian64(record + 8));
+        entry.flags = ReadLittleEndian32(record + 16);
+        entry.nameOffset = ReadLittleEndian32(record + 20);
         if (entry.dataOffset < 0 || entry.size < 0 || entry.nameOffset >= static_cast<std::uint32_t>(tableSize))
             return false;
     }
@@ -126,16 +99,16 @@ bool PackedBundleDirectory::Decode(const std::vector<unsigned char>& bytes)
 std::vector<unsigned char> PackedBundleDirectory::Encode() const
 {
     std::vector<unsigned char> bytes(8 + entries_.size() * ENTRY_SIZE + names_.size());
-    PutU32(bytes.data(), static_cast<std::uint32_t>(entries_.size()));
+    WriteLittleEndian32(bytes.data(), static_cast<std::uint32_t>(entries_.size()));
     unsigned char* record = bytes.data() + 4;
     for (const PackedBundleEntry& entry : entries_) {
-        PutU64(record, static_cast<std::uint64_t>(entry.dataOffset));
-        PutU64(record + 8, static_cast<std::uint64_t>(entry.size));
-        PutU32(record + 16, entry.flags);
-        PutU32(record + 20, entry.nameOffset);
+        WriteLittleEndian64(record, static_cast<std::uint64_t>(entry.dataOffset));
+        WriteLittleEndian64(record + 8, static_cast<std::uint64_t>(entry.size));
+        WriteLittleEndian32(record + 16, entry.flags);
+        WriteLittleEndian32(record + 20, entry.nameOffset);
         record += ENTRY_SIZE;
     }
-    PutU32(record, static_cast<std::uint32_t>(names_.size()));
+    WriteLittleEndian32(record, static_cast<std::uint32_t>(names_.size()));
     if (!names_.empty())
         std::memcpy(record + 4, names_.data(), names_.size());
     return bytes;

@@ -6,6 +6,7 @@
 #include "Common/Core/Strings.h"
 #include "Common/Core/SubSystemSingleton.h"
 #include "Common/Storage/FileSystem.h"
+#include "Common/Storage/LittleEndian.h"
 #include "Common/Storage/MemoryStream.h"
 #include "Common/Storage/VarManager.h"
 #include "Platforms/wxWidgets/XdgFolders.h"
@@ -28,28 +29,16 @@ namespace {
 
 constexpr int HEADER_SIZE = 8;
 
-std::uint32_t LittleEndian32(const unsigned char* bytes)
-{
-    return std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 | std::uint32_t(bytes[2]) << 16
-        | std::uint32_t(bytes[3]) << 24;
-}
-
-void PutLittleEndian32(char* bytes, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes[i] = static_cast<char>(value >> (8 * i));
-}
-
 // The data length a well-formed header announces, when `bytes` hold at
 // least that much data and its CRC-32 matches; -1 otherwise.
 std::int64_t VerifiedLength(const std::vector<unsigned char>& bytes)
 {
     if (bytes.size() < HEADER_SIZE)
         return -1;
-    std::uint32_t length = LittleEndian32(bytes.data() + 4);
+    std::uint32_t length = ReadLittleEndian32(bytes.data() + 4);
     if (length > bytes.size() - HEADER_SIZE)
         return -1;
-    if (Crc32(0, bytes.data() + HEADER_SIZE, length) != LittleEndian32(bytes.data()))
+    if (Crc32(0, bytes.data() + HEADER_SIZE, length) != ReadLittleEndian32(bytes.data()))
         return -1;
     return length;
 }
@@ -146,8 +135,8 @@ int ProfileSystem::Save(MemoryStream& stream)
     SetProfileSize(size + HEADER_SIZE);
     BuildPath();
     char header[HEADER_SIZE];
-    PutLittleEndian32(header, Crc32(0, stream.GetData(), static_cast<unsigned>(size)));
-    PutLittleEndian32(header + 4, static_cast<std::uint32_t>(size));
+    WriteLittleEndian32(header, Crc32(0, stream.GetData(), static_cast<unsigned>(size)));
+    WriteLittleEndian32(header + 4, static_cast<std::uint32_t>(size));
     // The last good profile stays in place until the new one is complete on
     // disk; a rename then swaps them in one step.
     if (FileSystem::GetInstance()->ReplaceFile(path_,
