@@ -49,6 +49,23 @@ int OpenMode(int flags)
     return mode | O_CLOEXEC;
 }
 
+// Writes all `count` bytes unless the system refuses; `done` counts those
+// written. 0, or the errno of the refusal (ENOSPC for a write that makes no
+// progress).
+int WriteAll(int descriptor, const char* bytes, size_t count, size_t& done)
+{
+    done = 0;
+    while (done < count) {
+        ssize_t put = ::write(descriptor, bytes + done, count - done);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return put < 0 ? errno : ENOSPC;
+        done += static_cast<size_t>(put);
+    }
+    return 0;
+}
+
 // Sorted names of a folder's entries, split into folders and the rest.
 void ReadEntries(const std::string& folder, std::vector<std::string>& folders, std::vector<std::string>& files)
 {
@@ -221,40 +238,29 @@ int FileSystem::WriteFile(FileHandle* handle, const void* buffer, int count)
     }
     std::lock_guard guard(lock_);
     ValidateHandle(handle, __FILE__, __LINE__, "FileSystem.WriteFile(): file handle is wrong or file is not opened");
-    const auto* bytes = static_cast<const char*>(buffer);
-    int done = 0;
-    int result = count;
-    while (done < count) {
-        ssize_t put = ::write(handle->descriptor, bytes + done, static_cast<size_t>(count - done));
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0) {
-            MapSystemError(put < 0 ? errno : ENOSPC);
-            result = -1;
-            break;
-        }
-        done += static_cast<int>(put);
-    }
-    handle->position += done;
+    size_t done = 0;
+    const int failure = WriteAll(handle->descriptor, static_cast<const char*>(buffer), static_cast<size_t>(count), done);
+    if (failure)
+        MapSystemError(failure);
+    handle->position += static_cast<std::int64_t>(done);
     handle->size = std::max(handle->size, handle->position);
-    return result;
+    return failure ? -1 : count;
 }
 
 bool FileSystem::WriteZeros(FileHandle* handle, std::int64_t count)
 {
     std::vector<char> zeros(static_cast<size_t>(std::min<std::int64_t>(count, ZERO_FILL_CHUNK)));
     while (count > 0) {
-        int piece = static_cast<int>(std::min<std::int64_t>(count, ZERO_FILL_CHUNK));
-        ssize_t put = ::write(handle->descriptor, zeros.data(), static_cast<size_t>(piece));
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0) {
-            MapSystemError(put < 0 ? errno : ENOSPC);
+        const auto piece = static_cast<size_t>(std::min<std::int64_t>(count, ZERO_FILL_CHUNK));
+        size_t put = 0;
+        const int failure = WriteAll(handle->descriptor, zeros.data(), piece, put);
+        handle->position += static_cast<std::int64_t>(put);
+        handle->size = handle->position;
+        count -= static_cast<std::int64_t>(put);
+        if (failure) {
+            MapSystemError(failure);
             return false;
         }
-        handle->position += put;
-        handle->size = handle->position;
-        count -= put;
     }
     return true;
 }
@@ -343,15 +349,10 @@ bool FileSystem::CopyContents(int from, int to)
         }
         if (got == 0)
             return true;
-        for (ssize_t done = 0; done < got;) {
-            ssize_t put = ::write(to, chunk.data() + done, static_cast<size_t>(got - done));
-            if (put < 0 && errno == EINTR)
-                continue;
-            if (put <= 0) {
-                MapSystemError(put < 0 ? errno : ENOSPC);
-                return false;
-            }
-            done += put;
+        size_t done = 0;
+        if (int failure = WriteAll(to, chunk.data(), static_cast<size_t>(got), done)) {
+            MapSystemError(failure);
+            return false;
         }
     }
 }
