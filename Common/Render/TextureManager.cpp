@@ -26,8 +26,6 @@ constexpr int kRenderTargetCheckPercent = 30;
 constexpr int kFileCheckPercent = 30;
 constexpr int kPreloadCheckPercent = 20;
 
-constexpr const char* kSavingSuffix = ".saving";
-
 [[noreturn]] void SaveFailed(const char* reason, const std::string& path)
 {
     PanicErrorString(__FILE__, __LINE__,
@@ -35,25 +33,18 @@ constexpr const char* kSavingSuffix = ".saving";
                              FileSystem::GetInstance()->GetErrorText().c_str()));
 }
 
-// The new contents go beside the old file and are renamed over it once they
-// are on the disk, so a save cut short by a crash or a full disk leaves the
-// old contents whole.
+// The list goes beside the old file and is renamed over it once on the disk,
+// so a save cut short by a crash or a full disk leaves the old list whole.
 void ReplaceDiskFile(const std::string& full, const std::string& text, const std::string& shownPath)
 {
-    FileSystem* disk = FileSystem::GetInstance();
-    const std::string temporary = full + kSavingSuffix;
-    FileHandle* handle = disk->OpenFile(temporary, OPEN_WRITE | OPEN_CREATE_ALWAYS);
-    if (!handle)
+    switch (FileSystem::GetInstance()->ReplaceFile(full, { text })) {
+    case REPLACE_NOT_CREATED:
         SaveFailed("Failed to create file stream", shownPath);
-    const int size = static_cast<int>(text.size());
-    const bool written = disk->WriteFile(handle, text.data(), size) == size && disk->SyncFile(handle);
-    disk->CloseFile(handle);
-    if (written && disk->Rename(temporary, full))
+    case REPLACE_NOT_WRITTEN:
+        SaveFailed("Failed to flush FileStream buffer", shownPath);
+    case REPLACE_DONE:
         return;
-    const int cause = disk->GetLastError();
-    disk->DeleteFile(temporary);
-    disk->SetLastError(cause);
-    SaveFailed("Failed to flush FileStream buffer", shownPath);
+    }
 }
 
 int RenderTargetSize(char letter) { return letter == 'd' ? 1024 : letter == 'c' ? 512 : 256; }
