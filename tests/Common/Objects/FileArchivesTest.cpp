@@ -1,8 +1,8 @@
 #include "Common/Objects/IBinaryArchive.h"
+#include "Common/Objects/ITextFileArchive.h"
 #include "Common/Objects/OBinaryArchive.h"
-#include "Common/Storage/ITextFileArchive.h"
+#include "Common/Objects/OTextFileArchive.h"
 #include "Common/Storage/MemoryStream.h"
-#include "Common/Storage/OTextFileArchive.h"
 #include "tests/Common/Storage/StorageFixture.h"
 
 namespace Zobrel {

@@ -1,4 +1,4 @@
-#include "tests/Common/Objects/SpecifiedClasses.h"
+#include "tests/Common/Objects/EngineClassTable.h"
 
 #include "Common/Objects/ObjectClasses.h"
 #include "Common/Objects/Object.h"
@@ -10,11 +10,11 @@ using namespace ObjectsTest;
 
 namespace {
 
-TEST(SpecifiedClasses, TableListsTheFullSetSortedAsTheClassListSortsIt)
+TEST(EngineClassTable, TableListsTheFullSetSortedAsTheClassListSortsIt)
 {
     std::vector<std::string> names;
-    for (const SpecifiedClass& specified : SpecifiedClasses)
-        names.push_back(specified.name);
+    for (const EngineClass& listed : ENGINE_CLASS_TABLE)
+        names.push_back(listed.name);
     EXPECT_EQ(names.size(), 59u);
     std::sort(names.begin(), names.end());
     EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end());
@@ -24,18 +24,18 @@ TEST(SpecifiedClasses, TableListsTheFullSetSortedAsTheClassListSortsIt)
     EXPECT_EQ(page[1], "Zobrel::TypedAnimator<Zobrel::Audio::Action>");
     EXPECT_EQ(page[16], "Zobrel::TypedAnimator<unsigned int>");
     EXPECT_LT(std::string("Zobrel::TypedAnimator<Zobrel::Color>"), std::string("Zobrel::TypedAnimator<bool>"));
-    for (const SpecifiedClass& specified : SpecifiedClasses) {
-        if (specified.base) {
-            EXPECT_NE(FindSpecifiedClass(specified.base), nullptr) << specified.name;
+    for (const EngineClass& listed : ENGINE_CLASS_TABLE) {
+        if (listed.base) {
+            EXPECT_NE(FindEngineClass(listed.base), nullptr) << listed.name;
         }
     }
 }
 
-TEST(SpecifiedClasses, ObjectModelRegistersItsClassesAsSpecified)
+TEST(EngineClassTable, ObjectModelRegistersItsClassesAsTheTableLists)
 {
     RegisterObjectClasses();
     EXPECT_EQ(ClassRegistry::GetInstance().FindClass("Zobrel::Object"), Object::GetClassInfo());
-    ExpectRegisteredClassesAsSpecified();
+    ExpectRegisteredClassesInTable();
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "Common/Storage/TextureAtlasTable.h"
+#include "Common/Objects/TextureAtlasTable.h"
 
 #include "Common/Objects/IBinaryArchive.h"
 

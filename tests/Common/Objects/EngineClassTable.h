@@ -16,13 +16,13 @@
 
 namespace ObjectsTest {
 
-struct SpecifiedClass {
+struct EngineClass {
     const char* name;
     const char* base; // null for the root
     bool abstract;
 };
 
-inline constexpr SpecifiedClass SpecifiedClasses[] = {
+inline constexpr EngineClass ENGINE_CLASS_TABLE[] = {
     { "Zobrel::RootScene", "Zobrel::Scene", false },
     { "Zobrel::Scene", "Zobrel::Control", false },
     { "Zobrel::Control", "Zobrel::Graphic", false },
@@ -84,18 +84,18 @@ inline constexpr SpecifiedClass SpecifiedClasses[] = {
     { "Zobrel::FontCharPair", "Zobrel::Object", false },
 };
 
-inline const SpecifiedClass* FindSpecifiedClass(const std::string& name)
+inline const EngineClass* FindEngineClass(const std::string& name)
 {
-    for (const SpecifiedClass& specified : SpecifiedClasses) {
-        if (name == specified.name)
-            return &specified;
+    for (const EngineClass& listed : ENGINE_CLASS_TABLE) {
+        if (name == listed.name)
+            return &listed;
     }
     return nullptr;
 }
 
-// Every registered class of the engine's namespace is specified, with the
-// specified base and abstract flag.
-inline void ExpectRegisteredClassesAsSpecified()
+// Every registered class of the engine's namespace is in the table, with the
+// base and abstract flag the table gives.
+inline void ExpectRegisteredClassesInTable()
 {
     std::vector<Zobrel::ClassInfo*> classes;
     Zobrel::ClassRegistry::GetInstance().GetClassList(classes);
@@ -103,22 +103,22 @@ inline void ExpectRegisteredClassesAsSpecified()
         const std::string& name = info->GetClassName();
         if (name.rfind("Zobrel::", 0) != 0)
             continue;
-        const SpecifiedClass* specified = FindSpecifiedClass(name);
-        if (!specified) {
-            ADD_FAILURE() << name << " is registered but not specified";
+        const EngineClass* listed = FindEngineClass(name);
+        if (!listed) {
+            ADD_FAILURE() << name << " is registered but not in the class table";
             continue;
         }
         const Zobrel::ClassInfo* base = info->GetBaseClassInfo();
-        EXPECT_EQ(base ? base->GetClassName() : std::string(), specified->base ? specified->base : "") << name;
-        EXPECT_EQ(info->IsAbstract(), specified->abstract) << name;
+        EXPECT_EQ(base ? base->GetClassName() : std::string(), listed->base ? listed->base : "") << name;
+        EXPECT_EQ(info->IsAbstract(), listed->abstract) << name;
     }
 }
 
-// Every specified class is registered.
-inline void ExpectEverySpecifiedClassRegistered()
+// Every class in the table is registered.
+inline void ExpectEveryTableClassRegistered()
 {
-    for (const SpecifiedClass& specified : SpecifiedClasses)
-        EXPECT_NE(Zobrel::ClassRegistry::GetInstance().FindClass(specified.name), nullptr) << specified.name;
+    for (const EngineClass& listed : ENGINE_CLASS_TABLE)
+        EXPECT_NE(Zobrel::ClassRegistry::GetInstance().FindClass(listed.name), nullptr) << listed.name;
 }
 
 } // namespace ObjectsTest
