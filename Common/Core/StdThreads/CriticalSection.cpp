@@ -1,4 +1,4 @@
-#include "Common/Core/wxWidgets/CriticalSection.h"
+#include "Common/Core/StdThreads/CriticalSection.h"
 
 #include "Common/Core/Fatal.h"
 

@@ -6,8 +6,9 @@
 
 namespace Zobrel::wxWidgets {
 
-// The platform critical section. It rests on the standard library, not on the
-// window system, so that every subsystem can own one.
+// The platform critical section. The engine knows its platform thread and
+// lock classes by the wxWidgets name, but they rest on the standard library,
+// not on the window system, so that every subsystem can own one.
 class CriticalSection : public Zobrel::CriticalSection {
 public:
     void Lock() override { section_.lock(); }

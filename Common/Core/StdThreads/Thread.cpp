@@ -1,4 +1,4 @@
-#include "Common/Core/wxWidgets/Thread.h"
+#include "Common/Core/StdThreads/Thread.h"
 
 #include "Common/Core/Fatal.h"
 
