@@ -1,8 +1,14 @@
 #include "Common/Storage/FileSystem.h"
 
 #include "Common/Core/Fatal.h"
+#include "Common/Core/InstalledService.h"
 
 namespace Zobrel {
+
+FileSystem* FileSystem::GetInstance()
+{
+    return InstalledService<FileSystem>::Instance();
+}
 
 FileSystem::~FileSystem() = default;
 

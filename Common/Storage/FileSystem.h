@@ -30,6 +30,8 @@ public:
     // Installed by the application; this platform never calls it.
     using Callback = bool (*)(int code, const char* path, void* user);
 
+    // The platform's file system, once the program's start-up has installed
+    // it (InstalledService<FileSystem>::Install).
     static FileSystem* GetInstance();
 
     virtual int GetLastError() { return lastError_; }
