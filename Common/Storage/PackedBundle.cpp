@@ -86,7 +86,7 @@ bool PackedBundle::ReadDirectory()
     std::int32_t tableSize = static_cast<std::int32_t>(ReadLittleEndian32(bytes.data() + bytes.size() - 4));
     if (tableSize < 0 || tableSize > INT32_MAX - 1 || !ReadBytes(at + std::int64_t(bytes.size()), tableSize, bytes))
         return false;
-    return directory_.Decode(bytes);
+    return directory_.Decode(bytes, fileSize);
 }
 
 void PackedBundle::WriteDirectory()

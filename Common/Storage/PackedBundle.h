@@ -17,8 +17,9 @@ class PackedBundle : public Bundle {
 public:
     // Opens or (with OPEN_CREATE_NEW or OPEN_CREATE_ALWAYS) creates the
     // bundle file. A file that cannot be opened or is no bundle is fatal; a
-    // directory that does not fit the file gives null, with the file
-    // system's last error FS_BUNDLE_CORRUPTED.
+    // directory that does not fit the file, names file data past its end or
+    // is out of name order gives null, with the file system's last error
+    // FS_BUNDLE_CORRUPTED.
     static std::unique_ptr<PackedBundle> Open(const std::string& path, int flags);
     ~PackedBundle() override;
 

@@ -220,6 +220,9 @@ TEST_F(PackedBundleTest, DamagedDirectoriesAreRefused)
         { "name outside the table", 51, Word(6) },
         { "unterminated names", 64, "x" },
         { "negative data offset", 31, Quad(~0ull) },
+        { "data running past the end", 39, Quad(63) },
+        { "data starting past the end", 31, Quad(66) },
+        { "data size beyond any offset", 39, Quad(0x7FFFFFFFFFFFFFFFull) },
     };
     for (const Damage& damage : damages) {
         std::string bytes = good;
@@ -234,21 +237,18 @@ TEST_F(PackedBundleTest, DamagedDirectoriesAreRefused)
     EXPECT_EQ(PackedBundle::Open(At("bad.dat"), OPEN_READ), nullptr);
 }
 
-TEST_F(PackedBundleTest, DataPastTheBundleEndFailsAtReadTime)
+TEST_F(PackedBundleTest, DirectoriesOutOfNameOrderAreRefused)
 {
-    MakeBundle("good.dat", { { "a.txt", "abc" } });
-    std::string bytes = ReadWholeFile(At("good.dat"));
-    bytes.replace(39, 8, Quad(1000)); // size of a.txt
-    dir.WriteFile("long.dat", bytes);
-    auto bundle = PackedBundle::Open(At("long.dat"), OPEN_READ | OPEN_WRITE);
-    ASSERT_NE(bundle, nullptr);
-    FileHandle* handle = bundle->OpenFile("a.txt", OPEN_READ);
-    char buffer[1000];
-    EXPECT_EQ(bundle->ReadFile(handle, buffer, 1000), -1);
-    EXPECT_EQ(bundle->ReadFile(handle, buffer, 3), 3);
-    bundle->CloseFile(handle);
-    bundle.reset();
-    EXPECT_EQ(ReadWholeFile(At("long.dat")).size(), bytes.size()) << "a read never grows the bundle file";
+    MakeBundle("sorted.dat", { { "a.txt", "aaa" }, { "B.txt", "bbb" } });
+    std::string bytes = ReadWholeFile(At("sorted.dat"));
+    // Directory at 30: the count, then the entries of a.txt and B.txt.
+    ASSERT_EQ(bytes.substr(8, 8), Quad(30));
+    const std::string first = bytes.substr(34, 24), second = bytes.substr(58, 24);
+    dir.WriteFile("swapped.dat", bytes.substr(0, 34) + second + first + bytes.substr(82));
+    fs->SetLastError(0);
+    EXPECT_EQ(PackedBundle::Open(At("swapped.dat"), OPEN_READ), nullptr);
+    EXPECT_EQ(fs->GetLastError(), FS_BUNDLE_CORRUPTED);
+    EXPECT_NE(PackedBundle::Open(At("sorted.dat"), OPEN_READ), nullptr) << "order ignores case";
 }
 
 TEST_F(PackedBundleTest, ImportCopiesNativeFilesIncludingEmptyOnes)
