@@ -1,5 +1,6 @@
 #include "Platforms/wxWidgets/CursorImage.h"
 
+#include "tests/Platforms/wxWidgets/GuiTestApp.h"
 #include "tests/Common/Storage/StorageFixture.h"
 
 #include <gtest/gtest.h>
@@ -68,24 +69,8 @@ bool IsInvisible(const ServerCursor& cursor)
     return !cursor.argb.empty();
 }
 
-class CursorImageTest : public VandrilTest::StorageTest {
+class CursorImageTest : public VandrilTest::WithGuiApp<VandrilTest::StorageTest> {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (!std::getenv("DISPLAY") || wxTheApp)
-            return;
-        wxApp::SetInstance(new wxApp());
-        int argc = 1;
-        char name[] = "WxWidgetsTests";
-        char* argv[] = { name, nullptr };
-        started_ = wxEntryStart(argc, argv) && wxTheApp->CallOnInit();
-    }
-    static void TearDownTestSuite()
-    {
-        if (started_)
-            wxEntryCleanup();
-        started_ = false;
-    }
 
     void SetUp() override
     {
@@ -127,7 +112,6 @@ protected:
         return shown;
     }
 
-    static inline bool started_ = false;
 };
 
 TEST_F(CursorImageTest, LoadSplitsThirtyTwoBitPixelsIntoColourAndAlpha)
