@@ -1,4 +1,4 @@
-#include "DesktopInputFixture.h"
+#include "tests/Common/Input/DesktopInputFixture.h"
 
 #include <gmock/gmock.h>
 
