@@ -38,18 +38,6 @@ std::unique_ptr<Texture> LoadPageStream(Stream& image)
     return page;
 }
 
-// Binary archives hold zero bytes among their first four; text never does.
-bool IsBinaryArchive(Stream& stream)
-{
-    char head[4];
-    if (stream.Read(head, 4, false) != 4)
-        return false;
-    for (char byte : head)
-        if (byte == 0)
-            return true;
-    return false;
-}
-
 } // namespace
 
 void RegisterFontClasses()
