@@ -26,22 +26,25 @@ using namespace Zobrel;
 namespace {
 
 std::string BundlePath;
-size_t ScriptMemory = 0;
-constexpr size_t MemoryBudget = 64 << 20;
+// Counted from when the budget is installed: blocks made before it are freed
+// through it too, so the count may go below 0.
+std::int64_t ScriptMemory = 0;
+constexpr std::int64_t MemoryBudget = 64 << 20;
 
 void* LimitedAllocate(void*, void* block, size_t oldSize, size_t size)
 {
+    const auto before = static_cast<std::int64_t>(block ? oldSize : 0);
     if (size == 0) {
-        ScriptMemory -= block ? oldSize : 0;
+        ScriptMemory -= before;
         std::free(block);
         return nullptr;
     }
-    const size_t before = block ? oldSize : 0;
-    if (size > before && ScriptMemory + (size - before) > MemoryBudget)
+    const auto after = static_cast<std::int64_t>(size);
+    if (after > before && ScriptMemory + (after - before) > MemoryBudget)
         return nullptr;
     void* grown = std::realloc(block, size);
     if (grown)
-        ScriptMemory = ScriptMemory - before + size;
+        ScriptMemory += after - before;
     return grown;
 }
 
@@ -84,6 +87,7 @@ bool HoldsPrecompiledChunk(BundleSystem& bundles)
 void RequireMain()
 {
     lua_State* L = CreateLuaState(false);
+    ScriptMemory = 0;
     lua_setallocf(L, LimitedAllocate, nullptr);
     lua_sethook(L, OutOfSteps, LUA_MASKCOUNT, 200000);
     lua_getglobal(L, "require");
