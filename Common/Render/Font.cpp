@@ -2,6 +2,7 @@
 
 #include "Common/Core/Fatal.h"
 #include "Common/Core/Strings.h"
+#include "Common/Objects/ArchiveKind.h"
 #include "Common/Objects/IBinaryArchive.h"
 #include "Common/Objects/ITextArchive.h"
 #include "Common/Objects/PropertyRegistration.h"
