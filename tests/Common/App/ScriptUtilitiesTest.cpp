@@ -1,5 +1,6 @@
 #include "Common/App/ScriptUtilities.h"
-#include "Common/Objects/IBinaryArchive.h"
+#include "Common/Objects/ArchiveKind.h"
+#include "Common/Scene/SceneFiles.h"
 
 #include "Common/Objects/ClassInfo.h"
 #include "Common/Objects/ClassRegistry.h"
