@@ -19,6 +19,8 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <csignal>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -112,6 +114,27 @@ TEST_F(ScriptUtilitiesTest, TextFilesAreSavedWholeAndReadBack)
     EXPECT_FALSE(DoesFileExist("save"));
     EXPECT_FALSE(DoesPathExist("nothing"));
     EXPECT_EXIT(LoadFileToString("nothing.txt"), testing::ExitedWithCode(1), "Failed to create file stream");
+}
+
+TEST_F(ScriptUtilitiesTest, AKilledSaveLeavesTheOldOrTheNewText)
+{
+    constexpr size_t Size = 300000;
+    dir.WriteFile("slot.txt", std::string(Size, 'a'));
+    for (int attempt = 0; attempt < 25; ++attempt) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (int round = 1;; ++round)
+                SaveStringToFile("slot.txt", std::string(Size, static_cast<char>('a' + round % 26)));
+        }
+        usleep(static_cast<useconds_t>(500 + attempt * 397 % 6000));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        const std::string text = dir.ReadFile("slot.txt");
+        ASSERT_EQ(text.size(), Size) << "attempt " << attempt;
+        EXPECT_EQ(text.find_first_not_of(text[0]), std::string::npos) << "attempt " << attempt;
+    }
 }
 
 TEST_F(ScriptUtilitiesTest, TextFilesGoIntoAPackedBundleForWriting)
