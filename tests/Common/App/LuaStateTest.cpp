@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace AppTest {
@@ -128,6 +129,24 @@ TEST_F(ScriptTest, LoadScriptFileReportsMissingNamesAndFiles)
     ASSERT_EQ(LoadScriptFile(L, "big.lua"), 0);
     lua_call(L, 0, 0);
     EXPECT_EQ(Eval("x"), "42");
+}
+
+TEST_F(ScriptTest, LoadScriptFileReportsAFileThatCannotBeRead)
+{
+    {
+        auto bundle = PackedBundle::Open(dir / "Contents.dat", OPEN_CREATE_ALWAYS);
+        FileHandle* file = bundle->OpenFile("Cut.lua", OPEN_CREATE_ALWAYS);
+        const std::string code = "x = 1\n" + std::string(5000, '-') + "\n";
+        bundle->WriteFile(file, code.data(), static_cast<int>(code.size()));
+        bundle->CloseFile(file);
+    }
+    ASSERT_TRUE(bundles->MountPackage(dir / "Contents.dat", OPEN_READ));
+    // The bundle loses its end after mounting, as on a failing disk.
+    ASSERT_EQ(truncate((dir / "Contents.dat").c_str(), 100), 0);
+    EXPECT_EQ(LoadScriptFile(L, "Cut.lua"), 6);
+    EXPECT_EQ(std::string(lua_tostring(L, -1)).rfind("Failed to read data from file Cut.lua: ", 0), 0u)
+        << lua_tostring(L, -1);
+    EXPECT_EQ(lua_gettop(L), 1);
 }
 
 TEST_F(ScriptTest, PrintWritesItsLastArgumentAsPlainText)
