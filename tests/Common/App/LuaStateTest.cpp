@@ -182,6 +182,8 @@ TEST_F(ScriptTest, UnprotectedErrorsArePanics)
             lua_error(L);
         },
         testing::ExitedWithCode(1), Literally("unprotected error in call to Lua API ((error object is not a string))"));
+    ASSERT_EQ(Run("function Cleanup() error('late', 0) end"), "");
+    EXPECT_EXIT(CloseLuaState(L), testing::ExitedWithCode(1), Literally("unprotected error in call to Lua API (late)"));
 }
 
 TEST_F(ScriptTest, ClosingCallsCleanupFirst)

@@ -220,6 +220,24 @@ TEST(ShellExecuteTest, LinksOpenInTheBrowserAndAllElseRunsAsACommand)
                           "link macappstore://app", "run notepad x.txt", "run HTTP://upper" }));
 }
 
+TEST_F(ScriptUtilitiesTest, SpecialFoldersFollowTheUsersFolderSettings)
+{
+    const std::string home = At("home");
+    dir.WriteFile("config/user-dirs.dirs",
+        "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\nXDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
+    dir.WriteFile("home/Schreibtisch/.keep", "");
+    dir.WriteFile("home/Dokumente/.keep", "");
+    const std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", At("config").c_str(), 1);
+    const std::string desktop = GetDesktopDirectory();
+    const std::string documents = GetDocumentsDirectory();
+    setenv("HOME", savedHome.c_str(), 1);
+    unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(desktop, home + "/Schreibtisch");
+    EXPECT_EQ(documents, home + "/Dokumente");
+}
+
 TEST(DateTimeTest, FormatsTheLocalTimeAndRefusesOverlongResults)
 {
     const std::string year = GetCurrentDateTime("%Y");
