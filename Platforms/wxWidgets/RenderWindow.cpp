@@ -3,6 +3,7 @@
 #include "Common/Core/Fatal.h"
 #include "Common/Core/SubSystemSingleton.h"
 #include "Platforms/wxWidgets/Application.h"
+#include "Platforms/wxWidgets/ImageHandlers.h"
 #include "Platforms/wxWidgets/LaunchMode.h"
 #include "Platforms/wxWidgets/ProgramIcon.h"
 #include "Platforms/wxWidgets/ScreenSaverBlankFrame.h"
@@ -125,6 +126,7 @@ void RenderWindow::SetIcon()
 {
     const Detail::EmbeddedBytes bytes = GetProgramIcon();
     wxMemoryInputStream stream(bytes.data, bytes.size);
+    EnsurePngImageHandler();
     wxImage image;
     if (!image.LoadFile(stream, wxBITMAP_TYPE_PNG))
         return;

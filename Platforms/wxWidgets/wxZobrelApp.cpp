@@ -4,6 +4,7 @@
 #include "Common/Core/Fatal.h"
 #include "Platforms/wxWidgets/Application.h"
 #include "Platforms/wxWidgets/CrashReporter.h"
+#include "Platforms/wxWidgets/ImageHandlers.h"
 #include "Platforms/wxWidgets/LaunchMode.h"
 #include "Platforms/wxWidgets/VandrilStartup.h"
 #include "Platforms/wxWidgets/wxScreenSaverPreviewCanvas.h"
@@ -109,8 +110,7 @@ bool wxZobrelApp::OpenPreview(unsigned long hostWindow)
 {
     previewMode_ = true;
     std::signal(SIGTERM, &EndPreviewOnSignal);
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
-        wxImage::AddHandler(new wxPNGHandler);
+    EnsurePngImageHandler();
     wxFileName imageFile = ProgramFile();
     imageFile.SetExt("png");
     wxImage image;

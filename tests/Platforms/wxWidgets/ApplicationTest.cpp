@@ -1,0 +1,171 @@
+#include "Platforms/wxWidgets/Application.h"
+
+#include "Common/App/ApplicationListener.h"
+#include "Common/Core/SubSystemSingleton.h"
+#include "Common/DirectX/DxCanvas.h"
+#include "Common/Render/TextureManager.h"
+#include "Common/Sound/SoundSystem.h"
+#include "Common/Storage/BundleSystem.h"
+#include "Common/Storage/VarManager.h"
+#include "Platforms/Direct3D8/Direct3D8.h"
+#include "Platforms/wxWidgets/FileSystem.h"
+#include "Platforms/wxWidgets/RenderWindow.h"
+#include "Platforms/wxWidgets/wxRenderFrame.h"
+#include "tests/Common/App/FakeFrameClock.h"
+#include "tests/support/TempDir.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/display.h>
+#include <wx/init.h>
+#include <wx/log.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+using namespace Zobrel;
+using VandrilTest::FakeFrameClock;
+
+class RecordingListener final : public ApplicationListener {
+public:
+    void OnUpdate(int milliseconds) override { updates.push_back(milliseconds); }
+    void OnClose() override { ++closes; }
+
+    std::vector<int> updates;
+    int closes = 0;
+};
+
+TEST(ApplicationDeathTest, FrameOperationsBeforeStartupAreFatal)
+{
+    wxWidgets::Application application;
+    EXPECT_DEATH(application.ProcessInput(), "Application is not initialized");
+    EXPECT_DEATH(application.Update(), "Application is not initialized");
+}
+
+// A GUI application object and the services a started application uses: the
+// file and bundle systems, variables, sound, textures and the render window
+// on the recording device.
+class ApplicationTest : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!std::getenv("DISPLAY") || wxTheApp)
+            return;
+        wxApp::SetInstance(new wxApp());
+        int argc = 1;
+        char name[] = "WxWidgetsTests";
+        char* argv[] = { name, nullptr };
+        started_ = wxEntryStart(argc, argv) && wxTheApp->CallOnInit();
+        // A message logged for the GUI would wait in a dialog at clean-up.
+        delete wxLog::SetActiveTarget(new wxLogStderr);
+    }
+    static void TearDownTestSuite()
+    {
+        if (started_)
+            wxEntryCleanup();
+        started_ = false;
+    }
+
+    void SetUp() override
+    {
+        if (!started_)
+            GTEST_SKIP() << "no display for windows";
+        SelectDirect3DImplementation(Direct3DImplementation::Recording);
+        SubSystemSingleton<FileSystem, wxWidgets::FileSystem>::Create();
+        SubSystemSingleton<BundleSystem>::Create();
+        BundleSystem::GetInstance()->MountDirectory(game_.Path());
+        SubSystemSingleton<VarManager>::Create();
+        SubSystemSingleton<SoundSystem>::Create();
+        SubSystemSingleton<Zobrel::RenderWindow, wxWidgets::RenderWindow>::Create();
+        SubSystemSingleton<TextureManager>::Create();
+        VarManager* variables = VarManager::GetInstance();
+        variables->SetInteger("RenderWidth", 320);
+        variables->SetInteger("RenderHeight", 200);
+        variables->SetString("ProductName", "Application Test");
+    }
+
+    void TearDown() override
+    {
+        if (!started_)
+            return;
+        Window()->GetFrame()->Destroy();
+        wxTheApp->Yield();
+        SubSystemSingleton<TextureManager>::Destroy();
+        SubSystemSingleton<Zobrel::RenderWindow, wxWidgets::RenderWindow>::Destroy();
+        SubSystemSingleton<SoundSystem>::Destroy();
+        SubSystemSingleton<VarManager>::Destroy();
+        SubSystemSingleton<BundleSystem>::Destroy();
+        SubSystemSingleton<FileSystem, wxWidgets::FileSystem>::Destroy();
+        wxWidgets::SetCurrentCanvas(nullptr);
+        SelectDirect3DImplementation(Direct3DImplementation::OpenGL);
+    }
+
+    static wxWidgets::RenderWindow* Window()
+    {
+        return static_cast<wxWidgets::RenderWindow*>(Zobrel::RenderWindow::GetInstance());
+    }
+
+    static inline bool started_ = false;
+    VandrilTest::TempDir game_;
+};
+
+TEST_F(ApplicationTest, StartupTitlesSizesAndShowsTheWindow)
+{
+    wxWidgets::Application application;
+    application.Startup();
+    EXPECT_TRUE(application.IsInitialized());
+    EXPECT_EQ("Application Test", Window()->GetFrame()->GetTitle());
+    EXPECT_TRUE(Window()->GetFrame()->IsShown());
+    EXPECT_EQ(IntVector2(320, 200), Window()->GetClientSize());
+    EXPECT_FLOAT_EQ(320.0f, application.windowVirtualExtent.maxs.x);
+    EXPECT_FLOAT_EQ(200.0f, application.windowVirtualExtent.maxs.y);
+}
+
+TEST_F(ApplicationTest, SetSizeGivesTheClientAreaAndCentresTheFrame)
+{
+    Window()->SetSize(800, 600, false);
+    wxTheApp->Yield();
+    EXPECT_EQ(IntVector2(800, 600), Window()->GetClientSize());
+    const wxRect screen = wxDisplay(0u).GetGeometry();
+    const wxRect frame = Window()->GetFrame()->GetRect();
+    EXPECT_NEAR(screen.x + screen.width / 2, frame.x + frame.width / 2, 1);
+    EXPECT_NEAR(screen.y + screen.height / 2, frame.y + frame.height / 2, 1);
+}
+
+TEST_F(ApplicationTest, UpdateClampsTheTickAndTellsTheListenerWhileActive)
+{
+    FakeFrameClock clock;
+    wxWidgets::Application application(clock);
+    application.Startup();
+    RecordingListener listener;
+    application.SetListener(&listener);
+
+    for (int microseconds : { 60'000, 20'000, 49'000, 50'000 }) {
+        clock.AdvanceMicroseconds(std::uint64_t(microseconds));
+        application.Update();
+    }
+    EXPECT_EQ((std::vector<int> { 49, 20, 49, 49 }), listener.updates);
+
+    // Lost focus: no tick; regained: ticking again, still clamped.
+    application.OnLoseFocus();
+    EXPECT_FALSE(application.IsActive());
+    clock.AdvanceMicroseconds(10'000);
+    application.Update();
+    application.OnGainFocus();
+    application.Update();
+    EXPECT_EQ((std::vector<int> { 49, 20, 49, 49, 10 }), listener.updates);
+
+    application.OnWindowClose();
+    EXPECT_EQ(1, listener.closes);
+    application.SetListener(nullptr);
+    application.OnWindowClose();
+    application.Update();
+    EXPECT_EQ(1, listener.closes);
+    EXPECT_EQ(5u, listener.updates.size());
+}
+
+} // namespace
