@@ -14,13 +14,13 @@
 #include "tests/Common/App/FakeFrameClock.h"
 #include "tests/support/TempDir.h"
 
+#include "GuiApplication.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
 #include <wx/display.h>
-#include <wx/init.h>
-#include <wx/log.h>
 
 #include <cstdlib>
 #include <vector>
@@ -51,28 +51,12 @@ TEST(ApplicationDeathTest, FrameOperationsBeforeStartupAreFatal)
 // on the recording device.
 class ApplicationTest : public testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (!std::getenv("DISPLAY") || wxTheApp)
-            return;
-        wxApp::SetInstance(new wxApp());
-        int argc = 1;
-        char name[] = "WxWidgetsTests";
-        char* argv[] = { name, nullptr };
-        started_ = wxEntryStart(argc, argv) && wxTheApp->CallOnInit();
-        // A message logged for the GUI would wait in a dialog at clean-up.
-        delete wxLog::SetActiveTarget(new wxLogStderr);
-    }
-    static void TearDownTestSuite()
-    {
-        if (started_)
-            wxEntryCleanup();
-        started_ = false;
-    }
+    static void SetUpTestSuite() { VandrilTest::GuiApplication::Start(); }
+    static void TearDownTestSuite() { VandrilTest::GuiApplication::Stop(); }
 
     void SetUp() override
     {
-        if (!started_)
+        if (!VandrilTest::GuiApplication::IsStarted())
             GTEST_SKIP() << "no display for windows";
         SelectDirect3DImplementation(Direct3DImplementation::Recording);
         SubSystemSingleton<FileSystem, wxWidgets::FileSystem>::Create();
@@ -90,7 +74,7 @@ protected:
 
     void TearDown() override
     {
-        if (!started_)
+        if (!VandrilTest::GuiApplication::IsStarted())
             return;
         Window()->GetFrame()->Destroy();
         wxTheApp->Yield();
@@ -109,7 +93,6 @@ protected:
         return static_cast<wxWidgets::RenderWindow*>(Zobrel::RenderWindow::GetInstance());
     }
 
-    static inline bool started_ = false;
     VandrilTest::TempDir game_;
 };
 

@@ -5,12 +5,13 @@
 #include "Common/Storage/VarManager.h"
 #include "Platforms/Direct3D8/RecordingDevice.h"
 
+#include "GuiApplication.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <wx/frame.h>
 #include <wx/app.h>
-#include <wx/init.h>
 
 #include <cstdlib>
 #include <memory>
@@ -23,26 +24,12 @@ using testing::Contains;
 class wxDxCanvasTest : public testing::Test {
 protected:
     // Windows need the GUI application object, not only the base library.
-    static void SetUpTestSuite()
-    {
-        if (!std::getenv("DISPLAY") || wxTheApp)
-            return;
-        wxApp::SetInstance(new wxApp());
-        int argc = 1;
-        char name[] = "WxWidgetsTests";
-        char* argv[] = {name, nullptr};
-        started_ = wxEntryStart(argc, argv) && wxTheApp->CallOnInit();
-    }
-    static void TearDownTestSuite()
-    {
-        if (started_)
-            wxEntryCleanup();
-        started_ = false;
-    }
+    static void SetUpTestSuite() { VandrilTest::GuiApplication::Start(); }
+    static void TearDownTestSuite() { VandrilTest::GuiApplication::Stop(); }
 
     void SetUp() override
     {
-        if (!started_)
+        if (!VandrilTest::GuiApplication::IsStarted())
             GTEST_SKIP() << "no display for windows";
         SubSystemSingleton<VarManager>::Create();
         VarManager::GetInstance()->SetString("ProductName", "Vandril Test");
@@ -67,7 +54,6 @@ protected:
         return canvas;
     }
 
-    static inline bool started_ = false;
     wxFrame* frame_ = nullptr;
 };
 

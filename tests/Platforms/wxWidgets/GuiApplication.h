@@ -1,0 +1,42 @@
+#pragma once
+
+#include <wx/app.h>
+#include <wx/init.h>
+#include <wx/log.h>
+
+#include <cstdlib>
+
+namespace VandrilTest {
+
+// The GUI application object that windows need, for a test suite's
+// lifetime. Without a display nothing starts and the suite's tests skip.
+class GuiApplication {
+public:
+    static void Start()
+    {
+        if (!std::getenv("DISPLAY") || wxTheApp)
+            return;
+        wxApp::SetInstance(new wxApp());
+        int argc = 1;
+        char name[] = "WxWidgetsTests";
+        char* argv[] = { name, nullptr };
+        started_ = wxEntryStart(argc, argv) && wxTheApp->CallOnInit();
+        // A message logged for the GUI would wait in a dialog at clean-up.
+        if (started_)
+            delete wxLog::SetActiveTarget(new wxLogStderr);
+    }
+
+    static void Stop()
+    {
+        if (started_)
+            wxEntryCleanup();
+        started_ = false;
+    }
+
+    static bool IsStarted() { return started_; }
+
+private:
+    static inline bool started_ = false;
+};
+
+} // namespace VandrilTest
