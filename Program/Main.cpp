@@ -7,6 +7,7 @@
 #include "Common/Storage/BundleSystem.h"
 #include "Common/Storage/TextureAtlasTable.h"
 #include "Platforms/wxWidgets/CrashReporter.h"
+#include "Platforms/wxWidgets/StartupTimeline.h"
 #include "Platforms/wxWidgets/wxZobrelApp.h"
 
 #include <wx/app.h>
@@ -31,6 +32,7 @@ void RegisterEngineClasses()
 
 int main(int argc, char** argv)
 {
+    Zobrel::wxWidgets::MarkStartupTime("main");
     RegisterEngineClasses();
     Zobrel::wxWidgets::InstallDeviceTextures();
     Zobrel::BundleSystem::SetAtlasTableReader(&Zobrel::ReadTextureAtlasTable);

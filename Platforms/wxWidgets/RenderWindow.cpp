@@ -7,6 +7,7 @@
 #include "Platforms/wxWidgets/LaunchMode.h"
 #include "Platforms/wxWidgets/ProgramIcon.h"
 #include "Platforms/wxWidgets/ScreenSaverBlankFrame.h"
+#include "Platforms/wxWidgets/StartupTimeline.h"
 #include "Platforms/wxWidgets/wxDxCanvas.h"
 #include "Platforms/wxWidgets/wxRenderFrame.h"
 
@@ -152,6 +153,7 @@ void RenderWindow::RenderFrame()
         return;
     application->Render();
     canvas_->Present();
+    MarkFirstFrameFinished();
 }
 
 void RenderWindow::OnIdle(wxIdleEvent& event)

@@ -20,6 +20,7 @@
 #include "Platforms/wxWidgets/LaunchMode.h"
 #include "Platforms/wxWidgets/ProfileSystem.h"
 #include "Platforms/wxWidgets/RenderWindow.h"
+#include "Platforms/wxWidgets/StartupTimeline.h"
 
 #include <wx/log.h>
 #include <wx/snglinst.h>
@@ -140,6 +141,7 @@ bool VandrilStartup(int argc, char** argv, int* exitStatus)
     const bool classListMode = HasClassListArgument(argc, argv);
 
     CreateSingletons();
+    MarkStartupTime("singletons");
     if (classListMode) {
         // The singletons stay alive; the program ends without shut-down.
         WriteClassListFile();
