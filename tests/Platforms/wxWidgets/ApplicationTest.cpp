@@ -49,15 +49,13 @@ TEST(ApplicationDeathTest, FrameOperationsBeforeStartupAreFatal)
 // A GUI application object and the services a started application uses: the
 // file and bundle systems, variables, sound, textures and the render window
 // on the recording device.
-class ApplicationTest : public testing::Test {
+class ApplicationTest : public VandrilTest::GuiTest {
 protected:
-    static void SetUpTestSuite() { VandrilTest::GuiApplication::Start(); }
-    static void TearDownTestSuite() { VandrilTest::GuiApplication::Stop(); }
-
     void SetUp() override
     {
-        if (!VandrilTest::GuiApplication::IsStarted())
-            GTEST_SKIP() << "no display for windows";
+        GuiTest::SetUp();
+        if (IsSkipped())
+            return;
         SelectDirect3DImplementation(Direct3DImplementation::Recording);
         SubSystemSingleton<FileSystem, wxWidgets::FileSystem>::Create();
         SubSystemSingleton<BundleSystem>::Create();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <wx/app.h>
 #include <wx/init.h>
 #include <wx/log.h>
@@ -37,6 +39,19 @@ public:
 
 private:
     static inline bool started_ = false;
+};
+
+// A test suite whose tests need windows; they skip without a display.
+class GuiTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() { GuiApplication::Start(); }
+    static void TearDownTestSuite() { GuiApplication::Stop(); }
+
+    void SetUp() override
+    {
+        if (!GuiApplication::IsStarted())
+            GTEST_SKIP() << "no display for windows";
+    }
 };
 
 } // namespace VandrilTest

@@ -21,16 +21,14 @@ namespace {
 using namespace Zobrel;
 using testing::Contains;
 
-class wxDxCanvasTest : public testing::Test {
+// Windows need the GUI application object, not only the base library.
+class wxDxCanvasTest : public VandrilTest::GuiTest {
 protected:
-    // Windows need the GUI application object, not only the base library.
-    static void SetUpTestSuite() { VandrilTest::GuiApplication::Start(); }
-    static void TearDownTestSuite() { VandrilTest::GuiApplication::Stop(); }
-
     void SetUp() override
     {
-        if (!VandrilTest::GuiApplication::IsStarted())
-            GTEST_SKIP() << "no display for windows";
+        GuiTest::SetUp();
+        if (IsSkipped())
+            return;
         SubSystemSingleton<VarManager>::Create();
         VarManager::GetInstance()->SetString("ProductName", "Vandril Test");
         frame_ = new wxFrame(nullptr, wxID_ANY, "canvas", wxDefaultPosition, wxSize(320, 240));
