@@ -1,5 +1,10 @@
 #include "Platforms/wxWidgets/VandrilStartup.h"
 
+#include "Common/App/LuaProfiler.h"
+#include "Common/App/LuaState.h"
+#include "Common/App/PlayHaven.h"
+#include "Common/App/ScriptUtilities.h"
+#include "Common/App/Steam.h"
 #include "Common/Core/DebugOutput.h"
 #include "Common/Core/Fatal.h"
 #include "Common/Core/Paths.h"
@@ -15,7 +20,6 @@
 #include "Common/Storage/FileOpenFlags.h"
 #include "Common/Storage/VarManager.h"
 #include "Platforms/wxWidgets/Application.h"
-#include "Platforms/wxWidgets/ClassListFile.h"
 #include "Platforms/wxWidgets/FileSystem.h"
 #include "Platforms/wxWidgets/LaunchMode.h"
 #include "Platforms/wxWidgets/ProfileSystem.h"
@@ -24,6 +28,8 @@
 
 #include <wx/log.h>
 #include <wx/snglinst.h>
+
+#include <lua.hpp>
 
 #include <clocale>
 #include <strings.h>
@@ -36,6 +42,8 @@ namespace {
     // process end, when wxWidgets is gone and its destructor can no longer
     // run. A lock left behind by a dead process counts as free.
     wxSingleInstanceChecker* InstanceGuard = nullptr;
+    // The game's script state, from start-up to shut-down.
+    lua_State* ScriptState = nullptr;
 
     // Keeps the guard either way; false only when another instance holds it.
     // A guard that cannot be made counts as no other instance.
@@ -57,8 +65,8 @@ namespace {
 
     void CreateSingletons()
     {
-        // Advertising and Steam stand-ins come first once the script host
-        // brings them.
+        SubSystemSingleton<PlayHaven>::Create();
+        SubSystemSingleton<Steam>::Create();
         SubSystemSingleton<Zobrel::FileSystem, FileSystem>::Create();
         SubSystemSingleton<BundleSystem>::Create();
         SubSystemSingleton<Zobrel::ProfileSystem, ProfileSystem>::Create();
@@ -85,6 +93,8 @@ namespace {
         SubSystemSingleton<Zobrel::ProfileSystem, ProfileSystem>::Destroy();
         SubSystemSingleton<BundleSystem>::Destroy();
         SubSystemSingleton<Zobrel::FileSystem, FileSystem>::Destroy();
+        SubSystemSingleton<Steam>::Destroy();
+        SubSystemSingleton<PlayHaven>::Destroy();
     }
 
     std::string BaseFolder()
@@ -112,12 +122,18 @@ namespace {
         bundles->SetBundlePathForWriting(baseFolder);
     }
 
-    // The script host (the Lua state, the profiler module, the script
-    // bindings) is not part of this build yet, so the main script cannot run.
-    [[noreturn]] void RunMainScriptWithoutScriptHost(bool debuggerEnabled)
+    // The engine's script interface joins the state here once its bindings
+    // exist; until then scripts have the Lua libraries and the engine's own
+    // globals only.
+    void OpenScriptInterface(lua_State* L) { (void)L; }
+
+    void StartScriptHost(bool debuggerEnabled)
     {
-        (void)debuggerEnabled;
-        PanicError(__FILE__, __LINE__, "No script host in this build: \"Main.lua\" cannot run");
+        ScriptState = CreateLuaState(debuggerEnabled);
+        // The profiler's reports go where the script's Print goes.
+        OpenProfilerLibrary(ScriptState, &PrintScriptText, ScriptState);
+        lua_settop(ScriptState, 0);
+        OpenScriptInterface(ScriptState);
     }
 
 } // namespace
@@ -144,7 +160,7 @@ bool VandrilStartup(int argc, char** argv, int* exitStatus)
     MarkStartupTime("singletons");
     if (classListMode) {
         // The singletons stay alive; the program ends without shut-down.
-        WriteClassListFile();
+        WriteClassList();
         return false;
     }
 
@@ -152,16 +168,33 @@ bool VandrilStartup(int argc, char** argv, int* exitStatus)
     if (!BundleSystem::GetInstance()->PathExists("Main.lua", FIND_FILE))
         PanicErrorString(__FILE__, __LINE__, Sprintf("Script \"%s\" not found", "Main.lua"));
     FileAttributes::GetInstance()->LoadAll();
-    const bool debuggerEnabled = !BundleSystem::GetInstance()->PathExists("DisableLuaDebugger", FIND_FILE);
-    RunMainScriptWithoutScriptHost(debuggerEnabled);
+    StartScriptHost(!BundleSystem::GetInstance()->PathExists("DisableLuaDebugger", FIND_FILE));
+
+    DebugPrint("Executing Lua script.\n");
+    RunScript(ScriptState, "Main.lua");
+    MarkStartupTime("script");
+    DebugPrint("Lua script finished.\n");
+    return true;
+}
+
+void RunScript(lua_State* L, const std::string& path)
+{
+    if (LoadScriptFile(L, path.c_str()) != 0)
+        PanicErrorString(__FILE__, __LINE__, Sprintf("Failed to load script: %s", lua_tostring(L, -1)));
+    // The debugger's protected call takes this place once the debugger
+    // client is part of the program.
+    if (lua_pcall(L, 0, LUA_MULTRET, 0) != 0)
+        PanicErrorString(__FILE__, __LINE__, Sprintf("Failed to run script: %s", lua_tostring(L, -1)));
 }
 
 int VandrilShutdown()
 {
     delete InstanceGuard;
     InstanceGuard = nullptr;
-    // The script state is closed here (its "Cleanup" first) once the script
-    // host exists.
+    if (ScriptState) {
+        CloseLuaState(ScriptState);
+        ScriptState = nullptr;
+    }
     DestroySingletons();
     return 0;
 }

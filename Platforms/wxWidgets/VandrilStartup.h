@@ -1,5 +1,9 @@
 #pragma once
 
+#include <string>
+
+struct lua_State;
+
 namespace Zobrel::wxWidgets {
 
 // Exit statuses of the program. wxWidgets' own status for a declined start
@@ -16,6 +20,10 @@ enum ExitStatus : int {
 // instance runs, or the class list was written). Never returns after a fatal
 // error.
 bool VandrilStartup(int argc, char** argv, int* exitStatus = nullptr);
+
+// Loads a script through the bundle system and runs it; a script that fails
+// to load or run is fatal.
+void RunScript(lua_State* L, const std::string& path);
 
 // Lets the script clean up, closes it and destroys the singletons. Always 0.
 int VandrilShutdown();
