@@ -4,6 +4,7 @@
 #include "Common/DirectX/DxTexture.h"
 #include "Common/Objects/ObjectClasses.h"
 #include "Common/Render/Font.h"
+#include "Common/Scene/SceneClasses.h"
 #include "Common/Storage/BundleSystem.h"
 #include "Common/Storage/TextureAtlasTable.h"
 #include "Platforms/wxWidgets/CrashReporter.h"
@@ -24,8 +25,7 @@ void RegisterEngineClasses()
     Zobrel::RegisterObjectClasses();
     Zobrel::RegisterAnimationClasses();
     Zobrel::RegisterFontClasses();
-    // The scene classes register here once the scene graph is part of the
-    // program.
+    Zobrel::RegisterSceneClasses();
 }
 
 } // namespace

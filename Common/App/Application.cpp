@@ -6,6 +6,9 @@
 #include "Common/Core/Strings.h"
 #include "Common/Render/RenderSystem.h"
 #include "Common/Render/TextureManager.h"
+#include "Common/Scene/Scene.h"
+#include "Common/Scene/SceneFiles.h"
+#include "Common/Scene/SceneServices.h"
 #include "Common/Sound/SoundSystem.h"
 #include "Common/Storage/BundleSystem.h"
 #include "Common/Storage/FileOpenFlags.h"
@@ -30,14 +33,23 @@ Application::Application(FrameClock& clock)
 {
 }
 
+// The scenes' destructors may still reach the services, so each service is
+// cleared before the object behind it goes.
 Application::~Application()
 {
+    if (rootScene_)
+        rootScene_->GetActors().SetCount(0);
     listener_ = nullptr;
+    delete rootScene_;
+    rootScene_ = nullptr;
+    SetSkin(nullptr);
 }
 
 void Application::Startup()
 {
     RefreshDictionary();
+    rootScene_ = new Scene;
+    SetSkin(new Scene);
 
     VarManager* variables = VarManager::GetInstance();
     const int width = variables->GetAsInteger("RenderWidth");
@@ -51,6 +63,7 @@ void Application::Startup()
     window->SetSize(width, height, fullscreen);
     window->Show();
     const IntVector2 clientSize = window->GetClientSize();
+    rootScene_->SetSize(ToVector(clientSize));
     windowVirtualExtent = Aabb2(Vector2(0, 0), ToVector(clientSize));
     initialized_ = true;
 }
@@ -71,6 +84,8 @@ void Application::Update()
     CheckInitialized();
     // A long stall never moves the game on by more than one step.
     lastTick_ = std::clamp(frameTimer_.Tick(), 0, MaxTickMilliseconds);
+    rootScene_->SafeUpdate(lastTick_);
+    Actor::DeleteKilledActors();
 
     if (listener_ && deviceListChanged_)
         listener_->OnInputDeviceListChange();
@@ -85,20 +100,25 @@ void Application::Update()
 void Application::Render()
 {
     CheckInitialized();
+    rootScene_->LoadResources();
     RenderSystem* renderSystem = RenderSystem::GetInstance();
     renderSystem->BeginFrame();
     renderSystem->SetViewport(IntVector2(0, 0), RenderWindow::GetInstance()->GetClientSize());
     renderSystem->SetProjection2d(windowVirtualExtent.mins.x, windowVirtualExtent.mins.y,
                                   windowVirtualExtent.maxs.x, windowVirtualExtent.maxs.y);
     renderSystem->ClearScreen(clearColor);
+    rootScene_->Render();
     if (showStatistics)
         DrawStatistics();
     renderSystem->EndFrame();
+    rootScene_->UnloadResources();
 }
 
 FrameStatistics Application::GatherStatistics() const
 {
     FrameStatistics statistics;
+    statistics.actorsInScene = rootScene_ ? rootScene_->GetTotalActors() : 0;
+    statistics.actorsAlive = Actor::GetLiveActorCount();
     const TextureManager& textures = TextureManager::GetInstance();
     statistics.textureBytes = textures.CalcMemoryUsage();
     statistics.textureLimitBytes = textures.GetMemoryLimit();
@@ -143,6 +163,44 @@ void Application::AdjustRenderWindow(const IntVector2& size, bool fullscreen)
 {
     windowVirtualExtent = Aabb2(Vector2(0, 0), ToVector(size));
     RenderWindow::GetInstance()->SetSize(size.x, size.y, fullscreen);
+}
+
+void Application::LoadSkin(const std::string& path)
+{
+    CheckInitialized();
+    SetSkin(nullptr);
+    TakeSkin(CreateSceneFromFile(path));
+}
+
+void Application::LoadSkin(const std::string& folder, const std::string& fileName)
+{
+    CheckInitialized();
+    SetSkin(nullptr);
+    TakeSkin(CreateSceneFromFile(folder, fileName));
+}
+
+void Application::TakeSkin(Actor* loaded)
+{
+    Scene* skin = dynamic_cast<Scene*>(loaded);
+    if (!skin) {
+        delete loaded;
+        PanicError(__FILE__, __LINE__, "Failed to load skin");
+    }
+    SetSkin(skin);
+}
+
+void Application::SetSkin(Scene* skin)
+{
+    SceneServices::SetSkinScene(nullptr);
+    delete skin_;
+    skin_ = skin;
+    SceneServices::SetSkinScene(skin_);
+}
+
+void Application::CleanupRootScene()
+{
+    if (rootScene_)
+        rootScene_->GetActors().SetCount(0);
 }
 
 void Application::RefreshDictionary()

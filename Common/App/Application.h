@@ -7,19 +7,21 @@
 #include "Common/Core/IntVector2.h"
 
 #include <memory>
+#include <string>
 
 namespace Zobrel {
 
+class Actor;
 class ApplicationListener;
 class Localization;
+class Scene;
 
 // The engine's application: it owns what the game is drawn into and runs one
 // frame in three calls, ProcessInput, Update and Render, which the render
 // window's idle and paint handlers make. The platform fills in the rest.
 //
-// The root and skin scenes, the focus manager and the cursor manager join
-// this class with the scene graph and input; until then a frame runs without
-// them.
+// The focus manager and the cursor manager join this class with the input
+// system; until then a frame runs without them.
 class Application {
 public:
     static constexpr int MaxTickMilliseconds = 49;
@@ -51,7 +53,16 @@ public:
     ApplicationListener* GetListener() const { return listener_; }
 
     void AdjustRenderWindow(const IntVector2& size, bool fullscreen);
+    // Replaces the skin scene with the scene file's; a file that holds no
+    // scene is fatal.
+    void LoadSkin(const std::string& path);
+    void LoadSkin(const std::string& folder, const std::string& fileName);
     void RefreshDictionary();
+    // Deletes every actor of the root scene.
+    void CleanupRootScene();
+    // Null before Startup.
+    Scene* GetRootScene() const { return rootScene_; }
+    Scene* GetSkin() const { return skin_; }
     const Localization* GetLocalization() const { return localization_.get(); }
 
     FrameTimer& GetFrameTimer() { return frameTimer_; }
@@ -70,7 +81,12 @@ protected:
 
 private:
     void DrawStatistics();
+    // The previous skin is gone before the new one loads.
+    void SetSkin(Scene* skin);
+    void TakeSkin(Actor* loaded);
 
+    Scene* skin_ = nullptr;
+    Scene* rootScene_ = nullptr;
     std::unique_ptr<Localization> localization_;
     FrameTimer frameTimer_;
     int lastTick_ = 0;

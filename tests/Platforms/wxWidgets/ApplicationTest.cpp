@@ -3,7 +3,12 @@
 #include "Common/App/ApplicationListener.h"
 #include "Common/Core/SubSystemSingleton.h"
 #include "Common/DirectX/DxCanvas.h"
+#include "Common/Animation/AnimationClasses.h"
+#include "Common/Objects/ObjectClasses.h"
 #include "Common/Render/TextureManager.h"
+#include "Common/Scene/Scene.h"
+#include "Common/Scene/SceneClasses.h"
+#include "Common/Scene/SceneServices.h"
 #include "Common/Sound/SoundSystem.h"
 #include "Common/Storage/BundleSystem.h"
 #include "Common/Storage/VarManager.h"
@@ -56,6 +61,9 @@ protected:
         GuiTest::SetUp();
         if (IsSkipped())
             return;
+        RegisterObjectClasses();
+        RegisterAnimationClasses();
+        RegisterSceneClasses();
         SelectDirect3DImplementation(Direct3DImplementation::Recording);
         SubSystemSingleton<FileSystem, wxWidgets::FileSystem>::Create();
         SubSystemSingleton<BundleSystem>::Create();
@@ -147,6 +155,31 @@ TEST_F(ApplicationTest, UpdateClampsTheTickAndTellsTheListenerWhileActive)
     application.Update();
     EXPECT_EQ(1, listener.closes);
     EXPECT_EQ(5u, listener.updates.size());
+}
+
+TEST_F(ApplicationTest, LoadSkinReplacesTheSkinSceneAndRefusesOtherActors)
+{
+    game_.WriteFile("Skin.scene", VandrilTest::ReadWholeFile(VandrilTest::FixturePath("Scene/panel.scene")));
+    game_.WriteFile("Skins/Plain.scene", "\"Zobrel::Graphic\" {\n\tName \"NotAScene\"\n}\n");
+    wxWidgets::Application application;
+    application.Startup();
+    ASSERT_NE(nullptr, application.GetSkin());
+    EXPECT_EQ(application.GetSkin(), SceneServices::GetSkinScene());
+
+    application.LoadSkin("Skin.scene");
+    EXPECT_EQ("Root", application.GetSkin()->GetName());
+    EXPECT_EQ(application.GetSkin(), SceneServices::GetSkinScene());
+    EXPECT_DEATH(application.LoadSkin("Skins", "Plain.scene"), "Failed to load skin");
+}
+
+TEST_F(ApplicationTest, DestructionClearsTheSkinServiceBeforeTheScenesGo)
+{
+    {
+        wxWidgets::Application application;
+        application.Startup();
+        application.GetRootScene()->GetActors().Insert(0, new Scene);
+    }
+    EXPECT_EQ(nullptr, SceneServices::GetSkinScene());
 }
 
 } // namespace
