@@ -4,6 +4,7 @@
 #include "Common/DirectX/DxTexture.h"
 #include "Common/Storage/VarManager.h"
 #include "Platforms/Direct3D8/RecordingDevice.h"
+#include "tests/support/Display.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -43,7 +44,7 @@ protected:
     void SetUp() override
     {
         if (!started_)
-            GTEST_SKIP() << "no display for windows";
+            VANDRIL_SKIP_WITHOUT_DISPLAY("no display for windows");
         SubSystemSingleton<VarManager>::Create();
         VarManager::GetInstance()->SetString("ProductName", "Vandril Test");
         frame_ = new wxFrame(nullptr, wxID_ANY, "canvas", wxDefaultPosition, wxSize(320, 240));
