@@ -2,6 +2,7 @@
 
 #include "Common/Core/Fatal.h"
 #include "Common/Core/Strings.h"
+#include "Common/Objects/ArchiveKind.h"
 #include "Common/Objects/IBinaryArchive.h"
 #include "Common/Objects/ITextArchive.h"
 #include "Common/Objects/PropertyRegistration.h"
@@ -36,18 +37,6 @@ std::unique_ptr<Texture> LoadPageStream(Stream& image)
     std::unique_ptr<PlainTexture> page = MakePlainTexture();
     page->LoadFromStream(image, IMAGE_TYPE_PNG, PlainTexture::UPLOAD_MIPMAPS);
     return page;
-}
-
-// Binary archives hold zero bytes among their first four; text never does.
-bool IsBinaryArchive(Stream& stream)
-{
-    char head[4];
-    if (stream.Read(head, 4, false) != 4)
-        return false;
-    for (char byte : head)
-        if (byte == 0)
-            return true;
-    return false;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "Platforms/wxWidgets/wxDxCanvas.h"
 
+#include "tests/Platforms/wxWidgets/GuiTestApp.h"
 #include "Common/Core/SubSystemSingleton.h"
 #include "Common/DirectX/DxTexture.h"
 #include "Common/Storage/VarManager.h"
@@ -21,25 +22,8 @@ namespace {
 using namespace Zobrel;
 using testing::Contains;
 
-class wxDxCanvasTest : public testing::Test {
+class wxDxCanvasTest : public VandrilTest::WithGuiApp<testing::Test> {
 protected:
-    // Windows need the GUI application object, not only the base library.
-    static void SetUpTestSuite()
-    {
-        if (!std::getenv("DISPLAY") || wxTheApp)
-            return;
-        wxApp::SetInstance(new wxApp());
-        int argc = 1;
-        char name[] = "WxWidgetsTests";
-        char* argv[] = {name, nullptr};
-        started_ = wxEntryStart(argc, argv) && wxTheApp->CallOnInit();
-    }
-    static void TearDownTestSuite()
-    {
-        if (started_)
-            wxEntryCleanup();
-        started_ = false;
-    }
 
     void SetUp() override
     {
@@ -68,7 +52,6 @@ protected:
         return canvas;
     }
 
-    static inline bool started_ = false;
     wxFrame* frame_ = nullptr;
 };
 
