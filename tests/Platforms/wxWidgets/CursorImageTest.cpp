@@ -1,7 +1,8 @@
 #include "Platforms/wxWidgets/CursorImage.h"
 
-#include "tests/Platforms/wxWidgets/GuiTestApp.h"
 #include "tests/Common/Storage/StorageFixture.h"
+#include "tests/Platforms/wxWidgets/GuiTestApp.h"
+#include "tests/support/Display.h"
 
 #include <gtest/gtest.h>
 
@@ -141,7 +142,7 @@ TEST_F(CursorImageTest, MissingImageOrOtherPixelFormatCannotBeACursor)
 TEST_F(CursorImageTest, ServerShowsTheImageWithItsClickPoint)
 {
     if (!started_)
-        GTEST_SKIP() << "no display";
+        VANDRIL_SKIP_WITHOUT_DISPLAY("no display");
     SavePng("Cursors/Hand.png", MakeRgbaImage(16, 16));
     const ServerCursor shown = ShowAndReadBack(wxWidgets::CursorImage::Make("Cursors/Hand", 3, 5), IsSixteenWide);
     ASSERT_EQ(shown.width, 16);
@@ -155,7 +156,7 @@ TEST_F(CursorImageTest, ServerShowsTheImageWithItsClickPoint)
 TEST_F(CursorImageTest, EmptyNameHidesTheCursor)
 {
     if (!started_)
-        GTEST_SKIP() << "no display";
+        VANDRIL_SKIP_WITHOUT_DISPLAY("no display");
     SavePng("Cursors/Hand.png", MakeRgbaImage(16, 16));
     // Start from a visible image so that the change is seen.
     ShowAndReadBack(wxWidgets::CursorImage::Make("Cursors/Hand", 0, 0), IsSixteenWide);
