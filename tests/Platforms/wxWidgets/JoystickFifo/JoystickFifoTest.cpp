@@ -23,6 +23,17 @@
 #include <thread>
 #include <unistd.h>
 
+// For ThreadSanitizer builds: wxWidgets ends its joystick reader thread
+// detached, without a join the sanitizer can see, so the reader's last use
+// of its file descriptor and mutex looks unordered with what the main thread
+// does after the thread is gone (reusing the descriptor, destroying the
+// mutex). The library itself is not instrumented.
+extern "C" const char* __tsan_default_suppressions()
+{
+    return "race:libwx_baseu-3.2.so\n"
+           "race:libwx_gtk3u_core-3.2.so\n";
+}
+
 namespace {
 
 using namespace Zobrel;
