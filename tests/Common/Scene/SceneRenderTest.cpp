@@ -24,29 +24,6 @@ struct Drawn {
     std::vector<RecordedVertex> vertices;
 };
 
-// The test's drawing graphic: its rectangle, between the render context's
-// push and pop, then its children.
-class Rectangle : public RTTIClass<Rectangle, Graphic> {
-public:
-    void RenderInContext(const RenderContext& context) override
-    {
-        PushRenderContext(context);
-        RenderSystem::GetInstance()->DrawAabb2d(Vector2(0, 0), GetSize(), context.color, true);
-        Drawn drawn { GetName(), {}, {}, {}, 0, {} };
-        IDirect3DDevice8* device = wxWidgets::GetCurrentCanvas()->device;
-        device->GetTransform(D3DTS_WORLD, &drawn.world);
-        device->GetTransform(D3DTS_PROJECTION, &drawn.projection);
-        device->GetViewport(&drawn.viewport);
-        device->GetRenderState(D3DRS_DESTBLEND, &drawn.destinationBlend);
-        const RecordingDevice* recorder = static_cast<RecordingDevice*>(device);
-        drawn.vertices = DecodeVertices(recorder->Calls().back());
-        log->push_back(drawn);
-        PopRenderContext();
-        Graphic::RenderInContext(context);
-    }
-    std::vector<Drawn>* log = nullptr;
-};
-
 Vector2 Apply(const D3DMATRIX& m, float x, float y)
 {
     return Vector2(x * m._11 + y * m._21 + m._41, x * m._12 + y * m._22 + m._42);
@@ -75,12 +52,20 @@ protected:
         DeviceTest::TearDown();
     }
 
-    Rectangle* Add(Actor* parent, const std::string& name)
+    // A rectangle that notes what it found on the device when it drew.
+    TestRectangle* Add(Actor* parent, const std::string& name)
     {
-        auto* rectangle = new Rectangle();
+        auto* rectangle = new TestRectangle();
         rectangle->SetName(name);
         rectangle->SetCompound(true);
-        rectangle->log = &drawn;
+        rectangle->afterDraw = [this](const TestRectangle& drawer) {
+            Drawn note { drawer.GetName(), {}, {}, {}, 0, DecodeVertices(device->Calls().back()) };
+            device->GetTransform(D3DTS_WORLD, &note.world);
+            device->GetTransform(D3DTS_PROJECTION, &note.projection);
+            device->GetViewport(&note.viewport);
+            device->GetRenderState(D3DRS_DESTBLEND, &note.destinationBlend);
+            drawn.push_back(note);
+        };
         parent->GetActors().Add(rectangle);
         return rectangle;
     }
@@ -120,7 +105,7 @@ TEST_F(SceneRenderTest, FirstChildIsDrawnLastOnTop)
 
 TEST_F(SceneRenderTest, RectangleLandsWhereItsPivotAndPositionPutIt)
 {
-    Rectangle* rectangle = Add(root.get(), "R");
+    TestRectangle* rectangle = Add(root.get(), "R");
     rectangle->SetPivot(Vector2(0.5f, 0.5f));
     rectangle->SetSize(Vector2(100, 50));
     rectangle->SetPosition(Vector2(200, 100));
@@ -147,11 +132,11 @@ TEST_F(SceneRenderTest, RectangleLandsWhereItsPivotAndPositionPutIt)
 TEST_F(SceneRenderTest, ColourIsModulatedAndBlendModeInherited)
 {
     root->SetColor(0xFF808080);
-    Rectangle* outer = Add(root.get(), "outer");
+    TestRectangle* outer = Add(root.get(), "outer");
     outer->SetBlendMode(BLEND_ADD);
     outer->SetColor(0x80FF0000);
     Add(outer, "inner");
-    Rectangle* own = Add(outer, "own");
+    TestRectangle* own = Add(outer, "own");
     own->SetBlendMode(BLEND_MODULATE);
     Frame();
     ASSERT_EQ(DrawnNames(), (std::vector<std::string> { "outer", "own", "inner" }));
@@ -170,7 +155,7 @@ TEST_F(SceneRenderTest, SceneOnARenderTargetDrawsItsChildrenIntoTheTexture)
     target->SetPosition(Vector2(300, 300));
     target->SetColor(0x80FFFFFF);
     root->GetActors().Add(target);
-    Rectangle* child = Add(target, "child");
+    TestRectangle* child = Add(target, "child");
     child->SetSize(Vector2(128, 64));
     Frame();
     const size_t screenOnly = device->CallTexts("SetRenderTarget").size();
