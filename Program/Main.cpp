@@ -8,6 +8,8 @@
 #include "Common/Storage/BundleSystem.h"
 #include "Common/Objects/TextureAtlasTable.h"
 #include "Platforms/wxWidgets/CrashReporter.h"
+#include "Platforms/wxWidgets/PlatformFiles.h"
+#include "Platforms/wxWidgets/PlatformInput.h"
 #include "Platforms/wxWidgets/StartupTimeline.h"
 #include "Platforms/wxWidgets/wxZobrelApp.h"
 
@@ -34,6 +36,8 @@ int main(int argc, char** argv)
 {
     Zobrel::wxWidgets::MarkStartupTime("main");
     RegisterEngineClasses();
+    Zobrel::wxWidgets::InstallPlatformFiles();
+    Zobrel::wxWidgets::InstallPlatformInput();
     Zobrel::wxWidgets::InstallDeviceTextures();
     Zobrel::BundleSystem::SetAtlasTableReader(&Zobrel::ReadTextureAtlasTable);
     Zobrel::wxWidgets::CrashReporter::Install();
