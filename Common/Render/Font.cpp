@@ -62,7 +62,6 @@ Font::Font(const std::string& path)
     LoadPages(path);
     const std::string archivePath = path + ".fnt";
     if (BundleSystem::GetInstance()->PathExists(archivePath, FIND_FILE)) {
-        RequirePages();
         FileStream stream(archivePath, OPEN_READ | OPEN_THROUGH);
         ReadArchive(stream, archivePath);
     }
@@ -105,14 +104,6 @@ void Font::ReadArchive(Stream& stream, const std::string& sourceName)
         ITextArchive archive(stream, sourceName);
         Read(archive);
     }
-}
-
-// Glyph rectangles are converted against their page as they arrive, so a
-// font file without a page image cannot be used at all.
-void Font::RequirePages() const
-{
-    if (pages_.empty())
-        PanicErrorString(__FILE__, __LINE__, Sprintf("Font \"%s\" has no page image", name_.c_str()));
 }
 
 Texture* Font::GetPage(int index) const

@@ -1,4 +1,4 @@
-#include "tests/Common/Objects/SpecifiedClasses.h"
+#include "tests/Common/Objects/EngineClassTable.h"
 #include "tests/Common/Scene/SceneFixtures.h"
 
 #include "Common/Animation/AnimatorRegistry.h"
@@ -31,7 +31,7 @@ TEST(SceneClasses, RegisteredAsTheClassTableSays)
     for (const char* name : { "Zobrel::Actor", "Zobrel::Marker", "Zobrel::Graphic", "Zobrel::Control",
              "Zobrel::Scene", "Zobrel::RootScene" })
         EXPECT_NE(ClassRegistry::GetInstance().FindClass(name), nullptr) << name;
-    ObjectsTest::ExpectRegisteredClassesAsSpecified();
+    ObjectsTest::ExpectRegisteredClassesInTable();
 }
 
 TEST(SceneClasses, PropertiesInRegistrationOrder)

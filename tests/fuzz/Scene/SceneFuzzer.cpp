@@ -21,6 +21,7 @@
 #include "Common/Storage/VarManager.h"
 #include "Platforms/Direct3D8/RecordingDevice.h"
 #include "Platforms/wxWidgets/FileSystem.h"
+#include "Platforms/wxWidgets/PlatformFiles.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -68,6 +69,7 @@ void StartOnce()
     RegisterObjectClasses();
     RegisterAnimationClasses();
     RegisterSceneClasses();
+    wxWidgets::InstallPlatformFiles();
     SubSystemSingleton<FileSystem, wxWidgets::FileSystem>::Create();
     SubSystemSingleton<BundleSystem>::Create();
     SubSystemSingleton<VarManager>::Create();
