@@ -1,0 +1,39 @@
+#pragma once
+
+#include "ScriptDebugger/Common/Command.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+
+namespace Kelvash::Detail {
+
+// Received commands on their way from the network thread to the script
+// thread. The waiter tests the queue and sleeps under the queue's own lock,
+// so a command appended meanwhile always wakes it.
+class CommandQueue {
+public:
+    CommandQueue() = default;
+    // Responses of commands never dispatched are destroyed with the queue.
+    ~CommandQueue();
+    CommandQueue(const CommandQueue&) = delete;
+    CommandQueue& operator=(const CommandQueue&) = delete;
+
+    void Push(const Command& command);
+    // Takes the front command out; false when the queue is empty.
+    bool Pop(Command& command);
+    bool IsEmpty();
+    // Wakes a waiter without queueing anything.
+    void Wake();
+    // Returns when a command is queued, Wake was called or the deadline passed.
+    void WaitUntil(std::chrono::steady_clock::time_point deadline);
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_signal;
+    std::deque<Command> m_commands;
+    bool m_woken = false;
+};
+
+} // namespace Kelvash::Detail
