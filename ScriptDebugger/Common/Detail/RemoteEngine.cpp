@@ -112,7 +112,8 @@ void RemoteEngine::Send(std::int32_t type, std::string body)
     std::lock_guard lock(m_lock);
     if (!m_connection)
         return;
-    m_connection->Write(MakeHeader(type, static_cast<std::int32_t>(body.size()), 0), std::move(body));
+    const CommandHeader header = MakeHeader(type, static_cast<std::int32_t>(body.size()), 0);
+    m_connection->Write(header, std::move(body));
 }
 
 void RemoteEngine::Request(std::int32_t type, std::string body, Command::Response* response)
@@ -131,7 +132,8 @@ void RemoteEngine::Reply(const Command& request, std::int32_t type, std::string 
     std::lock_guard lock(m_lock);
     if (!m_connection)
         return;
-    m_connection->Write(MakeHeader(type, static_cast<std::int32_t>(body.size()), request.Id()), std::move(body));
+    const CommandHeader header = MakeHeader(type, static_cast<std::int32_t>(body.size()), request.Id());
+    m_connection->Write(header, std::move(body));
 }
 
 void RemoteEngine::SendPaused(bool paused) { Send(CMD_PAUSED, EncodeBool(paused)); }
@@ -229,7 +231,8 @@ void RemoteEngine::Deliver(Command& command)
 void RemoteEngine::DeliverLocal(std::int32_t type, std::string body)
 {
     std::lock_guard lock(m_lock);
-    Command command(MakeHeader(type, static_cast<std::int32_t>(body.size()), 0), std::move(body));
+    const CommandHeader header = MakeHeader(type, static_cast<std::int32_t>(body.size()), 0);
+    Command command(header, std::move(body));
     Deliver(command);
 }
 
