@@ -86,19 +86,43 @@ std::string WireReader::Str()
     return value;
 }
 
-FakeDebugger::FakeDebugger(std::array<unsigned char, 12> handshakeReply)
-    : handshakeReply_(handshakeReply)
+namespace {
+
+// Binds a TCP socket to the loopback address with a port of the system's
+// choice and returns the port.
+std::uint16_t BindLoopback(int socket)
 {
-    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address {};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = 0;
-    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener_, 4) != 0)
-        ADD_FAILURE() << "fake debugger cannot listen";
+    if (::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+        ADD_FAILURE() << "cannot bind a loopback port";
     socklen_t length = sizeof address;
-    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
+    ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length);
+    return ntohs(address.sin_port);
+}
+
+} // namespace
+
+RefusingPort::RefusingPort()
+    : socket_(::socket(AF_INET, SOCK_STREAM, 0))
+    , port_(BindLoopback(socket_))
+{
+}
+
+RefusingPort::~RefusingPort()
+{
+    ::close(socket_);
+}
+
+FakeDebugger::FakeDebugger(std::array<unsigned char, 12> handshakeReply)
+    : handshakeReply_(handshakeReply)
+{
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    port_ = BindLoopback(listener_);
+    if (::listen(listener_, 4) != 0)
+        ADD_FAILURE() << "fake debugger cannot listen";
     thread_ = std::thread([this] { Run(); });
 }
 

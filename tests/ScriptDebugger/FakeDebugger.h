@@ -100,4 +100,19 @@ private:
     bool stopping_ = false;
 };
 
+// A loopback port where nothing listens: bound, never listening, so a
+// connection to it is refused at once.
+class RefusingPort {
+public:
+    RefusingPort();
+    ~RefusingPort();
+    RefusingPort(const RefusingPort&) = delete;
+    RefusingPort& operator=(const RefusingPort&) = delete;
+    std::uint16_t Port() const { return port_; }
+
+private:
+    int socket_ = -1;
+    std::uint16_t port_ = 0;
+};
+
 } // namespace Kelvash::Testing
