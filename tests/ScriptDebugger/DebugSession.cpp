@@ -20,9 +20,9 @@ DebugSession::~DebugSession()
 }
 
 void DebugSession::Start(const std::string& code, const std::string& chunkName,
-    const std::function<void()>& beforeStart)
+    const std::function<void()>& beforeStart, std::function<void(lua_State*)> afterRun)
 {
-    script_ = std::thread([this, code, chunkName] {
+    script_ = std::thread([this, code, chunkName, afterRun] {
         lua_State* L = luaL_newstate();
         Attach(L);
         if (luaL_loadbuffer(L, code.data(), code.size(), chunkName.c_str()) != 0) {
@@ -31,6 +31,8 @@ void DebugSession::Start(const std::string& code, const std::string& chunkName,
             return;
         }
         result_ = PCall(L, 0, 0, 0);
+        if (afterRun)
+            afterRun(L);
         std::unique_lock lock(mutex_);
         released_.wait_for(lock, 10s, [this] { return release_; });
         Detach(L);
@@ -55,11 +57,14 @@ int DebugSession::Finish()
 Stop DebugSession::ExpectStop()
 {
     Stop stop;
-    auto paused = fake.NextOfType(CMD_PAUSED);
+    // The CMD_PAUSED false of the stop before may come first.
+    std::optional<Frame> paused;
+    do
+        paused = fake.NextOfType(CMD_PAUSED);
+    while (paused && paused->body != Wire().Bool(true).Bytes());
     EXPECT_TRUE(paused);
     if (!paused)
         return stop;
-    EXPECT_EQ(paused->body, Wire().Bool(true).Bytes());
     auto notice = fake.NextOfType(CMD_STOPPED);
     EXPECT_TRUE(notice);
     if (!notice)

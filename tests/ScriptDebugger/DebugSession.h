@@ -32,9 +32,10 @@ public:
 
     // Attaches, loads `code` as the chunk `chunkName` and runs it through
     // Kelvash::PCall. `beforeStart` runs on the test thread once the client
-    // is connected, before CMD_START is sent.
+    // is connected, before CMD_START is sent; `afterRun` on the script thread
+    // once the chunk has returned, before the state is detached.
     void Start(const std::string& code, const std::string& chunkName = "@t.lua",
-        const std::function<void()>& beforeStart = {});
+        const std::function<void()>& beforeStart = {}, std::function<void(lua_State*)> afterRun = {});
     // Lets the script thread detach and waits for it; the PCall result. The
     // state stays attached until then, so nothing sent last is cut off.
     int Finish();
