@@ -4,6 +4,8 @@
 #include "ScriptDebugger/Common/Detail/Connector.h"
 #include "ScriptDebugger/Common/Detail/Responses.h"
 
+#include <boost/asio/post.hpp>
+
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -34,7 +36,8 @@ RemoteEngine::~RemoteEngine()
         m_wake = nullptr;
     }
     // The network thread takes the engine lock in its loop, so it is joined
-    // with the lock released.
+    // with the lock released; the empty completion ends its idle wait at once.
+    boost::asio::post(m_io, [] {});
     m_thread.join();
     m_pending.clear();
     m_connection.reset();
