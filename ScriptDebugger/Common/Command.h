@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Kelvash {
@@ -80,6 +81,25 @@ struct Breakpoint {
         return a.source.compare(b.source) <=> 0;
     }
     friend bool operator==(const Breakpoint&, const Breakpoint&) = default;
+};
+
+// A breakpoint's place without owning its text, for lookups on every line.
+struct BreakpointKey {
+    std::string_view source;
+    std::int32_t line = 0;
+};
+
+// Orders breakpoints and keys by line, then source, so that the set can be
+// searched with a key without copying the chunk name.
+struct BreakpointLess {
+    using is_transparent = void;
+    template <typename A, typename B>
+    bool operator()(const A& a, const B& b) const
+    {
+        if (a.line != b.line)
+            return a.line < b.line;
+        return std::string_view(a.source) < std::string_view(b.source);
+    }
 };
 
 struct StackLevel {

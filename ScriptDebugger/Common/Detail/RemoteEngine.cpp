@@ -76,12 +76,6 @@ std::int32_t RemoteEngine::StartServer(std::uint16_t port)
     return StartConnector<ServerConnector>([&](ServerConnector& c) { return c.Listen(port); });
 }
 
-bool RemoteEngine::IsConnected()
-{
-    std::lock_guard lock(m_lock);
-    return m_connection != nullptr;
-}
-
 bool RemoteEngine::IsClosed()
 {
     std::lock_guard lock(m_lock);
@@ -245,6 +239,7 @@ bool RemoteEngine::OnConnected(const std::shared_ptr<Connection>& connection)
     if (m_connection)
         return false;
     m_connection = connection;
+    m_connected = true;
     m_connector.reset();
     DeliverLocal(CMD_NONE, {});
     return true;
@@ -256,6 +251,7 @@ void RemoteEngine::OnDisconnected(const std::shared_ptr<Connection>& connection,
     if (!connection || connection != m_connection)
         return;
     m_connection.reset();
+    m_connected = false;
     m_connector.reset();
     DeliverLocal(CMD_ABORT, {});
 }

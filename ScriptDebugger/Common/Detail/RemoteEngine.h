@@ -7,6 +7,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/system/error_code.hpp>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -52,7 +53,8 @@ public:
 
     std::int32_t StartClient(const std::string& host, std::uint16_t port);
     std::int32_t StartServer(std::uint16_t port);
-    bool IsConnected();
+    // Lock-free: the hook asks on every line.
+    bool IsConnected() const { return m_connected.load(std::memory_order_acquire); }
     bool IsClosed();
     void SetCommandCallback(CommandCallback callback);
     // Called on the network thread whenever an attempt fails, so that a
@@ -115,6 +117,7 @@ private:
     std::optional<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> m_work;
     std::shared_ptr<Connector> m_connector;
     std::shared_ptr<Connection> m_connection;
+    std::atomic<bool> m_connected { false };
     std::int32_t m_nextId;
     bool m_closed = false;
     std::thread m_thread;

@@ -13,6 +13,7 @@ void CommandQueue::Push(const Command& command)
     {
         std::lock_guard lock(m_lock);
         m_commands.push_back(command);
+        m_size.store(m_commands.size(), std::memory_order_release);
     }
     m_signal.notify_all();
 }
@@ -24,13 +25,8 @@ bool CommandQueue::Pop(Command& command)
         return false;
     command = std::move(m_commands.front());
     m_commands.pop_front();
+    m_size.store(m_commands.size(), std::memory_order_release);
     return true;
-}
-
-bool CommandQueue::IsEmpty()
-{
-    std::lock_guard lock(m_lock);
-    return m_commands.empty();
 }
 
 void CommandQueue::Wake()

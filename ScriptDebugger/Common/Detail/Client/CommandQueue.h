@@ -2,6 +2,7 @@
 
 #include "ScriptDebugger/Common/Command.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -23,7 +24,8 @@ public:
     void Push(const Command& command);
     // Takes the front command out; false when the queue is empty.
     bool Pop(Command& command);
-    bool IsEmpty();
+    // Lock-free: the hook asks on every line.
+    bool IsEmpty() const { return m_size.load(std::memory_order_acquire) == 0; }
     // Wakes a waiter without queueing anything.
     void Wake();
     // Returns when a command is queued, Wake was called or the deadline passed.
@@ -34,6 +36,7 @@ private:
     std::condition_variable m_signal;
     std::deque<Command> m_commands;
     bool m_woken = false;
+    std::atomic<std::size_t> m_size { 0 };
 };
 
 } // namespace Kelvash::Detail

@@ -104,7 +104,7 @@ public:
     std::int32_t GetStopSerial() const { return m_stopSerial; }
     bool IsHookEnabled() const { return m_hookEnabled; }
     bool IsStarted() const { return m_started; }
-    const std::set<Breakpoint>& GetBreakpoints() const { return m_breakpoints; }
+    const std::set<Breakpoint, BreakpointLess>& GetBreakpoints() const { return m_breakpoints; }
 
     // Shortens the start-up wait (tests only; the default is 10 s).
     static void SetStartWaitForTesting(std::chrono::milliseconds wait);
@@ -143,7 +143,8 @@ private:
     std::vector<CallFrame> m_stepFrames;
     CommandQueue m_commands;
     std::unique_ptr<RemoteEngine> m_engine;
-    std::set<Breakpoint> m_breakpoints;
+    std::set<Breakpoint, BreakpointLess> m_breakpoints;
+    SourceNames m_sourceNames;
     std::int32_t m_nextHandle = 2;
 };
 

@@ -52,19 +52,21 @@ void Context::NormalizeFrames(ThreadRecord& record, lua_State* L, int depth, int
         frames.pop_back();
 }
 
+// Each event asks Lua only for what it uses: the call event records the whole
+// frame, a return needs none, and a line event only moves the frame's line.
 void Context::OnHook(lua_State* L, lua_Debug* ar)
 {
     if (!m_hookEnabled || m_queryRunning)
         return;
     std::unique_lock lock(m_lock);
     KELVASH_ASSERT(m_debugState != DEBUGSTATE_INITIAL && "Not initialized");
-    lua_getinfo(L, "nSl", ar);
     ThreadRecord& record = *m_threadStack.back();
     std::vector<CallFrame>& frames = record.callFrames;
     switch (ar->event) {
     case LUA_HOOKCALL:
+        lua_getinfo(L, "nSl", ar);
         NormalizeFrames(record, L, ar->i_ci, ar->event);
-        frames.emplace_back().Assign(L, *ar);
+        frames.emplace_back().Assign(L, *ar, m_sourceNames);
         return;
     case LUA_HOOKRET:
     case LUA_HOOKTAILRET:
@@ -77,14 +79,21 @@ void Context::OnHook(lua_State* L, lua_Debug* ar)
             frames.pop_back();
         return;
     default:
+        lua_getinfo(L, "Sl", ar);
         NormalizeFrames(record, L, ar->i_ci, LUA_HOOKLINE);
-        if (frames.empty() || frames.back().depth < ar->i_ci)
-            frames.emplace_back();
-        frames.back().Assign(L, *ar);
+        if (frames.empty() || frames.back().depth < ar->i_ci) {
+            // The hook came in while this function was already running.
+            lua_getinfo(L, "n", ar);
+            frames.emplace_back().Assign(L, *ar, m_sourceNames);
+        } else {
+            frames.back().currentLine = ar->currentline;
+        }
         break;
     }
     if (ShouldStop(record, *ar))
         SetState(DEBUGSTATE_BREAK);
+    if (m_debugState != DEBUGSTATE_BREAK && m_commands.IsEmpty() && m_engine->IsConnected())
+        return;
     PauseLoop(L, *ar);
 }
 
@@ -97,7 +106,7 @@ bool Context::ShouldStop(const ThreadRecord& record, const lua_Debug& ar)
         return true;
     if (m_breakpoints.empty() || !ar.source)
         return false;
-    return m_breakpoints.contains(Breakpoint { ar.source, ar.currentline - 1 });
+    return m_breakpoints.contains(BreakpointKey { ar.source, ar.currentline - 1 });
 }
 
 void Context::PauseLoop(lua_State* L, const lua_Debug& ar)

@@ -175,7 +175,7 @@ std::vector<BacktraceEntry> Context::GetBacktrace()
     for (auto record = m_threadStack.rbegin(); record != m_threadStack.rend(); ++record) {
         const std::vector<CallFrame>& frames = (*record)->callFrames;
         for (auto frame = frames.rbegin(); frame != frames.rend(); ++frame) {
-            entries.push_back(BacktraceEntry { (*record)->handle, FunctionDescription(*frame), frame->source,
+            entries.push_back(BacktraceEntry { (*record)->handle, FunctionDescription(*frame), frame->Source(),
                 frame->shortSource.data(), frame->currentLine, level++ });
         }
     }
