@@ -9,6 +9,7 @@
 // Also the start-up cost every run pays when no debugger listens: Attach
 // against a plain refused connect (goal: within 20 ms of it).
 #include "ScriptDebugger/Common/Kelvash.h"
+#include "tests/ScriptDebugger/LoopbackPort.h"
 
 #include <lua.hpp>
 
@@ -28,6 +29,8 @@
 
 namespace {
 
+using Kelvash::Testing::BindLoopback;
+
 const char* const workload = R"(
 local function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end
 local total = fib(16)
@@ -41,17 +44,6 @@ for i = 1, 2000 do
 end
 return total
 )";
-
-std::uint16_t BindLoopback(int socket)
-{
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length);
-    return ntohs(address.sin_port);
-}
 
 void PutFrame(std::string& out, std::int32_t type, const std::string& body)
 {

@@ -1,4 +1,5 @@
 #include "tests/ScriptDebugger/FakeDebugger.h"
+#include "tests/ScriptDebugger/LoopbackPort.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -86,29 +87,12 @@ std::string WireReader::Str()
     return value;
 }
 
-namespace {
-
-// Binds a TCP socket to the loopback address with a port of the system's
-// choice and returns the port.
-std::uint16_t BindLoopback(int socket)
-{
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    if (::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
-        ADD_FAILURE() << "cannot bind a loopback port";
-    socklen_t length = sizeof address;
-    ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length);
-    return ntohs(address.sin_port);
-}
-
-} // namespace
-
 RefusingPort::RefusingPort()
     : socket_(::socket(AF_INET, SOCK_STREAM, 0))
     , port_(BindLoopback(socket_))
 {
+    if (port_ == 0)
+        ADD_FAILURE() << "cannot bind a loopback port";
 }
 
 RefusingPort::~RefusingPort()
@@ -121,7 +105,7 @@ FakeDebugger::FakeDebugger(std::array<unsigned char, 12> handshakeReply)
 {
     listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
     port_ = BindLoopback(listener_);
-    if (::listen(listener_, 4) != 0)
+    if (port_ == 0 || ::listen(listener_, 4) != 0)
         ADD_FAILURE() << "fake debugger cannot listen";
     thread_ = std::thread([this] { Run(); });
 }

@@ -8,10 +8,7 @@
 
 #include <lua.hpp>
 
-#include <sys/socket.h>
-#include <netinet/in.h>
-#include <arpa/inet.h>
-#include <unistd.h>
+#include "tests/ScriptDebugger/LoopbackPort.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -133,18 +130,8 @@ paused(1, 2)
 
 std::uint16_t RefusingPort()
 {
-    static int socket = -1;
-    static std::uint16_t port = 0;
-    if (socket < 0) {
-        socket = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        socklen_t length = sizeof address;
-        ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length);
-        port = ntohs(address.sin_port);
-    }
+    static const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    static const std::uint16_t port = Kelvash::Testing::BindLoopback(socket);
     return port;
 }
 
