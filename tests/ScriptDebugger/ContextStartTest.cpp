@@ -2,6 +2,7 @@
 #include "ScriptDebugger/Common/Detail/Client/Context.h"
 #include "ScriptDebugger/Common/Detail/Client/ThreadLibs.h"
 #include "ScriptDebugger/Common/Kelvash.h"
+#include "ScriptDebugger/Common/KelvashAssert.h"
 #include "tests/ScriptDebugger/DebugSession.h"
 
 #include <gtest/gtest.h>
@@ -104,6 +105,22 @@ TEST(Startup, BreakpointsSentBeforeStartAreInPlace)
     session.Acknowledge(stop);
     session.Send(CMD_CONTINUE);
     EXPECT_EQ(session.Finish(), 0);
+}
+
+// A start command taken in the wait's last pass counts, however short the
+// wait: the flag is tested before the deadline.
+TEST(Startup, StartTakenInTheLastPassCounts)
+{
+    const int failuresBefore = AssertionFailureCount();
+    {
+        Context context;
+        Context::SetStartWaitForTesting(0ms);
+        context.OnCommand(Command(CommandHeader { CMD_START, 2, 0 }, {}));
+        EXPECT_EQ(context.WaitForStart(), 0);
+        Context::SetStartWaitForTesting(10s);
+    }
+    // Destroyed without ever having a main state: reported, not fatal.
+    EXPECT_EQ(AssertionFailureCount(), failuresBefore + 1);
 }
 
 TEST(Output, ScriptErrorIsSentAsErrorRecord)
