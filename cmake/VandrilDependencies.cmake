@@ -12,6 +12,8 @@ pkg_check_modules(THEORA REQUIRED IMPORTED_TARGET theoradec)
 pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11 xscrnsaver)
+# Tests read the pointer image the X server shows.
+pkg_check_modules(XFIXES REQUIRED IMPORTED_TARGET xfixes)
 
 find_package(wxWidgets REQUIRED COMPONENTS gl qa core base)
 add_library(Vandril_wx INTERFACE)

@@ -4,6 +4,7 @@
 #include "Common/Objects/ClassRegistry.h"
 #include "Common/Objects/CollectionInfo.h"
 #include "Common/Objects/IBinaryArchive.h"
+#include "Common/Objects/LiveObjects.h"
 #include "Common/Objects/OArchive.h"
 #include "Common/Objects/PropertyInfo.h"
 
@@ -73,10 +74,12 @@ namespace {
 Object::Object()
     : objectId(NextObjectId++)
 {
+    LiveObjects::Record(this, objectId);
 }
 
 Object::~Object()
 {
+    LiveObjects::Erase(this);
     objectId = 0;
     delete runtimeClass;
 }

@@ -2,6 +2,7 @@
 
 #include "Common/Core/Fatal.h"
 #include "Common/Core/Strings.h"
+#include "Common/Objects/ArchiveKind.h"
 #include "Common/Objects/IBinaryArchive.h"
 #include "Common/Objects/ITextArchive.h"
 #include "Common/Objects/PropertyRegistration.h"
@@ -38,18 +39,6 @@ std::unique_ptr<Texture> LoadPageStream(Stream& image)
     return page;
 }
 
-// Binary archives hold zero bytes among their first four; text never does.
-bool IsBinaryArchive(Stream& stream)
-{
-    char head[4];
-    if (stream.Read(head, 4, false) != 4)
-        return false;
-    for (char byte : head)
-        if (byte == 0)
-            return true;
-    return false;
-}
-
 } // namespace
 
 void RegisterFontClasses()
@@ -73,7 +62,6 @@ Font::Font(const std::string& path)
     LoadPages(path);
     const std::string archivePath = path + ".fnt";
     if (BundleSystem::GetInstance()->PathExists(archivePath, FIND_FILE)) {
-        RequirePages();
         FileStream stream(archivePath, OPEN_READ | OPEN_THROUGH);
         ReadArchive(stream, archivePath);
     }
@@ -116,14 +104,6 @@ void Font::ReadArchive(Stream& stream, const std::string& sourceName)
         ITextArchive archive(stream, sourceName);
         Read(archive);
     }
-}
-
-// Glyph rectangles are converted against their page as they arrive, so a
-// font file without a page image cannot be used at all.
-void Font::RequirePages() const
-{
-    if (pages_.empty())
-        PanicErrorString(__FILE__, __LINE__, Sprintf("Font \"%s\" has no page image", name_.c_str()));
 }
 
 Texture* Font::GetPage(int index) const

@@ -66,7 +66,6 @@ private:
     friend class FontCharPairCollection;
 
     void LoadPages(const std::string& path);
-    void RequirePages() const;
     void ReadArchive(Stream& stream, const std::string& sourceName);
     void BuildGlyphTables();
     float AdvanceOf(const FontChar& glyph, char16_t previous, float scale) const;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Common/Core/wxWidgets/Thread.h"
+#include "Common/Core/StdThreads/Thread.h"
 #include "Common/Render/MemoryTexture.h"
 #include "Common/Render/RenderTargetTexture.h"
 #include "Common/Render/Texture.h"

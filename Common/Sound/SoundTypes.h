@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Common/Animation/AnimatedEnumerations.h" // SoundGroupType, which animators key
+
 #include <cstdint>
 
 namespace Zobrel {
@@ -18,26 +20,5 @@ inline SoundHandle MakeSoundHandle(std::uint32_t& generation, int slot)
     } while ((generation & 0x0FFFFFFFu) == 0);
     return (generation << 4) | static_cast<SoundHandle>(slot);
 }
-
-enum SoundGroupType {
-    SOUND_GROUP_MASTER = 0,
-    SOUND_GROUP_MUSIC,
-    SOUND_GROUP_MUSIC_SUB_0,
-    SOUND_GROUP_MUSIC_SUB_1,
-    SOUND_GROUP_AMBIENT,
-    SOUND_GROUP_AMBIENT_SUB_0,
-    SOUND_GROUP_AMBIENT_SUB_1,
-    SOUND_GROUP_SFX,
-    SOUND_GROUP_SFX_SUB_0,
-    SOUND_GROUP_SFX_SUB_1,
-    SOUND_GROUP_SFX_SUB_2,
-    SOUND_GROUP_SFX_SUB_3,
-    SOUND_GROUP_SFX_SUB_4,
-    SOUND_GROUP_SFX_SUB_5,
-    SOUND_GROUP_UI,
-    SOUND_GROUP_UI_SUB_0,
-    SOUND_GROUP_UI_SUB_1,
-    SOUND_GROUP_MAX,
-};
 
 } // namespace Zobrel

@@ -1,8 +1,14 @@
 #include "Common/Storage/FileSystem.h"
 
 #include "Common/Core/Fatal.h"
+#include "Common/Core/InstalledService.h"
 
 namespace Zobrel {
+
+FileSystem* FileSystem::GetInstance()
+{
+    return InstalledService<FileSystem>::Instance();
+}
 
 FileSystem::~FileSystem() = default;
 
@@ -33,15 +39,25 @@ bool FileSystem::IsFileAtEof(FileHandle* handle)
 ReplaceFileResult FileSystem::ReplaceFile(
     const std::string& path, std::initializer_list<std::string_view> contents, int openFlags)
 {
+    return ReplaceFile(
+        path,
+        [this, contents](FileHandle* handle) {
+            for (std::string_view part : contents) {
+                const int size = static_cast<int>(part.size());
+                if (size != 0 && WriteFile(handle, part.data(), size) != size)
+                    return false;
+            }
+            return true;
+        },
+        openFlags);
+}
+
+ReplaceFileResult FileSystem::ReplaceFile(const std::string& path, const ContentWriter& write, int openFlags)
+{
     const std::string temporary = path + REPLACING_SUFFIX;
     ReplaceFileResult failure = REPLACE_NOT_CREATED;
     if (FileHandle* handle = OpenFile(temporary, OPEN_WRITE | OPEN_CREATE_ALWAYS | openFlags)) {
-        bool written = true;
-        for (std::string_view part : contents) {
-            const int size = static_cast<int>(part.size());
-            written = written && (size == 0 || WriteFile(handle, part.data(), size) == size);
-        }
-        written = written && SyncFile(handle);
+        bool written = write(handle) && SyncFile(handle);
         CloseFile(handle);
         if (written && Rename(temporary, path))
             return REPLACE_DONE;

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <initializer_list>
 #include <string>
@@ -30,6 +31,8 @@ public:
     // Installed by the application; this platform never calls it.
     using Callback = bool (*)(int code, const char* path, void* user);
 
+    // The platform's file system, once the program's start-up has installed
+    // it (InstalledService<FileSystem>::Install).
     static FileSystem* GetInstance();
 
     virtual int GetLastError() { return lastError_; }
@@ -73,6 +76,10 @@ public:
     // last error keeps the cause.
     ReplaceFileResult ReplaceFile(
         const std::string& path, std::initializer_list<std::string_view> contents, int openFlags = 0);
+    // The same, with the contents written by `write` through this file system
+    // to the handle it is given; false from `write` fails the save.
+    using ContentWriter = std::function<bool(FileHandle* handle)>;
+    ReplaceFileResult ReplaceFile(const std::string& path, const ContentWriter& write, int openFlags = 0);
     static constexpr const char* REPLACING_SUFFIX = ".saving";
 
     void SetCallback(Callback callback, void* user);

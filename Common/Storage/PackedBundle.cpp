@@ -17,6 +17,8 @@ FileSystem* Disk()
     return FileSystem::GetInstance();
 }
 
+constexpr std::int64_t COPY_CHUNK_BYTES = 65536;
+
 } // namespace
 
 std::unique_ptr<PackedBundle> PackedBundle::Open(const std::string& path, int flags)
@@ -86,7 +88,7 @@ bool PackedBundle::ReadDirectory()
     std::int32_t tableSize = static_cast<std::int32_t>(ReadLittleEndian32(bytes.data() + bytes.size() - 4));
     if (tableSize < 0 || tableSize > INT32_MAX - 1 || !ReadBytes(at + std::int64_t(bytes.size()), tableSize, bytes))
         return false;
-    return directory_.Decode(bytes);
+    return directory_.Decode(bytes, fileSize);
 }
 
 void PackedBundle::WriteDirectory()
@@ -109,11 +111,78 @@ void PackedBundle::WriteDirectory()
         DebugPrintString(Sprintf("Unable to write the header of packed bundle: %s\n", rootPath_.c_str()));
 }
 
+bool PackedBundle::NeedsCompaction() const
+{
+    // Closing leaves the file so far plus the new directory. The bundle is
+    // rewritten once the bytes nothing refers to any more (old directories,
+    // old data of rewritten files) outweigh the live ones, so a bundle saved
+    // to again and again stays below twice its live size.
+    std::int64_t dataBytes = 0;
+    for (const PackedBundleEntry& entry : directory_.Entries())
+        dataBytes += entry.size;
+    const std::int64_t directoryBytes = static_cast<std::int64_t>(directory_.Encode().size());
+    const std::int64_t live = PackedBundleHeader::SIZE + dataBytes + directoryBytes;
+    const std::int64_t dead = Disk()->GetFileSize(file_) - PackedBundleHeader::SIZE - dataBytes;
+    return dead > live;
+}
+
+bool PackedBundle::CopyData(FileHandle* target, const PackedBundleEntry& entry)
+{
+    std::vector<unsigned char> chunk;
+    for (std::int64_t done = 0; done < entry.size;) {
+        const std::int64_t count = std::min<std::int64_t>(entry.size - done, COPY_CHUNK_BYTES);
+        chunk.clear();
+        if (!ReadBytes(entry.dataOffset + done, count, chunk)
+            || Disk()->WriteFile(target, chunk.data(), static_cast<int>(count)) != count)
+            return false;
+        done += count;
+    }
+    return true;
+}
+
+bool PackedBundle::Compact()
+{
+    // Live files are laid out one after another behind the header, in
+    // directory order, and the directory follows them; the new bundle
+    // replaces the old one only once it is whole on the disk.
+    PackedBundleDirectory compacted = directory_;
+    std::int64_t at = PackedBundleHeader::SIZE;
+    for (PackedBundleEntry entry : directory_.Entries()) {
+        if (entry.IsDirectory())
+            continue;
+        entry.dataOffset = at;
+        compacted.Store(entry);
+        at += entry.size;
+    }
+    PackedBundleHeader header = header_;
+    header.directoryOffset = static_cast<std::uint64_t>(at);
+    auto writeBundle = [&](FileHandle* target) {
+        unsigned char bytes[PackedBundleHeader::SIZE];
+        header.Encode(bytes);
+        if (Disk()->WriteFile(target, bytes, PackedBundleHeader::SIZE) != PackedBundleHeader::SIZE)
+            return false;
+        for (const PackedBundleEntry& entry : directory_.Entries()) {
+            if (!entry.IsDirectory() && !CopyData(target, entry))
+                return false;
+        }
+        std::vector<unsigned char> directory = compacted.Encode();
+        const int size = static_cast<int>(directory.size());
+        return Disk()->WriteFile(target, directory.data(), size) == size;
+    };
+    if (Disk()->ReplaceFile(rootPath_, writeBundle) != REPLACE_DONE) {
+        DebugPrintString(Sprintf("Unable to compact packed bundle: %s\n", rootPath_.c_str()));
+        return false;
+    }
+    return true;
+}
+
 PackedBundle::~PackedBundle()
 {
     CloseAllFiles();
     if (file_) {
-        if (IsWritable() && changed_)
+        // A failed compaction leaves the old bundle, which then takes its
+        // new directory in place.
+        if (IsWritable() && changed_ && !(NeedsCompaction() && Compact()))
             WriteDirectory();
         Disk()->CloseFile(file_);
     }

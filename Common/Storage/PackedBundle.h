@@ -12,13 +12,15 @@ namespace Zobrel {
 // write flags it takes new or rewritten files, one at a time, each into
 // fresh space at the end of the bundle file; the new directory follows them
 // and the header is written last, so the bundle on disk stays readable as
-// it was until the new directory is complete.
+// it was until the new directory is complete. When the bytes left behind
+// outweigh the live ones, closing rewrites the bundle whole instead.
 class PackedBundle : public Bundle {
 public:
     // Opens or (with OPEN_CREATE_NEW or OPEN_CREATE_ALWAYS) creates the
     // bundle file. A file that cannot be opened or is no bundle is fatal; a
-    // directory that does not fit the file gives null, with the file
-    // system's last error FS_BUNDLE_CORRUPTED.
+    // directory that does not fit the file, names file data past its end or
+    // is out of name order gives null, with the file system's last error
+    // FS_BUNDLE_CORRUPTED.
     static std::unique_ptr<PackedBundle> Open(const std::string& path, int flags);
     ~PackedBundle() override;
 
@@ -43,6 +45,11 @@ private:
     bool Load();
     bool ReadDirectory();
     void WriteDirectory();
+    bool NeedsCompaction() const;
+    // Writes the live files and the directory into a new bundle beside this
+    // one and renames it over it; false, leaving the old bundle, on failure.
+    bool Compact();
+    bool CopyData(FileHandle* target, const PackedBundleEntry& entry);
     bool IsWritable() const { return OpensForWriting(flags_); }
     FileHandle* OpenForWriting(const std::string& name, int flags);
     FileHandle* OpenForReading(const std::string& name, int flags);

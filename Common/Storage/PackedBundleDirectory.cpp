@@ -59,7 +59,7 @@ int PackedBundleDirectory::CompareNames(const char* a, const char* b)
     }
 }
 
-bool PackedBundleDirectory::Decode(const std::vector<unsigned char>& bytes)
+bool PackedBundleDirectory::Decode(const std::vector<unsigned char>& bytes, std::int64_t fileSize)
 {
     entries_.clear();
     names_.clear();
@@ -88,7 +88,13 @@ bool PackedBundleDirectory::Decode(const std::vector<unsigned char>& bytes)
         entry.size = static_cast<std::int64_t>(ReadLittleEndian64(record + 8));
         entry.flags = ReadLittleEndian32(record + 16);
         entry.nameOffset = ReadLittleEndian32(record + 20);
-        if (entry.dataOffset < 0 || entry.size < 0 || entry.nameOffset >= static_cast<std::uint32_t>(tableSize))
+        if (entry.dataOffset < 0 || entry.size < 0 || entry.size > fileSize - entry.dataOffset
+            || entry.nameOffset >= static_cast<std::uint32_t>(tableSize))
+            return false;
+    }
+    auto nameOf = [table](const PackedBundleEntry& entry) { return reinterpret_cast<const char*>(table + entry.nameOffset); };
+    for (std::size_t i = 1; i < entries.size(); ++i) {
+        if (CompareNames(nameOf(entries[i - 1]), nameOf(entries[i])) > 0)
             return false;
     }
     entries_ = std::move(entries);

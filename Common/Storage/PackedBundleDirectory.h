@@ -29,9 +29,12 @@ struct PackedBundleHeader {
 class PackedBundleDirectory {
 public:
     // Takes the bytes found at the directory offset, which may be followed
-    // by other bytes. False, leaving this directory empty, unless the counts
-    // and every name offset fit those bytes.
-    bool Decode(const std::vector<unsigned char>& bytes);
+    // by other bytes, of a bundle file of `fileSize` bytes. False, leaving
+    // this directory empty, unless the counts and every name offset fit those
+    // bytes, every file's data lies within the bundle file, and the entries
+    // are in name order (lookups search them by halves, so an entry out of
+    // order would stay unfound).
+    bool Decode(const std::vector<unsigned char>& bytes, std::int64_t fileSize);
     std::vector<unsigned char> Encode() const;
 
     std::optional<PackedBundleEntry> Find(const std::string& name) const;

@@ -1,8 +1,15 @@
 #include "Common/Storage/ProfileSystem.h"
 
+#include "Common/Core/InstalledService.h"
+
 #include <algorithm>
 
 namespace Zobrel {
+
+ProfileSystem* ProfileSystem::GetInstance()
+{
+    return InstalledService<ProfileSystem>::Instance();
+}
 
 void ProfileSystem::SetProfileSize(int size)
 {

@@ -22,6 +22,8 @@ enum ProfileStatus : int {
 // length (both 32-bit little-endian) and the data.
 class ProfileSystem {
 public:
+    // The platform's profile system, once the program's start-up has
+    // installed it (InstalledService<ProfileSystem>::Install).
     static ProfileSystem* GetInstance();
 
     virtual std::string GetProfilePath() { return std::string(); }

@@ -3,7 +3,6 @@
 #include "Common/Core/Fatal.h"
 #include "Common/Core/Paths.h"
 #include "Common/Core/Strings.h"
-#include "Common/Core/SubSystemSingleton.h"
 #include "Platforms/wxWidgets/XdgFolders.h"
 
 #include <algorithm>
@@ -16,14 +15,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace Zobrel {
-
-FileSystem* FileSystem::GetInstance()
-{
-    return SubSystemSingleton<FileSystem, wxWidgets::FileSystem>::Instance();
-}
-
-namespace wxWidgets {
+namespace Zobrel::wxWidgets {
 
 namespace {
 
@@ -557,5 +549,4 @@ bool FileSystem::ListDirectory(std::vector<std::string>& out, const std::string&
     return true;
 }
 
-} // namespace wxWidgets
-} // namespace Zobrel
+} // namespace Zobrel::wxWidgets

@@ -4,7 +4,6 @@
 #include "Common/Core/Fatal.h"
 #include "Common/Core/Paths.h"
 #include "Common/Core/Strings.h"
-#include "Common/Core/SubSystemSingleton.h"
 #include "Common/Storage/FileSystem.h"
 #include "Common/Storage/LittleEndian.h"
 #include "Common/Storage/MemoryStream.h"
@@ -16,14 +15,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace Zobrel {
-
-ProfileSystem* ProfileSystem::GetInstance()
-{
-    return SubSystemSingleton<ProfileSystem, wxWidgets::ProfileSystem>::Instance();
-}
-
-namespace wxWidgets {
+namespace Zobrel::wxWidgets {
 
 namespace {
 
@@ -147,5 +139,4 @@ int ProfileSystem::Save(MemoryStream& stream)
     return SetLastError(PROFILE_OK);
 }
 
-} // namespace wxWidgets
-} // namespace Zobrel
+} // namespace Zobrel::wxWidgets

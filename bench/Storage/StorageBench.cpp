@@ -8,6 +8,7 @@
 #include "Common/Storage/BundleSystem.h"
 #include "Common/Storage/PackedBundle.h"
 #include "Platforms/wxWidgets/FileSystem.h"
+#include "Platforms/wxWidgets/PlatformFiles.h"
 
 #include <benchmark/benchmark.h>
 
@@ -42,6 +43,7 @@ void StartServices()
     if (started)
         return;
     started = true;
+    wxWidgets::InstallPlatformFiles();
     SubSystemSingleton<FileSystem, wxWidgets::FileSystem>::Create();
     SubSystemSingleton<BundleSystem>::Create();
 }

@@ -44,11 +44,6 @@ std::string FixturePath(const std::string& relative)
     return std::string(VANDRIL_TEST_FIXTURES) + "/" + relative;
 }
 
-std::string SharedFixturePath(const std::string& relative)
-{
-    return std::string(VANDRIL_SHARED_FIXTURES) + "/" + relative;
-}
-
 std::string ReadWholeFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);

@@ -25,9 +25,8 @@ private:
     std::string path_;
 };
 
-// Path of a file in tests/fixtures or in the shared real-world fixtures.
+// Path of a file in tests/fixtures.
 std::string FixturePath(const std::string& relative);
-std::string SharedFixturePath(const std::string& relative);
 std::string ReadWholeFile(const std::string& path);
 
 } // namespace VandrilTest

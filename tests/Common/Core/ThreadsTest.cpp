@@ -1,8 +1,8 @@
 #include "Common/Core/SpinLock.h"
 #include "Common/Core/ThreadList.h"
-#include "Common/Core/wxWidgets/CriticalSection.h"
-#include "Common/Core/wxWidgets/Mutex.h"
-#include "Common/Core/wxWidgets/Thread.h"
+#include "Common/Core/StdThreads/CriticalSection.h"
+#include "Common/Core/StdThreads/Mutex.h"
+#include "Common/Core/StdThreads/Thread.h"
 
 #include <gtest/gtest.h>
 

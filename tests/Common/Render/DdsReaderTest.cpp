@@ -13,10 +13,10 @@ using namespace RenderTest;
 
 namespace {
 
-std::unique_ptr<MemoryTexture> LoadSharedDds(const std::string& name)
+std::unique_ptr<MemoryTexture> LoadRealDds(const std::string& name)
 {
     auto texture = std::make_unique<MemoryTexture>();
-    LoadImage(*texture, VandrilTest::ReadWholeFile(VandrilTest::SharedFixturePath("images/" + name)),
+    LoadImage(*texture, VandrilTest::ReadWholeFile(VandrilTest::FixturePath("images/" + name)),
         IMAGE_TYPE_DDS);
     return texture;
 }
@@ -33,18 +33,18 @@ std::string Sequence(int size, int start)
 
 TEST(DdsReader, ReadsRealDxtAndArgbFiles)
 {
-    auto dxt1 = LoadSharedDds("dxt1.dds");
+    auto dxt1 = LoadRealDds("dxt1.dds");
     EXPECT_EQ(dxt1->GetFormat(), TEXTURE_FORMAT_DXT1);
     EXPECT_EQ(dxt1->GetLevelCount(), 1);
     EXPECT_EQ(dxt1->GetScaleX(), 1.0f);
     ExpectQuadrantColours(*dxt1, 8);
 
-    auto dxt5 = LoadSharedDds("dxt5.dds");
+    auto dxt5 = LoadRealDds("dxt5.dds");
     EXPECT_EQ(dxt5->GetFormat(), TEXTURE_FORMAT_DXT5);
     ExpectQuadrantColours(*dxt5, 8);
     ExpectAlphaFallsDownwards(*dxt5, 8);
 
-    auto argb = LoadSharedDds("argb.dds");
+    auto argb = LoadRealDds("argb.dds");
     EXPECT_EQ(argb->GetFormat(), TEXTURE_FORMAT_A8R8G8B8);
     ExpectQuadrantColours(*argb, 0);
     ExpectAlphaFallsDownwards(*argb, 5);
@@ -52,9 +52,9 @@ TEST(DdsReader, ReadsRealDxtAndArgbFiles)
 
 TEST(DdsReader, ReadsAFullMipChain)
 {
-    auto texture = LoadSharedDds("dxt5_mips.dds");
+    auto texture = LoadRealDds("dxt5_mips.dds");
     EXPECT_EQ(texture->GetLevelCount(), 7);
-    const std::string file = VandrilTest::ReadWholeFile(VandrilTest::SharedFixturePath("images/dxt5_mips.dds"));
+    const std::string file = VandrilTest::ReadWholeFile(VandrilTest::FixturePath("images/dxt5_mips.dds"));
     int offset = 128;
     for (int level = 0; level < 7; ++level) {
         ASSERT_LE(offset + texture->GetLevelSize(level), int(file.size()));

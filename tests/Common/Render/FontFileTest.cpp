@@ -83,12 +83,20 @@ TEST_F(FontFileTest, FontAddedLaterIsFound)
     EXPECT_NE(fonts->FindOrLoadFont("Late"), nullptr);
 }
 
+TEST_F(FontFileTest, FontWithoutPagesOrCharactersIsBuilt)
+{
+    dir.WriteFile("Fonts/Empty.fnt", FontArchive(""));
+    Font* font = fonts->GetFont("Empty");
+    EXPECT_EQ(font->GetPageCount(), 0);
+    EXPECT_EQ(font->characters.GetCount(), 0);
+}
+
 using FontFileDeathTest = FontFileTest;
 
-TEST_F(FontFileDeathTest, FontFileWithoutPageImageIsFatal)
+TEST_F(FontFileDeathTest, GlyphOfAFontWithoutPagesIsFatal)
 {
     WriteFont("Bare", {});
-    EXPECT_EXIT(fonts->GetFont("Bare"), testing::ExitedWithCode(1), "Font \"Fonts/Bare\" has no page image");
+    EXPECT_EXIT(fonts->GetFont("Bare"), testing::ExitedWithCode(1), "Font \"Fonts/Bare\": character 97 refers to missing page 0");
 }
 
 } // namespace

@@ -14,9 +14,9 @@ using namespace RenderTest;
 
 namespace {
 
-std::string SharedPng(const std::string& name)
+std::string RealPng(const std::string& name)
 {
-    return VandrilTest::ReadWholeFile(VandrilTest::SharedFixturePath("images/" + name));
+    return VandrilTest::ReadWholeFile(VandrilTest::FixturePath("images/" + name));
 }
 
 std::unique_ptr<MemoryTexture> LoadPng(const std::string& bytes)
@@ -68,7 +68,7 @@ TEST(PngReader, ReadsRealFilesOfEveryColourLayout)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        auto texture = LoadPng(SharedPng(c.file));
+        auto texture = LoadPng(RealPng(c.file));
         EXPECT_EQ(texture->GetFormat(), c.format);
         ExpectQuadrantColours(*texture, 0, c.exactColoursBelowRow);
         if (c.fallingAlpha)
@@ -105,7 +105,7 @@ TEST(PngReaderDeathTest, DamagedFilesAreFatal)
         { valid.substr(0, valid.size() - 12), "encountered libpng error: \"Read Error\"" },
         { badCrc, "encountered libpng error: \"IHDR: CRC error\"" },
         { badData, "encountered libpng error: \"" },
-        { SharedPng("grey.png"), "Unsupported PNG color type" },
+        { RealPng("grey.png"), "Unsupported PNG color type" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);

@@ -46,7 +46,7 @@ TEST(PvrReader, ReadsPvrtcWithItsHitMask)
 TEST(PvrReader, ReadsARealMipMappedPvrtcFile)
 {
     MemoryTexture texture;
-    LoadImage(texture, VandrilTest::ReadWholeFile(VandrilTest::SharedFixturePath("images/tex_arm.pvr")),
+    LoadImage(texture, VandrilTest::ReadWholeFile(VandrilTest::FixturePath("images/tex_arm.pvr")),
         IMAGE_TYPE_PVR);
     EXPECT_EQ(texture.GetFormat(), TEXTURE_FORMAT_PVRTC4);
     EXPECT_EQ(texture.GetWidth(), 256);
@@ -151,7 +151,7 @@ TEST(PvrReaderDeathTest, DamagedFilesAreFatal)
         { MakePvr({ .flags = 0x0D }, std::string(32, '\0')), "Unsupported PVR pixel format" },
         { MakePvr({ .width = 16 }, std::string(64, '\0')), "line [0-9]+:\n  \n" },
         { MakePvr({ .mipMapCount = 0xFFFFFFFFu, .flags = 0x119 }, ""), "line [0-9]+:\n  \n" },
-        { VandrilTest::ReadWholeFile(VandrilTest::SharedFixturePath("images/skybox_v3.pvr")), "Invalid PVR header" },
+        { VandrilTest::ReadWholeFile(VandrilTest::FixturePath("images/skybox_v3.pvr")), "Invalid PVR header" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);

@@ -1,5 +1,5 @@
 #include "Common/Storage/PackedBundle.h"
-#include "Common/Storage/TextureAtlasTable.h"
+#include "Common/Objects/TextureAtlasTable.h"
 #include "tests/Common/Storage/StorageFixture.h"
 
 #include <cstring>

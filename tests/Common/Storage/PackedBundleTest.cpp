@@ -1,3 +1,4 @@
+#include "Common/Core/InstalledService.h"
 #include "Common/Storage/PackedBundle.h"
 #include "tests/Common/Storage/StorageFixture.h"
 
@@ -6,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -180,6 +182,39 @@ TEST_F(PackedBundleTest, RewritingKeepsEveryOtherFile)
     EXPECT_EQ(Get(*bundle, "d.txt"), "ddd");
 }
 
+TEST_F(PackedBundleTest, RewrittenBundlesStayUnderTwiceTheirLiveSize)
+{
+    const std::string big(2000, 'b');
+    MakeBundle("saves.dat", { { "big.bin", big }, { "save.txt", "v0" } });
+    std::int64_t largest = 0;
+    for (int round = 1; round <= 100; ++round) {
+        auto bundle = PackedBundle::Open(At("saves.dat"), OPEN_READ | OPEN_WRITE);
+        ASSERT_NE(bundle, nullptr) << round;
+        Put(*bundle, "save.txt", "v" + std::to_string(round) + std::string(300, 's'));
+        bundle->CreateDirectory("slot" + std::to_string(round % 2), false);
+        bundle.reset();
+        largest = std::max(largest, fs->GetFileSizeByName(At("saves.dat")));
+    }
+    auto bundle = PackedBundle::Open(At("saves.dat"), OPEN_READ);
+    ASSERT_NE(bundle, nullptr);
+    EXPECT_EQ(Get(*bundle, "big.bin"), big);
+    EXPECT_EQ(Get(*bundle, "save.txt"), "v100" + std::string(300, 's'));
+    EXPECT_TRUE(bundle->PathExists("slot0", FIND_DIRECTORY));
+    EXPECT_TRUE(bundle->PathExists("Slot1", FIND_DIRECTORY));
+    EXPECT_FALSE(fs->PathExists(At("saves.dat") + FileSystem::REPLACING_SUFFIX, FIND_FILE_DIRECTORY));
+
+    // The live size is that of the same files written into a new bundle.
+    auto fresh = PackedBundle::Open(At("fresh.dat"), OPEN_CREATE_ALWAYS);
+    Put(*fresh, "big.bin", big);
+    Put(*fresh, "save.txt", "v100" + std::string(300, 's'));
+    fresh->CreateDirectory("slot1", false);
+    fresh->CreateDirectory("slot0", false);
+    fresh.reset();
+    const std::int64_t live = fs->GetFileSizeByName(At("fresh.dat"));
+    EXPECT_LE(largest, 2 * live);
+    EXPECT_LE(fs->GetFileSizeByName(At("saves.dat")), 2 * live);
+}
+
 TEST_F(PackedBundleTest, ClosingAReaderLeavesTheDirectoryAlone)
 {
     auto bundle = PackedBundle::Open(At("rw.dat"), OPEN_CREATE_ALWAYS);
@@ -220,6 +255,9 @@ TEST_F(PackedBundleTest, DamagedDirectoriesAreRefused)
         { "name outside the table", 51, Word(6) },
         { "unterminated names", 64, "x" },
         { "negative data offset", 31, Quad(~0ull) },
+        { "data running past the end", 39, Quad(63) },
+        { "data starting past the end", 31, Quad(66) },
+        { "data size beyond any offset", 39, Quad(0x7FFFFFFFFFFFFFFFull) },
     };
     for (const Damage& damage : damages) {
         std::string bytes = good;
@@ -234,21 +272,18 @@ TEST_F(PackedBundleTest, DamagedDirectoriesAreRefused)
     EXPECT_EQ(PackedBundle::Open(At("bad.dat"), OPEN_READ), nullptr);
 }
 
-TEST_F(PackedBundleTest, DataPastTheBundleEndFailsAtReadTime)
+TEST_F(PackedBundleTest, DirectoriesOutOfNameOrderAreRefused)
 {
-    MakeBundle("good.dat", { { "a.txt", "abc" } });
-    std::string bytes = ReadWholeFile(At("good.dat"));
-    bytes.replace(39, 8, Quad(1000)); // size of a.txt
-    dir.WriteFile("long.dat", bytes);
-    auto bundle = PackedBundle::Open(At("long.dat"), OPEN_READ | OPEN_WRITE);
-    ASSERT_NE(bundle, nullptr);
-    FileHandle* handle = bundle->OpenFile("a.txt", OPEN_READ);
-    char buffer[1000];
-    EXPECT_EQ(bundle->ReadFile(handle, buffer, 1000), -1);
-    EXPECT_EQ(bundle->ReadFile(handle, buffer, 3), 3);
-    bundle->CloseFile(handle);
-    bundle.reset();
-    EXPECT_EQ(ReadWholeFile(At("long.dat")).size(), bytes.size()) << "a read never grows the bundle file";
+    MakeBundle("sorted.dat", { { "a.txt", "aaa" }, { "B.txt", "bbb" } });
+    std::string bytes = ReadWholeFile(At("sorted.dat"));
+    // Directory at 30: the count, then the entries of a.txt and B.txt.
+    ASSERT_EQ(bytes.substr(8, 8), Quad(30));
+    const std::string first = bytes.substr(34, 24), second = bytes.substr(58, 24);
+    dir.WriteFile("swapped.dat", bytes.substr(0, 34) + second + first + bytes.substr(82));
+    fs->SetLastError(0);
+    EXPECT_EQ(PackedBundle::Open(At("swapped.dat"), OPEN_READ), nullptr);
+    EXPECT_EQ(fs->GetLastError(), FS_BUNDLE_CORRUPTED);
+    EXPECT_NE(PackedBundle::Open(At("sorted.dat"), OPEN_READ), nullptr) << "order ignores case";
 }
 
 TEST_F(PackedBundleTest, ImportCopiesNativeFilesIncludingEmptyOnes)
@@ -263,33 +298,100 @@ TEST_F(PackedBundleTest, ImportCopiesNativeFilesIncludingEmptyOnes)
     EXPECT_EQ(Get(*bundle, "e.txt"), "");
 }
 
+// The platform file system, whose process kills itself just before the
+// given call that can change a file on the disk.
+class DyingFileSystem : public wxWidgets::FileSystem {
+public:
+    static inline int callsBeforeDeath = -1;
+
+    FileHandle* OpenFile(const std::string& path, int flags) override
+    {
+        Step();
+        return wxWidgets::FileSystem::OpenFile(path, flags);
+    }
+    bool SetEndOfFile(FileHandle* handle) override
+    {
+        Step();
+        return wxWidgets::FileSystem::SetEndOfFile(handle);
+    }
+    int WriteFile(FileHandle* handle, const void* buffer, int count) override
+    {
+        Step();
+        return wxWidgets::FileSystem::WriteFile(handle, buffer, count);
+    }
+    bool SyncFile(FileHandle* handle) override
+    {
+        Step();
+        return wxWidgets::FileSystem::SyncFile(handle);
+    }
+    bool Rename(const std::string& source, const std::string& destination) override
+    {
+        Step();
+        return wxWidgets::FileSystem::Rename(source, destination);
+    }
+    bool DeleteFile(const std::string& path) override
+    {
+        Step();
+        return wxWidgets::FileSystem::DeleteFile(path);
+    }
+
+private:
+    static void Step()
+    {
+        if (callsBeforeDeath-- == 0)
+            raise(SIGKILL);
+    }
+};
+
 TEST_F(PackedBundleTest, KillingAWriterAtAnyMomentLeavesAReadableBundle)
 {
     const std::string big(3000, 'b');
     MakeBundle("k.dat", { { "keep.txt", "keep" }, { "big.bin", big }, { "change.txt", "v0" } });
-    for (int attempt = 0; attempt < 30; ++attempt) {
+    const std::string beside = At("k.dat") + FileSystem::REPLACING_SUFFIX;
+    bool killedInsideACompaction = false;
+    bool compacted = false;
+    struct stat before {};
+    ASSERT_EQ(stat(At("k.dat").c_str(), &before), 0);
+    // Writer k dies just before its k-th file-changing call, until one
+    // finishes all its sessions: kills land at every step of the sessions.
+    for (int calls = 0;; ++calls) {
+        ASSERT_LT(calls, 1000) << "the writer never finished";
         pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            // Rewrites for ever; every round is one complete write session.
-            for (int round = 1;; ++round) {
+            SubSystemSingleton<FileSystem, DyingFileSystem>::Create();
+            InstalledService<FileSystem>::Install(&SubSystemSingleton<FileSystem, DyingFileSystem>::Instance);
+            DyingFileSystem::callsBeforeDeath = calls;
+            // The rewritten file is as large as the rest, so at least one
+            // of the sessions ends in a compaction.
+            for (int round = 1; round <= 3; ++round) {
                 auto bundle = PackedBundle::Open(At("k.dat"), OPEN_READ | OPEN_WRITE);
-                Put(*bundle, "change.txt", "v" + std::to_string(round) + std::string(500, 'x'));
+                Put(*bundle, "change.txt", "v" + std::to_string(round) + std::string(4000, 'x'));
                 bundle->CreateDirectory("dir" + std::to_string(round % 3), false);
             }
+            _exit(0);
         }
-        usleep(static_cast<useconds_t>(300 + attempt * 211 % 4000));
-        kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
+        const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+        ASSERT_TRUE(killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << "writer " << calls;
+
+        killedInsideACompaction = killedInsideACompaction || (killed && fs->PathExists(beside, FIND_FILE));
+        struct stat after {};
+        ASSERT_EQ(stat(At("k.dat").c_str(), &after), 0);
+        compacted = compacted || after.st_ino != before.st_ino;
 
         auto bundle = PackedBundle::Open(At("k.dat"), OPEN_READ);
-        ASSERT_NE(bundle, nullptr) << "attempt " << attempt;
-        EXPECT_EQ(Get(*bundle, "keep.txt"), "keep");
-        EXPECT_EQ(Get(*bundle, "big.bin"), big);
+        ASSERT_NE(bundle, nullptr) << "writer " << calls;
+        EXPECT_EQ(Get(*bundle, "keep.txt"), "keep") << "writer " << calls;
+        EXPECT_EQ(Get(*bundle, "big.bin"), big) << "writer " << calls;
         std::string changed = Get(*bundle, "change.txt");
-        EXPECT_TRUE(changed == "v0" || (changed[0] == 'v' && changed.size() > 500)) << changed.substr(0, 10);
+        EXPECT_TRUE(changed == "v0" || (changed[0] == 'v' && changed.size() > 4000)) << changed.substr(0, 10);
+        if (!killed)
+            break;
     }
+    EXPECT_TRUE(compacted);
+    EXPECT_TRUE(killedInsideACompaction);
 }
 
 using PackedBundleDeathTest = PackedBundleTest;

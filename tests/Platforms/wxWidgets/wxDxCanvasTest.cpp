@@ -5,12 +5,13 @@
 #include "Common/Storage/VarManager.h"
 #include "Platforms/Direct3D8/RecordingDevice.h"
 
+#include "tests/Platforms/wxWidgets/GuiApplication.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <wx/frame.h>
 #include <wx/app.h>
-#include <wx/init.h>
 
 #include <cstdlib>
 #include <memory>
@@ -20,30 +21,14 @@ namespace {
 using namespace Zobrel;
 using testing::Contains;
 
-class wxDxCanvasTest : public testing::Test {
+// Windows need the GUI application object, not only the base library.
+class wxDxCanvasTest : public VandrilTest::GuiTest {
 protected:
-    // Windows need the GUI application object, not only the base library.
-    static void SetUpTestSuite()
-    {
-        if (!std::getenv("DISPLAY") || wxTheApp)
-            return;
-        wxApp::SetInstance(new wxApp());
-        int argc = 1;
-        char name[] = "WxWidgetsTests";
-        char* argv[] = {name, nullptr};
-        started_ = wxEntryStart(argc, argv) && wxTheApp->CallOnInit();
-    }
-    static void TearDownTestSuite()
-    {
-        if (started_)
-            wxEntryCleanup();
-        started_ = false;
-    }
-
     void SetUp() override
     {
-        if (!started_)
-            GTEST_SKIP() << "no display for windows";
+        GuiTest::SetUp();
+        if (IsSkipped())
+            return;
         SubSystemSingleton<VarManager>::Create();
         VarManager::GetInstance()->SetString("ProductName", "Vandril Test");
         frame_ = new wxFrame(nullptr, wxID_ANY, "canvas", wxDefaultPosition, wxSize(320, 240));
@@ -67,7 +52,6 @@ protected:
         return canvas;
     }
 
-    static inline bool started_ = false;
     wxFrame* frame_ = nullptr;
 };
 

@@ -3,7 +3,7 @@
 // end in the engine's fatal error, never in a crash: here the fatal error
 // throws instead of ending the process, so the fuzzer can go on.
 //
-// Seeds: the images in tests/fixtures/Render and ../shared/fixtures/images,
+// Seeds: the images in tests/fixtures/Render and tests/fixtures/images,
 // each prefixed with its type byte (see make_seeds).
 
 #include "Common/Core/Fatal.h"

@@ -3,6 +3,7 @@
 #include "Common/Core/SubSystemSingleton.h"
 #include "Common/Storage/BundleSystem.h"
 #include "Platforms/wxWidgets/FileSystem.h"
+#include "Platforms/wxWidgets/PlatformFiles.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -26,6 +27,7 @@ void StartOnce()
     if (started)
         return;
     started = true;
+    wxWidgets::InstallPlatformFiles();
     SubSystemSingleton<FileSystem, wxWidgets::FileSystem>::Create();
     SubSystemSingleton<BundleSystem>::Create();
 }

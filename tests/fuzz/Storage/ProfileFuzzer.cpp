@@ -4,6 +4,7 @@
 #include "Common/Storage/MemoryStream.h"
 #include "Common/Storage/VarManager.h"
 #include "Platforms/wxWidgets/FileSystem.h"
+#include "Platforms/wxWidgets/PlatformFiles.h"
 #include "Platforms/wxWidgets/ProfileSystem.h"
 
 #include <cstdint>
@@ -24,6 +25,7 @@ void StartOnce()
     started = true;
     std::string home = "/tmp/vandril-fuzz-profile-" + std::to_string(getpid());
     setenv("XDG_DATA_HOME", home.c_str(), 1);
+    wxWidgets::InstallPlatformFiles();
     SubSystemSingleton<FileSystem, wxWidgets::FileSystem>::Create();
     SubSystemSingleton<VarManager>::Create();
     SubSystemSingleton<ProfileSystem, wxWidgets::ProfileSystem>::Create();

@@ -1,0 +1,38 @@
+#pragma once
+
+struct lua_State;
+
+namespace Zobrel {
+
+// The game's one script state. Scripts get the base library (without print,
+// dofile and loadfile) and the table, string, math and debug libraries, no
+// package, io or os; modules load through the bundle system instead, so they
+// may lie inside packed bundles.
+//
+// Globals added: "require", "module", "GetScriptPath", "GetScriptDirectory"
+// and "Print". A state that cannot be allocated is fatal.
+lua_State* CreateLuaState(bool debuggerEnabled);
+// Calls the script's "Cleanup" when it has one, then closes the state (or
+// lets the debugger client close it when the client owns it).
+void CloseLuaState(lua_State* L);
+
+// The libraries listed above, opened one by one. The debugger client calls
+// this when it attaches and then replaces what it needs.
+void OpenScriptLibraries(lua_State* L);
+
+// 0 with the compiled chunk on the stack, or a Lua status code with its
+// message: 6 for a file that cannot be named, opened or read, 4 for memory.
+// The chunk is named "@" + the normalised path.
+int LoadScriptFile(lua_State* L, const char* path);
+
+// The destination of "Print" and of the profiler's reports: the text goes
+// to the debugger client as script output when one is attached and, with a
+// line end added, to the debug output. `luaState` is the state (a void*, the
+// shape of the profiler's output callback).
+void PrintScriptText(void* luaState, const char* text);
+
+// Script threads (coroutines) alive in the state; the main thread does not
+// count. Exact after a full garbage collection.
+int GetLiveScriptThreadCount(lua_State* L);
+
+} // namespace Zobrel

@@ -1,0 +1,208 @@
+#include "Common/App/ScriptObjects.h"
+
+#include "Common/Core/Fatal.h"
+#include "Common/Core/Strings.h"
+#include "Common/Objects/LiveObjects.h"
+#include "Common/Objects/Object.h"
+
+#include <box2d/box2d.h>
+#include <lua.hpp>
+#include <tolua++.h>
+
+#include <cstring>
+
+namespace Zobrel {
+
+namespace {
+
+    bool CheckDestroyedObjects = true;
+
+    // Pushes the registry entry of the first class of the object's chain
+    // that is bound; false, pushing nothing, when none is.
+    bool PushClassMetatable(lua_State* L, const Object* object)
+    {
+        for (const ClassInfo* info = object->classInfo; info; info = info->GetBaseClassInfo()) {
+            lua_getfield(L, LUA_REGISTRYINDEX, info->GetClassName().c_str());
+            if (lua_istable(L, -1))
+                return true;
+            lua_pop(L, 1);
+        }
+        return false;
+    }
+
+    // The binding library's cache of references for the metatable on top: its
+    // own "tolua_ubox", else the registry's (made when missing, weak-valued
+    // as the binding library makes it).
+    void PushReferenceCache(lua_State* L)
+    {
+        lua_pushliteral(L, "tolua_ubox");
+        lua_rawget(L, -2);
+        if (!lua_isnil(L, -1))
+            return;
+        lua_pop(L, 1);
+        lua_pushliteral(L, "tolua_ubox");
+        lua_rawget(L, LUA_REGISTRYINDEX);
+        if (!lua_isnil(L, -1))
+            return;
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_createtable(L, 0, 1);
+        lua_pushliteral(L, "v");
+        lua_setfield(L, -2, "__mode");
+        lua_setmetatable(L, -2);
+        lua_pushliteral(L, "tolua_ubox");
+        lua_pushvalue(L, -2);
+        lua_rawset(L, LUA_REGISTRYINDEX);
+    }
+
+    // The binding library makes one-word userdata for the values it pushes
+    // itself; only a full reference has an id to read.
+    const ScriptObjectReference* AsReference(lua_State* L, int index)
+    {
+        if (lua_type(L, index) != LUA_TUSERDATA || lua_objlen(L, index) < sizeof(ScriptObjectReference))
+            return nullptr;
+        return static_cast<const ScriptObjectReference*>(lua_touserdata(L, index));
+    }
+
+    // Stack: metatable. Leaves the reference to `address` in its place:
+    // the cached one when `reuse` accepts it, else a new one made by `fill`.
+    template <class Reuse, class Fill>
+    void PushCachedReference(lua_State* L, void* address, Reuse reuse, Fill fill)
+    {
+        PushReferenceCache(L);
+        lua_pushlightuserdata(L, address);
+        lua_rawget(L, -2);
+        const ScriptObjectReference* cached = AsReference(L, -1);
+        if (cached && reuse(*cached)) {
+            lua_replace(L, -3);
+            lua_pop(L, 1);
+            return;
+        }
+        lua_pop(L, 1);
+        auto* reference = static_cast<ScriptObjectReference*>(lua_newuserdata(L, sizeof(ScriptObjectReference)));
+        fill(*reference);
+        lua_pushlightuserdata(L, address);
+        lua_pushvalue(L, -2);
+        lua_rawset(L, -4);
+        lua_pushvalue(L, -3);
+        lua_setmetatable(L, -2);
+        lua_pushvalue(L, LUA_REGISTRYINDEX);
+        lua_setfenv(L, -2);
+        lua_replace(L, -3);
+        lua_pop(L, 1);
+    }
+
+    const char* Box2DClassName(void* object, const char* typeName)
+    {
+        static const char* const JointClasses[] = { nullptr, "b2RevoluteJoint", "b2PrismaticJoint", "b2DistanceJoint",
+            "b2PulleyJoint", "b2MouseJoint", "b2GearJoint", "b2LineJoint", "b2WeldJoint", "b2FrictionJoint" };
+        if (typeName[2] == 'J') {
+            const int type = static_cast<b2Joint*>(object)->GetType();
+            if (type > 0 && type < static_cast<int>(std::size(JointClasses)))
+                return JointClasses[type];
+        } else if (typeName[2] == 'S') {
+            switch (static_cast<b2Shape*>(object)->GetType()) {
+            case b2Shape::e_circle:
+                return "b2CircleShape";
+            case b2Shape::e_polygon:
+                return "b2PolygonShape";
+            default:
+                break;
+            }
+        }
+        return nullptr;
+    }
+
+    std::vector<Vector2> Vector2Buffer;
+
+    const Vector2& ToVector2(lua_State* L, int index, int argument)
+    {
+        const auto* vector = static_cast<const Vector2*>(tolua_tousertype(L, index, nullptr));
+        if (!vector)
+            luaL_typerror(L, argument, "Vector2");
+        return *vector;
+    }
+
+} // namespace
+
+void LuaPushObject(lua_State* L, Object* object, const char* typeName)
+{
+    if (!object) {
+        lua_pushnil(L);
+        return;
+    }
+    bool found;
+    if (typeName && std::strstr(typeName, "Lua__")) {
+        lua_getfield(L, LUA_REGISTRYINDEX, typeName);
+        found = lua_istable(L, -1);
+        if (!found)
+            lua_pop(L, 1);
+    } else {
+        found = PushClassMetatable(L, object);
+    }
+    if (!found)
+        PanicError(__FILE__, __LINE__, "LuaPushObject failed");
+    const int id = LiveObjects::FindId(object);
+    PushCachedReference(
+        L, object, [id](const ScriptObjectReference& cached) { return cached.objectId == id; },
+        [object, id](ScriptObjectReference& fresh) { fresh = { object, id }; });
+}
+
+Object* LuaToObject(lua_State* L, int index, Object* fallback)
+{
+    if (lua_isnoneornil(L, index))
+        return fallback;
+    const ScriptObjectReference* found = AsReference(L, index);
+    if (!found)
+        return static_cast<Object*>(tolua_tousertype(L, index, fallback));
+    const ScriptObjectReference& reference = *found;
+    if (CheckDestroyedObjects && reference.object) {
+        // Asked of the registry, never of the object: it may be freed memory.
+        const int id = LiveObjects::FindId(reference.object);
+        if (id != reference.objectId)
+            luaL_error(L, "Attempt to access destroyed Zobrel::Object (object id: %d, reference id: %d)", id,
+                reference.objectId);
+    }
+    return reference.object;
+}
+
+void SetDestroyedObjectCheck(bool on) { CheckDestroyedObjects = on; }
+
+bool IsDestroyedObjectCheckOn() { return CheckDestroyedObjects; }
+
+void LuaPushBox2DType(lua_State* L, void* object, const char* typeName)
+{
+    if (!object) {
+        lua_pushnil(L);
+        return;
+    }
+    if (std::strncmp(typeName, "b2", 2) != 0)
+        PanicErrorString(__FILE__, __LINE__, Sprintf("LuaPushBox2DType error: box2d type expected (%s)", typeName));
+    const char* className = Box2DClassName(object, typeName);
+    if (!className)
+        PanicErrorString(__FILE__, __LINE__, Sprintf("LuaPushBox2DType failed: unknown type (%s)", typeName));
+    lua_getfield(L, LUA_REGISTRYINDEX, className);
+    if (!lua_istable(L, -1))
+        PanicErrorString(__FILE__, __LINE__, Sprintf("LuaPushBox2DType failed: no metatable for type %s", typeName));
+    PushCachedReference(
+        L, object, [](const ScriptObjectReference&) { return true; },
+        [object](ScriptObjectReference& fresh) { fresh = { static_cast<Object*>(object), 0 }; });
+}
+
+const std::vector<Vector2>& LuaToVector2Array(lua_State* L, int index)
+{
+    if (lua_istable(L, index)) {
+        const int count = static_cast<int>(lua_objlen(L, index));
+        Vector2Buffer.resize(static_cast<size_t>(count));
+        for (int i = 1; i <= count; ++i) {
+            lua_rawgeti(L, index, i);
+            Vector2Buffer[static_cast<size_t>(i - 1)] = ToVector2(L, -1, index);
+            lua_pop(L, 1);
+        }
+    } else {
+        Vector2Buffer.assign(1, ToVector2(L, index, index));
+    }
+    return Vector2Buffer;
+}
+
+} // namespace Zobrel

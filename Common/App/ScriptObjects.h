@@ -1,0 +1,44 @@
+#pragma once
+
+#include "Common/Core/Vector2.h"
+
+#include <cstdint>
+#include <vector>
+
+struct lua_State;
+
+namespace Zobrel {
+
+class Object;
+
+// How a script holds an engine object: the pointer first (where the binding
+// library reads any user-type value) and the object's id when the reference
+// was made, which tells a reference to a destroyed object from a live one.
+struct ScriptObjectReference {
+    Object* object;
+    std::int32_t objectId;
+};
+
+// Pushes the one reference of the object (nil for null), with the metatable
+// of its most derived bound class; a `typeName` naming a "Lua__" callback
+// class picks that class's metatable instead. An object whose class chain
+// has no bound class is fatal.
+void LuaPushObject(lua_State* L, Object* object, const char* typeName);
+// The object of the reference at `index` (`fallback` for none or nil). While
+// the destroyed-object check is on, a reference whose object is gone is a
+// script error.
+Object* LuaToObject(lua_State* L, int index, Object* fallback);
+
+// Switched by the scripts ("CheckDestroyedLuaObjects"); on at start.
+void SetDestroyedObjectCheck(bool on);
+bool IsDestroyedObjectCheckOn();
+
+// Pushes a Box2D shape or joint with the metatable of its concrete class.
+// `typeName` ("b2Joint", "b2Shape") says which of the two it is.
+void LuaPushBox2DType(lua_State* L, void* object, const char* typeName);
+
+// One Vector2 or a table of them, copied into a buffer that the next call
+// reuses.
+const std::vector<Vector2>& LuaToVector2Array(lua_State* L, int index);
+
+} // namespace Zobrel

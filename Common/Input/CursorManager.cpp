@@ -1,0 +1,205 @@
+#include "Common/Input/CursorManager.h"
+
+#include "Common/Core/Fatal.h"
+#include "Common/Input/InputHost.h"
+#include "Common/Input/InputSystem.h"
+#include "Common/Objects/ClassRegistry.h"
+#include "Common/Objects/TypedPropertyInfo.h"
+#include "Common/Scene/Graphic.h"
+#include "Common/Scene/Marker.h"
+#include "Common/Storage/BundleSystem.h"
+
+#include <algorithm>
+
+namespace Zobrel {
+
+namespace {
+
+// The image class lives in the actor library, above input; it is known here
+// by its registered name and its "TexturePath" property.
+const char* const IMAGE_CLASS = "Zobrel::Image";
+
+Vector2 CursorPosOf(int player) { return InputSystem::GetInstance()->GetVirtualDevice(player)->GetCursorPos(); }
+
+Graphic* CloneGraphic(const Graphic& source)
+{
+    Actor* clone = source.CloneRecursive();
+    Graphic* graphic = DynamicCast<Graphic>(clone);
+    if (!graphic)
+        delete clone;
+    return graphic;
+}
+
+void PlaceAt(Graphic& cursor, const Vector2& position)
+{
+    cursor.SetPosition(position);
+    cursor.InvalidateTransform();
+}
+
+Graphic* FindGraphicChild(const Graphic& cursor, const char* name)
+{
+    return DynamicCast<Graphic>(cursor.FindChild(name));
+}
+
+std::string GetTexturePath(const Graphic& image)
+{
+    const ClassInfo* info = ClassRegistry::GetInstance().FindClass(image.GetClassName());
+    const auto* property =
+        info ? dynamic_cast<const TypedPropertyInfo<std::string>*>(info->FindProperty("TexturePath")) : nullptr;
+    return property ? property->GetValue(&image) : std::string();
+}
+
+void SetSystemCursor(const std::string& image, int hotspotX, int hotspotY)
+{
+    if (InputHost* host = InputHost::GetInstalled())
+        host->SetSystemCursor(image, hotspotX, hotspotY);
+}
+
+} // namespace
+
+CursorManager::CursorManager() = default;
+
+int CursorManager::CheckPlayer(int player)
+{
+    if (player < 0 || player >= VirtualInputDevice::PLAYER_COUNT)
+        PanicError(__FILE__, __LINE__, "");
+    return player;
+}
+
+CursorManager::~CursorManager() { Clear(); }
+
+int CursorManager::RegisterCursor(Graphic* cursor)
+{
+    if (!cursor)
+        return 0;
+    if (!cursor->GetMarkers().FindByName("Loop"))
+        PanicError(__FILE__, __LINE__, "Marker 'Loop' not found in cursor");
+    if (!cursor->GetMarkers().FindByName("FadeOut"))
+        PanicError(__FILE__, __LINE__, "Marker 'FadeOut' not found in cursor");
+    const int key = nextKey++;
+    registeredCursors.emplace_back(key, std::unique_ptr<Graphic>(CloneGraphic(*cursor)));
+    return key;
+}
+
+void CursorManager::UnregisterCursor(int key)
+{
+    if (key == 0)
+        return;
+    auto found = std::find_if(registeredCursors.begin(), registeredCursors.end(),
+                              [key](const auto& entry) { return entry.first == key; });
+    if (found != registeredCursors.end())
+        registeredCursors.erase(found);
+}
+
+Graphic* CursorManager::FindRegisteredCursor(int key) const
+{
+    if (key == 0)
+        return nullptr;
+    for (const auto& [registeredKey, graphic] : registeredCursors)
+        if (registeredKey == key)
+            return graphic.get();
+    return nullptr;
+}
+
+void CursorManager::SetHoveredCursor(int player, int key)
+{
+    if (hoveredKey[CheckPlayer(player)] == key)
+        return;
+    hoveredKey[player] = key;
+    auto& cursors = activeCursors[player];
+    // The old cursor stays until its fade-out has played.
+    if (!cursors.empty())
+        cursors.back()->PlayAnimation("FadeOut");
+    const Graphic* registered = FindRegisteredCursor(key);
+    if (!registered)
+        return;
+    std::unique_ptr<Graphic> cursor(CloneGraphic(*registered));
+    if (!cursor)
+        return;
+    if (player == 0)
+        ApplySystemCursor(*cursor);
+    cursor->PlayAnimation("Loop");
+    PlaceAt(*cursor, CursorPosOf(player));
+    cursor->Update(0);
+    cursors.push_back(std::move(cursor));
+}
+
+void CursorManager::ApplySystemCursor(Graphic& cursor)
+{
+    Actor* child = cursor.FindChild("SystemCursor");
+    Graphic* image = child && child->IsKindOf(IMAGE_CLASS) ? DynamicCast<Graphic>(child) : nullptr;
+    if (!systemCursorsEnabled || !image) {
+        SetSystemCursor("", 0, 0);
+        return;
+    }
+    image->SetVisible(false);
+    const std::string texture =
+        BundleSystem::GetInstance()->FindAtlasEntry(image->GetCompletePath(GetTexturePath(*image))).textureFile;
+    const Vector2 size = image->GetSize();
+    const Vector2 pivot = image->GetPivot();
+    SetSystemCursor(texture, static_cast<int>(size.x * pivot.x), static_cast<int>(size.y * pivot.y));
+}
+
+void CursorManager::SetSystemCursorsEnabled(bool enabled)
+{
+    if (enabled == systemCursorsEnabled)
+        return;
+    const int key = hoveredKey[0];
+    systemCursorsEnabled = enabled;
+    // A fresh cursor made under the new setting replaces the current one.
+    SetHoveredCursor(0, 0);
+    SetHoveredCursor(0, key);
+}
+
+void CursorManager::Update(int elapsedMilliseconds)
+{
+    for (int player = 0; player < VirtualInputDevice::PLAYER_COUNT; ++player) {
+        const Vector2 position = CursorPosOf(player);
+        auto& cursors = activeCursors[player];
+        for (auto it = cursors.begin(); it != cursors.end();) {
+            Graphic& cursor = **it;
+            PlaceAt(cursor, position);
+            cursor.SafeUpdate(elapsedMilliseconds);
+            if (Graphic* systemImage = FindGraphicChild(cursor, "SystemCursor"))
+                systemImage->SetVisible(false);
+            if (systemCursorsEnabled)
+                if (Graphic* standard = FindGraphicChild(cursor, "StandardCursor"))
+                    standard->SetVisible(false);
+            it = cursor.IsPlaying() ? it + 1 : cursors.erase(it);
+        }
+    }
+}
+
+void CursorManager::Render()
+{
+    for (int player = 0; player < VirtualInputDevice::PLAYER_COUNT; ++player) {
+        if (!InputSystem::GetInstance()->GetVirtualDevice(player)->IsPluggedAndEnabled())
+            continue;
+        // Newer cursors are drawn over older ones.
+        for (const auto& cursor : activeCursors[player])
+            cursor->Render();
+    }
+}
+
+void CursorManager::LoadResources()
+{
+    for (auto& cursors : activeCursors)
+        for (const auto& cursor : cursors)
+            cursor->LoadResources();
+}
+
+void CursorManager::UnloadResources()
+{
+    for (auto& cursors : activeCursors)
+        for (const auto& cursor : cursors)
+            cursor->UnloadResources();
+}
+
+void CursorManager::Clear()
+{
+    for (auto& cursors : activeCursors)
+        cursors.clear();
+    registeredCursors.clear();
+}
+
+} // namespace Zobrel

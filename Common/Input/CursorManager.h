@@ -1,0 +1,57 @@
+#pragma once
+
+#include "Common/Input/VirtualInputDevice.h"
+#include "Common/Scene/SceneServices.h"
+
+#include <array>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace Zobrel {
+
+class Graphic;
+
+// Keeps private copies of the cursor graphics that graphics name, and each
+// frame shows, moves, animates and retires the cursor actors of the four
+// players. Player 0's cursor can also set the system mouse cursor.
+class CursorManager : public CursorService {
+public:
+    CursorManager();
+    ~CursorManager() override;
+
+    int RegisterCursor(Graphic* cursor) override;
+    void UnregisterCursor(int key) override;
+    Graphic* FindRegisteredCursor(int key) const;
+
+    // Fades the player's current cursor out and starts the one of the key.
+    void SetHoveredCursor(int player, int key);
+    int GetHoveredCursor(int player) const { return hoveredKey[CheckPlayer(player)]; }
+    bool GetSystemCursorsEnabled() const { return systemCursorsEnabled; }
+    void SetSystemCursorsEnabled(bool enabled);
+
+    void Update(int elapsedMilliseconds);
+    void Render();
+    void LoadResources();
+    void UnloadResources();
+    void Clear();
+
+    // Cursor actors alive for the player, oldest first.
+    const std::vector<std::unique_ptr<Graphic>>& GetActiveCursors(int player) const
+    {
+        return activeCursors[CheckPlayer(player)];
+    }
+
+private:
+    // The player index, fatal outside 0..3.
+    static int CheckPlayer(int player);
+    void ApplySystemCursor(Graphic& cursor);
+
+    bool systemCursorsEnabled = true;
+    std::array<std::vector<std::unique_ptr<Graphic>>, VirtualInputDevice::PLAYER_COUNT> activeCursors;
+    std::vector<std::pair<int, std::unique_ptr<Graphic>>> registeredCursors;
+    int nextKey = 1;
+    std::array<int, VirtualInputDevice::PLAYER_COUNT> hoveredKey {};
+};
+
+} // namespace Zobrel

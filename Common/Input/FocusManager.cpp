@@ -1,0 +1,236 @@
+#include "Common/Input/FocusManager.h"
+
+#include "Common/Core/Fatal.h"
+#include "Common/Input/InputEvent.h"
+#include "Common/Input/InputSystem.h"
+#include "Common/Scene/Control.h"
+#include "Common/Scene/Scene.h"
+
+#include <algorithm>
+
+namespace Zobrel {
+
+namespace {
+
+// Numbers focus changes: the control focused last carries the highest stamp.
+int focusCounter = 0;
+
+// Most scenes hold fewer controls, so a build allocates once.
+constexpr size_t RESERVED_CONTROLS = 256;
+
+void Collect(Actor* actor, std::vector<Control*>& list)
+{
+    if (!actor->IsPresented())
+        return;
+    Control* control = DynamicCast<Control>(actor);
+    if (!control || control->GetTransparent())
+        return;
+    // Children before their parent, so the deepest control comes first.
+    actor->GetActors().ForEachActive([&list](Actor* child) { Collect(child, list); });
+    list.push_back(control);
+}
+
+// The reachable part ends at the first modal control.
+int FindReachableEnd(const std::vector<Control*>& list)
+{
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i] && list[i]->GetModal())
+            return static_cast<int>(i);
+    return static_cast<int>(list.size()) - 1;
+}
+
+Control* PickDefaultFocus(const std::vector<Control*>& list)
+{
+    const int end = FindReachableEnd(list);
+    Control* best = nullptr;
+    int bestScore = -1;
+    for (int i = 0; i <= end; ++i) {
+        Control* control = list[i];
+        if (!control || !control->WantFocus())
+            continue;
+        const int score = (control->GetDefaultFocus() ? 1 : 0) + control->GetFocusStamp();
+        if (score > bestScore) {
+            best = control;
+            bestScore = score;
+        }
+    }
+    return best;
+}
+
+// Cycles through the reachable part, wrapping around, back to the current
+// control itself when nothing else wants the focus.
+Control* FindNeighbour(const std::vector<Control*>& list, Control* current, bool forward)
+{
+    const int end = FindReachableEnd(list);
+    if (end < 0)
+        return nullptr;
+    auto found = std::find(list.begin(), list.end(), current);
+    if (found == list.end())
+        return nullptr;
+    const int i = static_cast<int>(found - list.begin());
+    const int count = end + 1;
+    for (int k = 0; k <= end; ++k) {
+        Control* candidate = forward ? list[(i + k + 1) % count] : list[(i + end - k) % count];
+        if (candidate && candidate->WantFocus())
+            return candidate;
+    }
+    return nullptr;
+}
+
+Control* ControlAt(const std::vector<Control*>& list, const Vector2& point)
+{
+    const int end = FindReachableEnd(list);
+    for (int i = 0; i <= end; ++i)
+        if (list[i] && list[i]->WantFocus() && list[i]->HitTest(point))
+            return list[i];
+    return nullptr;
+}
+
+bool IsReachable(const std::vector<Control*>& list, Control* control)
+{
+    const int end = FindReachableEnd(list);
+    return std::find(list.begin(), list.begin() + (end + 1), control) != list.begin() + (end + 1)
+        && control->WantFocus();
+}
+
+Vector2 CursorOf(int player) { return InputSystem::GetInstance()->GetVirtualDevice(player)->GetCursorPos(); }
+
+} // namespace
+
+FocusManager::FocusManager() = default;
+
+FocusManager::~FocusManager() = default;
+
+Control* FocusManager::GetHovered(int player) const
+{
+    if (player < 0 || player >= VirtualInputDevice::PLAYER_COUNT)
+        PanicError(__FILE__, __LINE__, "");
+    return hovered[player];
+}
+
+void FocusManager::SetFocus(Control* control)
+{
+    if (control && (control == focused || !control->WantFocus()))
+        return;
+    if (control == focused)
+        return;
+    focusing = control;
+    if (Control* previous = focused) {
+        previous->OnFocusLost();
+        // A focus handler moved the focus itself or destroyed the control
+        // that was to get it.
+        if (focusing != control || focused != previous) {
+            focusing = nullptr;
+            return;
+        }
+    }
+    focusing = nullptr;
+    focused = control;
+    if (control) {
+        control->SetFocusStamp(focusCounter++);
+        control->OnFocusGained();
+    }
+}
+
+void FocusManager::ForgetControl(Control* control)
+{
+    if (focused == control)
+        focused = nullptr;
+    if (focusing == control)
+        focusing = nullptr;
+    std::replace(hovered.begin(), hovered.end(), control, static_cast<Control*>(nullptr));
+    // A handler that deletes a control (a dialog closing on a click) must not
+    // leave it in the list still being delivered to.
+    for (ControlList* list : dispatching)
+        std::replace(list->begin(), list->end(), control, static_cast<Control*>(nullptr));
+}
+
+void FocusManager::BuildControlList(ControlList& list) const
+{
+    list.clear();
+    list.reserve(RESERVED_CONTROLS);
+    // The root's own children count even when marked ignored.
+    rootScene->GetActors().ForEachPresent([&list](Actor* child) { Collect(child, list); });
+}
+
+void FocusManager::DispatchFrameEvents()
+{
+    if (inputBlockTime > 0 || !rootScene)
+        return;
+    for (const InputEvent& event : InputSystem::GetInstance()->GetFrameEvents())
+        DispatchEvent(event);
+}
+
+void FocusManager::DispatchEvent(const InputEvent& event)
+{
+    ControlList list;
+    BuildControlList(list);
+    dispatching.push_back(&list);
+    for (Control*& entry : hovered)
+        if (entry && std::find(list.begin(), list.end(), entry) == list.end())
+            entry = nullptr;
+    Navigate(list, event);
+    if (focused && focused->WantInput())
+        focused->DoFocusedInput(event);
+    Deliver(list, event);
+    dispatching.pop_back();
+}
+
+void FocusManager::Navigate(const ControlList& list, const InputEvent& event)
+{
+    const int player = event.deviceIndex;
+    if (player < 0 || player >= VirtualInputDevice::PLAYER_COUNT)
+        return;
+    const bool next = event.IsVirtualButtonDownOrRepeat("NEXT");
+    if (next || event.IsVirtualButtonDownOrRepeat("PREVIOUS")) {
+        SetFocus(focused ? FindNeighbour(list, focused, next) : PickDefaultFocus(list));
+    } else if (event.IsVirtualButtonDown("BUTTON_A")) {
+        Control* control = ControlAt(list, CursorOf(player));
+        if (control)
+            SetFocus(control);
+        hovered[player] = control;
+    } else if (event.IsVirtualAnyOf2AxesChange("X", "Y")) {
+        Control* control = ControlAt(list, CursorOf(player));
+        if (control == hovered[player])
+            return;
+        SetFocus(control);
+        hovered[player] = control;
+    }
+}
+
+void FocusManager::Deliver(ControlList& list, const InputEvent& event)
+{
+    bool modalPhase = true;
+    // Entries turn null when a handler destroys their control.
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (!list[i] || !list[i]->WantInput())
+            continue;
+        if (modalPhase)
+            list[i]->DoModalInput(event);
+        if (!list[i])
+            continue;
+        if (list[i]->GetModal())
+            modalPhase = false;
+        list[i]->DoOtherInput(event);
+    }
+}
+
+void FocusManager::Update(int elapsedMilliseconds)
+{
+    if (!rootScene)
+        return;
+    if (inputBlockTime > 0)
+        inputBlockTime -= elapsedMilliseconds;
+    if (!focused)
+        return;
+    ControlList list;
+    BuildControlList(list);
+    if (IsReachable(list, focused))
+        return;
+    Control* lost = focused;
+    lost->OnFocusLost();
+    if (focused == lost)
+        focused = nullptr;
+}
+
+} // namespace Zobrel

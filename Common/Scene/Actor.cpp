@@ -1,0 +1,334 @@
+#include "Common/Scene/Actor.h"
+
+#include "Common/Animation/AnimatablePropertyRegistration.h"
+#include "Common/Objects/ClassPropertyInfo.h"
+#include "Common/Render/RenderSystem.h"
+#include "Common/Scene/ClassMetadata.h"
+#include "Common/Scene/Marker.h"
+
+#include <vector>
+
+namespace Zobrel {
+
+namespace {
+
+    Actor* killListHead = nullptr;
+    int liveActorCount = 0;
+
+    std::string OptionalString(const std::string* holder) { return holder ? *holder : std::string(); }
+
+} // namespace
+
+void Actor::RegisterProperties()
+{
+    RegisterProperty<Actor, std::string>("Name", &Actor::GetName, &Actor::SetName);
+    RegisterProperty<Actor, std::string>("RuntimeClass", &Object::GetRuntimeClass, &Object::SetRuntimeClass);
+    RegisterProperty<Actor, std::string>("Source", &Actor::GetSourcePath, &Actor::SetSourcePath);
+    RegisterProperty<Actor, unsigned>("Attributes", &Actor::GetAttributes, &Actor::SetAttributes);
+    RegisterAnimatableProperty<Actor, std::string>("Trigger", &Actor::GetTrigger, &Actor::SetTrigger,
+        &Actor::OnTriggerKey);
+    RegisterCollection<Actor, ActorCollection>("Actors", &Actor::actors);
+    RegisterCollection<Actor, MarkerCollection>("Markers", &Actor::markers);
+    RegisterProperty<Actor, std::string>("Tag", &Actor::GetTag, &Actor::SetTag);
+    RegisterProperty<Actor, bool>("Localizable", &Actor::GetLocalizable, &Actor::SetLocalizable);
+    SetClassMetadata<Actor>(MakeClassMetadata({
+        "'Metadata::StringProperty' { Name 'Name' }",
+        "'Metadata::StringProperty' { Name 'RuntimeClass' }",
+        "'Metadata::PathProperty' { Name 'Source' Wildcard 'Scene files (*.scene)|*.scene' }",
+        "'Metadata::StringProperty' { Name 'Trigger' Group 1 }",
+        "'Metadata::StringProperty' { Name 'Tag' }",
+        "'Metadata::BoolProperty' { Name 'Localizable' }",
+    }));
+}
+
+Actor::Actor()
+    : actors(this)
+    , markers(this)
+{
+    ++liveActorCount;
+}
+
+Actor::~Actor()
+{
+    --liveActorCount;
+    UnlinkFromKillList();
+    if (parent)
+        parent->actors.Extract(this);
+    actors.Clear();
+    SetOptionalString(basePath, std::string());
+    SetOptionalString(trigger, std::string());
+    SetOptionalString(sourcePath, std::string());
+    SetOptionalString(tag, std::string());
+    markers.Clear();
+}
+
+// ---- kill list ----
+
+bool Actor::IsOnKillList() const { return killListPrev || killListNext || killListHead == this; }
+
+void Actor::Kill()
+{
+    if (IsOnKillList())
+        return;
+    killListNext = killListHead;
+    if (killListHead)
+        killListHead->killListPrev = this;
+    killListHead = this;
+}
+
+bool Actor::IsAlive() const { return !IsOnKillList(); }
+
+void Actor::UnlinkFromKillList()
+{
+    if (!IsOnKillList())
+        return;
+    if (killListPrev)
+        killListPrev->killListNext = killListNext;
+    else
+        killListHead = killListNext;
+    if (killListNext)
+        killListNext->killListPrev = killListPrev;
+    killListPrev = killListNext = nullptr;
+}
+
+void Actor::DeleteKilledActors()
+{
+    // Each destructor unlinks its actor, and its children that were killed too.
+    while (killListHead)
+        delete killListHead;
+}
+
+int Actor::GetLiveActorCount() { return liveActorCount; }
+
+// ---- properties ----
+
+std::string Actor::GetTag() const { return OptionalString(tag); }
+void Actor::SetTag(std::string value) { SetOptionalString(tag, value); }
+std::string Actor::GetTrigger() const { return OptionalString(trigger); }
+void Actor::SetTrigger(std::string value) { SetOptionalString(trigger, value); }
+std::string Actor::GetSourcePath() const { return OptionalString(sourcePath); }
+
+unsigned Actor::SetAttribute(unsigned bits, bool on)
+{
+    if (!on) {
+        ClearAttribute(bits);
+        return 0;
+    }
+    attributes |= bits;
+    return bits;
+}
+
+void Actor::SetAttributeRecursive(unsigned bits, bool on)
+{
+    SetAttribute(bits, on);
+    actors.ForEachPresent([&](Actor* child) { child->SetAttributeRecursive(bits, on); });
+}
+
+void Actor::ClearAttributeRecursive(unsigned bits) { SetAttributeRecursive(bits, false); }
+
+// ---- copies ----
+
+void Actor::Assign(const Actor* source)
+{
+    const ClassInfo* sourceClass = source->classInfo;
+    if (!sourceClass->IsKindOf(classInfo) && !classInfo->IsKindOf(sourceClass))
+        PanicErrorString(__FILE__, __LINE__,
+            Sprintf("Can't assign %s to %s", sourceClass->GetClassName().c_str(), GetClassName().c_str()));
+    std::vector<PropertyInfo*> properties;
+    classInfo->GetProperties(properties, true);
+    for (const PropertyInfo* property : properties) {
+        if (!property->IsReadOnly() && sourceClass->FindProperty(property->GetName(), true))
+            property->Copy(source, this);
+    }
+    CopyOwnState(source);
+    InheritBasePathFrom(source);
+}
+
+void Actor::CopyOwnState(const Actor* source)
+{
+    compound = source->compound;
+    localizable = source->localizable;
+    GetAnimators().AssignClones(source->GetAnimators());
+    markers.CopyFrom(source->markers);
+    currentTime = source->currentTime;
+    playing = source->playing;
+    lastProcessedFrame = source->lastProcessedFrame;
+    attributes = source->attributes;
+    sourceChanged = source->sourceChanged;
+}
+
+void Actor::InheritBasePathFrom(const Actor* source)
+{
+    SetOptionalString(basePath, source->GetBasePath());
+    OnBasePathChanged();
+}
+
+void Actor::AssignRecursive(const Actor* source)
+{
+    Assign(source);
+    actors.AssignClones(source->actors);
+    InheritBasePathFrom(source);
+}
+
+Actor* Actor::CreateSameClass() const
+{
+    Object* object = classInfo->CreateInstance();
+    Actor* actor = dynamic_cast<Actor*>(object);
+    if (!actor) {
+        delete object;
+        PanicError(__FILE__, __LINE__, "");
+    }
+    return actor;
+}
+
+Actor* Actor::Clone() const
+{
+    Actor* copy = CreateSameClass();
+    copy->Assign(this);
+    return copy;
+}
+
+Actor* Actor::CloneRecursive() const
+{
+    Actor* copy = CreateSameClass();
+    copy->AssignRecursive(this);
+    return copy;
+}
+
+// ---- the tree ----
+
+void Actor::SetParent(Actor* newParent)
+{
+    parent = newParent;
+    if (!basePath)
+        OnBasePathChanged();
+}
+
+Actor* Actor::GetRootActor()
+{
+    Actor* root = this;
+    while (root->parent)
+        root = root->parent;
+    return root;
+}
+
+int Actor::GetTotalActors() const
+{
+    int total = 1;
+    actors.ForEachActive([&](const Actor* child) { total += child->GetTotalActors(); });
+    return total;
+}
+
+// ---- walks ----
+
+void Actor::LoadResources()
+{
+    actors.ForEachActive([](Actor* child) {
+        if (child->IsPresented())
+            child->LoadResources();
+    });
+}
+
+void Actor::UnloadResources()
+{
+    actors.ForEachActive([](Actor* child) {
+        if (child->IsPresented())
+            child->UnloadResources();
+    });
+}
+
+bool Actor::HitTestInContext(const RenderContext&, const Vector2&) { return false; }
+
+int Actor::FindCursorAt(const RenderContext& context, int deviceSlot, const Vector2& point)
+{
+    const int count = actors.GetCount();
+    for (int i = 0; i < count; ++i) {
+        Actor* child = actors.GetActive(i);
+        if (!child || !child->IsPresented())
+            continue;
+        RenderContext childContext;
+        if (const int key = child->FindCursorAt(child->TransformRenderContext(childContext, context), deviceSlot, point))
+            return key;
+    }
+    return 0;
+}
+
+RenderContext& Actor::TransformRenderContext(RenderContext& out, const RenderContext& parentContext)
+{
+    out = parentContext;
+    return out;
+}
+
+Matrix32& Actor::CalcTransformMatrix(Matrix32& out)
+{
+    out.MakeIdentity();
+    return out;
+}
+
+void Actor::RenderInContext(const RenderContext& context)
+{
+    lastRenderContext = context;
+    // The first child is drawn last, on top of its siblings.
+    actors.ForEachActiveReversed([&](Actor* child) {
+        if (!child->IsPresented())
+            return;
+        RenderContext childContext;
+        child->RenderInContext(child->TransformRenderContext(childContext, context));
+    });
+}
+
+void Actor::OnBasePathChanged()
+{
+    actors.ForEachPresent([](Actor* child) { child->OnBasePathChanged(); });
+}
+
+void Actor::ApplySource(Actor*) {}
+
+Matrix32 Actor::CalcFullTransformMatrix()
+{
+    Matrix32 full;
+    CalcTransformMatrix(full);
+    for (Actor* ancestor = parent; ancestor; ancestor = ancestor->parent) {
+        Matrix32 local;
+        full = full.Multiply(ancestor->CalcTransformMatrix(local));
+    }
+    return full;
+}
+
+RenderContext Actor::CalcFullRenderContext()
+{
+    const RenderContext parentContext = parent ? parent->CalcFullRenderContext() : RenderContext();
+    RenderContext full;
+    TransformRenderContext(full, parentContext);
+    return full;
+}
+
+void Actor::Render() { RenderInContext(CalcFullRenderContext()); }
+
+bool Actor::HitTest(const Vector2& point)
+{
+    if (!IsPresentedInHierarchy())
+        return false;
+    return HitTestInContext(CalcFullRenderContext(), point);
+}
+
+bool Actor::IsPresentedInHierarchy() const
+{
+    for (const Actor* actor = this; actor; actor = actor->parent) {
+        if (!actor->IsPresented())
+            return false;
+    }
+    return true;
+}
+
+void Actor::PushRenderContext(const RenderContext& context)
+{
+    RenderSystem* renderSystem = RenderSystem::GetInstance();
+    renderSystem->PushTransform(false);
+    renderSystem->MultiplyWorldTransform(context.transform);
+    renderSystem->SetBlendMode(static_cast<BlendMode>(context.blendMode));
+}
+
+void Actor::PopRenderContext() { RenderSystem::GetInstance()->PopTransform(false); }
+
+} // namespace Zobrel

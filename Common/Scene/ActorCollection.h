@@ -1,0 +1,82 @@
+#pragma once
+
+#include "Common/Objects/Collection.h"
+
+#include <string>
+
+namespace Zobrel {
+
+class Actor;
+
+// The children of an actor ("Actors"). It owns them and keeps the tree
+// consistent: a child stored here has the owner as its parent, and only a
+// compound owner takes children. The value beside each child is its ignored
+// flag: an ignored child stays owned but the per-frame walks pass it by.
+// Empty slots (only a grown count makes them) are passed by everywhere.
+class ActorCollection : public Collection<ActorCollection, Actor> {
+public:
+    explicit ActorCollection(Actor* owner)
+        : Collection(true)
+        , owner(owner)
+    {
+    }
+    ~ActorCollection() override;
+
+    Actor* GetOwner() const { return owner; }
+
+    // The first child of exactly that name, ignored children included.
+    Actor* FindByName(const std::string& name) const;
+    // As FindByName; no match is fatal.
+    Actor* FindByNameSafe(const std::string& name) const;
+
+    void SetIgnored(int index, bool ignored) { SetItemData(index, ignored ? 1 : 0); }
+    bool IsIgnored(int index) const { return GetItemData(index) != 0; }
+    void SetIgnoredByName(const std::string& name, bool ignored);
+
+    // Deep copies of the source's children, of their classes and in their
+    // order, each with its ignored flag; the previous children are deleted.
+    void AssignClones(const ActorCollection& source);
+
+    // Calls action(child) on every child that is not ignored, from the first
+    // to the last. The range is taken once, before the first call.
+    template <class Action>
+    void ForEachActive(Action action) const
+    {
+        const int count = GetCount();
+        for (int i = 0; i < count; ++i) {
+            if (Actor* child = GetActive(i))
+                action(child);
+        }
+    }
+    // The same from the last child to the first.
+    template <class Action>
+    void ForEachActiveReversed(Action action) const
+    {
+        for (int i = GetCount() - 1; i >= 0; --i) {
+            if (Actor* child = GetActive(i))
+                action(child);
+        }
+    }
+    // Every child that is there, ignored ones included.
+    template <class Action>
+    void ForEachPresent(Action action) const
+    {
+        const int count = GetCount();
+        for (int i = 0; i < count; ++i) {
+            if (Actor* child = Get(i))
+                action(child);
+        }
+    }
+
+    // The child at index unless the slot is empty or the child ignored.
+    Actor* GetActive(int index) const { return GetItemData(index) == 0 ? Get(index) : nullptr; }
+
+    void OnItemAdded(int index);
+    void OnItemRemoved(int index);
+
+private:
+
+    Actor* owner;
+};
+
+} // namespace Zobrel

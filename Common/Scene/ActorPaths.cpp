@@ -1,0 +1,166 @@
+// Base paths, resource paths and source scenes of Actor.
+
+#include "Common/Scene/Actor.h"
+
+#include "Common/Core/Paths.h"
+#include "Common/Storage/BundleSystem.h"
+#include "Common/Storage/FileOpenFlags.h"
+#include "Common/Scene/SceneFiles.h"
+
+#include <set>
+
+namespace Zobrel {
+
+namespace {
+
+    // The complete paths of the scene files being loaded right now, nested
+    // sources included: meeting one again means the files name each other.
+    std::set<std::string>& ScenesBeingLoaded()
+    {
+        static std::set<std::string> paths;
+        return paths;
+    }
+
+} // namespace
+
+std::string Actor::GetBasePath() const
+{
+    for (const Actor* actor = this; actor; actor = actor->parent) {
+        if (actor->basePath)
+            return *actor->basePath;
+    }
+    return std::string();
+}
+
+void Actor::SetBasePath(const std::string& path)
+{
+    SetOptionalString(basePath, path);
+    OnBasePathChanged();
+}
+
+std::string Actor::GetCompletePath(const std::string& path) const
+{
+    if (path.empty())
+        return std::string();
+    // Render-target names ("#a") are no files.
+    if (path[0] == '#')
+        return path;
+    if (path[0] == '/' || path[0] == '\\')
+        return GetNormalizedPath(path.substr(1));
+    return ConcatPaths(GetBasePath(), path);
+}
+
+void Actor::SetSourcePath(std::string path)
+{
+    if (path == GetSourcePath())
+        return;
+    SetOptionalString(sourcePath, path);
+    sourceChanged = true;
+}
+
+void Actor::RestoreConsistency()
+{
+    if (!sourceChanged)
+        return;
+    sourceChanged = false;
+    LoadExternalAssets();
+}
+
+void Actor::LoadExternalAssets()
+{
+    if (sourcePath) {
+        LoadSource();
+        return;
+    }
+    actors.ForEachPresent([](Actor* child) { child->LoadExternalAssets(); });
+}
+
+void Actor::CleanupExternalAssets()
+{
+    if (sourcePath) {
+        actors.Clear();
+        markers.Clear();
+        return;
+    }
+    actors.ForEachPresent([](Actor* child) { child->CleanupExternalAssets(); });
+}
+
+void Actor::LoadSource()
+{
+    if (!compound || !sourcePath)
+        return;
+    actors.Clear();
+    markers.Clear();
+    const std::string full = GetCompletePath(*sourcePath);
+    std::set<std::string>& loading = ScenesBeingLoaded();
+    if (loading.count(full))
+        PanicErrorString(__FILE__, __LINE__, Sprintf("Cyclic dependency of scenes has detected: %s", full.c_str()));
+    if (!BundleSystem::GetInstance()->PathExists(full, FIND_FILE))
+        return;
+    loading.insert(full);
+    Actor* loaded = CreateSceneFromFile(full);
+    loading.erase(full);
+    ApplySource(loaded);
+    markers.CopyFrom(loaded->markers);
+    AdoptChildren(loaded);
+    delete loaded;
+}
+
+void Actor::AdoptChildren(Actor* other)
+{
+    actors.Clear();
+    const int count = other->actors.GetCount();
+    actors.SetCount(count);
+    const std::string otherBasePath = other->GetBasePath();
+    const bool keepBasePath = otherBasePath != GetBasePath();
+    for (int i = count - 1; i >= 0; --i) {
+        if (!other->actors.Get(i))
+            continue;
+        Actor* child = other->actors.Extract(i);
+        // The child goes on finding its resources where it found them.
+        if (keepBasePath)
+            child->SetBasePath(otherBasePath);
+        actors.Put(i, child);
+    }
+}
+
+Actor* Actor::FindChild(const std::string& path, bool recursive) const
+{
+    if (path.find('/') != std::string::npos) {
+        const Actor* current = this;
+        size_t start = 0;
+        for (;;) {
+            const size_t slash = path.find('/', start);
+            const std::string piece = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+            current = current->actors.FindByName(piece);
+            if (!current || slash == std::string::npos)
+                return const_cast<Actor*>(current);
+            start = slash + 1;
+        }
+    }
+    if (!recursive)
+        return actors.FindByName(path);
+    // Breadth first, so that a shallower match wins over a deeper one.
+    std::vector<const Actor*> queue { this };
+    for (size_t next = 0; next < queue.size(); ++next) {
+        Actor* found = nullptr;
+        queue[next]->actors.ForEachPresent([&](Actor* child) {
+            if (!found && child->name == path)
+                found = child;
+            queue.push_back(child);
+        });
+        if (found)
+            return found;
+    }
+    return nullptr;
+}
+
+Actor* Actor::FindChildSafe(const std::string& path, bool recursive) const
+{
+    Actor* child = FindChild(path, recursive);
+    if (!child)
+        PanicErrorString(__FILE__, __LINE__, "Object not found: " + path);
+    return child;
+}
+
+} // namespace Zobrel

@@ -1,0 +1,68 @@
+#include "Common/Scene/SceneFiles.h"
+
+#include "Common/Core/Paths.h"
+#include "Common/Objects/ArchiveKind.h"
+#include "Common/Objects/IBinaryArchive.h"
+#include "Common/Objects/ITextArchive.h"
+#include "Common/Scene/Actor.h"
+#include "Common/Storage/BundleSystem.h"
+#include "Common/Storage/FileOpenFlags.h"
+#include "Common/Storage/FileStream.h"
+
+#include <memory>
+
+namespace Zobrel {
+
+namespace {
+
+    // The root actor of the file; anything else is fatal.
+    Actor* ReadSceneRoot(const std::string& path)
+    {
+        FileStream stream(path, OPEN_READ | OPEN_THROUGH);
+        std::unique_ptr<Object> object;
+        if (IsBinaryArchive(stream)) {
+            IBinaryArchive archive(stream, path);
+            object.reset(ReadObjectFromArchive(archive));
+        } else {
+            ITextArchive archive(stream, path);
+            object.reset(ReadObjectFromArchive(archive));
+        }
+        Actor* actor = DynamicCast<Actor>(object.get());
+        if (!actor)
+            PanicError(__FILE__, __LINE__, "");
+        object.release();
+        return actor;
+    }
+
+} // namespace
+
+Actor* CreateSceneFromFile(const std::string& path)
+{
+    Actor* actor = ReadSceneRoot(path);
+    actor->SetBasePath(ExtractBranch(path));
+    actor->LoadExternalAssets();
+    return actor;
+}
+
+Actor* CreateSceneFromFile(const std::string& folder, const std::string& fileName)
+{
+    return CreateSceneFromFile(ConcatPaths(folder, fileName));
+}
+
+void LoadSceneFromFile(Actor* actor, const std::string& path)
+{
+    std::unique_ptr<Actor> loaded(ReadSceneRoot(path));
+    actor->Assign(loaded.get());
+    actor->AdoptChildren(loaded.get());
+    actor->SetBasePath(ExtractBranch(path));
+    actor->LoadExternalAssets();
+}
+
+void LoadSceneFromFile(Actor* actor, const std::string& folder, const std::string& fileName)
+{
+    LoadSceneFromFile(actor, ConcatPaths(folder, fileName));
+}
+
+bool DoesFileExist(const std::string& path) { return BundleSystem::GetInstance()->PathExists(path, FIND_FILE); }
+
+} // namespace Zobrel

@@ -1,0 +1,259 @@
+#include "Common/App/LuaState.h"
+
+#include "Common/App/ScriptDebuggerHooks.h"
+#include "Common/Core/DebugOutput.h"
+#include "Common/Storage/PackedBundle.h"
+#include "tests/Common/App/ScriptFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace AppTest {
+namespace {
+
+using namespace Zobrel;
+
+TEST_F(ScriptTest, OnlyTheSafeLibrariesAndTheEngineGlobalsExist)
+{
+    for (const char* absent : { "package", "io", "os", "print", "dofile", "loadfile" })
+        EXPECT_EQ(Eval(absent), "nil") << absent;
+    for (const char* present : { "string.format", "table.insert", "math.floor", "debug.getinfo", "require", "module",
+             "GetScriptPath", "GetScriptDirectory", "Print", "coroutine.wrap", "pcall" })
+        EXPECT_EQ(Eval("type(" + std::string(present) + ")"), "function") << present;
+    EXPECT_EQ(Eval("debug.getfenv(require).path"), ".\\?.lua;?.lua");
+    EXPECT_EQ(Eval("rawequal(debug.getfenv(require).loaded, debug.getregistry()._LOADED)"), "true");
+    EXPECT_EQ(Eval("type(debug.getfenv(require).seeall)"), "function");
+    EXPECT_EQ(Eval("type(debug.getregistry()._LOADLIB)"), "table");
+}
+
+TEST_F(ScriptTest, RequireTriesTheTemplatesInOrderWithDotsKept)
+{
+    dir.WriteFile("first/a.b.lua", "return 'first'");
+    dir.WriteFile("second/a.b.lua", "return 'second'");
+    dir.WriteFile("second/c.lua", "return 'c from second'");
+    ASSERT_EQ(Run("debug.getfenv(require).path = ';first/?.lua;;second/?.lua'"), "");
+    EXPECT_EQ(Eval("require 'a.b'"), "first");
+    EXPECT_EQ(Eval("require 'c'"), "c from second");
+    EXPECT_EQ(Run("require 'missing'"), "test:1: error loading module 'missing':\n\tfile not found or cannot be read");
+    ASSERT_EQ(Run("debug.getfenv(require).path = {}"), "");
+    EXPECT_EQ(Run("require 'other'"), "test:1: 'package.path' must be a string");
+}
+
+TEST_F(ScriptTest, RequireStoresTheResultAndRunsAModuleOnce)
+{
+    dir.WriteFile("silent.lua", "loads = (loads or 0) + 1");
+    dir.WriteFile("valued.lua", "local name = ... ; return { name = name }");
+    EXPECT_EQ(Eval("require 'silent'"), "true");
+    EXPECT_EQ(Eval("require 'silent'"), "true");
+    EXPECT_EQ(Eval("loads"), "1");
+    EXPECT_EQ(Eval("require('valued').name"), "valued");
+    EXPECT_EQ(Eval("rawequal(require 'valued', require 'valued')"), "true");
+}
+
+TEST_F(ScriptTest, RequireReportsLoopsAndBrokenModules)
+{
+    dir.WriteFile("loop.lua", "require 'loop'");
+    dir.WriteFile("broken.lua", "this is not lua");
+    EXPECT_NE(Run("require 'loop'").find("loop or previous error loading module 'loop'"), std::string::npos);
+    const std::string error = Run("require 'broken'");
+    EXPECT_EQ(error.rfind("test:1: error loading module 'broken' from file 'broken.lua':\n\t'broken.lua:1:", 0), 0u)
+        << error;
+}
+
+TEST_F(ScriptTest, ModuleBuildsTheTableAndBecomesTheCallersEnvironment)
+{
+    dir.WriteFile("geo.shapes.lua", "module(..., debug.getfenv(require).seeall)\n"
+                                    "function Area(w, h) return w * h end\n"
+                                    "seen = tostring(math ~= nil)\n");
+    EXPECT_EQ(Eval("require('geo.shapes')._NAME"), "geo.shapes");
+    EXPECT_EQ(Eval("geo.shapes._PACKAGE"), "geo.");
+    EXPECT_EQ(Eval("rawequal(geo.shapes._M, geo.shapes)"), "true");
+    EXPECT_EQ(Eval("geo.shapes.Area(3, 4)"), "12");
+    EXPECT_EQ(Eval("geo.shapes.seen"), "true");
+    EXPECT_EQ(Eval("Area"), "nil");
+
+    EXPECT_EQ(Run("taken = 5; module 'taken.inner'"), "test:1: name conflict for module 'taken.inner'");
+    EXPECT_EQ(Run("pcall(error, 'x'); local ok, e = pcall(module, 'm'); error(e, 0)"),
+        "'module' not called from a Lua function");
+}
+
+TEST_F(ScriptTest, ScriptsInPackedBundlesKnowTheirNormalisedPath)
+{
+    {
+        auto bundle = PackedBundle::Open(dir / "Contents.dat", OPEN_CREATE_ALWAYS);
+        ASSERT_NE(bundle, nullptr);
+        FileHandle* file = bundle->OpenFile("Scripts/Game/Main.lua", OPEN_CREATE_ALWAYS);
+        const std::string code = "path, folder, chunk = GetScriptPath(), GetScriptDirectory(), "
+                                 "debug.getinfo(1, 'S').source";
+        bundle->WriteFile(file, code.data(), static_cast<int>(code.size()));
+        bundle->CloseFile(file);
+    }
+    ASSERT_TRUE(bundles->MountPackage(dir / "Contents.dat", OPEN_READ));
+    ASSERT_EQ(LoadScriptFile(L, "Scripts\\\\Game/./Main.lua"), 0);
+    ASSERT_EQ(lua_pcall(L, 0, 0, 0), 0);
+    EXPECT_EQ(Eval("chunk"), "@Scripts/Game/Main.lua");
+    EXPECT_EQ(Eval("path"), "Scripts/Game/Main.lua");
+    EXPECT_EQ(Eval("folder"), "Scripts/Game/");
+
+    // Called from native code there is no calling script.
+    for (const char* function : { "GetScriptPath", "GetScriptDirectory" }) {
+        lua_getglobal(L, function);
+        lua_call(L, 0, 1);
+        EXPECT_STREQ(lua_tostring(L, -1), "");
+        lua_pop(L, 1);
+    }
+}
+
+TEST_F(ScriptTest, LoadScriptFileReportsMissingNamesAndFiles)
+{
+    struct Case {
+        const char* path;
+        int status;
+        const char* message;
+    };
+    for (const Case& c : { Case { nullptr, 6, "File name is not specified" },
+             Case { "", 6, "File name is not specified" }, Case { "none.lua", 6, "Failed to open file none.lua" } }) {
+        EXPECT_EQ(LoadScriptFile(L, c.path), c.status);
+        EXPECT_STREQ(lua_tostring(L, -1), c.message);
+        lua_pop(L, 1);
+    }
+    dir.WriteFile("bad.lua", "x = = 1");
+    EXPECT_EQ(LoadScriptFile(L, "bad.lua"), LUA_ERRSYNTAX);
+    lua_pop(L, 1);
+
+    // Larger than one read buffer.
+    dir.WriteFile("big.lua", "x = 0\n" + std::string(70000, ' ') + "x = 42");
+    ASSERT_EQ(LoadScriptFile(L, "big.lua"), 0);
+    lua_call(L, 0, 0);
+    EXPECT_EQ(Eval("x"), "42");
+}
+
+TEST_F(ScriptTest, LoadScriptFileReportsAFileThatCannotBeRead)
+{
+    {
+        auto bundle = PackedBundle::Open(dir / "Contents.dat", OPEN_CREATE_ALWAYS);
+        FileHandle* file = bundle->OpenFile("Cut.lua", OPEN_CREATE_ALWAYS);
+        const std::string code = "x = 1\n" + std::string(5000, '-') + "\n";
+        bundle->WriteFile(file, code.data(), static_cast<int>(code.size()));
+        bundle->CloseFile(file);
+    }
+    ASSERT_TRUE(bundles->MountPackage(dir / "Contents.dat", OPEN_READ));
+    // The bundle loses its end after mounting, as on a failing disk.
+    ASSERT_EQ(truncate((dir / "Contents.dat").c_str(), 100), 0);
+    EXPECT_EQ(LoadScriptFile(L, "Cut.lua"), 6);
+    EXPECT_EQ(std::string(lua_tostring(L, -1)).rfind("Failed to read data from file Cut.lua: ", 0), 0u)
+        << lua_tostring(L, -1);
+    EXPECT_EQ(lua_gettop(L), 1);
+}
+
+TEST_F(ScriptTest, PrintWritesItsLastArgumentAsPlainText)
+{
+    DebugCapture capture;
+    struct Case {
+        const char* arguments;
+        const char* printed;
+    };
+    for (const Case& c : { Case { "'a', 'b'", "b\n" }, Case { "", "" }, Case { "1.5", "1.5\n" },
+             Case { "'x', nil", "nil\n" }, Case { "false", "false\n" } }) {
+        capture.Clear();
+        ASSERT_EQ(Run(std::string("Print(") + c.arguments + ")"), "");
+        EXPECT_EQ(capture.Text(), c.printed) << c.arguments;
+    }
+    // No metamethod runs: the value shows as the standard print shows a table.
+    capture.Clear();
+    ASSERT_EQ(Run("Print(setmetatable({}, { __tostring = function() return 'hidden' end }))"), "");
+    EXPECT_EQ(capture.Text().rfind("table: 0x", 0), 0u) << capture.Text();
+}
+
+TEST_F(ScriptTest, UnprotectedErrorsArePanics)
+{
+    EXPECT_EXIT(
+        {
+            lua_pushliteral(L, "boom");
+            lua_error(L);
+        },
+        testing::ExitedWithCode(1), Literally("unprotected error in call to Lua API (boom)"));
+    EXPECT_EXIT(
+        {
+            lua_newtable(L);
+            lua_error(L);
+        },
+        testing::ExitedWithCode(1), Literally("unprotected error in call to Lua API ((error object is not a string))"));
+    ASSERT_EQ(Run("function Cleanup() error('late', 0) end"), "");
+    EXPECT_EXIT(CloseLuaState(L), testing::ExitedWithCode(1), Literally("unprotected error in call to Lua API (late)"));
+}
+
+TEST_F(ScriptTest, ClosingCallsCleanupFirst)
+{
+    DebugCapture capture;
+    ASSERT_EQ(Run("function Cleanup() Print('bye') end"), "");
+    CloseLuaState(L);
+    L = nullptr;
+    EXPECT_EQ(capture.Text(), "bye\n");
+}
+
+TEST_F(ScriptTest, LiveThreadsAreCountedAndWrapStillWorks)
+{
+    ASSERT_EQ(Run("kept = {}\n"
+                  "for i = 1, 10 do\n"
+                  "  local co = coroutine.create(function() end)\n"
+                  "  if i <= 3 then kept[i] = co end\n"
+                  "end"),
+        "");
+    EXPECT_EQ(GetLiveScriptThreadCount(L), 10);
+    ASSERT_EQ(Run("collectgarbage()"), "");
+    EXPECT_EQ(GetLiveScriptThreadCount(L), 3);
+
+    ASSERT_EQ(Run("local gen = coroutine.wrap(function(a) local b = coroutine.yield(a + 1) return b * 2 end)\n"
+                  "first, second = gen(1), gen(10)"),
+        "");
+    EXPECT_EQ(Eval("first .. ',' .. second"), "2,20");
+    EXPECT_EQ(Run("local f = coroutine.wrap(function() error('inner') end)\nf()"), "test:2: test:1: inner");
+    EXPECT_EQ(GetLiveScriptThreadCount(L), 5);
+}
+
+// A stand-in for the debugger client, recording what the state asks of it.
+struct FakeDebugger {
+    static inline std::vector<std::string> calls;
+    static int Attach(lua_State* L)
+    {
+        calls.push_back("attach");
+        OpenScriptLibraries(L);
+        return 0;
+    }
+    static bool Detach(lua_State* L)
+    {
+        calls.push_back("detach");
+        lua_close(L);
+        return true;
+    }
+    static int Print(lua_State*, const char* text)
+    {
+        calls.push_back(std::string("print ") + text);
+        return 0;
+    }
+};
+
+TEST_F(ScriptTest, TheDebuggerClientAttachesPrintsAndClosesThroughItsHooks)
+{
+    FakeDebugger::calls.clear();
+    ScriptDebuggerHooks hooks;
+    hooks.attach = FakeDebugger::Attach;
+    hooks.detach = FakeDebugger::Detach;
+    hooks.print = FakeDebugger::Print;
+    InstallScriptDebuggerHooks(hooks);
+
+    lua_State* quiet = CreateLuaState(false);
+    lua_State* debugged = CreateLuaState(true);
+    luaL_dostring(debugged, "Print('hello')");
+    CloseLuaState(debugged);
+    lua_close(quiet);
+    InstallScriptDebuggerHooks({});
+    EXPECT_EQ(FakeDebugger::calls, (std::vector<std::string> { "attach", "print hello", "detach" }));
+}
+
+} // namespace
+} // namespace AppTest

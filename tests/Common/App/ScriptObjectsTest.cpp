@@ -1,0 +1,228 @@
+#include "Common/App/ScriptObjects.h"
+
+#include "tests/Common/App/ScriptFixture.h"
+
+#include <box2d/box2d.h>
+#include <gtest/gtest.h>
+#include <tolua++.h>
+
+#include <memory>
+#include <new>
+
+namespace AppTest {
+namespace {
+
+using namespace Zobrel;
+
+// Binds Creature and Dragon (not Hatchling) and the few other classes the
+// tests push, as the script package binds the engine's.
+class ScriptObjectsTest : public ScriptTest {
+protected:
+    void SetUp() override
+    {
+        ScriptTest::SetUp();
+        tolua_open(L);
+        tolua_module(L, nullptr, 0);
+        tolua_beginmodule(L, nullptr);
+        for (const char* type : { "Test::Creature", "Test::Dragon", "Lua__Dragon", "Vector2", "b2RevoluteJoint",
+                 "b2LineJoint", "b2CircleShape", "b2PolygonShape" })
+            tolua_usertype(L, type);
+        tolua_cclass(L, "Creature", "Test::Creature", "", nullptr);
+        tolua_cclass(L, "Dragon", "Test::Dragon", "Test::Creature", nullptr);
+        tolua_cclass(L, "Lua__Dragon", "Lua__Dragon", "Test::Dragon", nullptr);
+        tolua_endmodule(L);
+    }
+
+    // The metatable's registry name of the value on top, which it pops.
+    std::string PopClassName()
+    {
+        lua_getmetatable(L, -1);
+        lua_rawget(L, LUA_REGISTRYINDEX); // tolua maps metatables to names
+        std::string name = lua_isstring(L, -1) ? lua_tostring(L, -1) : "<none>";
+        lua_pop(L, 2);
+        return name;
+    }
+
+    // LuaToObject called from a script, so that its error is a script error.
+    std::string ToObjectError(int referenceGlobal)
+    {
+        lua_pushcfunction(L, [](lua_State* S) {
+            LuaToObject(S, 1, nullptr);
+            return 0;
+        });
+        lua_rawgeti(L, LUA_REGISTRYINDEX, referenceGlobal);
+        if (lua_pcall(L, 1, 0, 0) == 0)
+            return "";
+        std::string message = lua_tostring(L, -1);
+        lua_pop(L, 1);
+        return message;
+    }
+
+    int Keep() { return luaL_ref(L, LUA_REGISTRYINDEX); }
+};
+
+TEST_F(ScriptObjectsTest, AnObjectHasOneReferenceWithItsMostDerivedBoundClass)
+{
+    Dragon dragon;
+    LuaPushObject(L, &dragon, "Test::Creature");
+    LuaPushObject(L, &dragon, "Test::Dragon");
+    EXPECT_TRUE(lua_rawequal(L, -1, -2));
+    auto* reference = static_cast<ScriptObjectReference*>(lua_touserdata(L, -1));
+    EXPECT_EQ(reference->object, &dragon);
+    EXPECT_EQ(reference->objectId, dragon.GetObjectId());
+    // The binding library reads the same pointer from word 0.
+    EXPECT_EQ(tolua_tousertype(L, -1, nullptr), &dragon);
+    EXPECT_EQ(LuaToObject(L, -1, nullptr), &dragon);
+    EXPECT_EQ(PopClassName(), "Test::Dragon");
+    lua_pop(L, 1);
+
+    Hatchling hatchling; // unbound: its nearest bound base names it
+    LuaPushObject(L, &hatchling, "Test::Hatchling");
+    EXPECT_EQ(PopClassName(), "Test::Dragon");
+    Dragon scripted;
+    LuaPushObject(L, &scripted, "Lua__Dragon");
+    EXPECT_EQ(PopClassName(), "Lua__Dragon");
+    // Once made, the reference keeps its class, whatever a later push names.
+    LuaPushObject(L, &dragon, "Lua__Dragon");
+    EXPECT_EQ(PopClassName(), "Test::Dragon");
+
+    LuaPushObject(L, nullptr, "Test::Dragon");
+    EXPECT_TRUE(lua_isnil(L, -1));
+    Creature fallback;
+    EXPECT_EQ(LuaToObject(L, -1, &fallback), &fallback);
+    EXPECT_EQ(LuaToObject(L, 50, &fallback), &fallback);
+    lua_pop(L, 1);
+}
+
+TEST_F(ScriptObjectsTest, OneWordValuesOfTheBindingLibraryAreNeverReadAsReferences)
+{
+    // Cached by the binding library under the same address, one word long.
+    Dragon dragon;
+    tolua_pushusertype(L, &dragon, "Test::Dragon");
+    ASSERT_EQ(lua_objlen(L, -1), sizeof(void*));
+    EXPECT_EQ(LuaToObject(L, -1, nullptr), &dragon);
+    LuaPushObject(L, &dragon, "Test::Dragon");
+    EXPECT_FALSE(lua_rawequal(L, -1, -2));
+    EXPECT_EQ(lua_objlen(L, -1), sizeof(ScriptObjectReference));
+    lua_pop(L, 2);
+}
+
+TEST_F(ScriptObjectsTest, AnObjectWithoutABoundClassIsFatal)
+{
+    Object plain;
+    EXPECT_EXIT(LuaPushObject(L, &plain, "Zobrel::Object"), testing::ExitedWithCode(1), "LuaPushObject failed");
+}
+
+TEST_F(ScriptObjectsTest, ReferencesToDestroyedObjectsAreCaught)
+{
+    // Both objects live at one address, one after the other, as the heap
+    // often arranges; neither reading is of freed memory.
+    alignas(Dragon) unsigned char storage[sizeof(Dragon)];
+    Dragon* first = new (storage) Dragon;
+    const int firstId = first->GetObjectId();
+    LuaPushObject(L, first, "Test::Dragon");
+    const int stale = Keep();
+    first->~Dragon();
+
+    EXPECT_NE(ToObjectError(stale).find(
+                  "Attempt to access destroyed Zobrel::Object (object id: 0, reference id: " + std::to_string(firstId) + ")"),
+        std::string::npos);
+
+    Dragon* second = new (storage) Dragon;
+    LuaPushObject(L, second, "Test::Dragon");
+    const int fresh = Keep();
+    lua_rawgeti(L, LUA_REGISTRYINDEX, stale);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, fresh);
+    EXPECT_FALSE(lua_rawequal(L, -1, -2));
+    lua_pop(L, 2);
+    EXPECT_EQ(ToObjectError(fresh), "");
+    EXPECT_NE(ToObjectError(stale).find("(object id: " + std::to_string(second->GetObjectId())
+                  + ", reference id: " + std::to_string(firstId) + ")"),
+        std::string::npos);
+
+    SetDestroyedObjectCheck(false);
+    EXPECT_EQ(ToObjectError(stale), "");
+    SetDestroyedObjectCheck(true);
+    second->~Dragon();
+}
+
+TEST_F(ScriptObjectsTest, Box2DObjectsGetTheMetatableOfTheirConcreteClass)
+{
+    b2World world(b2Vec2(0, -10));
+    b2BodyDef bodyDef;
+    b2Body* a = world.CreateBody(&bodyDef);
+    b2Body* b = world.CreateBody(&bodyDef);
+    b2RevoluteJointDef revolute;
+    revolute.Initialize(a, b, b2Vec2(0, 0));
+    b2WheelJointDef wheel;
+    wheel.Initialize(a, b, b2Vec2(0, 0), b2Vec2(1, 0));
+    b2CircleShape circle;
+    b2PolygonShape polygon;
+
+    struct Case {
+        void* object;
+        const char* typeName;
+        const char* className;
+    };
+    for (const Case& c : { Case { world.CreateJoint(&revolute), "b2Joint", "b2RevoluteJoint" },
+             Case { world.CreateJoint(&wheel), "b2Joint", "b2LineJoint" },
+             Case { &circle, "b2Shape", "b2CircleShape" }, Case { &polygon, "b2Shape", "b2PolygonShape" } }) {
+        LuaPushBox2DType(L, c.object, c.typeName);
+        LuaPushBox2DType(L, c.object, c.typeName);
+        EXPECT_TRUE(lua_rawequal(L, -1, -2));
+        EXPECT_EQ(tolua_tousertype(L, -1, nullptr), c.object);
+        lua_pop(L, 1);
+        EXPECT_EQ(PopClassName(), c.className);
+    }
+    LuaPushBox2DType(L, nullptr, "b2Joint");
+    EXPECT_TRUE(lua_isnil(L, -1));
+}
+
+TEST_F(ScriptObjectsTest, Box2DObjectsOfNoKnownClassAreFatal)
+{
+    b2EdgeShape edge;
+    b2World world(b2Vec2(0, 0));
+    b2BodyDef bodyDef;
+    b2DistanceJointDef distance;
+    distance.Initialize(world.CreateBody(&bodyDef), world.CreateBody(&bodyDef), b2Vec2(0, 0), b2Vec2(1, 0));
+    b2Joint* unbound = world.CreateJoint(&distance);
+    EXPECT_EXIT(LuaPushBox2DType(L, &edge, "Shape"), testing::ExitedWithCode(1),
+        Literally("LuaPushBox2DType error: box2d type expected (Shape)"));
+    EXPECT_EXIT(LuaPushBox2DType(L, &edge, "b2Shape"), testing::ExitedWithCode(1),
+        Literally("LuaPushBox2DType failed: unknown type (b2Shape)"));
+    EXPECT_EXIT(LuaPushBox2DType(L, &edge, "b2Body"), testing::ExitedWithCode(1),
+        Literally("LuaPushBox2DType failed: unknown type (b2Body)"));
+    EXPECT_EXIT(LuaPushBox2DType(L, unbound, "b2Joint"), testing::ExitedWithCode(1),
+        Literally("LuaPushBox2DType failed: no metatable for type b2Joint"));
+}
+
+TEST_F(ScriptObjectsTest, Vector2ArraysComeFromOneValueOrATable)
+{
+    Vector2 points[3] = { { 1, 2 }, { 3, 4 }, { 5, 6 } };
+    lua_newtable(L);
+    for (int i = 0; i < 3; ++i) {
+        tolua_pushusertype(L, &points[i], "Vector2");
+        lua_rawseti(L, -2, i + 1);
+    }
+    const std::vector<Vector2>& all = LuaToVector2Array(L, -1);
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[2].x, 5);
+    EXPECT_EQ(all[0].y, 2);
+    tolua_pushusertype(L, &points[1], "Vector2");
+    const std::vector<Vector2>& one = LuaToVector2Array(L, -1);
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(one[0].x, 3);
+    lua_pop(L, 2);
+
+    // A table holding something else is a script error, not a null read.
+    lua_pushcfunction(L, [](lua_State* S) {
+        LuaToVector2Array(S, 1);
+        return 0;
+    });
+    luaL_dostring(L, "return { 1, 2 }");
+    EXPECT_NE(lua_pcall(L, 1, 0, 0), 0);
+    EXPECT_NE(std::string(lua_tostring(L, -1)).find("Vector2 expected"), std::string::npos);
+}
+
+} // namespace
+} // namespace AppTest

@@ -1,0 +1,150 @@
+#include "Common/Input/CursorManager.h"
+
+#include "tests/Common/Input/CursorFixtures.h"
+#include "tests/Common/Input/SceneInputFixture.h"
+#include "tests/Common/Storage/StorageFixture.h"
+
+#include <gmock/gmock.h>
+
+#include <memory>
+
+namespace {
+
+using namespace InputTesting;
+using testing::ElementsAre;
+
+class CursorManagerTest : public SceneInputTest {
+protected:
+    void SetUp() override
+    {
+        SceneInputTest::SetUp();
+        RegisterClasses<StandInImage>();
+        SubSystemSingleton<FileSystem, wxWidgets::FileSystem>::Create();
+        SubSystemSingleton<BundleSystem>::Create();
+    }
+    void TearDown() override
+    {
+        cursors.Clear();
+        SubSystemSingleton<BundleSystem>::Destroy();
+        SubSystemSingleton<FileSystem, wxWidgets::FileSystem>::Destroy();
+        SceneInputTest::TearDown();
+    }
+
+    // Registers a cursor made by MakeCursor; the manager keeps its own copy.
+    int Register(const std::string& name, bool withImage = true)
+    {
+        std::unique_ptr<Graphic> cursor(MakeCursor(name, withImage));
+        return cursors.RegisterCursor(cursor.get());
+    }
+
+    std::vector<std::string> ActiveNames(int player) const
+    {
+        std::vector<std::string> names;
+        for (const auto& cursor : cursors.GetActiveCursors(player))
+            names.push_back(cursor->GetName());
+        return names;
+    }
+
+    static bool IsVisible(const Graphic& cursor, const char* child)
+    {
+        return static_cast<Graphic*>(cursor.FindChild(child))->GetVisible();
+    }
+
+    CursorManager cursors;
+};
+
+TEST_F(CursorManagerTest, KeysCountUpAndAreNeverReused)
+{
+    EXPECT_EQ(cursors.RegisterCursor(nullptr), 0);
+    EXPECT_EQ(Register("K"), 1);
+    EXPECT_EQ(Register("L"), 2);
+    cursors.UnregisterCursor(2);
+    cursors.UnregisterCursor(0);
+    cursors.UnregisterCursor(99);
+    EXPECT_EQ(Register("M"), 3);
+    EXPECT_EQ(cursors.FindRegisteredCursor(2), nullptr);
+    EXPECT_EQ(cursors.FindRegisteredCursor(3)->GetName(), "M");
+    EXPECT_EQ(cursors.FindRegisteredCursor(0), nullptr);
+}
+
+TEST_F(CursorManagerTest, NewCursorStartsAtThePlayersCursorAndTheOldOneFadesOut)
+{
+    const int k = Register("K");
+    const int l = Register("L");
+    GetMouse().SetPosition(40, 30);
+    Input().Update(true);
+    cursors.SetHoveredCursor(0, k);
+    ASSERT_THAT(ActiveNames(0), ElementsAre("K"));
+    EXPECT_EQ(cursors.GetActiveCursors(0)[0]->GetPosition(), Vector2(40, 30));
+
+    cursors.Update(1000); // loops, never stops
+    EXPECT_THAT(ActiveNames(0), ElementsAre("K"));
+    cursors.SetHoveredCursor(0, l);
+    EXPECT_THAT(ActiveNames(0), ElementsAre("K", "L"));
+    EXPECT_EQ(cursors.GetActiveCursors(0)[0]->GetCurrentFrame(), 20);
+    EXPECT_EQ(cursors.GetActiveCursors(0)[1]->GetCurrentFrame(), 0);
+
+    GetMouse().SetPosition(41, 31);
+    Input().Update(true);
+    cursors.Update(300);
+    EXPECT_THAT(ActiveNames(0), ElementsAre("L"));
+    EXPECT_EQ(cursors.GetActiveCursors(0)[0]->GetPosition(), Vector2(41, 31));
+
+    // Nothing hovered: the current cursor fades and none follows.
+    cursors.SetHoveredCursor(0, 0);
+    cursors.Update(300);
+    EXPECT_THAT(ActiveNames(0), ElementsAre());
+    // The system cursor kept the last image it was given.
+    EXPECT_THAT(host.systemCursors, ElementsAre("cursors/k@8,8", "cursors/l@8,8"));
+}
+
+TEST_F(CursorManagerTest, SystemCursorSwitchTogglesTheDrawnCursor)
+{
+    cursors.SetHoveredCursor(0, Register("K"));
+    const Graphic& shown = *cursors.GetActiveCursors(0).back();
+    cursors.Update(0);
+    EXPECT_FALSE(IsVisible(shown, "SystemCursor"));
+    EXPECT_FALSE(IsVisible(shown, "StandardCursor"));
+
+    cursors.SetSystemCursorsEnabled(false);
+    cursors.Update(0);
+    const Graphic& drawn = *cursors.GetActiveCursors(0).back();
+    EXPECT_TRUE(IsVisible(drawn, "StandardCursor"));
+    EXPECT_FALSE(IsVisible(drawn, "SystemCursor"));
+
+    cursors.SetSystemCursorsEnabled(true);
+    cursors.SetSystemCursorsEnabled(true);
+    cursors.Update(0);
+    EXPECT_FALSE(IsVisible(*cursors.GetActiveCursors(0).back(), "StandardCursor"));
+    EXPECT_THAT(host.systemCursors, ElementsAre("cursors/k@8,8", "@0,0", "cursors/k@8,8"));
+}
+
+TEST_F(CursorManagerTest, OnlyPlayerZeroDrivesTheSystemCursor)
+{
+    cursors.SetHoveredCursor(1, Register("K"));
+    cursors.SetHoveredCursor(0, Register("Plain", false));
+    EXPECT_THAT(ActiveNames(1), ElementsAre("K"));
+    EXPECT_THAT(host.systemCursors, ElementsAre("@0,0"));
+}
+
+TEST_F(CursorManagerTest, ClearDropsEverythingButKeepsCounting)
+{
+    cursors.SetHoveredCursor(0, Register("K"));
+    cursors.Clear();
+    EXPECT_THAT(ActiveNames(0), ElementsAre());
+    EXPECT_EQ(cursors.FindRegisteredCursor(1), nullptr);
+    EXPECT_EQ(Register("L"), 2);
+}
+
+using CursorManagerDeathTest = CursorManagerTest;
+
+TEST_F(CursorManagerDeathTest, CursorsNeedBothMarkers)
+{
+    std::unique_ptr<Graphic> noFade(MakeCursor("K", true, false));
+    EXPECT_EXIT(cursors.RegisterCursor(noFade.get()), testing::ExitedWithCode(1),
+                "Marker 'FadeOut' not found in cursor");
+    std::unique_ptr<Graphic> noLoop(SceneTest::MakeGraphic("Bare"));
+    EXPECT_EXIT(cursors.RegisterCursor(noLoop.get()), testing::ExitedWithCode(1), "Marker 'Loop' not found in cursor");
+}
+
+} // namespace

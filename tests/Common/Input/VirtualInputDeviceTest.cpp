@@ -1,0 +1,114 @@
+#include "tests/Common/Input/DesktopInputFixture.h"
+
+#include <gmock/gmock.h>
+
+namespace {
+
+using namespace InputTesting;
+using testing::ElementsAre;
+
+using VirtualInputDeviceTest = DesktopInputTest;
+
+TEST_F(VirtualInputDeviceTest, DoubledStandardBindingsDoubleTheTranslatedEvents)
+{
+    Input().GetVirtualDevice(0)->SetupStandardBindings();
+    Click(wxEVT_LEFT_DOWN);
+    Input().Update(true);
+    EXPECT_THAT(FrameEvents(),
+                ElementsAre("MOUSE 0 LEFT_BUTTON 1", "VIRTUAL 0 BUTTON_A 1", "VIRTUAL 0 BUTTON_A 1"));
+    EXPECT_TRUE(Input().GetVirtualDevice(0)->IsButtonPressed("BUTTON_A"));
+}
+
+TEST_F(VirtualInputDeviceTest, LaterBindingDecidesStateButEveryBindingTranslates)
+{
+    VirtualInputDevice& player = *Input().GetVirtualDevice(0);
+    player.Bind("BUTTON_A", "KEYBOARD", "RETURN");
+    Click(wxEVT_LEFT_DOWN);
+    Input().Update(true);
+    EXPECT_FALSE(player.IsButtonPressed("BUTTON_A"));
+    Key(wxEVT_KEY_DOWN, WXK_RETURN);
+    Input().Update(true);
+    EXPECT_TRUE(player.IsButtonPressed("BUTTON_A"));
+    EXPECT_THAT(FrameEvents(), ElementsAre("KEYBOARD 0 RETURN 1", "VIRTUAL 0 BUTTON_A 1"));
+}
+
+TEST_F(VirtualInputDeviceTest, AxesFollowTheMouseAndCarryItsValue)
+{
+    VirtualInputDevice& player = *Input().GetVirtualDevice(0);
+    player.GetAxis("X")->offset = 5.0f;
+    GetMouse().SetPosition(100, 50);
+    Input().Update(true);
+    EXPECT_EQ(player.GetAxisValue("X"), 105.0f);
+    EXPECT_THAT(FrameEvents(), ElementsAre("MOUSE 0 X 5", "MOUSE 0 Y 5", "VIRTUAL 0 X 5", "VIRTUAL 0 Y 5"));
+    // A translated event reports the physical value, without the offset.
+    EXPECT_EQ(Input().GetFrameEvents()[2].GetAxisValue(), 100.0f);
+}
+
+TEST_F(VirtualInputDeviceTest, CursorInVirtualExtent)
+{
+    const struct {
+        Aabb2 extent;
+        IntVector2 client;
+        Vector2 expected;
+    } cases[] = {
+        { { { 0, 0 }, { 1024, 768 } }, { 512, 384 }, { 200, 100 } },
+        { { { -10, 20 }, { 90, 220 } }, { 100, 100 }, { 90, 120 } },
+        // A window with no drawing area (minimized) pins the cursor to the
+        // extent's minimum instead of dividing by zero.
+        { { { 5, 6 }, { 1024, 768 } }, { 0, 0 }, { 5, 6 } },
+    };
+    GetMouse().SetPosition(100, 50);
+    Input().Update(true);
+    for (const auto& c : cases) {
+        host.extent = c.extent;
+        host.clientSize = c.client;
+        const Vector2 position = Input().GetVirtualDevice(0)->GetCursorPos();
+        EXPECT_FLOAT_EQ(position.x, c.expected.x);
+        EXPECT_FLOAT_EQ(position.y, c.expected.y);
+    }
+}
+
+TEST_F(VirtualInputDeviceTest, DisabledPlayersStaySilentAtTheExtentMinimum)
+{
+    host.extent = Aabb2({ 3, 4 }, { 1024, 768 });
+    VirtualInputDevice& player = *Input().GetVirtualDevice(1);
+    player.Bind("NEXT", "KEYBOARD", "TAB");
+    GetMouse().SetPosition(100, 50);
+    Key(wxEVT_KEY_DOWN, WXK_TAB);
+    Input().Update(true);
+    EXPECT_TRUE(player.GetPendingEvents().empty());
+    EXPECT_EQ(player.GetCursorPos(), Vector2(3, 4));
+}
+
+TEST_F(VirtualInputDeviceTest, PlayerSlotIsFreedWithItsDevice)
+{
+    // The input system holds players 0..3; a stand-alone device needs a free slot.
+    SubSystemSingleton<InputSystem, wxWidgets::InputSystem>::Destroy();
+    {
+        VirtualInputDevice player(2, nullptr);
+        EXPECT_EQ(player.GetPlayerIndex(), 2);
+    }
+    SubSystemSingleton<InputSystem, wxWidgets::InputSystem>::Create();
+    EXPECT_EQ(Input().GetVirtualDevice(2)->GetPlayerIndex(), 2);
+}
+
+using VirtualInputDeviceDeathTest = DesktopInputTest;
+
+TEST_F(VirtualInputDeviceDeathTest, MisuseIsFatal)
+{
+    VirtualInputDevice& player = *Input().GetVirtualDevice(0);
+    EXPECT_EXIT(player.Bind("FOO", "MOUSE", "X"), testing::ExitedWithCode(1),
+                "Zobrel::VirtualInputDevice.Bind\\(\\): unrecognized input component type");
+    EXPECT_EXIT(VirtualInputDevice(1, &Input()), testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(VirtualInputDevice::Get(-1), testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(player.TranslateEvent(InputEvent(INPUT_BUTTON_DOWN, "MOUSE", 1, "LEFT_BUTTON")),
+                testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(
+        {
+            player.Bind("BUTTON_B", "MOUSE", "X");
+            Input().Update(true);
+        },
+        testing::ExitedWithCode(1), "");
+}
+
+} // namespace
