@@ -1,6 +1,7 @@
 // The Vandril program: registers the engine's classes and platform hooks,
 // then hands over to wxWidgets, whose application object starts the game.
 #include "Common/Animation/AnimationClasses.h"
+#include "Common/App/ScriptDebuggerHooks.h"
 #include "Common/DirectX/DxTexture.h"
 #include "Common/Objects/ObjectClasses.h"
 #include "Common/Render/Font.h"
@@ -12,6 +13,7 @@
 #include "Platforms/wxWidgets/PlatformInput.h"
 #include "Platforms/wxWidgets/StartupTimeline.h"
 #include "Platforms/wxWidgets/wxZobrelApp.h"
+#include "ScriptDebugger/Common/Kelvash.h"
 
 #include <wx/app.h>
 #include <wx/log.h>
@@ -30,6 +32,19 @@ void RegisterEngineClasses()
     Zobrel::RegisterSceneClasses();
 }
 
+// The script state attaches the remote debugger client unless the game has
+// "DisableLuaDebugger"; the client connects to the debugger on this machine.
+void InstallScriptDebugger()
+{
+    Zobrel::ScriptDebuggerHooks hooks;
+    hooks.attach = &Kelvash::Attach;
+    hooks.detach = &Kelvash::Detach;
+    hooks.print = &Kelvash::Print;
+    hooks.pcall = &Kelvash::PCall;
+    hooks.isConnected = &Kelvash::IsConnected;
+    Zobrel::InstallScriptDebuggerHooks(hooks);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -38,6 +53,7 @@ int main(int argc, char** argv)
     RegisterEngineClasses();
     Zobrel::wxWidgets::InstallPlatformFiles();
     Zobrel::wxWidgets::InstallPlatformInput();
+    InstallScriptDebugger();
     Zobrel::wxWidgets::InstallDeviceTextures();
     Zobrel::BundleSystem::SetAtlasTableReader(&Zobrel::ReadTextureAtlasTable);
     Zobrel::wxWidgets::CrashReporter::Install();

@@ -3,6 +3,7 @@
 #include "Common/App/LuaProfiler.h"
 #include "Common/App/LuaState.h"
 #include "Common/App/PlayHaven.h"
+#include "Common/App/ScriptDebuggerHooks.h"
 #include "Common/App/ScriptUtilities.h"
 #include "Common/App/Steam.h"
 #include "Common/Core/DebugOutput.h"
@@ -181,9 +182,9 @@ void RunScript(lua_State* L, const std::string& path)
 {
     if (LoadScriptFile(L, path.c_str()) != 0)
         PanicErrorString(__FILE__, __LINE__, Sprintf("Failed to load script: %s", lua_tostring(L, -1)));
-    // The debugger's protected call takes this place once the debugger
-    // client is part of the program.
-    if (lua_pcall(L, 0, LUA_MULTRET, 0) != 0)
+    // Through the debugger client when one is attached: a script that the
+    // debugger aborted comes back as a success.
+    if (ScriptProtectedCall(L, 0, LUA_MULTRET, 0) != 0)
         PanicErrorString(__FILE__, __LINE__, Sprintf("Failed to run script: %s", lua_tostring(L, -1)));
 }
 
