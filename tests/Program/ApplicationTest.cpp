@@ -2,6 +2,8 @@
 #include "Screenshot.h"
 #include "X11Windows.h"
 
+#include <X11/extensions/scrnsaver.h>
+
 #include <thread>
 
 namespace {
@@ -73,6 +75,21 @@ TEST_F(ProgramTest, OverlayWindowRunsAtMost100UpdatesASecondAndClosesOnRequest)
     VandrilTest::SendDeleteWindow(Server().Connection(), window);
     EXPECT_THAT(Program().WaitForExit(), Optional(0));
     EXPECT_THAT(Program().Output(), HasSubstr("Cleanup ran"));
+}
+
+TEST_F(ProgramTest, KeepsTheXScreenSaverOffWhileTheGameRuns)
+{
+    Program().WriteGameFile("Main.lua", OverlayGame);
+    Program().Start();
+    ASSERT_NE(0u, VandrilTest::WaitForWindow(Server().Connection(), "Vandril", milliseconds(20'000)));
+    Display* display = Server().Connection();
+    XSetScreenSaver(display, 1, 0, DontPreferBlanking, AllowExposures);
+    XSync(display, False);
+    std::this_thread::sleep_for(milliseconds(2'500));
+    XScreenSaverInfo* info = XScreenSaverAllocInfo();
+    ASSERT_TRUE(XScreenSaverQueryInfo(display, DefaultRootWindow(display), info));
+    EXPECT_EQ(ScreenSaverOff, info->state);
+    XFree(info);
 }
 
 } // namespace
