@@ -1,5 +1,6 @@
 #include "Platforms/wxWidgets/VandrilStartup.h"
 
+#include "Bindings/ScriptBindings.h"
 #include "Common/App/LuaProfiler.h"
 #include "Common/App/LuaState.h"
 #include "Common/App/PlayHaven.h"
@@ -123,18 +124,13 @@ namespace {
         bundles->SetBundlePathForWriting(baseFolder);
     }
 
-    // The engine's script interface joins the state here once its bindings
-    // exist; until then scripts have the Lua libraries and the engine's own
-    // globals only.
-    void OpenScriptInterface(lua_State* L) { (void)L; }
-
     void StartScriptHost(bool debuggerEnabled)
     {
         ScriptState = CreateLuaState(debuggerEnabled);
         // The profiler's reports go where the script's Print goes.
         OpenProfilerLibrary(ScriptState, &PrintScriptText, ScriptState);
         lua_settop(ScriptState, 0);
-        OpenScriptInterface(ScriptState);
+        OpenScriptBindings(ScriptState);
     }
 
 } // namespace

@@ -30,7 +30,7 @@ using Timeline = std::map<std::string, double>;
 
 // A game that starts the application and ends on its second update.
 constexpr const char* BenchmarkScript = R"(
-local application = Zobrel.Application.GetInstance()
+local application = Zobrel.Application:GetInstance()
 local updates = 0
 benchmarkListener = Zobrel.Lua__ApplicationListener:new()
 benchmarkListener:tolua__set_instance({

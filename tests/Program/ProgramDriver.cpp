@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <sys/wait.h>
 #include <thread>
+#include <sys/prctl.h>
 #include <unistd.h>
 #include <utility>
 
@@ -81,6 +82,7 @@ void ProgramDriver::Start(const std::vector<std::string>& arguments, const std::
 {
     if (pid_ > 0)
         throw std::logic_error("the program is already running");
+    exitStatus_.reset();
     const std::string home = HomePath();
     const std::vector<std::pair<std::string, std::string>> settings {
         { "HOME", home },
@@ -113,6 +115,8 @@ void ProgramDriver::Start(const std::vector<std::string>& arguments, const std::
     pid_ = fork();
     if (pid_ != 0)
         return;
+    // A test killed by its timeout takes its program with it.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
     const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0644);
     if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0 || dup2(fd, STDERR_FILENO) < 0 || chdir(game.c_str()) != 0)
         _exit(127);
@@ -141,13 +145,8 @@ std::optional<int> ProgramDriver::WaitForExit(milliseconds timeout)
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (pid_ > 0) {
-        int status = 0;
-        if (waitpid(pid_, &status, WNOHANG) == pid_) {
-            pid_ = -1;
-            if (WIFEXITED(status))
-                exitStatus_ = WEXITSTATUS(status);
+        if (Reap())
             break;
-        }
         if (std::chrono::steady_clock::now() >= deadline) {
             Kill();
             break;
@@ -155,6 +154,22 @@ std::optional<int> ProgramDriver::WaitForExit(milliseconds timeout)
         std::this_thread::sleep_for(PollInterval);
     }
     return exitStatus_;
+}
+
+bool ProgramDriver::IsRunning()
+{
+    return pid_ > 0 && !Reap();
+}
+
+bool ProgramDriver::Reap()
+{
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) != pid_)
+        return false;
+    pid_ = -1;
+    if (WIFEXITED(status))
+        exitStatus_ = WEXITSTATUS(status);
+    return true;
 }
 
 void ProgramDriver::Kill()

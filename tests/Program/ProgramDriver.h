@@ -40,6 +40,7 @@ public:
     // The exit status, or nothing when the program did not end in time (it
     // is then killed) or ended by a signal.
     std::optional<int> WaitForExit(milliseconds timeout = DefaultTimeout);
+    bool IsRunning();
     // Everything the program printed so far, debug output last.
     std::string Output() const;
 
@@ -47,6 +48,8 @@ public:
     static std::string DefaultProgram();
 
 private:
+    // True once the program has ended; its status is then kept.
+    bool Reap();
     void Kill();
 
     const XvfbServer& server_;

@@ -3,6 +3,7 @@
 #include <csignal>
 #include <stdexcept>
 #include <sys/wait.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace VandrilTest {
@@ -29,6 +30,8 @@ XvfbServer::XvfbServer()
     pid_ = fork();
     if (pid_ == 0) {
         close(ready[0]);
+        // A test killed by its timeout takes its server with it.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
         const std::string fd = std::to_string(ready[1]);
         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
                "-noreset", static_cast<char*>(nullptr));

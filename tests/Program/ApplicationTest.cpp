@@ -1,0 +1,95 @@
+#include "ProgramTestFixture.h"
+#include "Screenshot.h"
+#include "X11Windows.h"
+
+#include <X11/extensions/scrnsaver.h>
+
+#include <thread>
+
+namespace {
+
+using testing::HasSubstr;
+using testing::Optional;
+using VandrilTest::milliseconds;
+using VandrilTest::ProgramTest;
+
+constexpr const char* CleanupReport = "function Cleanup() Print('Cleanup ran') end\n";
+
+TEST_F(ProgramTest, TerminateFromTheMainScriptEndsAfterCleanup)
+{
+    Program().WriteGameFile("Main.lua", std::string(CleanupReport) + "Zobrel.Application:GetInstance():Terminate()\n");
+    Program().Start();
+    EXPECT_THAT(Program().WaitForExit(), Optional(0));
+    EXPECT_THAT(Program().Output(), HasSubstr("Cleanup ran"));
+}
+
+TEST_F(ProgramTest, ACleanupThatIsNotAFunctionIsFatal)
+{
+    Program().WriteGameFile("Main.lua", "Cleanup = {}\nZobrel.Application:GetInstance():Terminate()\n");
+    Program().Start();
+    EXPECT_THAT(Program().WaitForExit(), Optional(1));
+}
+
+// A game that shows the statistics overlay, reports how many updates its
+// first second of game time took and ends when its window is closed.
+constexpr const char* OverlayGame = R"(
+local application = Zobrel.Application:GetInstance()
+local updates, elapsed = 0, 0
+listener = Zobrel.Lua__ApplicationListener:new()
+listener:tolua__set_instance({
+    OnUpdate = function(self, milliseconds)
+        updates = updates + 1
+        elapsed = elapsed + milliseconds
+        if elapsed >= 1000 and updates > 0 then
+            Print('Updates in the first second: ' .. updates)
+            updates = -1000000
+        end
+    end,
+    OnClose = function(self)
+        application:Terminate()
+    end,
+})
+application:SetListener(listener)
+application.showStatistics = true
+application:Startup()
+)";
+
+TEST_F(ProgramTest, OverlayWindowRunsAtMost100UpdatesASecondAndClosesOnRequest)
+{
+    Program().WriteGameFile("Main.lua", std::string(CleanupReport) + OverlayGame);
+    Program().Start();
+    const Window window = VandrilTest::WaitForWindow(Server().Connection(), "Vandril", milliseconds(20'000));
+    ASSERT_NE(0u, window);
+    ASSERT_TRUE(Program().WaitForOutput("Updates in the first second: "));
+    const std::string output = Program().Output();
+    const int updates = std::stoi(output.substr(output.find("first second: ") + 14));
+    EXPECT_GE(updates, 50);
+    EXPECT_LE(updates, 101);
+
+    const std::string reference = VandrilTest::FixturePath("Program/Overlay.png");
+    const VandrilTest::RgbaImage shot = VandrilTest::CaptureWindow(Server().Connection(), window);
+    if (std::getenv("VANDRIL_RECORD_SCREENSHOTS"))
+        VandrilTest::WritePng(reference, shot);
+    EXPECT_EQ("", VandrilTest::CompareWithReference(shot, VandrilTest::ReadPng(reference)));
+
+    VandrilTest::SendDeleteWindow(Server().Connection(), window);
+    EXPECT_THAT(Program().WaitForExit(), Optional(0));
+    EXPECT_THAT(Program().Output(), HasSubstr("Cleanup ran"));
+}
+
+TEST_F(ProgramTest, KeepsTheXScreenSaverOffWhileTheGameRuns)
+{
+    Program().WriteGameFile("Main.lua", OverlayGame);
+    Program().Start();
+    ASSERT_NE(0u, VandrilTest::WaitForWindow(Server().Connection(), "Vandril", milliseconds(20'000)));
+    Display* display = Server().Connection();
+    XSetScreenSaver(display, 1, 0, DontPreferBlanking, AllowExposures);
+    XSync(display, False);
+    std::this_thread::sleep_for(milliseconds(2'500));
+    XScreenSaverInfo* info = XScreenSaverAllocInfo();
+    ASSERT_TRUE(XScreenSaverQueryInfo(display, DefaultRootWindow(display), info));
+    EXPECT_EQ(ScreenSaverOff, info->state);
+    XFree(info);
+}
+
+} // namespace

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "ProgramDriver.h"
+
+#include <X11/Xlib.h>
+
+#include <string>
+
+namespace VandrilTest {
+
+// The first top-level window titled `title` that is mapped, waiting up to
+// `timeout`; 0 when none appears.
+Window WaitForWindow(Display* display, const std::string& title, milliseconds timeout);
+
+// Asks the window to close as a window manager would (WM_DELETE_WINDOW).
+void SendDeleteWindow(Display* display, Window window);
+
+} // namespace VandrilTest
