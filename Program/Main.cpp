@@ -9,6 +9,8 @@
 #include "Common/Storage/BundleSystem.h"
 #include "Common/Objects/TextureAtlasTable.h"
 #include "Platforms/wxWidgets/CrashReporter.h"
+#include "Platforms/wxWidgets/PlatformFiles.h"
+#include "Platforms/wxWidgets/PlatformInput.h"
 #include "Platforms/wxWidgets/StartupTimeline.h"
 #include "Platforms/wxWidgets/wxZobrelApp.h"
 #include "ScriptDebugger/Common/Kelvash.h"
@@ -49,6 +51,8 @@ int main(int argc, char** argv)
 {
     Zobrel::wxWidgets::MarkStartupTime("main");
     RegisterEngineClasses();
+    Zobrel::wxWidgets::InstallPlatformFiles();
+    Zobrel::wxWidgets::InstallPlatformInput();
     InstallScriptDebugger();
     Zobrel::wxWidgets::InstallDeviceTextures();
     Zobrel::BundleSystem::SetAtlasTableReader(&Zobrel::ReadTextureAtlasTable);

@@ -13,6 +13,7 @@
 #include "Common/Scene/Scene.h"
 #include "Common/Scene/SceneClasses.h"
 #include "Platforms/wxWidgets/InputSystem.h"
+#include "Platforms/wxWidgets/PlatformInput.h"
 #include "Platforms/wxWidgets/Keyboard.h"
 
 #include <benchmark/benchmark.h>
@@ -51,6 +52,7 @@ public:
         RegisterObjectClasses();
         RegisterAnimationClasses();
         RegisterSceneClasses();
+        wxWidgets::InstallPlatformInput();
         SubSystemSingleton<InputSystem, wxWidgets::InputSystem>::Create();
         root = std::make_unique<Scene>();
         for (int p = 0; p < PanelCount; ++p) {

@@ -4,6 +4,7 @@
 
 #include "Common/Animation/Animator.h"
 #include "Common/Objects/ArchiveKind.h"
+#include "Common/Objects/ClassRegistry.h"
 #include "Common/Objects/OTextArchive.h"
 #include "Common/Scene/Marker.h"
 #include "Common/Scene/Scene.h"
@@ -107,6 +108,15 @@ TEST_F(SceneFilesTest, BinarySceneGivesTheSameTree)
     std::unique_ptr<Actor> root = Load("panel.scene");
     EXPECT_EQ(AsText(*root),
         WithoutObsoleteFields(VandrilTest::ReadWholeFile(VandrilTest::FixturePath("Scene/panel.scene"))));
+}
+
+TEST_F(SceneFilesTest, FreshObjectsWriteNoFields)
+{
+    for (const char* name : { "Zobrel::Actor", "Zobrel::Graphic", "Zobrel::Control", "Zobrel::Scene",
+             "Zobrel::RootScene", "Zobrel::Marker" }) {
+        std::unique_ptr<Object> object(ClassRegistry::GetInstance().GetClass(name)->CreateInstance());
+        EXPECT_EQ(AsText(*object), "\"" + std::string(name) + "\" {\n}\n");
+    }
 }
 
 TEST(ArchiveKind, ZeroByteAmongTheFirstFourMeansBinary)

@@ -58,7 +58,7 @@ class ApplicationTest : public VandrilTest::GuiTest {
 protected:
     void SetUp() override
     {
-        GuiTest::SetUp();
+        VandrilTest::GuiTest::SetUp();
         if (IsSkipped())
             return;
         RegisterObjectClasses();

@@ -12,11 +12,12 @@
 #include "Common/Scene/SceneClasses.h"
 #include "Platforms/wxWidgets/CursorImage.h"
 #include "Platforms/wxWidgets/InputSystem.h"
+#include "Platforms/wxWidgets/PlatformInput.h"
 #include "Platforms/wxWidgets/Keyboard.h"
 #include "Platforms/wxWidgets/Mouse.h"
 #include "tests/Common/Input/CursorFixtures.h"
 #include "tests/Common/Storage/StorageFixture.h"
-#include "tests/Platforms/wxWidgets/GuiTestApp.h"
+#include "tests/Platforms/wxWidgets/GuiApplication.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -70,19 +71,19 @@ public:
     std::vector<InputEvent> received;
 };
 
-class InputEndToEndTest : public VandrilTest::WithGuiApp<VandrilTest::StorageTest> {
+class InputEndToEndTest : public VandrilTest::WithGuiApplication<VandrilTest::StorageTest> {
 protected:
     static void SetUpTestSuite()
     {
         setenv("GDK_BACKEND", "x11", 1);
-        WithGuiApp::SetUpTestSuite();
+        WithGuiApplication::SetUpTestSuite();
     }
 
     void SetUp() override
     {
-        if (!started_)
-            GTEST_SKIP() << "no display";
-        StorageTest::SetUp();
+        WithGuiApplication::SetUp();
+        if (IsSkipped())
+            return;
         bundles->MountDirectory(dir.Path());
         if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
             wxImage::AddHandler(new wxPNGHandler);
@@ -90,6 +91,7 @@ protected:
         RegisterAnimationClasses();
         RegisterSceneClasses();
         RegisterClasses<InputTesting::StandInImage>();
+        wxWidgets::InstallPlatformInput();
         SubSystemSingleton<InputSystem, wxWidgets::InputSystem>::Create();
 
         frame = new wxFrame(nullptr, wxID_ANY, WindowTitle, wxPoint(0, 0), wxDefaultSize);
@@ -109,8 +111,10 @@ protected:
 
     void TearDown() override
     {
-        if (!frame)
+        if (!frame) {
+            StorageTest::TearDown();
             return;
+        }
         root.reset();
         cursors.Clear();
         SceneServices::SetFocusService(nullptr);

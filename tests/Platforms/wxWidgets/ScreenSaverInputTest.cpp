@@ -25,7 +25,7 @@ class ScreenSaverInputTest : public VandrilTest::GuiTest {
 protected:
     void SetUp() override
     {
-        GuiTest::SetUp();
+        VandrilTest::GuiTest::SetUp();
         if (IsSkipped())
             return;
         SelectDirect3DImplementation(Direct3DImplementation::Recording);

@@ -26,7 +26,7 @@ class wxDxCanvasTest : public VandrilTest::GuiTest {
 protected:
     void SetUp() override
     {
-        GuiTest::SetUp();
+        VandrilTest::GuiTest::SetUp();
         if (IsSkipped())
             return;
         SubSystemSingleton<VarManager>::Create();

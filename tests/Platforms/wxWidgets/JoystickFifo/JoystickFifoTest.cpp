@@ -5,7 +5,7 @@
 
 #include "Platforms/wxWidgets/Joystick.h"
 #include "Platforms/wxWidgets/WxJoystickSource.h"
-#include "tests/Platforms/wxWidgets/GuiTestApp.h"
+#include "tests/Platforms/wxWidgets/GuiApplication.h"
 #include "tests/Platforms/wxWidgets/JoystickFifo/JoystickNodeInterposer.h"
 #include "tests/support/TempDir.h"
 
@@ -50,12 +50,13 @@ bool WaitFor(const std::function<bool()>& condition)
     return false;
 }
 
-class JoystickFifoTest : public VandrilTest::WithGuiApp<testing::Test> {
+class JoystickFifoTest : public VandrilTest::GuiTest {
 protected:
     void SetUp() override
     {
-        if (!started_)
-            GTEST_SKIP() << "no display";
+        VandrilTest::GuiTest::SetUp();
+        if (IsSkipped())
+            return;
         fifoPath = dir / "js0";
         ASSERT_EQ(mkfifo(fifoPath.c_str(), 0600), 0);
         // Reading and writing end at once, so neither side's open waits.
