@@ -100,14 +100,19 @@ RefusingPort::~RefusingPort()
     ::close(socket_);
 }
 
-FakeDebugger::FakeDebugger(std::array<unsigned char, 12> handshakeReply)
+FakeDebugger::FakeDebugger(std::array<unsigned char, 12> handshakeReply, std::uint16_t port)
     : handshakeReply_(handshakeReply)
 {
     listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    port_ = BindLoopback(listener_);
-    if (port_ == 0 || ::listen(listener_, 4) != 0)
+    const int reuse = 1;
+    ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
+    port_ = BindLoopback(listener_, port);
+    if (port_ != 0 && ::listen(listener_, 4) != 0)
+        port_ = 0;
+    if (port_ == 0 && port == 0)
         ADD_FAILURE() << "fake debugger cannot listen";
-    thread_ = std::thread([this] { Run(); });
+    if (port_ != 0)
+        thread_ = std::thread([this] { Run(); });
 }
 
 FakeDebugger::~FakeDebugger()
@@ -116,7 +121,8 @@ FakeDebugger::~FakeDebugger()
         std::lock_guard lock(mutex_);
         stopping_ = true;
     }
-    thread_.join();
+    if (thread_.joinable())
+        thread_.join();
     if (peer_ >= 0)
         ::close(peer_);
     ::close(listener_);

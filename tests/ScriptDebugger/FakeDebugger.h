@@ -57,13 +57,16 @@ private:
 // handshake and queues the frames it receives. Every wait has a timeout.
 class FakeDebugger {
 public:
-    // `handshakeReply` is the 12-byte header it answers the handshake with.
-    explicit FakeDebugger(std::array<unsigned char, 12> handshakeReply = {});
+    // `handshakeReply` is the 12-byte header it answers the handshake with;
+    // `port` 0 lets the system choose (tests of the program itself need the
+    // product's port, which may be taken: see IsListening).
+    explicit FakeDebugger(std::array<unsigned char, 12> handshakeReply = {}, std::uint16_t port = 0);
     ~FakeDebugger();
     FakeDebugger(const FakeDebugger&) = delete;
     FakeDebugger& operator=(const FakeDebugger&) = delete;
 
     std::uint16_t Port() const { return port_; }
+    bool IsListening() const { return port_ != 0; }
     bool WaitConnected(std::chrono::milliseconds timeout = 5s);
     // The 12 bytes the client sent as its handshake.
     std::string ClientHandshake();
@@ -109,6 +112,7 @@ public:
     RefusingPort(const RefusingPort&) = delete;
     RefusingPort& operator=(const RefusingPort&) = delete;
     std::uint16_t Port() const { return port_; }
+    bool IsListening() const { return port_ != 0; }
 
 private:
     int socket_ = -1;
