@@ -66,23 +66,22 @@ private:
     size_t next = 0;
 };
 
-// As DynamicCast: the class description must say Control and the object must
-// really be one.
-const Control* AsControl(const Actor* actor)
-{
-    thread_local ControlTypeCache cache;
-    if (!actor->IsKindOf(Control::GetClassInfo()) || !cache.IsControl(actor))
-        return nullptr;
-    return static_cast<const Control*>(actor);
-}
+thread_local ControlTypeCache controlTypes;
 
 } // namespace
 
 bool Control::IsEnabledInHierarchy() const
 {
-    for (const Actor* actor = this; actor; actor = actor->GetParent()) {
-        const Control* control = AsControl(actor);
-        if (control && !control->enabled)
+    // As DynamicCast<Control> on every actor up to the root: the class
+    // description must say Control and the object must really be one (this
+    // one is). The cheap tests come first, so that enabled controls never
+    // need their class description read.
+    if (!enabled && IsKindOf(GetClassInfo()))
+        return false;
+    ControlTypeCache& cache = controlTypes;
+    for (const Actor* actor = GetParent(); actor; actor = actor->GetParent()) {
+        if (cache.IsControl(actor) && !static_cast<const Control*>(actor)->enabled
+            && actor->IsKindOf(GetClassInfo()))
             return false;
     }
     return true;
