@@ -4,6 +4,9 @@
 #include "Common/Scene/ClassMetadata.h"
 #include "Common/Scene/SceneServices.h"
 
+#include <array>
+#include <typeinfo>
+
 namespace Zobrel {
 
 void Control::RegisterProperties()
@@ -33,11 +36,52 @@ void Control::DoFocusedInput(const InputEvent&) {}
 void Control::DoModalInput(const InputEvent&) {}
 void Control::DoOtherInput(const InputEvent&) {}
 
+namespace {
+
+// The input dispatch asks every control of a scene for every event whether it
+// and its ancestors are enabled, so the ancestor walk must not pay a full
+// dynamic cast per ancestor. Whether an actor really is a Control depends on
+// its dynamic type alone, and a scene holds few distinct types: the answers
+// for the last types met are remembered.
+class ControlTypeCache {
+public:
+    bool IsControl(const Actor* actor)
+    {
+        const std::type_info* type = &typeid(*actor);
+        for (const Entry& entry : entries)
+            if (entry.type == type)
+                return entry.isControl;
+        Entry& entry = entries[next];
+        next = (next + 1) % entries.size();
+        entry = { type, dynamic_cast<const Control*>(actor) != nullptr };
+        return entry.isControl;
+    }
+
+private:
+    struct Entry {
+        const std::type_info* type = nullptr;
+        bool isControl = false;
+    };
+    std::array<Entry, 8> entries {};
+    size_t next = 0;
+};
+
+thread_local ControlTypeCache controlTypes;
+
+} // namespace
+
 bool Control::IsEnabledInHierarchy() const
 {
-    for (const Actor* actor = this; actor; actor = actor->GetParent()) {
-        const Control* control = DynamicCast<Control>(actor);
-        if (control && !control->enabled)
+    // As DynamicCast<Control> on every actor up to the root: the class
+    // description must say Control and the object must really be one (this
+    // one is). The cheap tests come first, so that enabled controls never
+    // need their class description read.
+    if (!enabled && IsKindOf(GetClassInfo()))
+        return false;
+    ControlTypeCache& cache = controlTypes;
+    for (const Actor* actor = GetParent(); actor; actor = actor->GetParent()) {
+        if (cache.IsControl(actor) && !static_cast<const Control*>(actor)->enabled
+            && actor->IsKindOf(GetClassInfo()))
             return false;
     }
     return true;
