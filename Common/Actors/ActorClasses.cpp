@@ -1,0 +1,18 @@
+#include "Common/Actors/ActorClasses.h"
+
+#include "Common/Actors/FolderBegin.h"
+#include "Common/Actors/FolderEnd.h"
+#include "Common/Actors/Image.h"
+#include "Common/Actors/NineGrid.h"
+#include "Common/Actors/Sticker.h"
+#include "Common/Actors/Text.h"
+#include "Common/Actors/TextPresenter.h"
+
+namespace Zobrel {
+
+void RegisterActorClasses()
+{
+    RegisterClasses<Image, NineGrid, Text, TextPresenter, Sticker, FolderBegin, FolderEnd>();
+}
+
+} // namespace Zobrel
