@@ -1,5 +1,6 @@
 #include "Common/Actors/Image.h"
 
+#include "Common/Actors/UprightSpan.h"
 #include "Common/Animation/AnimatablePropertyRegistration.h"
 #include "Common/Render/RenderSystem.h"
 #include "Common/Scene/ClassMetadata.h"
@@ -15,20 +16,16 @@ namespace {
     // Sizes this close to zero have no area to hit or sample.
     constexpr float kMinExtent = 0.001f;
 
-    // Mirrors a point of a rectangle with a negative side so that it can be
-    // tested against the upright one; false for a rectangle without area.
+    // Turns a mirrored rectangle and the point upright; false for a
+    // rectangle without area.
     bool Unmirror(Vector2& local, Vector2& size)
     {
         if (std::fabs(size.x) < kMinExtent || std::fabs(size.y) < kMinExtent)
             return false;
-        if (size.x < 0.0f) {
-            local.x = -local.x;
-            size.x = -size.x;
-        }
-        if (size.y < 0.0f) {
-            local.y = -local.y;
-            size.y = -size.y;
-        }
+        float left = 0.0f;
+        float top = 0.0f;
+        MakeSpanUpright(left, size.x, local.x);
+        MakeSpanUpright(top, size.y, local.y);
         return true;
     }
 

@@ -1,6 +1,7 @@
 #include "Common/Actors/NineGrid.h"
 
 #include "Common/Actors/Image.h"
+#include "Common/Actors/UprightSpan.h"
 #include "Common/Animation/AnimatablePropertyRegistration.h"
 #include "Common/Render/RenderSystem.h"
 #include "Common/Scene/ClassMetadata.h"
@@ -142,16 +143,8 @@ bool NineGrid::CellHits(const Cell& cell, const Vector2& local, const Texture& s
 {
     Cell upright = cell;
     Vector2 p = local;
-    if (upright.x0 > upright.x1) {
-        upright.x0 = -upright.x0;
-        upright.x1 = -upright.x1;
-        p.x = -p.x;
-    }
-    if (upright.y0 > upright.y1) {
-        upright.y0 = -upright.y0;
-        upright.y1 = -upright.y1;
-        p.y = -p.y;
-    }
+    MakeSpanUpright(upright.x0, upright.x1, p.x);
+    MakeSpanUpright(upright.y0, upright.y1, p.y);
     if (p.x < upright.x0 || p.x >= upright.x1 || p.y < upright.y0 || p.y >= upright.y1)
         return false;
     const float fx = (p.x - upright.x0) / (upright.x1 - upright.x0);
