@@ -1,5 +1,7 @@
 #include "Common/Actors/ActorClasses.h"
 
+#include "Common/Actors/Button.h"
+#include "Common/Actors/Edit.h"
 #include "Common/Actors/FolderBegin.h"
 #include "Common/Actors/FolderEnd.h"
 #include "Common/Actors/Image.h"
@@ -7,12 +9,14 @@
 #include "Common/Actors/Sticker.h"
 #include "Common/Actors/Text.h"
 #include "Common/Actors/TextPresenter.h"
+#include "Common/Actors/Visual.h"
 
 namespace Zobrel {
 
 void RegisterActorClasses()
 {
-    RegisterClasses<Image, NineGrid, Text, TextPresenter, Sticker, FolderBegin, FolderEnd>();
+    RegisterClasses<Image, NineGrid, Text, TextPresenter, Sticker, FolderBegin, FolderEnd, Visual, SkinnedControl,
+        Button, Edit>();
 }
 
 } // namespace Zobrel
