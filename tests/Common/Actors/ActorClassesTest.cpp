@@ -1,6 +1,8 @@
 #include "tests/Common/Objects/EngineClassTable.h"
 
 #include "Common/Actors/ActorClasses.h"
+#include "Common/Actors/Button.h"
+#include "Common/Actors/Edit.h"
 #include "Common/Actors/FolderBegin.h"
 #include "Common/Actors/FolderEnd.h"
 #include "Common/Actors/Image.h"
@@ -8,6 +10,7 @@
 #include "Common/Actors/Sticker.h"
 #include "Common/Actors/Text.h"
 #include "Common/Actors/TextPresenter.h"
+#include "Common/Actors/Visual.h"
 #include "Common/Animation/AnimationClasses.h"
 #include "Common/Animation/AnimatorRegistry.h"
 #include "Common/Objects/ObjectClasses.h"
@@ -42,7 +45,8 @@ TEST(ActorClasses, RegisteredAsTheClassTableSays)
 {
     RegisterAll();
     for (const char* name : { "Zobrel::Image", "Zobrel::NineGrid", "Zobrel::Text", "Zobrel::TextPresenter",
-             "Zobrel::Sticker", "Zobrel::FolderBegin", "Zobrel::FolderEnd" })
+             "Zobrel::Sticker", "Zobrel::FolderBegin", "Zobrel::FolderEnd", "Zobrel::Visual",
+             "Zobrel::SkinnedControl", "Zobrel::Button", "Zobrel::Edit" })
         EXPECT_NE(ClassRegistry::GetInstance().FindClass(name), nullptr) << name;
     ObjectsTest::ExpectRegisteredClassesInTable();
 }
@@ -62,6 +66,10 @@ TEST(ActorClasses, PropertyRowsInOrderWithTheirAnimatableFlags)
     EXPECT_EQ(PropertyRows(Sticker::GetClassInfo()), (Rows { "Text" }));
     EXPECT_EQ(PropertyRows(FolderBegin::GetClassInfo()), (Rows { "Expanded" }));
     EXPECT_TRUE(PropertyRows(FolderEnd::GetClassInfo()).empty());
+    EXPECT_EQ(PropertyRows(Visual::GetClassInfo()), (Rows { "ControlClass" }));
+    EXPECT_EQ(PropertyRows(SkinnedControl::GetClassInfo()), (Rows { "VisualName", "SuppressSkin" }));
+    EXPECT_EQ(PropertyRows(Button::GetClassInfo()), (Rows { "Text*" }));
+    EXPECT_EQ(PropertyRows(Edit::GetClassInfo()), (Rows { "Text*", "MaxLength", "ExclusiveMode", "CaretChar" }));
 }
 
 TEST(ActorClasses, MetadataTextsByteForByte)
@@ -102,6 +110,17 @@ TEST(ActorClasses, MetadataTextsByteForByte)
             "'Metadata::Class' {\tName 'Zobrel::FolderBegin'\tProperties [\t\t'Metadata::BoolProperty' { Name "
             "'Expanded' }\t]}" },
         { FolderEnd::GetClassInfo(), "" },
+        { Visual::GetClassInfo(), "" },
+        { SkinnedControl::GetClassInfo(),
+            "'Metadata::Class' {\tName 'Zobrel::SkinnedControl'\tProperties [\t\t'Metadata::StringProperty' { Name "
+            "'VisualName' }\t\t'Metadata::BoolProperty' { Name 'SuppressSkin' }\t]}" },
+        { Button::GetClassInfo(),
+            "'Metadata::Class' {\tName 'Zobrel::Button'\tProperties [\t\t'Metadata::StringProperty' { Name "
+            "'Text' Localizable true }\t]}" },
+        { Edit::GetClassInfo(),
+            "'Metadata::Class' {\tName 'Zobrel::Edit'\tProperties [\t\t'Metadata::StringProperty' { Name 'Text' "
+            "}\t\t'Metadata::IntProperty' { Name 'MaxLength' }\t\t'Metadata::BoolProperty' { Name "
+            "'ExclusiveMode' }\t\t'Metadata::StringProperty' { Name 'CaretChar' }\t]}" },
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.info->GetMetadata(), c.text) << c.info->GetClassName();
