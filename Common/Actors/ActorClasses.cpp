@@ -6,6 +6,7 @@
 #include "Common/Actors/FolderEnd.h"
 #include "Common/Actors/Image.h"
 #include "Common/Actors/NineGrid.h"
+#include "Common/Actors/Slider.h"
 #include "Common/Actors/Sticker.h"
 #include "Common/Actors/Text.h"
 #include "Common/Actors/TextPresenter.h"
@@ -16,7 +17,7 @@ namespace Zobrel {
 void RegisterActorClasses()
 {
     RegisterClasses<Image, NineGrid, Text, TextPresenter, Sticker, FolderBegin, FolderEnd, Visual, SkinnedControl,
-        Button, Edit>();
+        Button, Edit, Slider>();
 }
 
 } // namespace Zobrel

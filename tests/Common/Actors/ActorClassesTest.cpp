@@ -7,6 +7,7 @@
 #include "Common/Actors/FolderEnd.h"
 #include "Common/Actors/Image.h"
 #include "Common/Actors/NineGrid.h"
+#include "Common/Actors/Slider.h"
 #include "Common/Actors/Sticker.h"
 #include "Common/Actors/Text.h"
 #include "Common/Actors/TextPresenter.h"
@@ -46,7 +47,7 @@ TEST(ActorClasses, RegisteredAsTheClassTableSays)
     RegisterAll();
     for (const char* name : { "Zobrel::Image", "Zobrel::NineGrid", "Zobrel::Text", "Zobrel::TextPresenter",
              "Zobrel::Sticker", "Zobrel::FolderBegin", "Zobrel::FolderEnd", "Zobrel::Visual",
-             "Zobrel::SkinnedControl", "Zobrel::Button", "Zobrel::Edit" })
+             "Zobrel::SkinnedControl", "Zobrel::Button", "Zobrel::Edit", "Zobrel::Slider" })
         EXPECT_NE(ClassRegistry::GetInstance().FindClass(name), nullptr) << name;
     ObjectsTest::ExpectRegisteredClassesInTable();
 }
@@ -70,6 +71,7 @@ TEST(ActorClasses, PropertyRowsInOrderWithTheirAnimatableFlags)
     EXPECT_EQ(PropertyRows(SkinnedControl::GetClassInfo()), (Rows { "VisualName", "SuppressSkin" }));
     EXPECT_EQ(PropertyRows(Button::GetClassInfo()), (Rows { "Text*" }));
     EXPECT_EQ(PropertyRows(Edit::GetClassInfo()), (Rows { "Text*", "MaxLength", "ExclusiveMode", "CaretChar" }));
+    EXPECT_EQ(PropertyRows(Slider::GetClassInfo()), (Rows { "RangeMin*", "RangeMax*", "Value*", "Step*" }));
 }
 
 TEST(ActorClasses, MetadataTextsByteForByte)
@@ -111,6 +113,10 @@ TEST(ActorClasses, MetadataTextsByteForByte)
             "'Expanded' }\t]}" },
         { FolderEnd::GetClassInfo(), "" },
         { Visual::GetClassInfo(), "" },
+        { Slider::GetClassInfo(),
+            "'Metadata::Class' {\tName 'Zobrel::Slider'\tProperties [\t\t'Metadata::FloatProperty' { Name "
+            "'RangeMin' }\t\t'Metadata::FloatProperty' { Name 'RangeMax' }\t\t'Metadata::FloatProperty' { Name "
+            "'Value' }\t\t'Metadata::FloatProperty' { Name 'Step' }\t]}" },
         { SkinnedControl::GetClassInfo(),
             "'Metadata::Class' {\tName 'Zobrel::SkinnedControl'\tProperties [\t\t'Metadata::StringProperty' { Name "
             "'VisualName' }\t\t'Metadata::BoolProperty' { Name 'SuppressSkin' }\t]}" },

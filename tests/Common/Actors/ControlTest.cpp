@@ -2,6 +2,7 @@
 
 #include "Common/Actors/Button.h"
 #include "Common/Actors/Edit.h"
+#include "Common/Actors/Slider.h"
 #include "Common/Actors/TextPresenter.h"
 #include "Common/Actors/Visual.h"
 #include "Common/Input/FocusManager.h"
@@ -64,6 +65,31 @@ const char* kSkinScene = R"("Zobrel::Scene" {
 				}
 			]
 		}
+		"Zobrel::Visual" {
+			Name "Zobrel::Slider"
+			Actors [
+				"Zobrel::Graphic" {
+					Name "SliderThumb"
+				}
+			]
+			Markers [
+				"Zobrel::Marker" {
+					Name "FocusLow"
+				}
+				"Zobrel::Marker" {
+					Name "FocusHigh"
+					Frame 20
+				}
+				"Zobrel::Marker" {
+					Name "NormalLow"
+					Frame 30
+				}
+				"Zobrel::Marker" {
+					Name "NormalHigh"
+					Frame 40
+				}
+			]
+		}
 		"Zobrel::Graphic" {
 			Name "NotAVisual"
 		}
@@ -75,6 +101,7 @@ const char* kSkinScene = R"("Zobrel::Scene" {
 class RecordingScene : public Scene {
 public:
     void OnButtonClick(Button* button) override { events.push_back("click " + button->GetName()); }
+    void OnSliderChange(Slider* slider) override { events.push_back("slide " + std::to_string(int(slider->GetValue()))); }
     void OnEditChange(Edit* edit) override { events.push_back("change " + edit->GetText()); }
     void OnControlStateChange(Control*, int state, const std::string& name) override
     {
@@ -265,6 +292,38 @@ TEST_F(ControlTest, ExclusiveEditsShareTypedCharactersAndShowTheCaretsFirstByte)
     second->SetExclusiveMode(false);
     focus.DispatchEvent(Typed(u'r'));
     EXPECT_EQ(second->GetText(), "q");
+}
+
+TEST_F(ControlTest, SliderValuePlacesTheSkinTimeBetweenTheStatesMarkers)
+{
+    Slider* slider = Add(new Slider());
+    slider->SetValue(50.0f);
+    focus.SetFocus(slider);
+    slider->Update(0);
+    EXPECT_EQ(slider->GetSkin()->GetCurrentTime(), 500);
+    focus.SetFocus(nullptr);
+    // Outside the range the value stays; only the shown time clamps it.
+    slider->SetValue(150.0f);
+    slider->Update(0);
+    EXPECT_EQ(slider->GetValue(), 150.0f);
+    EXPECT_EQ(slider->GetSkin()->GetCurrentTime(), 2000);
+}
+
+TEST_F(ControlTest, SliderStepsClampAndAlwaysNotify)
+{
+    Slider* slider = Add(new Slider());
+    slider->SetRangeMax(10.0f);
+    slider->SetStep(4.0f);
+    slider->SetValue(8.0f);
+    focus.SetFocus(slider);
+    scene->events.clear();
+    slider->DoFocusedInput(Virtual("INCREASE"));
+    slider->DoFocusedInput(Virtual("INCREASE"));
+    slider->DoFocusedInput(Virtual("DECREASE"));
+    EXPECT_EQ(scene->events, (std::vector<std::string> { "slide 10", "slide 10", "slide 6" }));
+    scene->events.clear();
+    slider->SetValue(6.0f);
+    EXPECT_EQ(scene->events, (std::vector<std::string> { "slide 6" }));
 }
 
 } // namespace
