@@ -29,9 +29,10 @@ inline bool EpsilonEqual(float a, float b, float epsilon = 0.001f) { return std:
 float FastSinCos(float angle, float* cosOut, bool precise);
 void SinCos(float angle, float* sinOut, float* cosOut, bool precise);
 
-// About 1/sqrt(x), from a 12-bit estimate and one Newton step. The estimate
-// is computed, not taken from the processor's approximate instruction, so
-// every machine gives the same bits.
+// About 1/sqrt(x), from a 12-bit estimate and one Newton step: the relative
+// error stays below 2^-21 for every positive normal x. The estimate is
+// computed, not taken from the processor's approximate instruction, so every
+// machine gives the same bits.
 float FastInverseSqrt(float x);
 
 } // namespace Zobrel

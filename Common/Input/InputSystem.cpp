@@ -1,9 +1,14 @@
 #include "Common/Input/InputSystem.h"
 
 #include "Common/Core/Fatal.h"
+#include "Common/Core/InstalledService.h"
 #include "Common/Core/Strings.h"
 
 namespace Zobrel {
+
+// The platform installs its input system (InstalledService), so this
+// library never links the platform.
+InputSystem* InputSystem::GetInstance() { return InstalledService<InputSystem>::Instance(); }
 
 InputSystem::InputSystem() = default;
 

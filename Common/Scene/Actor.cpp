@@ -52,8 +52,13 @@ Actor::~Actor()
 {
     --liveActorCount;
     UnlinkFromKillList();
-    if (parent)
-        parent->actors.Extract(this);
+    // Scripts can set the parent link without storing the actor in the
+    // parent's collection; only an actor that is there is taken out.
+    if (parent) {
+        const int index = parent->actors.IndexOf(this);
+        if (index >= 0)
+            parent->actors.Extract(index);
+    }
     actors.Clear();
     SetOptionalString(basePath, std::string());
     SetOptionalString(trigger, std::string());
@@ -130,6 +135,8 @@ void Actor::ClearAttributeRecursive(unsigned bits) { SetAttributeRecursive(bits,
 
 void Actor::Assign(const Actor* source)
 {
+    if (!source)
+        PanicError(__FILE__, __LINE__, "");
     const ClassInfo* sourceClass = source->classInfo;
     if (!sourceClass->IsKindOf(classInfo) && !classInfo->IsKindOf(sourceClass))
         PanicErrorString(__FILE__, __LINE__,

@@ -1,26 +1,22 @@
 #include "Common/Sound/MemoryUsageVariable.h"
 
-#include "Common/Core/Clock.h"
 #include "Common/Storage/VarManager.h"
 
 namespace Zobrel::Detail {
 
 namespace {
 
-constexpr std::uint32_t RefreshIntervalMs = 250;
-constexpr float BytesPerMiB = 1048576.0f;
-
-std::uint32_t lastPublishTick = 0;
+constexpr std::uint32_t REFRESH_INTERVAL_MILLISECONDS = 250;
+constexpr float BYTES_PER_MIB = 1048576.0f;
 
 } // namespace
 
-void RefreshSoundMemoryUsage(std::int64_t bytes)
+void MemoryUsageVariable::Refresh(std::int64_t bytes, std::uint32_t nowMilliseconds)
 {
-    std::uint32_t now = GetTickCount();
-    if (now - lastPublishTick <= RefreshIntervalMs)
+    if (nowMilliseconds - lastPublishMilliseconds_ <= REFRESH_INTERVAL_MILLISECONDS)
         return;
-    lastPublishTick = now;
-    VarManager::GetInstance()->SetFloat("FModMemoryUsage", static_cast<float>(bytes) / BytesPerMiB);
+    lastPublishMilliseconds_ = nowMilliseconds;
+    VarManager::GetInstance()->SetFloat("FModMemoryUsage", static_cast<float>(bytes) / BYTES_PER_MIB);
 }
 
 } // namespace Zobrel::Detail

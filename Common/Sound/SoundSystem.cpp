@@ -5,9 +5,9 @@
 #include "Common/Core/SubSystemSingleton.h"
 #include "Common/Sound/ChannelGroup.h"
 #include "Common/Sound/CheckFmodResult.h"
-#include "Common/Sound/MemoryUsageVariable.h"
 #include "Common/Sound/SoundFileCallbacks.h"
 #include "Common/Sound/SoundInstance.h"
+#include "Platforms/FmodEx/Loopback.h"
 
 #include <algorithm>
 
@@ -123,7 +123,7 @@ void SoundSystem::Update(float elapsedSeconds)
 void SoundSystem::RefreshMemoryUsageVariable()
 {
     // The variable shows what the library holds now.
-    Detail::RefreshSoundMemoryUsage(static_cast<std::int64_t>(GetMemoryUsage()));
+    memoryUsageVariable_.Refresh(static_cast<std::int64_t>(GetMemoryUsage()), FmodEx::GetClockMilliseconds());
 }
 
 std::uint32_t SoundSystem::GetMemoryUsage() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Common/Core/Vector3.h"
+#include "Common/Sound/MemoryUsageVariable.h"
 #include "Common/Sound/SoundChannel.h"
 #include "Common/Sound/SoundTypes.h"
 #include "Platforms/FmodEx/Fmod.h"
@@ -134,6 +135,7 @@ private:
     std::list<std::string> recentlyUsed_;
     std::uint32_t generation_ = 0;
     std::uint32_t memoryLimit_ = 0;
+    Detail::MemoryUsageVariable memoryUsageVariable_;
     bool outputEnabled_ = false;
 };
 

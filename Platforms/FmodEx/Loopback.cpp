@@ -7,6 +7,8 @@ namespace Zobrel::FmodEx {
 
 namespace {
 
+constexpr std::int64_t NANOSECONDS_PER_MILLISECOND = 1'000'000;
+
 std::mutex hookMutex;
 LoopbackClock replacedClock;
 LoopbackSink sampleSink;
@@ -23,6 +25,11 @@ void SetLoopbackSink(LoopbackSink sink)
 {
     std::lock_guard lock(hookMutex);
     sampleSink = std::move(sink);
+}
+
+std::uint32_t GetClockMilliseconds()
+{
+    return static_cast<std::uint32_t>(Detail::LoopbackNow() / NANOSECONDS_PER_MILLISECOND);
 }
 
 namespace Detail {

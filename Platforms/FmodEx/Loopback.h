@@ -23,6 +23,11 @@ using LoopbackClock = std::function<std::int64_t()>;
 // An empty clock restores the steady clock and the default device.
 void SetLoopbackClock(LoopbackClock clock);
 
+// The sound layer's clock in milliseconds, truncated to 32 bits: the
+// replaced loopback clock when there is one, else the steady clock. Timing
+// the engine keeps beside the mix reads it, so tests move both at once.
+std::uint32_t GetClockMilliseconds();
+
 // Receives every block the loopback device renders: interleaved stereo
 // floats, `frames` frames.
 using LoopbackSink = std::function<void(const float* samples, std::size_t frames)>;

@@ -8,11 +8,6 @@
 
 namespace Zobrel {
 
-InputSystem* InputSystem::GetInstance()
-{
-    return SubSystemSingleton<InputSystem, wxWidgets::InputSystem>::Instance();
-}
-
 namespace wxWidgets {
 
 InputSystem::InputSystem()

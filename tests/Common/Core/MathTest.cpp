@@ -45,11 +45,14 @@ TEST(MathFunctionsTest, FastSinCos)
     }
 }
 
-TEST(MathFunctionsTest, FastInverseSqrtIsCloseAndRepeatable)
+TEST(MathFunctionsTest, FastInverseSqrtIsWithinItsStatedError)
 {
-    for (float x : { 0.01f, 1.0f, 2.0f, 25.0f, 12345.0f }) {
-        EXPECT_NEAR(FastInverseSqrt(x) * std::sqrt(x), 1.0f, 1e-6f) << x;
-        EXPECT_EQ(FastInverseSqrt(x), FastInverseSqrt(x));
+    // Powers of two, their neighbours, the extremes the engine meets and the
+    // worst case found by sweeping the float range.
+    for (float x : { 1e-30f, 0.01f, 0.5f, 1.0f, std::nextafter(1.0f, 2.0f), 2.0f, 3.0f, 25.0f, 12345.0f,
+             4.59807e21f, 3.34034e38f }) {
+        const double exact = 1.0 / std::sqrt(static_cast<double>(x));
+        EXPECT_LT(std::fabs(FastInverseSqrt(x) - exact) / exact, std::ldexp(1.0, -21)) << x;
     }
 }
 

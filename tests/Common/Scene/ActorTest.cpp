@@ -56,6 +56,16 @@ TEST_F(ActorTest, ChildrenKnowTheirParentAndLeaveItWhenDeleted)
     EXPECT_EQ(Actor::GetLiveActorCount(), 1);
 }
 
+// Scripts write the parent link without moving the actor between collections.
+TEST_F(ActorTest, ActorWhoseParentLinkAloneWasSetIsDeletedCleanly)
+{
+    std::unique_ptr<Actor> root(MakeCompound("root", { MakeActor("child") }));
+    Actor* stray = MakeActor("stray");
+    stray->SetParent(root.get());
+    delete stray;
+    EXPECT_EQ(root->GetActors().GetCount(), 1);
+}
+
 TEST_F(ActorDeathTest, CollectionGuardsTheTree)
 {
     EXPECT_EXIT(
@@ -255,6 +265,7 @@ TEST_F(ActorDeathTest, AssignBetweenUnrelatedClassesIsFatal)
             graphic.Assign(&actor);
         },
         ExitedWithCode(1), "Graphic\\.cpp\", line [0-9]+:");
+    EXPECT_EXIT(Graphic().Assign(nullptr), ExitedWithCode(1), "Actor\\.cpp\", line [0-9]+:");
 }
 
 TEST_F(ActorTest, AdoptChildrenKeepsOrderAndWhereTheChildrenFindResources)

@@ -2,8 +2,6 @@
 
 #include "Common/Core/DebugOutput.h"
 
-#include <chrono>
-#include <thread>
 
 #include <filesystem>
 #include <vector>
@@ -248,9 +246,10 @@ TEST_F(SoundSystemCacheTest, PublishesItsMemoryUseInMebibytes)
 {
     Tone("a.wav", 1000);
     ASSERT_TRUE(IsCached("a.wav"));
-    // The variable is refreshed at most every 250 ms.
-    std::this_thread::sleep_for(std::chrono::milliseconds(260));
-    Frame(10);
+    // The variable is refreshed once more than 250 ms have passed.
+    Frame(250);
+    EXPECT_EQ(VarManager::GetInstance()->GetAsFloat("FModMemoryUsage"), 0.0f);
+    Frame(1);
     float published = VarManager::GetInstance()->GetAsFloat("FModMemoryUsage");
     EXPECT_GE(published, 44100 * 2 / 1048576.0f);
     EXPECT_FLOAT_EQ(published, sound->GetMemoryUsage() / 1048576.0f);

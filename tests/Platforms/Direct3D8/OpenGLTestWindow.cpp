@@ -1,6 +1,7 @@
 #include "OpenGLTestWindow.h"
 
 #include "Platforms/Direct3D8/OpenGL.h"
+#include "tests/support/Display.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -63,7 +64,7 @@ void OpenGLDeviceFixture::TearDownTestSuite()
 void OpenGLDeviceFixture::SetUp()
 {
     if (setUpError_ == "no X display")
-        GTEST_SKIP() << setUpError_;
+        VANDRIL_SKIP_WITHOUT_DISPLAY(setUpError_);
     ASSERT_EQ("", setUpError_);
     D3DPRESENT_PARAMETERS parameters = WindowParameters(window_.get(), kSize);
     ASSERT_EQ(D3D_OK, device_->Reset(&parameters));

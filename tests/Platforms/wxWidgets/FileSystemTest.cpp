@@ -1,6 +1,7 @@
 #include "Common/Core/DebugOutput.h"
 #include "tests/Common/Storage/StorageFixture.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <unistd.h>
 #include <string>
@@ -224,7 +225,8 @@ TEST_F(FileSystemTest, FoldersOfTheProcess)
     EXPECT_EQ(fs->GetCurrentDirectory().back(), '/');
     std::string executable = fs->GetExecutableDirectory();
     EXPECT_EQ(executable.back(), '/');
-    EXPECT_NE(executable.find("tests"), std::string::npos);
+    EXPECT_EQ(executable.front(), '/');
+    EXPECT_TRUE(fs->PathExists(executable + program_invocation_short_name, FIND_FILE)) << executable;
 
     auto* native = static_cast<wxWidgets::FileSystem*>(fs);
     EXPECT_EQ(native->MakeAbsolutePath("/a/./b/../c"), "/a/c");

@@ -8,6 +8,7 @@
 #include "Common/Storage/BundleSystem.h"
 #include "Common/Storage/PackedBundle.h"
 #include "Platforms/wxWidgets/FileSystem.h"
+#include "Platforms/wxWidgets/PlatformFiles.h"
 #include "tests/fuzz/Objects/FuzzFatal.h"
 
 #include <lua.hpp>
@@ -55,6 +56,7 @@ void StartOnce()
     if (!BundlePath.empty())
         return;
     BundlePath = "/tmp/vandril-fuzz-scripts-" + std::to_string(getpid()) + ".dat";
+    wxWidgets::InstallPlatformFiles();
     SubSystemSingleton<FileSystem, wxWidgets::FileSystem>::Create();
     SubSystemSingleton<BundleSystem>::Create();
 }
