@@ -63,4 +63,6 @@ void LoadSceneFromFile(Actor* actor, const std::string& folder, const std::strin
     LoadSceneFromFile(actor, ConcatPaths(folder, fileName));
 }
 
+bool DoesFileExist(const std::string& path) { return BundleSystem::GetInstance()->PathExists(path, FIND_FILE); }
+
 } // namespace Zobrel

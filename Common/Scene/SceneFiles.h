@@ -19,4 +19,7 @@ Actor* CreateSceneFromFile(const std::string& folder, const std::string& fileNam
 void LoadSceneFromFile(Actor* actor, const std::string& path);
 void LoadSceneFromFile(Actor* actor, const std::string& folder, const std::string& fileName);
 
+// Whether the bundle system has a file at path.
+bool DoesFileExist(const std::string& path);
+
 } // namespace Zobrel
