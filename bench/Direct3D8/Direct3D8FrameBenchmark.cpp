@@ -1,6 +1,7 @@
 // Sprites through the Direct3D 8 device on OpenGL, drawn the way the engine's
 // renderer draws a turned image: a world matrix per sprite and one fan of
 // two triangles from memory.
+#include "BenchDevice.h"
 #include "RenderSystemFrames.h"
 #include "SpriteScene.h"
 
@@ -96,17 +97,8 @@ int main()
         std::fprintf(stderr, "%s\n", Direct3DUnavailableReason().c_str());
         return 1;
     }
-    D3DPRESENT_PARAMETERS parameters{};
-    parameters.BackBufferWidth = kWidth;
-    parameters.BackBufferHeight = kHeight;
-    parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
-    parameters.BackBufferCount = 1;
-    parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    parameters.hDeviceWindow = &window;
-    parameters.Windowed = TRUE;
-    IDirect3DDevice8* device = nullptr;
-    if (FAILED(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, &window, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
-                                 &parameters, &device)))
+    IDirect3DDevice8* device = CreateBenchDevice(d3d, window);
+    if (!device)
         return 1;
     SetStates(device);
     IDirect3DTexture8* texture = MakeTexture(device);

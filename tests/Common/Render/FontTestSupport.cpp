@@ -37,6 +37,11 @@ ScopedMemoryPages::~ScopedMemoryPages()
 
 std::string MakePng(int width, int height)
 {
+    return MakePng(width, height, std::vector<std::uint32_t>(static_cast<size_t>(width) * height, 0));
+}
+
+std::string MakePng(int width, int height, const std::vector<std::uint32_t>& pixels)
+{
     std::string bytes;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
@@ -50,8 +55,17 @@ std::string MakePng(int width, int height)
                  PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     std::vector<png_byte> row(static_cast<size_t>(width) * 4, 0);
-    for (int y = 0; y < height; ++y)
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t pixel = pixels[static_cast<size_t>(y) * width + x];
+            png_byte* out = &row[static_cast<size_t>(x) * 4];
+            out[0] = static_cast<png_byte>(pixel >> 16);
+            out[1] = static_cast<png_byte>(pixel >> 8);
+            out[2] = static_cast<png_byte>(pixel);
+            out[3] = static_cast<png_byte>(pixel >> 24);
+        }
         png_write_row(png, row.data());
+    }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return bytes;

@@ -8,7 +8,9 @@
 #include "Common/Render/PlainTextureMaker.h"
 
 #include <memory>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace RenderTest {
 
@@ -34,6 +36,8 @@ private:
 
 // A transparent RGBA PNG of the given size.
 std::string MakePng(int width, int height);
+// An RGBA PNG of the pixels (0xAARRGGBB, row by row).
+std::string MakePng(int width, int height, const std::vector<std::uint32_t>& pixels);
 
 // A font read from `archive` (text archive) with one blank page.
 std::unique_ptr<Zobrel::Font> MakeFont(const std::string& archive, int pageWidth = 64, int pageHeight = 32);

@@ -1,11 +1,13 @@
 // Loads the input as a scene file (text or binary archive, whichever it looks
-// like) through CreateSceneFromFile, then updates, renders on a recording
-// device, clones and deletes the tree. A damaged scene must end in the
+// like) through CreateSceneFromFile, then updates, loads, renders on a
+// recording device, unloads, hit-tests, clones and deletes the tree; the
+// actor library's classes take part. A damaged scene must end in the
 // engine's fatal error, never in a crash: here the fatal error throws instead
 // of ending the process, so the fuzzer can go on.
 //
 // Seeds: tests/fixtures/Scene.
 
+#include "Common/Actors/ActorClasses.h"
 #include "Common/Animation/AnimationClasses.h"
 #include "Common/Core/Fatal.h"
 #include "Common/Core/SubSystemSingleton.h"
@@ -13,11 +15,13 @@
 #include "Common/DirectX/DxRenderSystem.h"
 #include "Common/DirectX/DxTexture.h"
 #include "Common/Objects/ObjectClasses.h"
+#include "Common/Render/FontSystem.h"
 #include "Common/Render/TextureManager.h"
 #include "Common/Scene/Actor.h"
 #include "Common/Scene/SceneClasses.h"
 #include "Common/Scene/SceneFiles.h"
 #include "Common/Storage/BundleSystem.h"
+#include "Common/Storage/FileAttributes.h"
 #include "Common/Storage/VarManager.h"
 #include "Platforms/Direct3D8/RecordingDevice.h"
 #include "Platforms/wxWidgets/FileSystem.h"
@@ -69,6 +73,9 @@ void StartOnce()
     RegisterObjectClasses();
     RegisterAnimationClasses();
     RegisterSceneClasses();
+    RegisterActorClasses();
+    // As the program's start-up does: the file system is found through the
+    // platform's installed accessor.
     wxWidgets::InstallPlatformFiles();
     SubSystemSingleton<FileSystem, wxWidgets::FileSystem>::Create();
     SubSystemSingleton<BundleSystem>::Create();
@@ -86,6 +93,27 @@ void StartOnce()
     wxWidgets::InstallDeviceTextures();
     SubSystemSingleton<TextureManager>::Create();
     SubSystemSingleton<RenderSystem, wxWidgets::RenderSystem>::Create();
+    SubSystemSingleton<FontSystem>::Create();
+    // A picture for the scenes' texture paths (other names get the
+    // stand-by), 2 x 2: an opaque and a transparent column.
+    static const unsigned char kPng[] = {
+        0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D,
+        0x49, 0x48, 0x44, 0x52, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x02,
+        0x08, 0x06, 0x00, 0x00, 0x00, 0x72, 0xB6, 0x0D, 0x24, 0x00, 0x00, 0x00,
+        0x12, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0xF8, 0xCF, 0xC0, 0x00,
+        0x44, 0x0C, 0x60, 0x12, 0xCC, 0x00, 0x00, 0x2B, 0xE6, 0x03, 0xFD, 0x12,
+        0xA7, 0x8E, 0xA0, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE,
+        0x42, 0x60, 0x82 };
+    if (FILE* out = std::fopen((Folder() + "/pic.png").c_str(), "wb")) {
+        std::fwrite(kPng, 1, sizeof kPng, out);
+        std::fclose(out);
+    }
+    // Its texels are kept, so hit tests read them.
+    if (FILE* out = std::fopen((Folder() + "/.attributes").c_str(), "wb")) {
+        std::fputs("'pic.png' PixelAccess 'true'\n", out);
+        std::fclose(out);
+    }
+    FileAttributes::GetInstance()->LoadAll();
 }
 
 void Render(Actor& root)
@@ -105,7 +133,9 @@ void Exercise(Actor& root)
     root.PlayAnimation(0);
     root.SafeUpdate(260);
     Render(root);
-    root.HitTest(Vector2(10.0f, 10.0f));
+    for (const Vector2& point : { Vector2(0.0f, 0.0f), Vector2(10.0f, 10.0f), Vector2(-20.0f, 35.0f),
+             Vector2(150.0f, 90.0f) })
+        root.HitTest(point);
     std::unique_ptr<Actor> copy(root.CloneRecursive());
     copy->SafeUpdate(16);
 }

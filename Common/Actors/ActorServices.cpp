@@ -1,0 +1,18 @@
+#include "Common/Actors/ActorServices.h"
+
+#include "Common/App/ScriptUtilities.h"
+
+namespace Zobrel::ActorServices {
+
+namespace {
+    const Localization* g_dictionary = nullptr;
+    bool g_hideLocalizedTexts = false;
+} // namespace
+
+void SetDictionary(const Localization* dictionary) { g_dictionary = dictionary; }
+
+void SetHideLocalizedTexts(bool hide) { g_hideLocalizedTexts = hide; }
+
+std::string Localize(const std::string& key) { return Zobrel::Localize(g_dictionary, g_hideLocalizedTexts, key); }
+
+} // namespace Zobrel::ActorServices

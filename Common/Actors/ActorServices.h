@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+namespace Zobrel {
+
+class Localization;
+
+// What the actors need of the application that runs them: the dictionary of
+// translated texts and whether translated texts are hidden. The application
+// installs them at start-up; until then texts show their keys.
+namespace ActorServices {
+
+    void SetDictionary(const Localization* dictionary);
+    void SetHideLocalizedTexts(bool hide);
+    // The dictionary's text for a key, as every localized text shows it.
+    std::string Localize(const std::string& key);
+
+} // namespace ActorServices
+
+} // namespace Zobrel

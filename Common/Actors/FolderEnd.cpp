@@ -1,0 +1,9 @@
+#include "Common/Actors/FolderEnd.h"
+
+namespace Zobrel {
+
+FolderEnd::FolderEnd() = default;
+
+FolderEnd::~FolderEnd() = default;
+
+} // namespace Zobrel

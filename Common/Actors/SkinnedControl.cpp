@@ -1,0 +1,201 @@
+#include "Common/Actors/SkinnedControl.h"
+
+#include "Common/Actors/TextPresenter.h"
+#include "Common/Actors/Visual.h"
+#include "Common/Objects/PropertyRegistration.h"
+#include "Common/Scene/ClassMetadata.h"
+#include "Common/Scene/Scene.h"
+#include "Common/Scene/SceneServices.h"
+
+namespace Zobrel {
+
+namespace {
+    // Attribute bits a skin must not keep: they would hide it from the
+    // walks that reach it through the control.
+    constexpr unsigned kSkinClearedAttributes = 0x01 | 0x04;
+} // namespace
+
+std::string SkinnedControl::GetStateName(int state)
+{
+    switch (state) {
+    case STATE_NORMAL:
+        return "Normal";
+    case STATE_FOCUS:
+        return "Focus";
+    case STATE_PRESS:
+        return "Press";
+    case STATE_DISABLE:
+        return "Disable";
+    default:
+        return "";
+    }
+}
+
+void SkinnedControl::RegisterProperties()
+{
+    RegisterProperty<SkinnedControl, std::string>("VisualName", &SkinnedControl::GetVisualName,
+        &SkinnedControl::SetVisualName);
+    RegisterProperty<SkinnedControl, bool>("SuppressSkin", &SkinnedControl::GetSuppressSkin,
+        &SkinnedControl::SetSuppressSkin);
+    SetClassMetadata<SkinnedControl>(MakeClassMetadata({
+        "'Metadata::StringProperty' { Name 'VisualName' }",
+        "'Metadata::BoolProperty' { Name 'SuppressSkin' }",
+    }));
+}
+
+SkinnedControl::SkinnedControl() { SetCompound(true); }
+
+SkinnedControl::~SkinnedControl() { DeleteClonedSkin(); }
+
+void SkinnedControl::DeleteClonedSkin()
+{
+    if (skin != this)
+        delete skin;
+    skin = nullptr;
+}
+
+void SkinnedControl::SetVisualName(std::string name)
+{
+    visualName = std::move(name);
+    if (skin != this)
+        DeleteClonedSkin();
+}
+
+Visual* SkinnedControl::FindSkinVisual() const
+{
+    Scene* skinScene = SceneServices::GetSkinScene();
+    if (!skinScene)
+        return nullptr;
+    const std::string& name = visualName.empty() ? classInfo->GetClassName() : visualName;
+    return DynamicCast<Visual>(skinScene->GetActors().FindByName(name));
+}
+
+Graphic* SkinnedControl::GetSkin()
+{
+    if (skin || suppressSkin)
+        return skin;
+    if (GetActors().GetCount() > 0) {
+        skin = this;
+    } else if (Visual* visual = FindSkinVisual()) {
+        skin = static_cast<Graphic*>(visual->CloneRecursive());
+        skin->SetBasePath(SceneServices::GetSkinScene()->GetBasePath());
+    }
+    if (skin)
+        UpdateSkinState();
+    return skin;
+}
+
+Graphic* SkinnedControl::GetSeparateSkin()
+{
+    Graphic* found = GetSkin();
+    return found != this ? found : nullptr;
+}
+
+int SkinnedControl::GetRestingState() const
+{
+    if (HasFocus())
+        return STATE_FOCUS;
+    return GetEnabled() ? STATE_NORMAL : STATE_DISABLE;
+}
+
+Scene* SkinnedControl::GetParentScene() const { return DynamicCast<Scene>(GetParent()); }
+
+TextPresenter* SkinnedControl::FindTextPresenter() const
+{
+    if (!skin)
+        return nullptr;
+    const ActorCollection& children = skin->GetActors();
+    for (int i = 0; i < children.GetCount(); ++i) {
+        if (auto* presenter = DynamicCast<TextPresenter>(children.Get(i)))
+            return presenter;
+    }
+    return nullptr;
+}
+
+void SkinnedControl::SetSkinText(const std::string& text)
+{
+    if (TextPresenter* presenter = FindTextPresenter())
+        presenter->SetText(text);
+}
+
+std::string SkinnedControl::GetSkinText() const
+{
+    const TextPresenter* presenter = FindTextPresenter();
+    return presenter ? presenter->GetText() : std::string();
+}
+
+void SkinnedControl::Update(int timeDelta)
+{
+    Graphic::Update(timeDelta);
+    Graphic* separate = GetSeparateSkin();
+    if (!separate)
+        return;
+    // The skin always covers the control's rectangle in the control's frame.
+    separate->SetVisible(true);
+    separate->ClearAttribute(kSkinClearedAttributes);
+    separate->SetRotation(0.0f);
+    separate->SetPosition(Vector2(0.0f, 0.0f));
+    separate->SetScale(Vector2(1.0f, 1.0f));
+    separate->SetPivot(Vector2(0.0f, 0.0f));
+    separate->SetSize(GetSize());
+    separate->Update(timeDelta);
+}
+
+void SkinnedControl::LoadResources()
+{
+    if (!IsPresented())
+        return;
+    Graphic::LoadResources();
+    if (Graphic* separate = GetSeparateSkin())
+        separate->LoadResources();
+}
+
+void SkinnedControl::UnloadResources()
+{
+    if (!IsPresented())
+        return;
+    Graphic::UnloadResources();
+    if (Graphic* separate = GetSeparateSkin())
+        separate->UnloadResources();
+}
+
+void SkinnedControl::RenderInContext(const RenderContext& context)
+{
+    if (!suppressSkin && IsPresented()) {
+        if (Graphic* separate = GetSeparateSkin())
+            separate->RenderInContext(context);
+    }
+    Actor::RenderInContext(context);
+}
+
+bool SkinnedControl::HitTestInContext(const RenderContext& context, const Vector2& point)
+{
+    if (!IsPresented())
+        return false;
+    if (GetHitTestMethod() == HIT_TEST_CONTENTS && !suppressSkin) {
+        if (Graphic* separate = GetSeparateSkin()) {
+            RenderContext skinContext;
+            if (separate->HitTestInContext(separate->TransformRenderContext(skinContext, context), point))
+                return true;
+        }
+    }
+    return Graphic::HitTestInContext(context, point);
+}
+
+Vector2 SkinnedControl::GetDefaultSize()
+{
+    const Visual* visual = FindSkinVisual();
+    if (visual && !suppressSkin && GetSourcePath().empty())
+        return visual->GetSize();
+    return Graphic::GetDefaultSize();
+}
+
+void SkinnedControl::SetEnabled(bool value)
+{
+    const bool changed = value != GetEnabled();
+    Control::SetEnabled(value);
+    if (changed)
+        UpdateSkinState();
+}
+
+} // namespace Zobrel

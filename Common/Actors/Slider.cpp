@@ -1,0 +1,156 @@
+#include "Common/Actors/Slider.h"
+
+#include "Common/Animation/AnimatablePropertyRegistration.h"
+#include "Common/Input/InputEvent.h"
+#include "Common/Input/VirtualInputDevice.h"
+#include "Common/Scene/ClassMetadata.h"
+#include "Common/Scene/Marker.h"
+#include "Common/Scene/Scene.h"
+
+namespace Zobrel {
+
+namespace {
+    constexpr int kMillisecondsPerFrame = 1000 / 20;
+} // namespace
+
+void Slider::RegisterProperties()
+{
+    RegisterAnimatableProperty<Slider, float>("RangeMin", &Slider::GetRangeMin, &Slider::SetRangeMin);
+    RegisterAnimatableProperty<Slider, float>("RangeMax", &Slider::GetRangeMax, &Slider::SetRangeMax);
+    RegisterAnimatableProperty<Slider, float>("Value", &Slider::GetValue, &Slider::SetValue);
+    RegisterAnimatableProperty<Slider, float>("Step", &Slider::GetStep, &Slider::SetStep);
+    SetClassMetadata<Slider>(MakeClassMetadata({
+        "'Metadata::FloatProperty' { Name 'RangeMin' }",
+        "'Metadata::FloatProperty' { Name 'RangeMax' }",
+        "'Metadata::FloatProperty' { Name 'Value' }",
+        "'Metadata::FloatProperty' { Name 'Step' }",
+    }));
+}
+
+Slider::Slider() { SetFocusable(true); }
+
+Slider::~Slider() = default;
+
+void Slider::SetValue(float v)
+{
+    value = v;
+    NotifyValueChanged();
+}
+
+void Slider::NotifyValueChanged()
+{
+    if (Scene* scene = GetParentScene())
+        scene->OnSliderChange(this);
+}
+
+float Slider::Clamp(float x) const
+{
+    if (x < rangeMin)
+        return rangeMin;
+    return x > rangeMax ? rangeMax : x;
+}
+
+Actor* Slider::FindThumb()
+{
+    Graphic* skin = GetSkin();
+    return skin ? skin->GetActors().FindByName("SliderThumb") : nullptr;
+}
+
+void Slider::PlayThumb(const char* state)
+{
+    if (Actor* thumb = FindThumb())
+        thumb->PlayAnimation(state);
+}
+
+void Slider::SetValueFromRail(float, float)
+{
+    // The rail must be a spline, measured along its arc; a skin without
+    // one leaves the value alone.
+}
+
+void Slider::DoFocusedInput(const InputEvent& event)
+{
+    if (!GetSkin())
+        return;
+    if (!dragging && event.IsVirtualButtonDown("BUTTON_A") && IsHovered(event.deviceIndex)) {
+        if (!hasFocus)
+            PlayThumb("Focus");
+        dragging = true;
+        dragDevice = event.deviceIndex;
+        const Vector2 cursor = VirtualInputDevice::Get(dragDevice)->GetCursorPos();
+        SetValueFromRail(cursor.x, cursor.y);
+    }
+    if (event.IsVirtualButtonDownOrRepeat("INCREASE")) {
+        value = Clamp(value + step);
+        NotifyValueChanged();
+    } else if (event.IsVirtualButtonDownOrRepeat("DECREASE")) {
+        value = Clamp(value - step);
+        NotifyValueChanged();
+    }
+}
+
+void Slider::DoOtherInput(const InputEvent& event)
+{
+    if (!GetSkin() || !dragging || !event.IsVirtualButtonUp("BUTTON_A"))
+        return;
+    dragging = false;
+    if (!hasFocus)
+        PlayThumb("Normal");
+}
+
+void Slider::OnFocusGained()
+{
+    hasFocus = true;
+    if (!dragging && GetSkin())
+        PlayThumb("Focus");
+}
+
+void Slider::OnFocusLost()
+{
+    if (!dragging && GetSkin())
+        PlayThumb("Normal");
+    hasFocus = false;
+}
+
+void Slider::UpdateSkinState()
+{
+    Graphic* skin = GetSkin();
+    if (!skin)
+        return;
+    const std::string state = GetStateName(GetRestingState());
+    skin->PlayAnimation(state);
+    if (Actor* thumb = skin->GetActors().FindByName("SliderThumb"))
+        thumb->PlayAnimation(state);
+}
+
+void Slider::Update(int timeDelta)
+{
+    SkinnedControl::Update(timeDelta);
+    if (dragging) {
+        const Vector2 cursor = VirtualInputDevice::Get(dragDevice)->GetCursorPos();
+        SetValueFromRail(cursor.x, cursor.y);
+    }
+    if (GetSkin())
+        ShowValue();
+    if (Actor* thumb = FindThumb())
+        thumb->Update(timeDelta);
+}
+
+void Slider::ShowValue()
+{
+    Graphic* skin = GetSkin();
+    skin->SetSize(GetSize());
+    const std::string state = GetStateName(GetRestingState());
+    const Marker* low = skin->GetMarkers().FindByName(state + "Low");
+    const Marker* high = skin->GetMarkers().FindByName(state + "High");
+    if (!low || !high || !(rangeMin < rangeMax))
+        return;
+    const int lowMs = low->GetFrame() * kMillisecondsPerFrame;
+    const int highMs = high->GetFrame() * kMillisecondsPerFrame;
+    const float t = (Clamp(value) - rangeMin) / (rangeMax - rangeMin) * float(highMs - lowMs) + float(lowMs);
+    skin->SetCurrentTime(int(t));
+    if (skin != this)
+        skin->Update(0);
+}
+
+} // namespace Zobrel

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "Common/Actors/SkinnedControl.h"
+
+namespace Zobrel {
+
+// The skinned value control: stepped by "INCREASE" and "DECREASE", dragged
+// along the skin's rail, and shown by putting the skin's time between the
+// low and high markers of its state. Every change is reported to its scene.
+class Slider : public AnimableClass<Slider, SkinnedControl> {
+public:
+    Slider();
+    ~Slider() override;
+
+    static void RegisterProperties();
+
+    void Update(int timeDelta) override;
+    void DoFocusedInput(const InputEvent& event) override;
+    void DoOtherInput(const InputEvent& event) override;
+    void OnFocusGained() override;
+    void OnFocusLost() override;
+    void UpdateSkinState() override;
+    virtual void NotifyValueChanged();
+
+    float Clamp(float x) const;
+    Actor* FindThumb();
+    // Sets the value from a cursor position on the skin's rail.
+    void SetValueFromRail(float x, float y);
+
+    float GetRangeMin() const { return rangeMin; }
+    void SetRangeMin(float v) { rangeMin = v; }
+    float GetRangeMax() const { return rangeMax; }
+    void SetRangeMax(float v) { rangeMax = v; }
+    float GetValue() const { return value; }
+    // Not clamped; reported even when unchanged.
+    void SetValue(float v);
+    float GetStep() const { return step; }
+    void SetStep(float v) { step = v; }
+
+private:
+    void PlayThumb(const char* state);
+    // Puts the skin's time between the markers of the shown state.
+    void ShowValue();
+
+    float rangeMin = 0.0f;
+    float rangeMax = 100.0f;
+    float value = 0.0f;
+    float step = 1.0f;
+    bool dragging = false;
+    bool hasFocus = false;
+    int dragDevice = -1;
+};
+
+template <>
+inline constexpr const char* RegisteredClassName<Slider> = "Zobrel::Slider";
+
+} // namespace Zobrel

@@ -1,0 +1,60 @@
+#include "Common/Actors/TexturePath.h"
+
+#include "Common/Scene/Actor.h"
+#include "Common/Storage/BundleSystem.h"
+
+namespace Zobrel {
+
+void TexturePath::SetPath(const Actor& owner, const std::string& path)
+{
+    if (path == path_)
+        return;
+    path_ = path;
+    Resolve(owner);
+}
+
+void TexturePath::Resolve(const Actor& owner)
+{
+    atlasEntry_ = BundleSystem::GetInstance()->FindAtlasEntry(owner.GetCompletePath(path_));
+}
+
+Vector2 TexturePath::MapTexCoord(const Vector2& uv) const
+{
+    const TextureAtlasEntry& e = atlasEntry_;
+    return Vector2(e.u0 + (e.u1 - e.u0) * uv.x, e.v0 + (e.v1 - e.v0) * uv.y);
+}
+
+void TexturePath::Load()
+{
+    ManagedTexture* taken = TextureManager::GetInstance().GetTexture(atlasEntry_.textureFile);
+    Unload();
+    loaded_ = taken;
+}
+
+void TexturePath::Unload()
+{
+    if (loaded_)
+        loaded_->Release();
+    loaded_ = nullptr;
+}
+
+ManagedTexturePtr TexturePath::Peek() const
+{
+    return ManagedTexturePtr(TextureManager::GetInstance().GetTexture(atlasEntry_.textureFile));
+}
+
+bool TexturePath::IsMissing() const
+{
+    const ManagedTexturePtr texture = Peek();
+    return texture.Get() == TextureManager::GetInstance().GetStubTexture();
+}
+
+std::optional<Vector2> TexturePath::GetTextureSize() const
+{
+    const ManagedTexturePtr texture = Peek();
+    if (!texture.Get())
+        return std::nullopt;
+    return Vector2(float(texture->GetWidth()) / texture->GetScaleX(), float(texture->GetHeight()) / texture->GetScaleY());
+}
+
+} // namespace Zobrel

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "Platforms/Direct3D8/Direct3D8.h"
+#include "Platforms/Direct3D8/GlxWindow.h"
+
+namespace VandrilBench {
+
+// A windowed device of the benchmark size on the window; null when none
+// could be made.
+Zobrel::IDirect3DDevice8* CreateBenchDevice(Zobrel::IDirect3D8* direct3D, Zobrel::GlxWindow& window);
+
+} // namespace VandrilBench

@@ -1,0 +1,329 @@
+#include "tests/Common/Actors/ActorFixtures.h"
+
+#include "Common/Actors/Button.h"
+#include "Common/Actors/Edit.h"
+#include "Common/Actors/Slider.h"
+#include "Common/Actors/TextPresenter.h"
+#include "Common/Actors/Visual.h"
+#include "Common/Input/FocusManager.h"
+#include "Common/Input/InputEvent.h"
+#include "Common/Scene/Scene.h"
+#include "Common/Scene/SceneFiles.h"
+#include "Common/Scene/SceneServices.h"
+
+#include <memory>
+
+using namespace Zobrel;
+using namespace ActorsTest;
+
+namespace {
+
+// A button skin: "Normal", "Focus" and "Disable" stop at once; "Press" runs
+// from frame 10 to a stop at frame 16.
+const char* kSkinScene = R"("Zobrel::Scene" {
+	Name "Skin"
+	Actors [
+		"Zobrel::Visual" {
+			Name "Zobrel::Button"
+			Size [ 100.00000 40.00000 ]
+			Actors [
+				"Zobrel::TextPresenter" {
+					Name "Caption"
+				}
+			]
+			Markers [
+				"Zobrel::Marker" {
+					Name "Normal"
+					Command 1
+				}
+				"Zobrel::Marker" {
+					Name "Focus"
+					Frame 2
+					Command 1
+				}
+				"Zobrel::Marker" {
+					Name "Press"
+					Frame 10
+				}
+				"Zobrel::Marker" {
+					Name "PressEnd"
+					Frame 16
+					Command 1
+				}
+				"Zobrel::Marker" {
+					Name "Disable"
+					Frame 20
+					Command 1
+				}
+			]
+		}
+		"Zobrel::Visual" {
+			Name "Zobrel::Edit"
+			Actors [
+				"Zobrel::TextPresenter" {
+					Name "Field"
+				}
+			]
+		}
+		"Zobrel::Visual" {
+			Name "Zobrel::Slider"
+			Actors [
+				"Zobrel::Graphic" {
+					Name "SliderThumb"
+				}
+			]
+			Markers [
+				"Zobrel::Marker" {
+					Name "FocusLow"
+				}
+				"Zobrel::Marker" {
+					Name "FocusHigh"
+					Frame 20
+				}
+				"Zobrel::Marker" {
+					Name "NormalLow"
+					Frame 30
+				}
+				"Zobrel::Marker" {
+					Name "NormalHigh"
+					Frame 40
+				}
+			]
+		}
+		"Zobrel::Graphic" {
+			Name "NotAVisual"
+		}
+	]
+}
+)";
+
+// A scene that records what its controls tell it.
+class RecordingScene : public Scene {
+public:
+    void OnButtonClick(Button* button) override { events.push_back("click " + button->GetName()); }
+    void OnSliderChange(Slider* slider) override { events.push_back("slide " + std::to_string(int(slider->GetValue()))); }
+    void OnEditChange(Edit* edit) override { events.push_back("change " + edit->GetText()); }
+    void OnControlStateChange(Control*, int state, const std::string& name) override
+    {
+        events.push_back("state " + std::to_string(state) + " " + name);
+    }
+    bool OnEditChanging(Edit*, const std::string& proposed) override
+    {
+        events.push_back("changing " + proposed);
+        return proposed.find('!') == std::string::npos;
+    }
+
+    std::vector<std::string> events;
+};
+
+class ControlTest : public ActorTest {
+protected:
+    void SetUp() override
+    {
+        ActorTest::SetUp();
+        dir.WriteFile("skin.scene", kSkinScene);
+        skin.reset(static_cast<Scene*>(CreateSceneFromFile("skin.scene")));
+        SceneServices::SetSkinScene(skin.get());
+        SceneServices::SetFocusService(&focus);
+        scene = new RecordingScene();
+        scene->SetSize(Vector2(800.0f, 600.0f));
+        focus.SetRootScene(scene);
+    }
+    void TearDown() override
+    {
+        focus.SetFocus(nullptr);
+        delete scene;
+        SceneServices::SetFocusService(nullptr);
+        SceneServices::SetSkinScene(nullptr);
+        skin.reset();
+        ActorTest::TearDown();
+    }
+    template <class T>
+    T* Add(T* control, Actor* parent = nullptr)
+    {
+        control->SetName("c" + std::to_string(scene->GetActors().GetCount()));
+        (parent ? parent : scene)->GetActors().Add(control);
+        scene->Update(0);
+        return control;
+    }
+    static InputEvent Virtual(const char* component)
+    {
+        return InputEvent(INPUT_BUTTON_DOWN, "VIRTUAL", 0, component);
+    }
+    static InputEvent Typed(char16_t character)
+    {
+        InputEvent event(INPUT_CHARACTER, "KEYBOARD", 0, "");
+        event.SetCharacter(character);
+        return event;
+    }
+
+    std::unique_ptr<Scene> skin;
+    FocusManager focus;
+    RecordingScene* scene = nullptr;
+};
+
+TEST_F(ControlTest, SkinsAreClonedPerControlFromVisualsOnly)
+{
+    Button* first = Add(new Button());
+    Button* second = Add(new Button());
+    ASSERT_NE(first->GetSkin(), nullptr);
+    EXPECT_NE(first->GetSkin(), second->GetSkin());
+    EXPECT_EQ(first->GetSkin()->GetParent(), nullptr);
+    EXPECT_EQ(first->GetDefaultSize().x, 100.0f);
+
+    first->SetVisualName("NotAVisual");
+    EXPECT_EQ(first->GetSkin(), nullptr);
+    first->SetVisualName("Zobrel::Edit");
+    ASSERT_NE(first->GetSkin(), nullptr);
+    ASSERT_NE(first->FindTextPresenter(), nullptr);
+    EXPECT_EQ(first->FindTextPresenter()->GetName(), "Field");
+
+    // Children of its own are the skin.
+    Button* own = new Button();
+    own->GetActors().Add(new TextPresenter());
+    Add(own);
+    EXPECT_EQ(own->GetSkin(), own);
+
+    SceneServices::SetSkinScene(nullptr);
+    EXPECT_EQ(Add(new Button())->GetSkin(), nullptr);
+}
+
+TEST_F(ControlTest, StatesReachOnlyADirectSceneParent)
+{
+    Button* button = Add(new Button());
+    button->GetSkin();
+    scene->events.clear();
+    for (int state = 0; state <= 3; ++state)
+        button->SetState(state);
+    EXPECT_EQ(scene->events, (std::vector<std::string> { "state 0 Normal", "state 1 Focus", "state 2 Press",
+                                 "state 3 Disable" }));
+
+    Graphic* plain = Add(new Graphic());
+    plain->SetCompound(true);
+    Button* nested = Add(new Button(), plain);
+    scene->events.clear();
+    nested->SetState(1);
+    nested->NotifyClick();
+    EXPECT_TRUE(scene->events.empty());
+}
+
+TEST_F(ControlTest, PressBlocksInputWhileItPlaysAndClicksWhereTheSkinStops)
+{
+    Button* button = Add(new Button());
+    button->SetText("Go");
+    focus.SetFocus(button);
+    button->Update(0);
+    EXPECT_EQ(button->GetSkinText(), "Go");
+    scene->events.clear();
+
+    button->DoFocusedInput(Virtual("OK"));
+    EXPECT_EQ(focus.GetInputBlockTime(), 300);
+    EXPECT_EQ(scene->events, (std::vector<std::string> { "state 2 Press" }));
+    scene->events.clear();
+    // A second press while the first is pending is ignored.
+    button->DoFocusedInput(Virtual("OK"));
+    EXPECT_TRUE(scene->events.empty());
+
+    Graphic* skin = button->GetSkin();
+    int elapsed = 0;
+    while (scene->events.empty() && elapsed < 1000) {
+        EXPECT_TRUE(skin->IsPlaying());
+        button->Update(25);
+        elapsed += 25;
+    }
+    // Frames 10 to 16 at 20 frames per second.
+    EXPECT_EQ(elapsed, 300);
+    EXPECT_EQ(scene->events, (std::vector<std::string> { "click c0", "state 1 Focus" }));
+}
+
+TEST_F(ControlTest, FocusingPressIsIgnoredWithBehaviourOne)
+{
+    Button* button = Add(new Button());
+    button->SetBehaviour(Button::BEHAVIOUR_IGNORE_FOCUSING_PRESS);
+    focus.SetFocus(button);
+    scene->events.clear();
+    button->DoFocusedInput(Virtual("OK"));
+    EXPECT_TRUE(scene->events.empty());
+    button->Update(0);
+    button->DoFocusedInput(Virtual("OK"));
+    EXPECT_EQ(scene->events, (std::vector<std::string> { "state 2 Press" }));
+    EXPECT_EQ(button->GetPlayerIndex(), 0);
+}
+
+TEST_F(ControlTest, EditsAskBeforeTypingAndTellEveryChange)
+{
+    Edit* edit = Add(new Edit());
+    edit->SetMaxLength(3);
+    focus.SetFocus(edit);
+    for (char16_t c : { u'a', char16_t(19), u'!', u'b', u'c', u'd' })
+        focus.DispatchEvent(Typed(c));
+    EXPECT_EQ(edit->GetText(), "abc");
+    // Code 19 is dropped unasked, "!" is vetoed, "d" is over the limit unasked.
+    EXPECT_EQ(scene->events, (std::vector<std::string> { "changing a", "change a", "changing a!", "changing ab",
+                                 "change ab", "changing abc", "change abc" }));
+
+    scene->events.clear();
+    edit->SetText("abc");
+    EXPECT_TRUE(scene->events.empty());
+    edit->SetText("x\xF0\x9F\x98\x80"); // U+1F600: a surrogate pair
+    edit->DeleteLastChar();
+    EXPECT_EQ(Utf8ToWide(edit->GetText()).size(), 2u);
+    edit->SetText("");
+    scene->events.clear();
+    focus.DispatchEvent(InputEvent(INPUT_BUTTON_DOWN, "KEYBOARD", 0, "BACKSPACE"));
+    EXPECT_TRUE(scene->events.empty());
+}
+
+TEST_F(ControlTest, ExclusiveEditsShareTypedCharactersAndShowTheCaretsFirstByte)
+{
+    Edit* first = Add(new Edit());
+    Edit* second = Add(new Edit());
+    focus.DispatchEvent(Typed(u'q'));
+    EXPECT_EQ(first->GetText(), "q");
+    EXPECT_EQ(second->GetText(), "q");
+
+    first->SetCaretChar("\xC3\xA9");
+    first->Update(0);
+    EXPECT_EQ(first->GetSkinText(), "q\xC3");
+    first->SetCaretChar("");
+    first->Update(0);
+    EXPECT_EQ(first->GetSkinText(), "q");
+
+    second->SetExclusiveMode(false);
+    focus.DispatchEvent(Typed(u'r'));
+    EXPECT_EQ(second->GetText(), "q");
+}
+
+TEST_F(ControlTest, SliderValuePlacesTheSkinTimeBetweenTheStatesMarkers)
+{
+    Slider* slider = Add(new Slider());
+    slider->SetValue(50.0f);
+    focus.SetFocus(slider);
+    slider->Update(0);
+    EXPECT_EQ(slider->GetSkin()->GetCurrentTime(), 500);
+    focus.SetFocus(nullptr);
+    // Outside the range the value stays; only the shown time clamps it.
+    slider->SetValue(150.0f);
+    slider->Update(0);
+    EXPECT_EQ(slider->GetValue(), 150.0f);
+    EXPECT_EQ(slider->GetSkin()->GetCurrentTime(), 2000);
+}
+
+TEST_F(ControlTest, SliderStepsClampAndAlwaysNotify)
+{
+    Slider* slider = Add(new Slider());
+    slider->SetRangeMax(10.0f);
+    slider->SetStep(4.0f);
+    slider->SetValue(8.0f);
+    focus.SetFocus(slider);
+    scene->events.clear();
+    slider->DoFocusedInput(Virtual("INCREASE"));
+    slider->DoFocusedInput(Virtual("INCREASE"));
+    slider->DoFocusedInput(Virtual("DECREASE"));
+    EXPECT_EQ(scene->events, (std::vector<std::string> { "slide 10", "slide 10", "slide 6" }));
+    scene->events.clear();
+    slider->SetValue(6.0f);
+    EXPECT_EQ(scene->events, (std::vector<std::string> { "slide 6" }));
+}
+
+} // namespace
