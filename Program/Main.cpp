@@ -1,5 +1,6 @@
 // The Vandril program: registers the engine's classes and platform hooks,
 // then hands over to wxWidgets, whose application object starts the game.
+#include "Common/Actors/ActorClasses.h"
 #include "Common/Animation/AnimationClasses.h"
 #include "Common/App/ScriptDebuggerHooks.h"
 #include "Common/DirectX/DxTexture.h"
@@ -30,6 +31,7 @@ void RegisterEngineClasses()
     Zobrel::RegisterAnimationClasses();
     Zobrel::RegisterFontClasses();
     Zobrel::RegisterSceneClasses();
+    Zobrel::RegisterActorClasses();
 }
 
 // The script state attaches the remote debugger client unless the game has

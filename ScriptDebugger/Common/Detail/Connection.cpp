@@ -8,6 +8,7 @@
 #include <boost/asio/write.hpp>
 
 #include <array>
+#include <thread>
 
 namespace Kelvash::Detail {
 
@@ -27,6 +28,7 @@ Connection::~Connection()
 void Connection::Write(const CommandHeader& header, std::string body)
 {
     Command command(header, std::move(body));
+    m_unsent.fetch_add(1, std::memory_order_relaxed);
     boost::asio::post(m_io, [self = shared_from_this(), command = std::move(command)]() mutable {
         self->QueueCommand(std::move(command));
     });
@@ -63,6 +65,7 @@ void Connection::OnWritten(const boost::system::error_code& error)
     if (m_writeQueue.empty())
         return;
     m_writeQueue.pop_front();
+    m_unsent.fetch_sub(1, std::memory_order_release);
     if (!m_writeQueue.empty())
         WriteFront();
 }
@@ -119,6 +122,19 @@ void Connection::Disconnect(const boost::system::error_code& error)
     m_open = false;
     boost::system::error_code ignored;
     m_socket.close(ignored);
+    // What is still queued can no longer leave.
+    m_unsent.store(0, std::memory_order_release);
+}
+
+bool Connection::WaitUntilSent(std::chrono::milliseconds limit) const
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (m_unsent.load(std::memory_order_acquire) > 0) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 void Connection::Close()

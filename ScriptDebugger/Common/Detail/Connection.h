@@ -5,6 +5,8 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 
+#include <atomic>
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <string>
@@ -29,6 +31,9 @@ public:
 
     // Callable from any thread: the message is written by the network thread.
     void Write(const CommandHeader& header, std::string body);
+    // Waits, at most `limit`, until every message written so far has left or
+    // the connection has gone; true when nothing is left to send.
+    bool WaitUntilSent(std::chrono::milliseconds limit) const;
     void StartRead();
     void Close();
     // Offers the connection to the engine and reads when it is accepted.
@@ -47,6 +52,8 @@ private:
     boost::asio::ip::tcp::socket m_socket;
     bool m_open = false;
     std::deque<Command> m_writeQueue;
+    // Messages written but not yet on the wire, counted from any thread.
+    std::atomic<int> m_unsent { 0 };
 };
 
 } // namespace Kelvash::Detail

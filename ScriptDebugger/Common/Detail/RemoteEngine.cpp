@@ -27,6 +27,16 @@ RemoteEngine::RemoteEngine(bool programEnd)
 
 RemoteEngine::~RemoteEngine()
 {
+    // Output written just before the engine goes (the last lines a script
+    // printed) still reaches the peer; a peer that stopped reading is given up
+    // after a second.
+    std::shared_ptr<Connection> connection;
+    {
+        std::lock_guard lock(m_lock);
+        connection = m_connection;
+    }
+    if (connection)
+        connection->WaitUntilSent(std::chrono::seconds(1));
     {
         std::lock_guard lock(m_lock);
         if (m_connection)
