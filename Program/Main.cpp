@@ -1,6 +1,9 @@
 // The Vandril program: registers the engine's classes and platform hooks,
 // then hands over to wxWidgets, whose application object starts the game.
 #include "Common/Actors/ActorClasses.h"
+#include "Common/Actors/ActorServices.h"
+#include "Common/App/ScriptUtilities.h"
+#include "Common/Core/SubSystemSingleton.h"
 #include "Common/Animation/AnimationClasses.h"
 #include "Common/App/ScriptDebuggerHooks.h"
 #include "Common/DirectX/DxTexture.h"
@@ -9,6 +12,7 @@
 #include "Common/Scene/SceneClasses.h"
 #include "Common/Storage/BundleSystem.h"
 #include "Common/Objects/TextureAtlasTable.h"
+#include "Platforms/wxWidgets/Application.h"
 #include "Platforms/wxWidgets/CrashReporter.h"
 #include "Platforms/wxWidgets/PlatformFiles.h"
 #include "Platforms/wxWidgets/PlatformInput.h"
@@ -47,6 +51,17 @@ void InstallScriptDebugger()
     Zobrel::InstallScriptDebuggerHooks(hooks);
 }
 
+// Texts of the actors follow the application's dictionary and its
+// "hideLocalizedTexts", which scripts switch at run time.
+std::string LocalizeThroughApplication(const std::string& key)
+{
+    using Holder = Zobrel::SubSystemSingleton<Zobrel::Application, Zobrel::wxWidgets::Application>;
+    if (!Holder::Exists())
+        return Zobrel::Localize(nullptr, false, key);
+    const Zobrel::Application* application = Holder::Instance();
+    return Zobrel::Localize(application->GetLocalization(), application->hideLocalizedTexts, key);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -57,6 +72,7 @@ int main(int argc, char** argv)
     Zobrel::wxWidgets::InstallPlatformInput();
     InstallScriptDebugger();
     Zobrel::wxWidgets::InstallDeviceTextures();
+    Zobrel::ActorServices::SetLocalizer(&LocalizeThroughApplication);
     Zobrel::BundleSystem::SetAtlasTableReader(&Zobrel::ReadTextureAtlasTable);
     Zobrel::wxWidgets::CrashReporter::Install();
 

@@ -7,12 +7,20 @@ namespace Zobrel::ActorServices {
 namespace {
     const Localization* g_dictionary = nullptr;
     bool g_hideLocalizedTexts = false;
+    Localizer g_localizer = nullptr;
 } // namespace
+
+void SetLocalizer(Localizer localizer) { g_localizer = localizer; }
 
 void SetDictionary(const Localization* dictionary) { g_dictionary = dictionary; }
 
 void SetHideLocalizedTexts(bool hide) { g_hideLocalizedTexts = hide; }
 
-std::string Localize(const std::string& key) { return Zobrel::Localize(g_dictionary, g_hideLocalizedTexts, key); }
+std::string Localize(const std::string& key)
+{
+    if (!g_dictionary && g_localizer)
+        return g_localizer(key);
+    return Zobrel::Localize(g_dictionary, g_hideLocalizedTexts, key);
+}
 
 } // namespace Zobrel::ActorServices

@@ -11,6 +11,10 @@ class Localization;
 // installs them at start-up; until then texts show their keys.
 namespace ActorServices {
 
+    // The running program answers through its application, whose dictionary
+    // and flag scripts change at any time; a dictionary set here wins.
+    using Localizer = std::string (*)(const std::string& key);
+    void SetLocalizer(Localizer localizer);
     void SetDictionary(const Localization* dictionary);
     void SetHideLocalizedTexts(bool hide);
     // The dictionary's text for a key, as every localized text shows it.
