@@ -5,7 +5,8 @@
 // image is also decoded whole, as it is for display.
 //
 // Seeds: the images in tests/fixtures/Render and ../shared/fixtures/images,
-// each prefixed with its type byte (see make_seeds).
+// each prefixed with its type byte (see make_seeds), and the PVRTC images in
+// tests/fuzz/seeds/ImageFuzzer.
 
 #include "Common/Render/MemoryTexture.h"
 #include "Common/Render/TextureFormat.h"
