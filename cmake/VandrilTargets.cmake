@@ -22,11 +22,42 @@ function(vandril_test name)
     PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT ${ARG_TIMEOUT} RUN_SERIAL ${ARG_RUN_SERIAL})
 endfunction()
 
-# vandril_benchmark(NAME SOURCES ... LIBS ...)
+# Benchmarks are listed for tools/bench in bench/benchmarks.txt of the build
+# folder, one a line: program, kind, whether it needs a display, and the
+# program whose figures are its references (or "-").
+#   google   a Google Benchmark program; a benchmark whose label is
+#            "vs <benchmark>" is measured against that benchmark of the run
+#   figures  prints "figure<TAB>name<TAB>value<TAB>unit<TAB>reference" lines
+function(vandril_register_benchmark name kind display reference)
+  set_property(GLOBAL APPEND PROPERTY VANDRIL_BENCHMARKS
+    "$<TARGET_FILE:${name}>\t${kind}\t${display}\t${reference}")
+  set_property(GLOBAL APPEND PROPERTY VANDRIL_BENCHMARK_TARGETS ${name})
+endfunction()
+
+# vandril_benchmark(NAME SOURCES ... LIBS ... [DISPLAY]): a Google Benchmark
+# program; DISPLAY when it opens a window.
 function(vandril_benchmark name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "DISPLAY" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
+  if(ARG_DISPLAY)
+    vandril_register_benchmark(${name} google yes -)
+  else()
+    vandril_register_benchmark(${name} google no -)
+  endif()
+endfunction()
+
+# vandril_frame_benchmark(NAME SOURCES ... LIBS ... [REFERENCE program]): a
+# program that draws frames in a window and prints figure lines; REFERENCE
+# names the program that prints its yardsticks.
+function(vandril_frame_benchmark name)
+  cmake_parse_arguments(ARG "" "REFERENCE" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  if(NOT ARG_REFERENCE)
+    set(ARG_REFERENCE -)
+  endif()
+  vandril_register_benchmark(${name} figures yes ${ARG_REFERENCE})
 endfunction()
 
 # vandril_fuzzer(NAME SOURCES ... LIBS ...): a libFuzzer target (VANDRIL_FUZZ builds).

@@ -145,7 +145,24 @@ RenderSystem::RenderSystem()
     D3DXMatrixIdentity(&projection2d_);
 }
 
-RenderSystem::~RenderSystem() = default;
+// Destroyed inside a frame (a test, or a fatal error unwinding), the render
+// system still holds the frame's surfaces, which keep the device alive, and
+// references on its bound textures and pushed render targets.
+RenderSystem::~RenderSystem()
+{
+    for (Texture*& texture : currentTextures_) {
+        ReleaseTextureReference(texture);
+        texture = nullptr;
+    }
+    for (Texture* target : renderTargets_)
+        ReleaseTextureReference(target);
+    renderTargets_.clear();
+    for (IDirect3DSurface8** surface : {&savedColor_, &savedDepth_}) {
+        if (*surface)
+            (*surface)->Release();
+        *surface = nullptr;
+    }
+}
 
 IDirect3DDevice8* RenderSystem::Device() const
 {

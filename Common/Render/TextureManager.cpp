@@ -426,7 +426,9 @@ void TextureManager::RequestNextPreload()
 {
     for (; listPosition_ < int(preloadingList_.size()); ++listPosition_) {
         const std::string& name = preloadingList_[size_t(listPosition_)];
-        if (Find(name) || missingFiles_.count(name))
+        // A blank line names no file; requested, it would never be
+        // answered nor marked missing, and preloading would never end.
+        if (name.empty() || Find(name) || missingFiles_.count(name))
             continue;
         pendingRequest_ = name;
         thread_.Request(name);

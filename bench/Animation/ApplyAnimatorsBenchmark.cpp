@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -80,10 +81,43 @@ void ApplyAnimators(benchmark::State& state)
     // Seconds per application, printed with an SI prefix ("25n" is 25 ns).
     state.counters["per_apply"] = benchmark::Counter(
         static_cast<double>(applications), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.SetLabel("vs InterpolatePlainKeys");
+}
+
+// The same number of applications as plain code: a bisection over an array
+// of float keys, a linear blend and a store, for comparison.
+void InterpolatePlainKeys(benchmark::State& state)
+{
+    struct Track {
+        std::vector<float> times;
+        std::vector<float> values;
+        float out = 0.0f;
+    };
+    std::vector<Track> tracks(AnimatorCount);
+    for (int t = 0; t < AnimatorCount; ++t)
+        for (int k = 0; k < KeysPerAnimator; ++k) {
+            tracks[t].times.push_back(static_cast<float>(k * KeySpacing));
+            tracks[t].values.push_back(static_cast<float>(k * t % 17));
+        }
+    for (auto _ : state) {
+        for (int frame = 0; frame < FrameCount; ++frame) {
+            const float time = static_cast<float>(frame) + 0.5f;
+            for (Track& track : tracks) {
+                const auto after = std::upper_bound(track.times.begin(), track.times.end(), time);
+                const size_t next = std::min(static_cast<size_t>(after - track.times.begin()), track.times.size() - 1);
+                const size_t previous = next > 0 ? next - 1 : 0;
+                const float span = track.times[next] - track.times[previous];
+                const float weight = span > 0.0f ? (time - track.times[previous]) / span : 0.0f;
+                track.out = track.values[previous] + (track.values[next] - track.values[previous]) * weight;
+            }
+        }
+        benchmark::DoNotOptimize(tracks.front().out);
+    }
 }
 
 } // namespace
 
 BENCHMARK(ApplyAnimators)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(InterpolatePlainKeys)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 BENCHMARK_MAIN();

@@ -105,7 +105,7 @@ int main()
     for (int count : SpriteCounts()) {
         const std::vector<Sprite> sprites = MakeSprites(count);
         const double median = MedianFrameMilliseconds([&] { DrawSprites(device, texture, sprites); });
-        std::printf("Direct3D 8 device  N=%5d  median %.2f ms per frame\n", count, median);
+        PrintFigure("Direct3D 8 device sprites N=" + std::to_string(count), median, "ms", RawOpenGLFigure(count));
     }
     MeasureRenderSystemFrames(d3d, device);
     device->SetTexture(0, nullptr);

@@ -85,7 +85,7 @@ int main()
     for (int count : SpriteCounts()) {
         const std::vector<Sprite> sprites = MakeSprites(count);
         const double median = MedianFrameMilliseconds([&] { DrawSprites(window, sprites); });
-        std::printf("raw OpenGL         N=%5d  median %.2f ms per frame\n", count, median);
+        PrintFigure(RawOpenGLFigure(count), median, "ms", "");
     }
     glDeleteTextures(1, &texture);
     return 0;

@@ -102,13 +102,15 @@ void MeasureRenderSystemFrames(Zobrel::IDirect3D8* direct3D, Zobrel::IDirect3DDe
             const std::vector<Sprite> sprites = MakeSprites(count);
             const double median = MedianFrameMilliseconds(
                 [&] { RenderFrame(render, device, [&] { DrawSprites(render, texture.get(), sprites); }); });
-            std::printf("render system      N=%5d  median %.2f ms per frame\n", count, median);
+            PrintFigure("render system sprites N=" + std::to_string(count), median, "ms", RawOpenGLFigure(count));
         }
         const std::unique_ptr<Font> font = MakeSystemFont();
         const double median =
             MedianFrameMilliseconds([&] { RenderFrame(render, device, [&] { DrawText(render, *font); }); });
-        std::printf("render system text %d x %zu chars  median %.2f ms per frame\n", kTextLines,
-                    kTextLine.size(), median);
+        // Its glyphs are as many quads as the largest sprite frame, near enough.
+        PrintFigure("render system text " + std::to_string(kTextLines) + " x " + std::to_string(kTextLine.size())
+                        + " chars",
+                    median, "ms", RawOpenGLFigure(SpriteCounts().back()));
     }
     wxWidgets::SetCurrentCanvas(nullptr);
     canvas.direct3D = nullptr;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <random>
 
 namespace VandrilBench {
@@ -53,5 +54,16 @@ double MedianFrameMilliseconds(const std::function<void()>& frame)
 }
 
 std::vector<int> SpriteCounts() { return {500, 2000, 8000}; }
+
+std::string RawOpenGLFigure(int count)
+{
+    return "raw OpenGL sprites N=" + std::to_string(count);
+}
+
+void PrintFigure(const std::string& name, double value, const char* unit, const std::string& reference)
+{
+    std::printf("figure\t%s\t%.3f\t%s\t%s\n", name.c_str(), value, unit, reference.c_str());
+    std::fflush(stdout);
+}
 
 } // namespace VandrilBench

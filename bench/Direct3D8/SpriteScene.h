@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace VandrilBench {
@@ -26,5 +27,12 @@ std::vector<uint32_t> MakeSpritePixels();
 double MedianFrameMilliseconds(const std::function<void()>& frame);
 // The sprite counts measured: 500, 2000 and 8000.
 std::vector<int> SpriteCounts();
+// The name of the raw-OpenGL figure for `count` sprites, the yardstick of
+// every frame figure.
+std::string RawOpenGLFigure(int count);
+// Prints one figure in the form tools/bench collects:
+// "figure<TAB>name<TAB>value<TAB>unit<TAB>reference", the reference empty
+// for a figure that is itself a yardstick.
+void PrintFigure(const std::string& name, double value, const char* unit, const std::string& reference);
 
 } // namespace VandrilBench

@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string>
 
 using namespace Zobrel;
 using namespace ObjectsTest;
@@ -80,6 +81,7 @@ void WriteText(benchmark::State& state)
     for (auto _ : state)
         bytes += TextOf(Scene()).size();
     state.SetBytesProcessed(static_cast<int64_t>(bytes));
+    state.SetLabel("vs CopyText");
 }
 
 void WriteBinary(benchmark::State& state)
@@ -88,6 +90,18 @@ void WriteBinary(benchmark::State& state)
     for (auto _ : state)
         bytes += BinaryOf(Scene()).size();
     state.SetBytesProcessed(static_cast<int64_t>(bytes));
+    state.SetLabel("vs CopyBinary");
+}
+
+// Copying an archive's bytes into fresh memory, the floor of writing or
+// reading it, for comparison.
+void Copy(benchmark::State& state, const std::string& archive)
+{
+    for (auto _ : state) {
+        std::string copy(archive);
+        benchmark::DoNotOptimize(copy.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(archive.size() * state.iterations()));
 }
 
 template <class Reader>
@@ -103,22 +117,46 @@ void Read(benchmark::State& state, const std::string& archive)
     state.SetBytesProcessed(static_cast<int64_t>(archive.size() * state.iterations()));
 }
 
-void ReadText(benchmark::State& state)
+const std::string& SceneText()
 {
     static const std::string text = TextOf(Scene());
-    Read<ITextArchive>(state, text);
+    return text;
+}
+
+const std::string& SceneBinary()
+{
+    static const std::string binary = BinaryOf(Scene());
+    return binary;
+}
+
+void ReadText(benchmark::State& state)
+{
+    Read<ITextArchive>(state, SceneText());
+    state.SetLabel("vs CopyText");
 }
 
 void ReadBinary(benchmark::State& state)
 {
-    static const std::string binary = BinaryOf(Scene());
-    Read<IBinaryArchive>(state, binary);
+    Read<IBinaryArchive>(state, SceneBinary());
+    state.SetLabel("vs CopyBinary");
+}
+
+void CopyText(benchmark::State& state)
+{
+    Copy(state, SceneText());
+}
+
+void CopyBinary(benchmark::State& state)
+{
+    Copy(state, SceneBinary());
 }
 
 BENCHMARK(WriteText)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadText)->Unit(benchmark::kMillisecond);
 BENCHMARK(WriteBinary)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadBinary)->Unit(benchmark::kMillisecond);
+BENCHMARK(CopyText)->Unit(benchmark::kMillisecond);
+BENCHMARK(CopyBinary)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

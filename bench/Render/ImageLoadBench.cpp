@@ -97,6 +97,7 @@ void BM_LoadPng(benchmark::State& state)
 {
     static const std::string file = MakePng();
     Load(state, file, Zobrel::IMAGE_TYPE_PNG);
+    state.SetLabel("vs BM_LibpngDecodeOnly");
 }
 BENCHMARK(BM_LoadPng)->Unit(benchmark::kMillisecond);
 
@@ -121,6 +122,7 @@ void BM_LoadDds(benchmark::State& state)
 {
     static const std::string file = MakeDds();
     Load(state, file, Zobrel::IMAGE_TYPE_DDS);
+    state.SetLabel("vs BM_CopyDdsBytes");
 }
 BENCHMARK(BM_LoadDds)->Unit(benchmark::kMillisecond);
 

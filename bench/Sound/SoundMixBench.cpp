@@ -11,12 +11,14 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <numbers>
 #include <stdexcept>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -57,11 +59,31 @@ private:
     std::filesystem::path path_;
 };
 
+std::string MusicFile(const Folder& folder, int i)
+{
+    return folder / ("music" + std::to_string(i) + ".ogg");
+}
+
+std::string EffectFile(const Folder& folder, int i)
+{
+    return folder / ("effect" + std::to_string(i) + ".wav");
+}
+
+// Eight streamed stereo Ogg Vorbis files and eight mono WAV samples.
+void WriteSoundFiles(const Folder& folder)
+{
+    for (int i = 0; i < 8; ++i) {
+        WriteTone(MusicFile(folder, i), SF_FORMAT_OGG | SF_FORMAT_VORBIS, 2, 7, 220.0f + 30.0f * i);
+        WriteTone(EffectFile(folder, i), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 2, 440.0f + 50.0f * i);
+    }
+}
+
 void SixteenChannels(benchmark::State& state)
 {
     std::int64_t now = 0;
     Zobrel::FmodEx::SetLoopbackClock([&now] { return now; });
     Folder folder;
+    WriteSoundFiles(folder);
     FMOD_SYSTEM* system = nullptr;
     FMOD_System_Create(&system);
     FMOD_System_SetOutput(system, FMOD_OUTPUTTYPE_NOSOUND);
@@ -70,12 +92,8 @@ void SixteenChannels(benchmark::State& state)
         return;
     }
     for (int i = 0; i < 8; ++i) {
-        std::string music = folder / ("music" + std::to_string(i) + ".ogg");
-        std::string effect = folder / ("effect" + std::to_string(i) + ".wav");
-        WriteTone(music, SF_FORMAT_OGG | SF_FORMAT_VORBIS, 2, 7, 220.0f + 30.0f * i);
-        WriteTone(effect, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 2, 440.0f + 50.0f * i);
-        for (const auto& [name, mode] :
-            { std::pair { music, 0x080000CAu }, std::pair { effect, 0x0800024Au } }) {
+        for (const auto& [name, mode] : { std::pair { MusicFile(folder, i), 0x080000CAu },
+                 std::pair { EffectFile(folder, i), 0x0800024Au } }) {
             FMOD_SOUND* sound = nullptr;
             FMOD_CHANNEL* channel = nullptr;
             FMOD_System_CreateSound(system, name.c_str(), mode, nullptr, &sound);
@@ -91,10 +109,41 @@ void SixteenChannels(benchmark::State& state)
     }
     FMOD_System_Release(system);
     Zobrel::FmodEx::SetLoopbackClock({});
+    state.SetLabel("vs DecodeTheSameFiles");
+}
+
+// A second of each of the sixteen files decoded by libsndfile alone, looping
+// as the channels do, without mixing or output, for comparison.
+void DecodeTheSameFiles(benchmark::State& state)
+{
+    Folder folder;
+    WriteSoundFiles(folder);
+    std::vector<std::pair<SNDFILE*, SF_INFO>> files;
+    for (int i = 0; i < 8; ++i)
+        for (const std::string& name : { MusicFile(folder, i), EffectFile(folder, i) }) {
+            SF_INFO info {};
+            files.emplace_back(sf_open(name.c_str(), SFM_READ, &info), info);
+        }
+    std::vector<short> pcm(static_cast<std::size_t>(Rate) * 2);
+    for (auto _ : state) {
+        for (auto& [file, info] : files) {
+            sf_count_t left = Rate;
+            while (left > 0) {
+                const sf_count_t got = sf_readf_short(file, pcm.data(), left);
+                left -= got;
+                if (got == 0)
+                    sf_seek(file, 0, SEEK_SET);
+            }
+        }
+        benchmark::DoNotOptimize(pcm.data());
+    }
+    for (auto& [file, info] : files)
+        sf_close(file);
 }
 
 } // namespace
 
 BENCHMARK(SixteenChannels)->Iterations(SecondsOfAudio)->Unit(benchmark::kMillisecond);
+BENCHMARK(DecodeTheSameFiles)->Iterations(SecondsOfAudio)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
@@ -98,6 +99,7 @@ void ReadThroughBundleSystem(benchmark::State& state)
     }
     bundles->UnmountAll();
     state.SetBytesProcessed(state.iterations() * std::int64_t(FILE_COUNT) * FILE_SIZE);
+    state.SetLabel("vs ReadLooseFilesWithPlainRead");
 }
 BENCHMARK(ReadThroughBundleSystem)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -145,8 +147,29 @@ void LookUpNames(benchmark::State& state)
         next = (next + 1) % names.size();
     }
     state.SetComplexityN(count);
+    state.SetLabel("vs LookUpSortedNames/" + std::to_string(count));
 }
 BENCHMARK(LookUpNames)->RangeMultiplier(10)->Range(1000, 100000)->Complexity(benchmark::oLogN);
+
+// The same lookups in a sorted list of the lower-cased names, for comparison.
+void LookUpSortedNames(benchmark::State& state)
+{
+    int count = static_cast<int>(state.range(0));
+    std::vector<std::string> sorted;
+    for (int i = 0; i < count; ++i)
+        sorted.push_back(Sprintf("data/entry%07d.bin", i));
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<std::string> names;
+    for (int i = 0; i < 1024; ++i)
+        names.push_back(Sprintf("DATA/Entry%07d.BIN", (i * 7919) % count));
+    size_t next = 0;
+    for (auto _ : state) {
+        const std::string key = LowerCase(names[next]);
+        benchmark::DoNotOptimize(std::binary_search(sorted.begin(), sorted.end(), key));
+        next = (next + 1) % names.size();
+    }
+}
+BENCHMARK(LookUpSortedNames)->RangeMultiplier(10)->Range(1000, 100000);
 
 } // namespace
 

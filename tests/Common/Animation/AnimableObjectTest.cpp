@@ -99,11 +99,12 @@ TEST_F(AnimableObjectDeathTest, APropertyHasAtMostOneAnimator)
     animators.Create("Rotation");
     EXPECT_EXIT(animators.Set("Rotation", new TypedAnimator<float>()), testing::ExitedWithCode(1),
         "AnimatorCollection.cpp");
-    auto* second = new TypedAnimator<float>();
+    // Only the dying child hands it over; this process keeps it.
+    auto second = std::make_unique<TypedAnimator<float>>();
     second->ResolveProperty("Rotation@Zobrel::Graphic");
-    EXPECT_EXIT(animators.Insert(0, second), testing::ExitedWithCode(1), "AnimatorCollection.cpp");
+    EXPECT_EXIT(animators.Insert(0, second.get()), testing::ExitedWithCode(1), "AnimatorCollection.cpp");
     animators.Create("Visible");
-    EXPECT_EXIT(animators.Put(1, second), testing::ExitedWithCode(1), "AnimatorCollection.cpp");
+    EXPECT_EXIT(animators.Put(1, second.get()), testing::ExitedWithCode(1), "AnimatorCollection.cpp");
     EXPECT_EXIT(animators.Create("Nothing"), testing::ExitedWithCode(1), "Unknown property 'Nothing' in Zobrel::Graphic");
     EXPECT_EXIT(animators.CheckUniqueProperty(2), testing::ExitedWithCode(1), "Index out of bounds");
 }

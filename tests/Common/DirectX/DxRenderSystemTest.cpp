@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,7 @@ protected:
     void TearDown() override
     {
         render.reset();
+        textures.clear();
         SetFrameOpen(false);
         canvas.device = nullptr;
         wxWidgets::SetCurrentCanvas(nullptr);
@@ -63,6 +65,13 @@ protected:
         SelectDirect3DImplementation(Direct3DImplementation::OpenGL);
         ResetTextureFormatTable();
         SubSystemSingleton<VarManager>::Destroy();
+    }
+
+    // A texture that outlives the render system, which may still hold it
+    // when a test ends inside a frame.
+    DeviceTexture& NewTexture(int width, int height, int textureWidth, int textureHeight, DWORD usage = 0)
+    {
+        return textures.emplace_back(device, width, height, textureWidth, textureHeight, usage);
     }
 
     // Opens a frame and forgets the calls so far.
@@ -91,6 +100,7 @@ protected:
 
     wxWidgets::DxCanvas canvas;
     RecordingDevice* device = nullptr;
+    std::deque<DeviceTexture> textures;
     std::unique_ptr<wxWidgets::RenderSystem> render;
 };
 
@@ -171,7 +181,7 @@ TEST_F(DxRenderSystemTest, VectorIsAThickLineWithRoundEnds)
 
 TEST_F(DxRenderSystemTest, TexturedRectScalesCoordinatesIntoThePaddedTexture)
 {
-    DeviceTexture image(device, 300, 200, 512, 256);
+    DeviceTexture& image = NewTexture(300, 200, 512, 256);
     Begin();
     render->DrawTexturedRect2d(&image, {10, 20}, {40, 60}, Vector2(0, 0), Vector2(1, 1), 0.0f, {1, 1},
                                Color(0x80FFFFFF), TextureCombine_VertexAlpha);
@@ -193,7 +203,7 @@ TEST_F(DxRenderSystemTest, TexturedRectScalesCoordinatesIntoThePaddedTexture)
 
 TEST_F(DxRenderSystemTest, TurnedRectKeepsTheWorldTransform)
 {
-    DeviceTexture image(device, 16, 16, 16, 16);
+    DeviceTexture& image = NewTexture(16, 16, 16, 16);
     Begin();
     const D3DMATRIX before = World();
     render->DrawTexturedRect2d(&image, {0, 0}, {20, 10}, 90.0f, {1, 1}, Color(0xFFFFFFFF), 0);
@@ -251,10 +261,24 @@ TEST_F(DxRenderSystemTest, TransformStacksRestoreWhatTheyKept)
     EXPECT_EQ(std::memcmp(&projection, &restored, sizeof projection), 0);
 }
 
+TEST_F(DxRenderSystemTest, DestroyedInsideAFrameItLetsGoOfTheDevice)
+{
+    const auto deviceReferences = [this] {
+        device->AddRef();
+        return device->Release();
+    };
+    const ULONG outsideFrames = deviceReferences();
+    Begin();
+    render->PushRenderTargetTexture(&NewTexture(64, 64, 64, 64, D3DUSAGE_RENDERTARGET));
+    EXPECT_GT(deviceReferences(), outsideFrames) << "the frame's saved surfaces hold the device";
+    render.reset();
+    EXPECT_EQ(deviceReferences(), outsideFrames);
+}
+
 TEST_F(DxRenderSystemTest, SecondRenderTargetPoppedReturnsToTheFirstWithoutClearing)
 {
-    DeviceTexture first(device, 64, 64, 64, 64, D3DUSAGE_RENDERTARGET);
-    DeviceTexture second(device, 64, 64, 64, 64, D3DUSAGE_RENDERTARGET);
+    DeviceTexture& first = NewTexture(64, 64, 64, 64, D3DUSAGE_RENDERTARGET);
+    DeviceTexture& second = NewTexture(64, 64, 64, 64, D3DUSAGE_RENDERTARGET);
     Begin();
     render->PushRenderTargetTexture(&first);
     render->PushRenderTargetTexture(&second);
@@ -289,7 +313,8 @@ TEST_F(DxRenderSystemTest, BoundAndTargetTexturesStayReferenced)
 
 TEST_F(DxRenderSystemTest, PageMeshDrawsBothSidesAndAShadowFadingAtTheBorder)
 {
-    DeviceTexture front(device, 8, 8, 8, 8), back(device, 8, 8, 8, 8);
+    DeviceTexture& front = NewTexture(8, 8, 8, 8);
+    DeviceTexture& back = NewTexture(8, 8, 8, 8);
     // A 3 x 3 grid drawn as one strip over all nine points.
     std::vector<Vector3> points;
     std::vector<Vector2> uv;

@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <deque>
 #include <csignal>
 #include <filesystem>
 #include <thread>
@@ -21,7 +22,17 @@ using testing::HasSubstr;
 
 class TextureManagerTest : public VandrilTest::DeviceTest {
 protected:
+    void TearDown() override
+    {
+        held.clear();
+        DeviceTest::TearDown();
+    }
+
     TextureManager& Manager() { return TextureManager::GetInstance(); }
+
+    // Asks for a texture as its users do: the reference is held, and given
+    // back when the test ends.
+    ManagedTexture* Take(const std::string& name) { return held.emplace_back(Manager().GetTexture(name)).Get(); }
 
     // Writes past four bytes fail from now on, as on a full disk.
     void SaveOnAFullDisk(const std::string& path)
@@ -41,29 +52,31 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
+
+    std::deque<ManagedTexturePtr> held;
 };
 
 TEST_F(TextureManagerTest, RenderTargetNamesShareOneTargetEach)
 {
-    ManagedTexture* a = Manager().GetTexture("#a");
-    EXPECT_EQ(a, Manager().GetTexture("#a"));
+    ManagedTexture* a = Take("#a");
+    EXPECT_EQ(a, Take("#a"));
     EXPECT_EQ(2, a->GetReferenceCount());
     EXPECT_EQ(256, a->GetTextureWidth());
-    EXPECT_EQ(512, Manager().GetTexture("#c")->GetTextureWidth());
-    EXPECT_EQ(1024, Manager().GetTexture("#d")->GetTextureWidth());
+    EXPECT_EQ(512, Take("#c")->GetTextureWidth());
+    EXPECT_EQ(1024, Take("#d")->GetTextureWidth());
     ManagedTexture* stub = Manager().GetStubTexture();
-    EXPECT_EQ(stub, Manager().GetTexture("#e")) << "an ordinary, missing file name";
-    EXPECT_EQ(stub, Manager().GetTexture("#ab"));
+    EXPECT_EQ(stub, Take("#e")) << "an ordinary, missing file name";
+    EXPECT_EQ(stub, Take("#ab"));
     EXPECT_EQ(4, Manager().GetNumTextures()); // #a, #c, #d and the stand-by texture
 }
 
 TEST_F(TextureManagerTest, MissingNamesGetTheStandByCheckerboard)
 {
-    ManagedTexture* stub = Manager().GetTexture("Images/Nothing");
+    ManagedTexture* stub = Take("Images/Nothing");
     EXPECT_EQ("<stub>", stub->GetName());
     EXPECT_EQ(2, stub->GetReferenceCount());
     EXPECT_EQ(1, Manager().GetNumTextures());
-    EXPECT_EQ(stub, Manager().GetTexture(""));
+    EXPECT_EQ(stub, Take(""));
     EXPECT_EQ(128, stub->GetWidth());
     EXPECT_EQ(TEXTURE_FORMAT_R8G8B8, stub->GetFormat());
     auto* texture = static_cast<IDirect3DTexture8*>(stub->GetWrappedTexture()->GetSystemHandle());
@@ -75,7 +88,7 @@ TEST_F(TextureManagerTest, MissingNamesGetTheStandByCheckerboard)
     EXPECT_THAT(std::vector<uint8_t>(row + 8 * locked.Pitch, row + 8 * locked.Pitch + 3), ElementsAre(255, 51, 51));
     texture->UnlockRect(0);
     WriteImage("Images/Nothing");
-    EXPECT_NE(stub, Manager().GetTexture("Images/Nothing")) << "the next request looks again";
+    EXPECT_NE(stub, Take("Images/Nothing")) << "the next request looks again";
 }
 
 TEST_F(TextureManagerTest, LoadsFilesOnceAndCountsReferences)
@@ -190,10 +203,10 @@ TEST_F(TextureManagerTest, PreloadingListFileHoldsOneNamePerLine)
     WriteImage("Images/One");
     WriteImage("Images/Two");
     Manager().SetCollectingPreloadingTextures(true);
-    Manager().GetTexture("Images/One");
-    Manager().GetTexture("Images/One");
-    Manager().GetTexture("Images/Gone");
-    Manager().GetTexture("Images/Two");
+    Take("Images/One");
+    Take("Images/One");
+    Take("Images/Gone");
+    Take("Images/Two");
     EXPECT_THAT(Manager().GetPreloadingList(), ElementsAre("Images/One", "Images/Two"));
     dir.WriteFile("Images/Gone.dds", "");
     Manager().SavePreloadingListToFile("saved.txt");
@@ -205,7 +218,7 @@ TEST_F(TextureManagerTest, ASaveCutShortLeavesTheOldListWhole)
     dir.WriteFile("saved.txt", "Images/Old\n");
     WriteImage("Images/One");
     Manager().SetCollectingPreloadingTextures(true);
-    Manager().GetTexture("Images/One");
+    Take("Images/One");
     // Forked in place, so that the dying save writes into this test's folder.
     GTEST_FLAG_SET(death_test_style, "fast");
     // The limit cuts the captured message short as well; what is left on the
@@ -220,18 +233,18 @@ TEST_F(TextureManagerTest, ASaveCutShortLeavesTheOldListWhole)
     EXPECT_FALSE(std::filesystem::exists(dir / "saved.txt.saving"));
 }
 
-TEST_F(TextureManagerTest, PreloadsTheListInTheBackgroundAndSkipsMissingFiles)
+TEST_F(TextureManagerTest, PreloadsTheListInTheBackgroundAndSkipsMissingFilesAndBlankLines)
 {
     WriteImage("P/One");
     WriteImage("P/Three", 8, 8);
-    dir.WriteFile("list.txt", "P/One\nP/Missing\nP/Three\n");
+    dir.WriteFile("list.txt", "P/One\nP/Missing\n\nP/Three\n");
     ASSERT_TRUE(Manager().LoadPreloadingListFromFile("list.txt"));
     EXPECT_EQ(0.0f, Manager().GetPreloadingPercent());
     Manager().StartPreloading(0);
     PreloadEverything();
     EXPECT_EQ(100.0f, Manager().GetPreloadingPercent());
     EXPECT_EQ(2, Manager().GetNumTextures());
-    ManagedTexture* three = Manager().GetTexture("P/Three");
+    ManagedTexture* three = Take("P/Three");
     EXPECT_EQ(1, three->GetReferenceCount()) << "preloaded textures start unreferenced";
     EXPECT_EQ(8, three->GetWidth());
 }

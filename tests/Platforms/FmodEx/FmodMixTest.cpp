@@ -196,7 +196,8 @@ TEST(FmodErrorString, AnswersTheLibraryTexts)
         { FMOD_ERR_FILE_NOTFOUND, "File not found. " },
         { FMOD_ERR_FORMAT, "Unsupported file or audio format. " },
         { FMOD_ERR_INVALID_PARAM, "An invalid parameter was passed to this function. " },
-        { static_cast<FMOD_RESULT>(99), "Unknown error." },
+        // A code without a text, within the values the enumeration can hold.
+        { static_cast<FMOD_RESULT>(61), "Unknown error." },
     };
     for (const auto& [code, text] : texts)
         EXPECT_STREQ(FMOD_ErrorString(code), text) << code;

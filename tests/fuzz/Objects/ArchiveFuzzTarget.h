@@ -6,13 +6,15 @@
 #include "Common/Objects/Object.h"
 #include "Common/Storage/MemoryStream.h"
 #include "tests/Common/Objects/TestClasses.h"
-#include "tests/fuzz/Objects/FuzzFatal.h"
+#include "tests/fuzz/Support/FuzzFatal.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
 namespace ObjectsFuzz {
+
+using VandrilFuzz::FatalError;
 
 // Reads one object with the archive reader `Reader` from the input; an
 // object that was read is written again in both formats.

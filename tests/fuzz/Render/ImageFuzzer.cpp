@@ -1,41 +1,23 @@
 // Feeds damaged image files to MemoryTexture::LoadFromStream. The first byte
 // picks the reader (PNG, DDS, PVR); the rest is the file. A damaged file must
 // end in the engine's fatal error, never in a crash: here the fatal error
-// throws instead of ending the process, so the fuzzer can go on.
+// throws instead of ending the process, so the fuzzer can go on. A PVRTC
+// image is also decoded whole, as it is for display.
 //
 // Seeds: the images in tests/fixtures/Render and tests/fixtures/images,
-// each prefixed with its type byte (see make_seeds).
+// each prefixed with its type byte (see make_seeds), and the PVRTC images in
+// tests/fuzz/seeds/ImageFuzzer.
 
-#include "Common/Core/Fatal.h"
 #include "Common/Render/MemoryTexture.h"
+#include "Common/Render/TextureFormat.h"
 #include "Common/Storage/MemoryStream.h"
+#include "Platforms/PowerVR/PvrtcDecoder.h"
+#include "tests/fuzz/Support/FuzzFatal.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <string>
-
-namespace {
-
-struct FatalError {
-    std::string text;
-};
-
-} // namespace
-
-namespace Zobrel {
-
-void PanicError(const char*, int, const char* text)
-{
-    throw FatalError { text };
-}
-
-void PanicErrorString(const char*, int, const std::string& text)
-{
-    throw FatalError { text };
-}
-
-} // namespace Zobrel
+#include <vector>
 
 namespace {
 
@@ -53,6 +35,19 @@ void ReadSomePixels(const Zobrel::MemoryTexture& texture)
     }
 }
 
+// PVRTC images are drawn by decoding them whole on the CPU.
+void DecodeWholePvrtcImage(const Zobrel::MemoryTexture& texture)
+{
+    const Zobrel::TextureFormat format = texture.GetFormat();
+    if (!Zobrel::IsPVRTCFormat(format) || !texture.GetLevelData(0))
+        return;
+    const bool twoBitMode = format == Zobrel::TEXTURE_FORMAT_PVRTC2 || format == Zobrel::TEXTURE_FORMAT_PVRTC2_ALPHA;
+    const int width = texture.GetTextureWidth();
+    const int height = texture.GetTextureHeight();
+    std::vector<std::uint32_t> pixels(std::size_t(width) * std::size_t(height));
+    Zobrel::PowerVR::PvrtcDecoder(texture.GetLevelData(0), width, height, twoBitMode, true).DecodeImage(pixels.data());
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -65,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Zobrel::MemoryTexture texture;
         texture.LoadFromStream(stream, type);
         ReadSomePixels(texture);
-    } catch (const FatalError&) {
+        DecodeWholePvrtcImage(texture);
+    } catch (const VandrilFuzz::FatalError&) {
     }
     return 0;
 }

@@ -1,67 +1,55 @@
 // Mounts the input as a packed bundle and reads every file it lists. A
-// damaged bundle must be refused or read within its bounds, never crash.
-#include "Common/Core/SubSystemSingleton.h"
+// damaged bundle must be refused or read within its bounds, never crash:
+// a header that is short or wrongly signed, and a damaged
+// "TextureAtlasInfo" table, end in the engine's fatal error.
 #include "Common/Storage/BundleSystem.h"
-#include "Platforms/wxWidgets/FileSystem.h"
-#include "Platforms/wxWidgets/PlatformFiles.h"
+#include "Common/Objects/TextureAtlasTable.h"
+#include "tests/fuzz/Support/ContentFolder.h"
+#include "tests/fuzz/Support/FuzzFatal.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 using namespace Zobrel;
 
 namespace {
 
-std::string BundlePath()
+void ReadEveryFile(BundleSystem& bundles)
 {
-    static std::string path = "/tmp/vandril-fuzz-bundle-" + std::to_string(getpid()) + ".dat";
-    return path;
-}
-
-void StartOnce()
-{
-    static bool started = false;
-    if (started)
-        return;
-    started = true;
-    wxWidgets::InstallPlatformFiles();
-    SubSystemSingleton<FileSystem, wxWidgets::FileSystem>::Create();
-    SubSystemSingleton<BundleSystem>::Create();
+    std::vector<std::string> names;
+    bundles.GetDirectoryContents(names, "", FIND_FILE_DIRECTORY, true);
+    std::vector<char> buffer(4096);
+    for (const std::string& name : names) {
+        bundles.PathExists(name, FIND_DIRECTORY);
+        bundles.FindAtlasEntry(name);
+        FileHandle* handle = bundles.OpenFile(name, OPEN_READ);
+        if (!handle)
+            continue;
+        bundles.SeekFile(handle, -1, 2);
+        bundles.SeekFile(handle, 0, 0);
+        while (bundles.ReadFile(handle, buffer.data(), static_cast<int>(buffer.size())) > 0) {
+        }
+        bundles.CloseFile(handle);
+    }
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    StartOnce();
-    if (FILE* out = std::fopen(BundlePath().c_str(), "wb")) {
-        std::fwrite(data, 1, size, out);
-        std::fclose(out);
-    }
-    // Headers that are not a bundle's end the program by design; only
-    // inputs past the header check are of interest.
-    if (size < 24 || data[0] != 0xCE || data[1] != 0xDE || data[2] != 0xED || data[3] != 0xEC)
+    static const VandrilFuzz::ContentFolder& folder = VandrilFuzz::ContentFolder::Get();
+    static const std::string path = folder.Path() + "/Contents.dat";
+    BundleSystem::SetAtlasTableReader(ReadTextureAtlasTable);
+    folder.Write("Contents.dat", data, size);
+    BundleSystem& bundles = *BundleSystem::GetInstance();
+    try {
+        if (!bundles.MountPackage(path, OPEN_READ))
+            return 0;
+    } catch (const VandrilFuzz::FatalError&) {
         return 0;
-    BundleSystem* bundles = BundleSystem::GetInstance();
-    if (!bundles->MountPackage(BundlePath(), OPEN_READ))
-        return 0;
-    std::vector<std::string> names;
-    bundles->GetDirectoryContents(names, "", FIND_FILE_DIRECTORY, true);
-    std::vector<char> buffer(4096);
-    for (const std::string& name : names) {
-        bundles->PathExists(name, FIND_DIRECTORY);
-        FileHandle* handle = bundles->OpenFile(name, OPEN_READ);
-        if (!handle)
-            continue;
-        bundles->SeekFile(handle, -1, 2);
-        bundles->SeekFile(handle, 0, 0);
-        while (bundles->ReadFile(handle, buffer.data(), static_cast<int>(buffer.size())) > 0) {
-        }
-        bundles->CloseFile(handle);
     }
-    bundles->Unmount(BundlePath());
+    ReadEveryFile(bundles);
+    bundles.Unmount(path);
     return 0;
 }

@@ -3,18 +3,18 @@
 // the target instead of ending the process.
 #include "Common/Core/Fatal.h"
 
-#include "tests/fuzz/Objects/FuzzFatal.h"
+#include "tests/fuzz/Support/FuzzFatal.h"
 
 namespace Zobrel {
 
-void PanicError(const char*, int, const char*)
+void PanicError(const char*, int, const char* text)
 {
-    throw ObjectsFuzz::FatalError {};
+    throw VandrilFuzz::FatalError { text ? text : "" };
 }
 
-void PanicErrorString(const char*, int, const std::string&)
+void PanicErrorString(const char*, int, const std::string& text)
 {
-    throw ObjectsFuzz::FatalError {};
+    throw VandrilFuzz::FatalError { text };
 }
 
 } // namespace Zobrel

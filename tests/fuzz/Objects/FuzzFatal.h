@@ -1,7 +1,0 @@
-#pragma once
-
-namespace ObjectsFuzz {
-
-struct FatalError {};
-
-} // namespace ObjectsFuzz
