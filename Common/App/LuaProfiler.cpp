@@ -34,9 +34,9 @@ namespace {
         Record* record = nullptr;
     };
 
-    constexpr const char* RecordTable = "prof_table";
-    constexpr size_t KeySize = 255;
-    constexpr size_t ReportBufferSize = 16 * 1024;
+    constexpr const char* RECORD_TABLE = "prof_table";
+    constexpr size_t KEY_SIZE = 255;
+    constexpr size_t REPORT_BUFFER_SIZE = 16 * 1024;
 
     struct Profiler {
         int nesting = 0;
@@ -61,7 +61,7 @@ namespace {
     {
         std::string suffix = "." + std::to_string(info.linedefined) + ":" + (info.name ? info.name : "(null)");
         std::string source = info.source ? info.source : "(null)";
-        const size_t room = KeySize - 1;
+        const size_t room = KEY_SIZE - 1;
         if (suffix.size() >= room)
             return suffix.substr(0, room);
         if (source.size() + suffix.size() > room)
@@ -133,7 +133,7 @@ namespace {
     void Hook(lua_State* L, lua_Debug* info)
     {
         const std::int64_t now = Now();
-        lua_getfield(L, LUA_REGISTRYINDEX, RecordTable);
+        lua_getfield(L, LUA_REGISTRYINDEX, RECORD_TABLE);
         switch (info->event) {
         case LUA_HOOKCALL:
             Enter(L, info, now);
@@ -201,7 +201,7 @@ namespace {
     std::vector<ReportRow> CollectRows(lua_State* L)
     {
         std::vector<ReportRow> rows;
-        lua_getfield(L, LUA_REGISTRYINDEX, RecordTable);
+        lua_getfield(L, LUA_REGISTRYINDEX, RECORD_TABLE);
         if (!lua_istable(L, -1)) {
             lua_pop(L, 1);
             return rows;
@@ -261,7 +261,7 @@ int OpenProfilerLibrary(lua_State* L, ProfilerOutput output, void* user)
     State.user = user;
     luaL_register(L, "profiler", Functions);
     lua_newtable(L);
-    lua_setfield(L, LUA_REGISTRYINDEX, RecordTable);
+    lua_setfield(L, LUA_REGISTRYINDEX, RECORD_TABLE);
     return 1;
 }
 
@@ -273,10 +273,10 @@ void SetProfilerClock(ProfilerCounter counter, std::uint64_t frequency)
 
 void ProfilerPrintf(const char* format, ...)
 {
-    std::unique_ptr<char[]> buffer(new char[ReportBufferSize]);
+    std::unique_ptr<char[]> buffer(new char[REPORT_BUFFER_SIZE]);
     va_list arguments;
     va_start(arguments, format);
-    std::vsnprintf(buffer.get(), ReportBufferSize, format, arguments);
+    std::vsnprintf(buffer.get(), REPORT_BUFFER_SIZE, format, arguments);
     va_end(arguments);
     if (State.output)
         State.output(State.user, buffer.get());

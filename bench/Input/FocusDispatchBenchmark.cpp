@@ -24,9 +24,9 @@ namespace {
 
 using namespace Zobrel;
 
-constexpr int PanelCount = 40;
-constexpr int ControlsPerPanel = 49; // 40 panels + 1,960 controls = 2,000
-constexpr int EventsPerFrame = 20;
+constexpr int PANEL_COUNT = 40;
+constexpr int CONTROLS_PER_PANEL = 49; // 40 panels + 1,960 controls = 2,000
+constexpr int EVENTS_PER_FRAME = 20;
 
 // A control that takes input and does nothing with it, like most of a scene.
 class IdleControl : public Control {
@@ -43,9 +43,9 @@ public:
         RegisterSceneClasses();
         SubSystemSingleton<InputSystem, wxWidgets::InputSystem>::Create();
         root = std::make_unique<Scene>();
-        for (int p = 0; p < PanelCount; ++p) {
+        for (int p = 0; p < PANEL_COUNT; ++p) {
             Control* panel = new IdleControl();
-            for (int c = 0; c < ControlsPerPanel; ++c)
+            for (int c = 0; c < CONTROLS_PER_PANEL; ++c)
                 panel->GetActors().Add(new IdleControl());
             root->GetActors().Add(panel);
         }
@@ -55,7 +55,7 @@ public:
 
         // The frame's events stay in the input system until its next update.
         auto& keyboard = static_cast<wxWidgets::Keyboard&>(*InputSystem::GetInstance()->GetDevice("KEYBOARD", 0));
-        for (int e = 0; e < EventsPerFrame; ++e) {
+        for (int e = 0; e < EVENTS_PER_FRAME; ++e) {
             wxKeyEvent event(e % 2 ? wxEVT_KEY_UP : wxEVT_KEY_DOWN);
             event.m_keyCode = 'A' + e / 2;
             keyboard.OnKeyEvent(event);
@@ -92,8 +92,8 @@ void BM_DispatchFrameEvents(benchmark::State& state)
     DispatchScene scene;
     for (auto _ : state)
         scene.focus.DispatchFrameEvents();
-    state.SetItemsProcessed(state.iterations() * EventsPerFrame);
-    state.counters["events"] = EventsPerFrame;
+    state.SetItemsProcessed(state.iterations() * EVENTS_PER_FRAME);
+    state.counters["events"] = EVENTS_PER_FRAME;
 }
 BENCHMARK(BM_DispatchFrameEvents)->Unit(benchmark::kMicrosecond);
 
@@ -102,7 +102,7 @@ void BM_ReferenceTreeWalks(benchmark::State& state)
     DispatchScene scene;
     size_t collected = 0;
     for (auto _ : state) {
-        for (int e = 0; e < EventsPerFrame; ++e) {
+        for (int e = 0; e < EVENTS_PER_FRAME; ++e) {
             std::vector<Control*> list;
             list.reserve(256);
             scene.root->GetActors().ForEachPresent([&list](Actor* child) { Walk(child, list); });
@@ -110,7 +110,7 @@ void BM_ReferenceTreeWalks(benchmark::State& state)
             benchmark::DoNotOptimize(list.data());
         }
     }
-    state.SetItemsProcessed(state.iterations() * EventsPerFrame);
+    state.SetItemsProcessed(state.iterations() * EVENTS_PER_FRAME);
     state.counters["controls"] = static_cast<double>(collected);
 }
 BENCHMARK(BM_ReferenceTreeWalks)->Unit(benchmark::kMicrosecond);
