@@ -1,9 +1,15 @@
 #include "Common/Input/InputSystem.h"
 
 #include "Common/Core/Fatal.h"
+#include "Common/Core/InstalledService.h"
 #include "Common/Core/Strings.h"
 
 namespace Zobrel {
+
+InputSystem* InputSystem::GetInstance()
+{
+    return InstalledService<InputSystem>::Instance();
+}
 
 InputSystem::InputSystem() = default;
 

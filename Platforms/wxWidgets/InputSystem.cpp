@@ -1,5 +1,6 @@
 #include "Platforms/wxWidgets/InputSystem.h"
 
+#include "Common/Core/InstalledService.h"
 #include "Common/Core/SubSystemSingleton.h"
 #include "Platforms/wxWidgets/Joystick.h"
 #include "Platforms/wxWidgets/Keyboard.h"
@@ -8,12 +9,12 @@
 
 namespace Zobrel {
 
-InputSystem* InputSystem::GetInstance()
-{
-    return SubSystemSingleton<InputSystem, wxWidgets::InputSystem>::Instance();
-}
-
 namespace wxWidgets {
+
+void InstallPlatformInput()
+{
+    InstalledService<Zobrel::InputSystem>::Install(&SubSystemSingleton<Zobrel::InputSystem, InputSystem>::Instance);
+}
 
 InputSystem::InputSystem()
 {

@@ -41,6 +41,7 @@ public:
         RegisterObjectClasses();
         RegisterAnimationClasses();
         RegisterSceneClasses();
+        wxWidgets::InstallPlatformInput();
         SubSystemSingleton<InputSystem, wxWidgets::InputSystem>::Create();
         root = std::make_unique<Scene>();
         for (int p = 0; p < PANEL_COUNT; ++p) {

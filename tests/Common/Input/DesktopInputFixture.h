@@ -38,6 +38,7 @@ class DesktopInputTest : public testing::Test {
 protected:
     void SetUp() override
     {
+        wxWidgets::InstallPlatformInput();
         SubSystemSingleton<InputSystem, wxWidgets::InputSystem>::Create();
         InputHost::Install(&host);
     }
