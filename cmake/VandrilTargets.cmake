@@ -5,10 +5,12 @@ function(vandril_library name)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
 endfunction()
 
-# vandril_test(NAME LABEL label SOURCES ... LIBS ...): one GoogleTest program per
-# library. Tests are listed when ctest runs, so building never needs a display.
+# vandril_test(NAME LABEL label [RUN_SERIAL] SOURCES ... LIBS ...): one GoogleTest
+# program per library. Tests are listed when ctest runs, so building never needs
+# a display. RUN_SERIAL keeps a program's tests apart from every other test
+# (for tests that move the one X pointer of the shared display).
 function(vandril_test name)
-  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "RUN_SERIAL" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
@@ -17,7 +19,7 @@ function(vandril_test name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT ${ARG_TIMEOUT})
+    PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT ${ARG_TIMEOUT} RUN_SERIAL ${ARG_RUN_SERIAL})
 endfunction()
 
 # vandril_benchmark(NAME SOURCES ... LIBS ...)

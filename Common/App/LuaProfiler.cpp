@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Zobrel {
@@ -55,22 +56,26 @@ namespace {
 
     std::int64_t Now() { return static_cast<std::int64_t>(State.counter()) - State.startValue; }
 
-    // "source.line:name". Over-long keys lose the end of the source, then the
-    // end of the name, so a function always gets the same key.
-    std::string FunctionKey(const lua_Debug& info)
+    // "source.line:name", built on every call, so in place. Over-long keys
+    // lose the end of the source, then the end of the name, so a function
+    // always gets the same key.
+    std::string_view FunctionKey(const lua_Debug& info, char (&key)[KEY_SIZE])
     {
-        std::string suffix = "." + std::to_string(info.linedefined) + ":" + (info.name ? info.name : "(null)");
-        std::string source = info.source ? info.source : "(null)";
+        const char* source = info.source ? info.source : "(null)";
+        const char* name = info.name ? info.name : "(null)";
+        const int length = std::snprintf(key, KEY_SIZE, "%s.%d:%s", source, info.linedefined, name);
+        if (length >= 0 && static_cast<size_t>(length) < KEY_SIZE)
+            return std::string_view(key, static_cast<size_t>(length));
+        const std::string suffix = "." + std::to_string(info.linedefined) + ":" + name;
         const size_t room = KEY_SIZE - 1;
-        if (suffix.size() >= room)
-            return suffix.substr(0, room);
-        if (source.size() + suffix.size() > room)
-            source.resize(room - suffix.size());
-        return source + suffix;
+        const std::string cut = suffix.size() >= room ? suffix.substr(0, room)
+                                                      : std::string(source).substr(0, room - suffix.size()) + suffix;
+        std::memcpy(key, cut.data(), cut.size());
+        return std::string_view(key, cut.size());
     }
 
     // Stack: the record table on top.
-    Record* FindOrCreateRecord(lua_State* L, const std::string& key)
+    Record* FindOrCreateRecord(lua_State* L, std::string_view key)
     {
         lua_pushlstring(L, key.data(), key.size());
         lua_rawget(L, -2);
@@ -88,7 +93,8 @@ namespace {
     void Enter(lua_State* L, lua_Debug* info, std::int64_t now)
     {
         lua_getinfo(L, "nS", info);
-        Record* record = FindOrCreateRecord(L, FunctionKey(*info));
+        char key[KEY_SIZE];
+        Record* record = FindOrCreateRecord(L, FunctionKey(*info, key));
         ++record->calls;
         State.current->childStartTicks = static_cast<std::int32_t>(now);
         Frame* frame = State.current->next;

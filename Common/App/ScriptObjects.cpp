@@ -55,6 +55,15 @@ namespace {
         lua_rawset(L, LUA_REGISTRYINDEX);
     }
 
+    // The binding library makes one-word userdata for the values it pushes
+    // itself; only a full reference has an id to read.
+    const ScriptObjectReference* AsReference(lua_State* L, int index)
+    {
+        if (lua_type(L, index) != LUA_TUSERDATA || lua_objlen(L, index) < sizeof(ScriptObjectReference))
+            return nullptr;
+        return static_cast<const ScriptObjectReference*>(lua_touserdata(L, index));
+    }
+
     // Stack: metatable. Leaves the reference to `address` in its place:
     // the cached one when `reuse` accepts it, else a new one made by `fill`.
     template <class Reuse, class Fill>
@@ -63,8 +72,8 @@ namespace {
         PushReferenceCache(L);
         lua_pushlightuserdata(L, address);
         lua_rawget(L, -2);
-        if (lua_type(L, -1) == LUA_TUSERDATA
-            && reuse(*static_cast<ScriptObjectReference*>(lua_touserdata(L, -1)))) {
+        const ScriptObjectReference* cached = AsReference(L, -1);
+        if (cached && reuse(*cached)) {
             lua_replace(L, -3);
             lua_pop(L, 1);
             return;
@@ -143,9 +152,10 @@ Object* LuaToObject(lua_State* L, int index, Object* fallback)
 {
     if (lua_isnoneornil(L, index))
         return fallback;
-    if (lua_type(L, index) != LUA_TUSERDATA)
+    const ScriptObjectReference* found = AsReference(L, index);
+    if (!found)
         return static_cast<Object*>(tolua_tousertype(L, index, fallback));
-    const auto& reference = *static_cast<const ScriptObjectReference*>(lua_touserdata(L, index));
+    const ScriptObjectReference& reference = *found;
     if (CheckDestroyedObjects && reference.object) {
         // Asked of the registry, never of the object: it may be freed memory.
         const int id = LiveObjects::FindId(reference.object);

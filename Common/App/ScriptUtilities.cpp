@@ -53,8 +53,6 @@ namespace {
 
 } // namespace
 
-bool DoesFileExist(const std::string& path) { return BundleSystem::GetInstance()->PathExists(path, FIND_FILE); }
-
 bool DoesPathExist(const std::string& path)
 {
     return BundleSystem::GetInstance()->PathExists(path, FIND_FILE_DIRECTORY);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Common/Core/Aabb2.h"
 #include "Common/Core/Vector2.h"
 
 #include <functional>
@@ -7,16 +8,18 @@
 
 namespace Zobrel {
 
+class Actor;
+class Graphic;
 class Localization;
 class Object;
 
 // The engine's utility functions for scripts (the script package binds them
 // under their own names) and the few that engine code calls itself.
 
-// IsBinaryArchive (Common/Objects/IBinaryArchive.h) is the script utilities'
-// test of archive kinds too.
-// The bundle system has a file, or (the second) a file or a folder, there.
-bool DoesFileExist(const std::string& path);
+// The scene files (Common/Scene/SceneFiles.h) and the archive-kind test
+// (Common/Objects/ArchiveKind.h) belong to this set too.
+
+// The bundle system has a file or a folder there.
 bool DoesPathExist(const std::string& path);
 
 // The object as a text archive with "\n" line ends.
@@ -64,6 +67,15 @@ std::string GetCurrentDateTime(const std::string& format);
 void GetCurrentHourMinSec(int& hour, int& minute, int& second);
 // No folder dialog on this platform: always "".
 std::string ChooseDirectory(const std::string& title, const std::string& start);
+
+// The box of the actor and its descendants in the actor's own frame: the
+// rectangles of presented graphics (with `contentOnly`, of images, texts,
+// movies, distortion meshes and nine-grids only) and, without it, the origins
+// of presented point objects. Empty when nothing counts.
+Aabb2 CalcActorActualExtent(Actor* actor, bool contentOnly);
+// The graphic's pivot point, axis lengths and x-axis angle in degrees, in the
+// frame of `reference`.
+float CalcGraphicRelativeBasis(Graphic* graphic, Actor* reference, Vector2& position, Vector2& scale);
 
 // The particles alive in all emitters; the emitters keep the count.
 int GetTotalParticles();

@@ -34,6 +34,10 @@ public:
         return instance;
     }
 
+    // For code that may run before creation or after destruction (event
+    // handlers) and must then do nothing instead of failing.
+    static bool Exists() { return instance_.load(std::memory_order_acquire) != nullptr; }
+
     static void Destroy()
     {
         DescendantHelper* instance = instance_.load();

@@ -59,6 +59,13 @@ void SetSystemCursor(const std::string& image, int hotspotX, int hotspotY)
 
 CursorManager::CursorManager() = default;
 
+int CursorManager::CheckPlayer(int player)
+{
+    if (player < 0 || player >= VirtualInputDevice::PLAYER_COUNT)
+        PanicError(__FILE__, __LINE__, "");
+    return player;
+}
+
 CursorManager::~CursorManager() { Clear(); }
 
 int CursorManager::RegisterCursor(Graphic* cursor)
@@ -96,7 +103,7 @@ Graphic* CursorManager::FindRegisteredCursor(int key) const
 
 void CursorManager::SetHoveredCursor(int player, int key)
 {
-    if (hoveredKey.at(player) == key)
+    if (hoveredKey[CheckPlayer(player)] == key)
         return;
     hoveredKey[player] = key;
     auto& cursors = activeCursors[player];

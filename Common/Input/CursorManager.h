@@ -26,7 +26,7 @@ public:
 
     // Fades the player's current cursor out and starts the one of the key.
     void SetHoveredCursor(int player, int key);
-    int GetHoveredCursor(int player) const { return hoveredKey.at(player); }
+    int GetHoveredCursor(int player) const { return hoveredKey[CheckPlayer(player)]; }
     bool GetSystemCursorsEnabled() const { return systemCursorsEnabled; }
     void SetSystemCursorsEnabled(bool enabled);
 
@@ -39,10 +39,12 @@ public:
     // Cursor actors alive for the player, oldest first.
     const std::vector<std::unique_ptr<Graphic>>& GetActiveCursors(int player) const
     {
-        return activeCursors.at(player);
+        return activeCursors[CheckPlayer(player)];
     }
 
 private:
+    // The player index, fatal outside 0..3.
+    static int CheckPlayer(int player);
     void ApplySystemCursor(Graphic& cursor);
 
     bool systemCursorsEnabled = true;

@@ -6,10 +6,9 @@
 
 namespace Zobrel {
 
-InputSystem* InputSystem::GetInstance()
-{
-    return InstalledService<InputSystem>::Instance();
-}
+// The platform installs its input system (InstalledService), so this
+// library never links the platform.
+InputSystem* InputSystem::GetInstance() { return InstalledService<InputSystem>::Instance(); }
 
 InputSystem::InputSystem() = default;
 

@@ -109,15 +109,4 @@ std::string IBinaryArchive::GetSourceName()
     return sourceName_;
 }
 
-bool IsBinaryArchive(Stream& stream)
-{
-    char head[4];
-    if (stream.Read(head, 4, false) != 4)
-        return false;
-    for (char byte : head)
-        if (byte == 0)
-            return true;
-    return false;
-}
-
 } // namespace Zobrel

@@ -111,9 +111,4 @@ private:
     ArchiveNesting nesting_;
 };
 
-// True when the next 4 bytes of the stream (its position is kept) could be
-// read and one of them is 0: text archives never hold a 0 byte. Scenes and
-// fonts choose their archive reader by it.
-bool IsBinaryArchive(Stream& stream);
-
 } // namespace Zobrel

@@ -104,6 +104,24 @@ namespace {
         AddressTable table;
     };
 
+    // Every object construction and destruction takes this lock, almost
+    // always free: one exchange, no call, unless another thread holds it.
+    class RegistryGuard {
+    public:
+        explicit RegistryGuard(Registry& registry)
+            : lock_(registry.lock)
+        {
+            if (lock_.exchange(1, std::memory_order_acquire) != 0)
+                SpinLock::Lock(&lock_);
+        }
+        ~RegistryGuard() { SpinLock::Unlock(&lock_); }
+        RegistryGuard(const RegistryGuard&) = delete;
+        RegistryGuard& operator=(const RegistryGuard&) = delete;
+
+    private:
+        SpinLock::Byte& lock_;
+    };
+
     // Never destroyed: objects with static storage may outlive any
     // destruction order chosen for it.
     Registry& TheRegistry()
@@ -117,28 +135,28 @@ namespace {
 void Record(const Object* object, int id)
 {
     Registry& registry = TheRegistry();
-    SpinLockGuard guard(&registry.lock);
+    RegistryGuard guard(registry);
     registry.table.Insert(object, id);
 }
 
 void Erase(const Object* object)
 {
     Registry& registry = TheRegistry();
-    SpinLockGuard guard(&registry.lock);
+    RegistryGuard guard(registry);
     registry.table.Remove(object);
 }
 
 int FindId(const void* address)
 {
     Registry& registry = TheRegistry();
-    SpinLockGuard guard(&registry.lock);
+    RegistryGuard guard(registry);
     return registry.table.Lookup(address);
 }
 
 int Count()
 {
     Registry& registry = TheRegistry();
-    SpinLockGuard guard(&registry.lock);
+    RegistryGuard guard(registry);
     return registry.table.Count();
 }
 

@@ -105,8 +105,10 @@ void Graphic::ApplyAnchors()
 {
     // Anchors follow a graphic parent's size; under any other parent there
     // is no size to follow.
+    if (anchors == 0)
+        return;
     const Graphic* parentGraphic = DynamicCast<Graphic>(GetParent());
-    if (anchors == 0 || !parentGraphic)
+    if (!parentGraphic)
         return;
     const Vector2 parentSize = parentGraphic->size;
     // Vector2's == is approximate; the cache must follow every change.

@@ -60,6 +60,16 @@ void CrashReporter::Install()
 
 void CrashReporter::Report(const char* panicText)
 {
+    Write(panicText, CanShowPreview());
+}
+
+void CrashReporter::ReportWithoutPreview(const char* panicText)
+{
+    Write(panicText, false);
+}
+
+void CrashReporter::Write(const char* panicText, bool preview)
+{
     PrintPanicText(panicText);
     wxDebugReportCompress report;
     if (!report.IsOk()) {
@@ -69,7 +79,7 @@ void CrashReporter::Report(const char* panicText)
     const wxString description = wxString::FromUTF8(panicText);
     report.AddText("Description.txt", description, description);
     report.AddCurrentContext();
-    if (CanShowPreview())
+    if (preview)
         ShowPreview(report);
     else
         SaveQuietly(report);

@@ -12,6 +12,11 @@ public:
     static void Install();
 
     static void Report(const char* panicText);
+    // For reports made inside a signal handler, where no dialog is safe.
+    static void ReportWithoutPreview(const char* panicText);
+
+private:
+    static void Write(const char* panicText, bool preview);
 };
 
 } // namespace Zobrel::wxWidgets

@@ -1,6 +1,5 @@
 #include "Platforms/wxWidgets/InputSystem.h"
 
-#include "Common/Core/InstalledService.h"
 #include "Common/Core/SubSystemSingleton.h"
 #include "Platforms/wxWidgets/Joystick.h"
 #include "Platforms/wxWidgets/Keyboard.h"
@@ -10,11 +9,6 @@
 namespace Zobrel {
 
 namespace wxWidgets {
-
-void InstallPlatformInput()
-{
-    InstalledService<Zobrel::InputSystem>::Install(&SubSystemSingleton<Zobrel::InputSystem, InputSystem>::Instance);
-}
 
 InputSystem::InputSystem()
 {

@@ -11,9 +11,4 @@ public:
     ~InputSystem() override;
 };
 
-// Makes InputSystem::GetInstance answer the desktop input system. The
-// program's start-up calls it once, before it creates the input system; the
-// input interfaces never link the platform.
-void InstallPlatformInput();
-
 } // namespace Zobrel::wxWidgets

@@ -2,14 +2,58 @@
 
 #include <wx/joystick.h>
 
+#include <chrono>
+#include <dirent.h>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
 namespace Zobrel::wxWidgets {
 
-WxJoystickSource::WxJoystickSource()
-    : joystick(std::make_unique<wxJoystick>(wxJOYSTICK1))
+namespace {
+
+std::set<int> ThreadsOfThisProcess()
 {
+    std::set<int> threads;
+    if (DIR* tasks = opendir("/proc/self/task")) {
+        while (const dirent* entry = readdir(tasks))
+            if (entry->d_name[0] != '.')
+                threads.insert(std::stoi(entry->d_name));
+        closedir(tasks);
+    }
+    return threads;
 }
 
-WxJoystickSource::~WxJoystickSource() = default;
+bool ThreadIsRunning(int thread)
+{
+    struct stat status;
+    return stat(("/proc/self/task/" + std::to_string(thread)).c_str(), &status) == 0;
+}
+
+} // namespace
+
+WxJoystickSource::WxJoystickSource()
+{
+    const std::set<int> before = ThreadsOfThisProcess();
+    joystick = std::make_unique<wxJoystick>(wxJOYSTICK1);
+    std::set<int> started = ThreadsOfThisProcess();
+    for (int thread : before)
+        started.erase(thread);
+    if (started.size() == 1)
+        readerThread = *started.begin();
+}
+
+WxJoystickSource::~WxJoystickSource()
+{
+    // wxWidgets only asks its detached reader thread to stop; a process that
+    // ends before the thread has noticed crashes in it. The reader looks up
+    // every few milliseconds, so waiting for it is short.
+    joystick.reset();
+    for (int waited = 0; readerThread && ThreadIsRunning(readerThread) && waited < 500; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
 
 bool WxJoystickSource::IsOk() const { return joystick->IsOk(); }
 

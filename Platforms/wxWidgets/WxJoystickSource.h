@@ -25,6 +25,9 @@ public:
 
 private:
     std::unique_ptr<wxJoystick> joystick;
+    // wxWidgets' reader thread of the joystick node, 0 when none was seen
+    // starting.
+    int readerThread = 0;
 };
 
 } // namespace Zobrel::wxWidgets

@@ -2,7 +2,9 @@
 // so a frame's dispatch costs about one walk of the scene tree per event.
 // The reference is that walk alone, collecting the same controls in the same
 // order, timed in the same run: the dispatch should stay within 1.5 times it
-// per event.
+// per event. Each control also answers WantInput for every event; the second
+// control type shows the dispatch without the controls' own walk up their
+// parents.
 
 #include "Common/Animation/AnimationClasses.h"
 #include "Common/Core/SubSystemSingleton.h"
@@ -11,6 +13,7 @@
 #include "Common/Scene/Scene.h"
 #include "Common/Scene/SceneClasses.h"
 #include "Platforms/wxWidgets/InputSystem.h"
+#include "Platforms/wxWidgets/PlatformInput.h"
 #include "Platforms/wxWidgets/Keyboard.h"
 
 #include <benchmark/benchmark.h>
@@ -34,6 +37,14 @@ public:
     IdleControl() { SetCompound(true); }
 };
 
+// The same, answering WantInput from its own flag: what the dispatch costs
+// apart from the controls' walks up their parents.
+class FlatControl : public IdleControl {
+public:
+    bool WantInput() override { return GetEnabled(); }
+};
+
+template <class ControlType = IdleControl>
 class DispatchScene {
 public:
     DispatchScene()
@@ -45,9 +56,9 @@ public:
         SubSystemSingleton<InputSystem, wxWidgets::InputSystem>::Create();
         root = std::make_unique<Scene>();
         for (int p = 0; p < PANEL_COUNT; ++p) {
-            Control* panel = new IdleControl();
+            Control* panel = new ControlType();
             for (int c = 0; c < CONTROLS_PER_PANEL; ++c)
-                panel->GetActors().Add(new IdleControl());
+                panel->GetActors().Add(new ControlType());
             root->GetActors().Add(panel);
         }
         root->SafeUpdate(0);
@@ -88,19 +99,22 @@ void Walk(Actor* actor, std::vector<Control*>& list)
     list.push_back(control);
 }
 
+template <class ControlType>
 void BM_DispatchFrameEvents(benchmark::State& state)
 {
-    DispatchScene scene;
+    DispatchScene<ControlType> scene;
     for (auto _ : state)
         scene.focus.DispatchFrameEvents();
     state.SetItemsProcessed(state.iterations() * EVENTS_PER_FRAME);
     state.counters["events"] = EVENTS_PER_FRAME;
 }
-BENCHMARK(BM_DispatchFrameEvents)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DispatchFrameEvents<IdleControl>)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DispatchFrameEvents<FlatControl>)->Unit(benchmark::kMicrosecond);
 
+template <class ControlType>
 void BM_ReferenceTreeWalks(benchmark::State& state)
 {
-    DispatchScene scene;
+    DispatchScene<ControlType> scene;
     size_t collected = 0;
     for (auto _ : state) {
         for (int e = 0; e < EVENTS_PER_FRAME; ++e) {
@@ -114,7 +128,8 @@ void BM_ReferenceTreeWalks(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * EVENTS_PER_FRAME);
     state.counters["controls"] = static_cast<double>(collected);
 }
-BENCHMARK(BM_ReferenceTreeWalks)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReferenceTreeWalks<IdleControl>)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReferenceTreeWalks<FlatControl>)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace AppTest {
@@ -130,6 +131,24 @@ TEST_F(ScriptTest, LoadScriptFileReportsMissingNamesAndFiles)
     EXPECT_EQ(Eval("x"), "42");
 }
 
+TEST_F(ScriptTest, LoadScriptFileReportsAFileThatCannotBeRead)
+{
+    {
+        auto bundle = PackedBundle::Open(dir / "Contents.dat", OPEN_CREATE_ALWAYS);
+        FileHandle* file = bundle->OpenFile("Cut.lua", OPEN_CREATE_ALWAYS);
+        const std::string code = "x = 1\n" + std::string(5000, '-') + "\n";
+        bundle->WriteFile(file, code.data(), static_cast<int>(code.size()));
+        bundle->CloseFile(file);
+    }
+    ASSERT_TRUE(bundles->MountPackage(dir / "Contents.dat", OPEN_READ));
+    // The bundle loses its end after mounting, as on a failing disk.
+    ASSERT_EQ(truncate((dir / "Contents.dat").c_str(), 100), 0);
+    EXPECT_EQ(LoadScriptFile(L, "Cut.lua"), 6);
+    EXPECT_EQ(std::string(lua_tostring(L, -1)).rfind("Failed to read data from file Cut.lua: ", 0), 0u)
+        << lua_tostring(L, -1);
+    EXPECT_EQ(lua_gettop(L), 1);
+}
+
 TEST_F(ScriptTest, PrintWritesItsLastArgumentAsPlainText)
 {
     DebugCapture capture;
@@ -163,6 +182,8 @@ TEST_F(ScriptTest, UnprotectedErrorsArePanics)
             lua_error(L);
         },
         testing::ExitedWithCode(1), Literally("unprotected error in call to Lua API ((error object is not a string))"));
+    ASSERT_EQ(Run("function Cleanup() error('late', 0) end"), "");
+    EXPECT_EXIT(CloseLuaState(L), testing::ExitedWithCode(1), Literally("unprotected error in call to Lua API (late)"));
 }
 
 TEST_F(ScriptTest, ClosingCallsCleanupFirst)

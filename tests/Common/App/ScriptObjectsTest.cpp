@@ -94,6 +94,19 @@ TEST_F(ScriptObjectsTest, AnObjectHasOneReferenceWithItsMostDerivedBoundClass)
     lua_pop(L, 1);
 }
 
+TEST_F(ScriptObjectsTest, OneWordValuesOfTheBindingLibraryAreNeverReadAsReferences)
+{
+    // Cached by the binding library under the same address, one word long.
+    Dragon dragon;
+    tolua_pushusertype(L, &dragon, "Test::Dragon");
+    ASSERT_EQ(lua_objlen(L, -1), sizeof(void*));
+    EXPECT_EQ(LuaToObject(L, -1, nullptr), &dragon);
+    LuaPushObject(L, &dragon, "Test::Dragon");
+    EXPECT_FALSE(lua_rawequal(L, -1, -2));
+    EXPECT_EQ(lua_objlen(L, -1), sizeof(ScriptObjectReference));
+    lua_pop(L, 2);
+}
+
 TEST_F(ScriptObjectsTest, AnObjectWithoutABoundClassIsFatal)
 {
     Object plain;

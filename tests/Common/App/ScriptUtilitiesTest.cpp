@@ -1,5 +1,6 @@
 #include "Common/App/ScriptUtilities.h"
-#include "Common/Objects/IBinaryArchive.h"
+#include "Common/Objects/ArchiveKind.h"
+#include "Common/Scene/SceneFiles.h"
 
 #include "Common/Objects/ClassInfo.h"
 #include "Common/Objects/ClassRegistry.h"
@@ -18,6 +19,8 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <csignal>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -113,6 +116,27 @@ TEST_F(ScriptUtilitiesTest, TextFilesAreSavedWholeAndReadBack)
     EXPECT_EXIT(LoadFileToString("nothing.txt"), testing::ExitedWithCode(1), "Failed to create file stream");
 }
 
+TEST_F(ScriptUtilitiesTest, AKilledSaveLeavesTheOldOrTheNewText)
+{
+    constexpr size_t SIZE = 300000;
+    dir.WriteFile("slot.txt", std::string(SIZE, 'a'));
+    for (int attempt = 0; attempt < 25; ++attempt) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (int round = 1;; ++round)
+                SaveStringToFile("slot.txt", std::string(SIZE, static_cast<char>('a' + round % 26)));
+        }
+        usleep(static_cast<useconds_t>(500 + attempt * 397 % 6000));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        const std::string text = dir.ReadFile("slot.txt");
+        ASSERT_EQ(text.size(), SIZE) << "attempt " << attempt;
+        EXPECT_EQ(text.find_first_not_of(text[0]), std::string::npos) << "attempt " << attempt;
+    }
+}
+
 TEST_F(ScriptUtilitiesTest, TextFilesGoIntoAPackedBundleForWriting)
 {
     PackedBundle::Open(At("Save.dat"), OPEN_CREATE_ALWAYS);
@@ -194,6 +218,24 @@ TEST(ShellExecuteTest, LinksOpenInTheBrowserAndAllElseRunsAsACommand)
     SetShellLaunchers({});
     EXPECT_EQ(opened, (std::vector<std::string> { "link http://example.org/a", "link https://example.org/b",
                           "link macappstore://app", "run notepad x.txt", "run HTTP://upper" }));
+}
+
+TEST_F(ScriptUtilitiesTest, SpecialFoldersFollowTheUsersFolderSettings)
+{
+    const std::string home = At("home");
+    dir.WriteFile("config/user-dirs.dirs",
+        "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\nXDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
+    dir.WriteFile("home/Schreibtisch/.keep", "");
+    dir.WriteFile("home/Dokumente/.keep", "");
+    const std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", At("config").c_str(), 1);
+    const std::string desktop = GetDesktopDirectory();
+    const std::string documents = GetDocumentsDirectory();
+    setenv("HOME", savedHome.c_str(), 1);
+    unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(desktop, home + "/Schreibtisch");
+    EXPECT_EQ(documents, home + "/Dokumente");
 }
 
 TEST(DateTimeTest, FormatsTheLocalTimeAndRefusesOverlongResults)

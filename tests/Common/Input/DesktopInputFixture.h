@@ -3,6 +3,7 @@
 #include "Common/Core/SubSystemSingleton.h"
 #include "Common/Input/InputHost.h"
 #include "Platforms/wxWidgets/InputSystem.h"
+#include "Platforms/wxWidgets/PlatformInput.h"
 #include "Platforms/wxWidgets/Keyboard.h"
 #include "Platforms/wxWidgets/Mouse.h"
 

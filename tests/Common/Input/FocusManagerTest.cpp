@@ -39,11 +39,14 @@ TEST_F(FocusManagerTest, NextAndPreviousCycleFromTheDefaultFocus)
 
 TEST_F(FocusManagerTest, FocusedLastWinsTheDefaultPick)
 {
-    AddControl(root, "A")->SetDefaultFocus(true);
+    LoggingControl* a = AddControl(root, "A");
+    a->SetDefaultFocus(true);
     LoggingControl* b = AddControl(root, "B");
+    LoggingControl* c = AddControl(root, "C");
     Present();
-    focus.SetFocus(b);
-    focus.SetFocus(nullptr);
+    // Two focus changes after A's outweigh its default mark.
+    for (Control* control : std::initializer_list<Control*> { a, c, b, nullptr })
+        focus.SetFocus(control);
     Send(INPUT_BUTTON_REPEAT, "NEXT");
     EXPECT_EQ(FocusName(), "B");
 }

@@ -47,6 +47,15 @@ TEST_F(InputSystemTest, FrameListsMouseKeyboardThenVirtualEvents)
     EXPECT_THAT(FrameEvents(), ElementsAre());
 }
 
+TEST_F(InputSystemTest, EventsFindTheirDevices)
+{
+    const InputEvent click(INPUT_BUTTON_DOWN, "MOUSE", 0, "LEFT_BUTTON");
+    EXPECT_EQ(click.GetDevice(), Input().FindDevice("MOUSE", 0));
+    EXPECT_EQ(click.GetVirtualDevice(), nullptr);
+    EXPECT_EQ(InputEvent(INPUT_BUTTON_DOWN, "VIRTUAL", 2, "OK").GetVirtualDevice(), Input().GetVirtualDevice(2));
+    EXPECT_EQ(VirtualInputDevice::Get(3), Input().GetVirtualDevice(3));
+}
+
 class FingerDevice : public InputDevice {
 public:
     explicit FingerDevice(int index)

@@ -2,11 +2,22 @@
 
 #include "Common/Animation/AnimationClasses.h"
 #include "Common/Objects/ObjectClasses.h"
+#include "Common/Render/RenderSystem.h"
 #include "Common/Scene/SceneClasses.h"
 
 namespace SceneTest {
 
 using namespace Zobrel;
+
+void TestRectangle::RenderInContext(const RenderContext& context)
+{
+    PushRenderContext(context);
+    RenderSystem::GetInstance()->DrawAabb2d(Vector2(0, 0), GetSize(), context.color, true);
+    if (afterDraw)
+        afterDraw(*this);
+    PopRenderContext();
+    Graphic::RenderInContext(context);
+}
 
 void RegisterClassesForTests()
 {

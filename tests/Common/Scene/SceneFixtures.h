@@ -6,12 +6,23 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 namespace SceneTest {
+
+// The tests' drawing graphic: its rectangle (0,0)-size in the context's
+// colour, between the render context's push and pop, then its children.
+class TestRectangle : public Zobrel::RTTIClass<TestRectangle, Zobrel::Graphic> {
+public:
+    void RenderInContext(const Zobrel::RenderContext& context) override;
+
+    // Runs right after the rectangle was drawn, while its context is pushed.
+    std::function<void(const TestRectangle&)> afterDraw;
+};
 
 // Registers the classes archives and clones need.
 void RegisterClassesForTests();

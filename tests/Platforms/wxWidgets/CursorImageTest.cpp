@@ -1,8 +1,7 @@
 #include "Platforms/wxWidgets/CursorImage.h"
 
+#include "tests/Platforms/wxWidgets/GuiApplication.h"
 #include "tests/Common/Storage/StorageFixture.h"
-#include "tests/Platforms/wxWidgets/GuiTestApp.h"
-#include "tests/support/Display.h"
 
 #include <gtest/gtest.h>
 
@@ -70,12 +69,13 @@ bool IsInvisible(const ServerCursor& cursor)
     return !cursor.argb.empty();
 }
 
-class CursorImageTest : public VandrilTest::WithGuiApp<VandrilTest::StorageTest> {
+class CursorImageTest : public VandrilTest::WithGuiApplication<VandrilTest::StorageTest> {
 protected:
-
     void SetUp() override
     {
-        StorageTest::SetUp();
+        WithGuiApplication::SetUp();
+        if (IsSkipped())
+            return;
         bundles->MountDirectory(dir.Path());
         if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
             wxImage::AddHandler(new wxPNGHandler);
@@ -141,8 +141,6 @@ TEST_F(CursorImageTest, MissingImageOrOtherPixelFormatCannotBeACursor)
 
 TEST_F(CursorImageTest, ServerShowsTheImageWithItsClickPoint)
 {
-    if (!started_)
-        VANDRIL_SKIP_WITHOUT_DISPLAY("no display");
     SavePng("Cursors/Hand.png", MakeRgbaImage(16, 16));
     const ServerCursor shown = ShowAndReadBack(wxWidgets::CursorImage::Make("Cursors/Hand", 3, 5), IsSixteenWide);
     ASSERT_EQ(shown.width, 16);
@@ -155,8 +153,6 @@ TEST_F(CursorImageTest, ServerShowsTheImageWithItsClickPoint)
 
 TEST_F(CursorImageTest, EmptyNameHidesTheCursor)
 {
-    if (!started_)
-        VANDRIL_SKIP_WITHOUT_DISPLAY("no display");
     SavePng("Cursors/Hand.png", MakeRgbaImage(16, 16));
     // Start from a visible image so that the change is seen.
     ShowAndReadBack(wxWidgets::CursorImage::Make("Cursors/Hand", 0, 0), IsSixteenWide);

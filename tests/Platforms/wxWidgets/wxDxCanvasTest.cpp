@@ -1,18 +1,17 @@
 #include "Platforms/wxWidgets/wxDxCanvas.h"
 
-#include "tests/Platforms/wxWidgets/GuiTestApp.h"
 #include "Common/Core/SubSystemSingleton.h"
 #include "Common/DirectX/DxTexture.h"
 #include "Common/Storage/VarManager.h"
 #include "Platforms/Direct3D8/RecordingDevice.h"
-#include "tests/support/Display.h"
+
+#include "tests/Platforms/wxWidgets/GuiApplication.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <wx/frame.h>
 #include <wx/app.h>
-#include <wx/init.h>
 
 #include <cstdlib>
 #include <memory>
@@ -22,13 +21,14 @@ namespace {
 using namespace Zobrel;
 using testing::Contains;
 
-class wxDxCanvasTest : public VandrilTest::WithGuiApp<testing::Test> {
+// Windows need the GUI application object, not only the base library.
+class wxDxCanvasTest : public VandrilTest::GuiTest {
 protected:
-
     void SetUp() override
     {
-        if (!started_)
-            VANDRIL_SKIP_WITHOUT_DISPLAY("no display for windows");
+        VandrilTest::GuiTest::SetUp();
+        if (IsSkipped())
+            return;
         SubSystemSingleton<VarManager>::Create();
         VarManager::GetInstance()->SetString("ProductName", "Vandril Test");
         frame_ = new wxFrame(nullptr, wxID_ANY, "canvas", wxDefaultPosition, wxSize(320, 240));

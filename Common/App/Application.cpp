@@ -1,0 +1,213 @@
+#include "Common/App/Application.h"
+
+#include "Common/App/ApplicationListener.h"
+#include "Common/App/RenderWindow.h"
+#include "Common/Core/Fatal.h"
+#include "Common/Core/Strings.h"
+#include "Common/Render/RenderSystem.h"
+#include "Common/Render/TextureManager.h"
+#include "Common/Scene/Scene.h"
+#include "Common/Scene/SceneFiles.h"
+#include "Common/Scene/SceneServices.h"
+#include "Common/Sound/SoundSystem.h"
+#include "Common/Storage/BundleSystem.h"
+#include "Common/Storage/FileOpenFlags.h"
+#include "Common/Storage/Localization.h"
+#include "Common/Storage/VarManager.h"
+
+#include <algorithm>
+
+namespace Zobrel {
+
+namespace {
+
+    constexpr float STATISTICS_MARGIN = 3.0f;
+    constexpr float STATISTICS_TEXT_SIZE = 14.0f;
+
+    Vector2 ToVector(const IntVector2& size) { return Vector2(float(size.x), float(size.y)); }
+
+} // namespace
+
+Application::Application(FrameClock& clock)
+    : frameTimer_(clock)
+{
+}
+
+// The scenes' destructors may still reach the services, so each service is
+// cleared before the object behind it goes.
+Application::~Application()
+{
+    if (rootScene_)
+        rootScene_->GetActors().SetCount(0);
+    listener_ = nullptr;
+    delete rootScene_;
+    rootScene_ = nullptr;
+    SetSkin(nullptr);
+}
+
+void Application::Startup()
+{
+    RefreshDictionary();
+    rootScene_ = new Scene;
+    SetSkin(new Scene);
+
+    VarManager* variables = VarManager::GetInstance();
+    const int width = variables->GetAsInteger("RenderWidth");
+    const int height = variables->GetAsInteger("RenderHeight");
+    // Only 1 means full screen; any other value opens a window.
+    const bool fullscreen = variables->GetAsInteger("RenderFullscreen") == 1;
+    const std::string title = variables->GetAsString("ProductName");
+
+    RenderWindow* window = RenderWindow::GetInstance();
+    window->SetTitle(title);
+    window->SetSize(width, height, fullscreen);
+    window->Show();
+    const IntVector2 clientSize = window->GetClientSize();
+    rootScene_->SetSize(ToVector(clientSize));
+    windowVirtualExtent = Aabb2(Vector2(0, 0), ToVector(clientSize));
+    initialized_ = true;
+}
+
+void Application::CheckInitialized() const
+{
+    if (!initialized_)
+        PanicError(__FILE__, __LINE__, "Application is not initialized");
+}
+
+void Application::ProcessInput()
+{
+    CheckInitialized();
+}
+
+void Application::Update()
+{
+    CheckInitialized();
+    // A long stall never moves the game on by more than one step.
+    lastTick_ = std::clamp(frameTimer_.Tick(), 0, MAX_TICK_MILLISECONDS);
+    rootScene_->SafeUpdate(lastTick_);
+    Actor::DeleteKilledActors();
+
+    if (listener_ && deviceListChanged_)
+        listener_->OnInputDeviceListChange();
+    deviceListChanged_ = false;
+    if (listener_)
+        listener_->OnUpdate(lastTick_);
+
+    SoundSystem::GetInstance()->Update(float(lastTick_) * 0.001f);
+    TextureManager::GetInstance().Update(lastTick_);
+}
+
+void Application::Render()
+{
+    CheckInitialized();
+    rootScene_->LoadResources();
+    RenderSystem* renderSystem = RenderSystem::GetInstance();
+    renderSystem->BeginFrame();
+    renderSystem->SetViewport(IntVector2(0, 0), RenderWindow::GetInstance()->GetClientSize());
+    renderSystem->SetProjection2d(windowVirtualExtent.mins.x, windowVirtualExtent.mins.y,
+                                  windowVirtualExtent.maxs.x, windowVirtualExtent.maxs.y);
+    renderSystem->ClearScreen(clearColor);
+    rootScene_->Render();
+    if (showStatistics)
+        DrawStatistics();
+    renderSystem->EndFrame();
+    rootScene_->UnloadResources();
+}
+
+FrameStatistics Application::GatherStatistics() const
+{
+    FrameStatistics statistics;
+    statistics.actorsInScene = rootScene_ ? rootScene_->GetTotalActors() : 0;
+    statistics.actorsAlive = Actor::GetLiveActorCount();
+    const TextureManager& textures = TextureManager::GetInstance();
+    statistics.textureBytes = textures.CalcMemoryUsage();
+    statistics.textureLimitBytes = textures.GetMemoryLimit();
+    const SoundSystem* sound = SoundSystem::GetInstance();
+    statistics.soundBytes = sound->GetMemoryUsage();
+    statistics.soundLimitBytes = sound->GetMemoryLimit();
+    statistics.drawCalls = RenderSystem::GetInstance()->GetDrawCallCount();
+    statistics.framesPerSecond = frameTimer_.GetFps();
+    statistics.lastTickMilliseconds = lastTick_;
+    return statistics;
+}
+
+void Application::DrawStatistics()
+{
+    Aabb2 area = windowVirtualExtent;
+    area.Inflate(Vector2(-STATISTICS_MARGIN, -STATISTICS_MARGIN));
+    RenderSystem* renderSystem = RenderSystem::GetInstance();
+    renderSystem->SetBlendFunc(BlendFactor_SrcAlpha, BlendFactor_InvSrcAlpha);
+    renderSystem->DrawTextWithDefaultFont(area, WidenString(FormatFrameStatistics(GatherStatistics())), Color::White,
+                                          STATISTICS_TEXT_SIZE, 0, 0, 0.0f);
+}
+
+void Application::OnGainFocus()
+{
+    if (listener_)
+        listener_->OnGainFocus();
+}
+
+void Application::OnLoseFocus()
+{
+    if (listener_)
+        listener_->OnLoseFocus();
+}
+
+void Application::OnWindowClose()
+{
+    if (listener_)
+        listener_->OnClose();
+}
+
+void Application::AdjustRenderWindow(const IntVector2& size, bool fullscreen)
+{
+    windowVirtualExtent = Aabb2(Vector2(0, 0), ToVector(size));
+    RenderWindow::GetInstance()->SetSize(size.x, size.y, fullscreen);
+}
+
+void Application::LoadSkin(const std::string& path)
+{
+    CheckInitialized();
+    SetSkin(nullptr);
+    TakeSkin(CreateSceneFromFile(path));
+}
+
+void Application::LoadSkin(const std::string& folder, const std::string& fileName)
+{
+    CheckInitialized();
+    SetSkin(nullptr);
+    TakeSkin(CreateSceneFromFile(folder, fileName));
+}
+
+void Application::TakeSkin(Actor* loaded)
+{
+    Scene* skin = dynamic_cast<Scene*>(loaded);
+    if (!skin) {
+        delete loaded;
+        PanicError(__FILE__, __LINE__, "Failed to load skin");
+    }
+    SetSkin(skin);
+}
+
+void Application::SetSkin(Scene* skin)
+{
+    SceneServices::SetSkinScene(nullptr);
+    delete skin_;
+    skin_ = skin;
+    SceneServices::SetSkinScene(skin_);
+}
+
+void Application::CleanupRootScene()
+{
+    if (rootScene_)
+        rootScene_->GetActors().SetCount(0);
+}
+
+void Application::RefreshDictionary()
+{
+    localization_ = std::make_unique<Localization>();
+    if (BundleSystem::GetInstance()->PathExists("Dictionary.txt", FIND_FILE))
+        localization_->Load("Dictionary.txt");
+}
+
+} // namespace Zobrel

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "Common/App/FrameTimer.h"
+#include "Common/App/StatisticsOverlay.h"
+#include "Common/Core/Aabb2.h"
+#include "Common/Core/Color.h"
+#include "Common/Core/IntVector2.h"
+
+#include <memory>
+#include <string>
+
+namespace Zobrel {
+
+class Actor;
+class ApplicationListener;
+class Localization;
+class Scene;
+
+// The engine's application: it owns what the game is drawn into and runs one
+// frame in three calls, ProcessInput, Update and Render, which the render
+// window's idle and paint handlers make. The platform fills in the rest.
+//
+// The focus manager and the cursor manager join this class with the input
+// system; until then a frame runs without them.
+class Application {
+public:
+    static constexpr int MAX_TICK_MILLISECONDS = 49;
+
+    // The platform's application; fatal while none exists.
+    static Application* GetInstance();
+
+    explicit Application(FrameClock& clock = GetSystemFrameClock());
+    virtual ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    virtual void Startup();
+    virtual int MainLoop() = 0;
+    virtual void ProcessInput();
+    virtual void Render();
+    virtual void Update();
+    virtual void Terminate() = 0;
+    virtual void OnGainFocus();
+    virtual void OnLoseFocus();
+    virtual IntVector2 GetDesktopSize() = 0;
+    virtual bool IsActive() = 0;
+
+    // The render window's close button: the listener decides what happens.
+    void OnWindowClose();
+
+    // Not owned; null stops every notification.
+    void SetListener(ApplicationListener* listener) { listener_ = listener; }
+    ApplicationListener* GetListener() const { return listener_; }
+
+    void AdjustRenderWindow(const IntVector2& size, bool fullscreen);
+    // Replaces the skin scene with the scene file's; a file that holds no
+    // scene is fatal.
+    void LoadSkin(const std::string& path);
+    void LoadSkin(const std::string& folder, const std::string& fileName);
+    void RefreshDictionary();
+    // Deletes every actor of the root scene.
+    void CleanupRootScene();
+    // Null before Startup.
+    Scene* GetRootScene() const { return rootScene_; }
+    Scene* GetSkin() const { return skin_; }
+    const Localization* GetLocalization() const { return localization_.get(); }
+
+    FrameTimer& GetFrameTimer() { return frameTimer_; }
+    int GetLastTick() const { return lastTick_; }
+    bool IsInitialized() const { return initialized_; }
+    // What the statistics overlay would show now.
+    FrameStatistics GatherStatistics() const;
+
+    Aabb2 windowVirtualExtent;
+    bool showStatistics = false;
+    bool hideLocalizedTexts = false;
+    Color clearColor = Color::Black;
+
+protected:
+    void CheckInitialized() const;
+
+private:
+    void DrawStatistics();
+    // The previous skin is gone before the new one loads.
+    void SetSkin(Scene* skin);
+    void TakeSkin(Actor* loaded);
+
+    Scene* skin_ = nullptr;
+    Scene* rootScene_ = nullptr;
+    std::unique_ptr<Localization> localization_;
+    FrameTimer frameTimer_;
+    int lastTick_ = 0;
+    bool deviceListChanged_ = false;
+    bool initialized_ = false;
+    ApplicationListener* listener_ = nullptr;
+};
+
+} // namespace Zobrel

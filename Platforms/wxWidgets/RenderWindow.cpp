@@ -1,0 +1,239 @@
+#include "Platforms/wxWidgets/RenderWindow.h"
+
+#include "Common/Core/Fatal.h"
+#include "Common/Core/SubSystemSingleton.h"
+#include "Platforms/wxWidgets/Application.h"
+#include "Platforms/wxWidgets/ImageHandlers.h"
+#include "Platforms/wxWidgets/LaunchMode.h"
+#include "Platforms/wxWidgets/ProgramIcon.h"
+#include "Platforms/wxWidgets/ScreenSaverBlankFrame.h"
+#include "Platforms/wxWidgets/StartupTimeline.h"
+#include "Platforms/wxWidgets/wxDxCanvas.h"
+#include "Platforms/wxWidgets/wxRenderFrame.h"
+
+#include <wx/dcclient.h>
+#include <wx/icon.h>
+#include <wx/image.h>
+#include <wx/mstream.h>
+
+namespace Zobrel {
+
+RenderWindow* RenderWindow::GetInstance()
+{
+    return SubSystemSingleton<RenderWindow, wxWidgets::RenderWindow>::Instance();
+}
+
+} // namespace Zobrel
+
+namespace Zobrel::wxWidgets {
+
+namespace {
+
+    // The first mouse event of a screen saver is the pointer settling, not
+    // the user.
+    bool FirstMouseEventPending = true;
+
+    constexpr long FRAME_STYLE = wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX | wxCAPTION | wxCLIP_CHILDREN;
+
+    // The running application, or null before start-up made it, after
+    // shut-down, after a fatal error and once it was told to end.
+    Application* RunningApplication()
+    {
+        if (FatalErrorRaised || !ApplicationExists())
+            return nullptr;
+        auto* application = static_cast<Application*>(Zobrel::Application::GetInstance());
+        return application->IsTerminated() ? nullptr : application;
+    }
+
+} // namespace
+
+RenderWindow::RenderWindow()
+{
+    frame_ = new wxRenderFrame(nullptr, wxID_ANY, "RenderWindow", wxDefaultPosition, wxDefaultSize, FRAME_STYLE,
+                               "frame");
+    canvas_ = new wxDxCanvas(frame_, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "Canvas");
+    SetCurrentCanvas(canvas_);
+
+    canvas_->Bind(wxEVT_IDLE, &RenderWindow::OnIdle, this);
+    canvas_->Bind(wxEVT_PAINT, &RenderWindow::OnPaint, this);
+    for (const auto& type : { wxEVT_MOTION, wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_RIGHT_DOWN,
+                              wxEVT_RIGHT_UP, wxEVT_RIGHT_DCLICK, wxEVT_MOUSEWHEEL })
+        canvas_->Bind(type, &RenderWindow::OnMouse, this);
+    for (const auto& type : { wxEVT_JOY_BUTTON_DOWN, wxEVT_JOY_BUTTON_UP, wxEVT_JOY_MOVE, wxEVT_JOY_ZMOVE })
+        canvas_->Bind(type, &RenderWindow::OnJoystick, this);
+    for (const auto& type : { wxEVT_KEY_DOWN, wxEVT_KEY_UP, wxEVT_CHAR })
+        canvas_->Bind(type, &RenderWindow::OnKey, this);
+    frame_->Bind(wxEVT_CLOSE_WINDOW, &RenderWindow::OnClose, this);
+    frame_->Bind(wxEVT_ERASE_BACKGROUND, &RenderWindow::KeepFullScreen, this);
+    frame_->Bind(wxEVT_ACTIVATE, &RenderWindow::OnActivate, this);
+
+    if (IsScreenSaverMode())
+        SetInvisibleCursor();
+}
+
+void RenderWindow::SetTitle(const std::string& text)
+{
+    frame_->SetTitle(wxString::FromUTF8(text));
+}
+
+void RenderWindow::SetSize(int width, int height, bool fullscreen)
+{
+    frame_->ShowFullScreen(fullscreen, wxFULLSCREEN_ALL);
+    if (fullscreen)
+        return;
+    canvas_->SetSize(width, height);
+    frame_->SetClientSize(canvas_->GetSize());
+    frame_->Centre(wxBOTH);
+}
+
+void RenderWindow::SetCursor(const std::string& image, int hotspotX, int hotspotY)
+{
+    (void)hotspotX;
+    (void)hotspotY;
+    if (image.empty() || IsScreenSaverMode()) {
+        SetInvisibleCursor();
+        return;
+    }
+    // Cursors made from game images come with the input system's cursor
+    // image loader; until then the standard arrow stands in.
+    canvas_->SetCursor(wxCursor(wxCURSOR_ARROW));
+}
+
+void RenderWindow::SetInvisibleCursor()
+{
+    canvas_->SetCursor(MakeInvisibleCursor());
+}
+
+IntVector2 RenderWindow::GetClientSize()
+{
+    const wxSize size = frame_->GetClientSize();
+    return IntVector2(size.GetWidth(), size.GetHeight());
+}
+
+void* RenderWindow::GetNativeHandle()
+{
+    return frame_->GetHandle();
+}
+
+void RenderWindow::Show()
+{
+    SetIcon();
+    frame_->Centre(wxBOTH);
+    frame_->Show();
+    frame_->KeepDisplayAwake(ApplicationExists() && Zobrel::Application::GetInstance()->IsActive());
+}
+
+void RenderWindow::SetIcon()
+{
+    const Detail::EmbeddedBytes bytes = GetProgramIcon();
+    wxMemoryInputStream stream(bytes.data, bytes.size);
+    EnsurePngImageHandler();
+    wxImage image;
+    if (!image.LoadFile(stream, wxBITMAP_TYPE_PNG))
+        return;
+    wxIcon icon;
+    icon.CopyFromBitmap(wxBitmap(image));
+    frame_->SetIcon(icon);
+}
+
+bool RenderWindow::IsFullScreen()
+{
+    return frame_->IsFullScreen();
+}
+
+void RenderWindow::Iconize()
+{
+    frame_->Iconize();
+}
+
+void RenderWindow::RenderFrame()
+{
+    Application* application = RunningApplication();
+    if (!application || !application->IsInitialized() || !canvas_->CheckDevice())
+        return;
+    application->Render();
+    canvas_->Present();
+    MarkFirstFrameFinished();
+}
+
+void RenderWindow::OnIdle(wxIdleEvent& event)
+{
+    if (Application* application = RunningApplication()) {
+        while (!application->GetFrameTimer().WaitForNextFrame()) {
+        }
+        // The pointer position reaches the mouse device here once the input
+        // system exists.
+        application->ProcessInput();
+        application->Update();
+        // GTK paces paint events to the display; drawing here lets the frame
+        // timer alone set the rate. Paint events still draw after exposes.
+        RenderFrame();
+        event.RequestMore();
+    }
+    event.Skip();
+}
+
+void RenderWindow::OnPaint(wxPaintEvent&)
+{
+    wxPaintDC context(canvas_);
+    RenderFrame();
+}
+
+void RenderWindow::OnMouse(wxMouseEvent& event)
+{
+    if (IsScreenSaverMode()) {
+        if (!FirstMouseEventPending && ApplicationExists())
+            Zobrel::Application::GetInstance()->Terminate();
+        FirstMouseEventPending = false;
+    }
+    event.Skip();
+    // The event goes on to the mouse device once the input system exists.
+}
+
+void RenderWindow::OnKey(wxKeyEvent& event)
+{
+    if (IsScreenSaverMode() && ApplicationExists())
+        Zobrel::Application::GetInstance()->Terminate();
+    event.Skip();
+    // The event goes on to the keyboard device once the input system exists.
+}
+
+void RenderWindow::OnJoystick(wxJoystickEvent& event)
+{
+    event.Skip();
+    // The event goes on to the joystick device once the input system exists.
+}
+
+void RenderWindow::OnClose(wxCloseEvent&)
+{
+    // Not skipped: the window stays open and the game decides what happens.
+    if (ApplicationExists())
+        Zobrel::Application::GetInstance()->OnWindowClose();
+}
+
+void RenderWindow::OnActivate(wxActivateEvent& event)
+{
+    event.Skip();
+    if (!ApplicationExists())
+        return;
+    Zobrel::Application* application = Zobrel::Application::GetInstance();
+    if (event.GetActive()) {
+        if (frame_->IsIconized())
+            return;
+        application->OnGainFocus();
+    } else {
+        application->OnLoseFocus();
+    }
+    frame_->KeepDisplayAwake(application->IsActive());
+}
+
+void RenderWindow::KeepFullScreen(wxEraseEvent& event)
+{
+    event.Skip();
+    if (frame_->IsFullScreen()) {
+        frame_->Raise();
+        frame_->Maximize();
+    }
+}
+
+} // namespace Zobrel::wxWidgets

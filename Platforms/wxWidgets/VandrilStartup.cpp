@@ -1,0 +1,202 @@
+#include "Platforms/wxWidgets/VandrilStartup.h"
+
+#include "Common/App/LuaProfiler.h"
+#include "Common/App/LuaState.h"
+#include "Common/App/PlayHaven.h"
+#include "Common/App/ScriptUtilities.h"
+#include "Common/App/Steam.h"
+#include "Common/Core/DebugOutput.h"
+#include "Common/Core/Fatal.h"
+#include "Common/Core/Paths.h"
+#include "Common/Core/Strings.h"
+#include "Common/Core/SubSystemSingleton.h"
+#include "Common/DirectX/DxCanvas.h"
+#include "Common/DirectX/DxRenderSystem.h"
+#include "Common/Render/FontSystem.h"
+#include "Common/Render/TextureManager.h"
+#include "Common/Sound/SoundSystem.h"
+#include "Common/Storage/BundleSystem.h"
+#include "Common/Storage/FileAttributes.h"
+#include "Common/Storage/FileOpenFlags.h"
+#include "Common/Storage/VarManager.h"
+#include "Platforms/wxWidgets/Application.h"
+#include "Platforms/wxWidgets/FileSystem.h"
+#include "Platforms/wxWidgets/LaunchMode.h"
+#include "Platforms/wxWidgets/ProfileSystem.h"
+#include "Platforms/wxWidgets/RenderWindow.h"
+#include "Platforms/wxWidgets/StartupTimeline.h"
+
+#include <wx/log.h>
+#include <wx/snglinst.h>
+
+#include <lua.hpp>
+
+#include <clocale>
+#include <strings.h>
+
+namespace Zobrel::wxWidgets {
+
+namespace {
+
+    // Deleted by shut-down only: a start that declines leaves it to the
+    // process end, when wxWidgets is gone and its destructor can no longer
+    // run. A lock left behind by a dead process counts as free.
+    wxSingleInstanceChecker* InstanceGuard = nullptr;
+    // The game's script state, from start-up to shut-down.
+    lua_State* ScriptState = nullptr;
+
+    // Keeps the guard either way; false only when another instance holds it.
+    // A guard that cannot be made counts as no other instance.
+    bool ClaimSingleInstance()
+    {
+        wxLogNull quiet;
+        InstanceGuard = new wxSingleInstanceChecker;
+        return !InstanceGuard->CreateDefault() || !InstanceGuard->IsAnotherRunning();
+    }
+
+    bool HasClassListArgument(int argc, char** argv)
+    {
+        for (int i = 0; i < argc; ++i) {
+            if (strcasecmp(argv[i], "-classlist") == 0)
+                return true;
+        }
+        return false;
+    }
+
+    void CreateSingletons()
+    {
+        SubSystemSingleton<PlayHaven>::Create();
+        SubSystemSingleton<Steam>::Create();
+        SubSystemSingleton<Zobrel::FileSystem, FileSystem>::Create();
+        SubSystemSingleton<BundleSystem>::Create();
+        SubSystemSingleton<Zobrel::ProfileSystem, ProfileSystem>::Create();
+        SubSystemSingleton<VarManager>::Create();
+        SubSystemSingleton<SoundSystem>::Create();
+        // The input system follows the sound system once input exists.
+        SubSystemSingleton<Zobrel::RenderSystem, RenderSystem>::Create();
+        SubSystemSingleton<Zobrel::RenderWindow, RenderWindow>::Create();
+        SubSystemSingleton<TextureManager>::Create();
+        SubSystemSingleton<FontSystem>::Create();
+        SubSystemSingleton<Zobrel::Application, Application>::Create();
+    }
+
+    // Not the reverse of creation: the render system goes before the window.
+    void DestroySingletons()
+    {
+        SubSystemSingleton<Zobrel::Application, Application>::Destroy();
+        SubSystemSingleton<FontSystem>::Destroy();
+        SubSystemSingleton<TextureManager>::Destroy();
+        SubSystemSingleton<Zobrel::RenderSystem, RenderSystem>::Destroy();
+        SubSystemSingleton<Zobrel::RenderWindow, RenderWindow>::Destroy();
+        SubSystemSingleton<SoundSystem>::Destroy();
+        SubSystemSingleton<VarManager>::Destroy();
+        SubSystemSingleton<Zobrel::ProfileSystem, ProfileSystem>::Destroy();
+        SubSystemSingleton<BundleSystem>::Destroy();
+        SubSystemSingleton<Zobrel::FileSystem, FileSystem>::Destroy();
+        SubSystemSingleton<Steam>::Destroy();
+        SubSystemSingleton<PlayHaven>::Destroy();
+    }
+
+    std::string BaseFolder()
+    {
+        Zobrel::FileSystem* files = Zobrel::FileSystem::GetInstance();
+        return IsScreenSaverMode() ? files->GetExecutableDirectory() : files->GetCurrentDirectory();
+    }
+
+    void MountPackageIfPresent(const std::string& baseFolder, const char* name)
+    {
+        const std::string path = ConcatPaths(baseFolder, name);
+        // A folder of that name counts too; mounting it then fails loudly.
+        if (Zobrel::FileSystem::GetInstance()->PathExists(path, FIND_FILE_DIRECTORY))
+            BundleSystem::GetInstance()->MountPackage(path, OPEN_READ);
+    }
+
+    // Later mounts are searched first: loose files win over "Patch.dat",
+    // which wins over "Contents.dat".
+    void MountGame(const std::string& baseFolder)
+    {
+        MountPackageIfPresent(baseFolder, "Contents.dat");
+        MountPackageIfPresent(baseFolder, "Patch.dat");
+        BundleSystem* bundles = BundleSystem::GetInstance();
+        bundles->MountDirectory(baseFolder);
+        bundles->SetBundlePathForWriting(baseFolder);
+    }
+
+    // The engine's script interface joins the state here once its bindings
+    // exist; until then scripts have the Lua libraries and the engine's own
+    // globals only.
+    void OpenScriptInterface(lua_State* L) { (void)L; }
+
+    void StartScriptHost(bool debuggerEnabled)
+    {
+        ScriptState = CreateLuaState(debuggerEnabled);
+        // The profiler's reports go where the script's Print goes.
+        OpenProfilerLibrary(ScriptState, &PrintScriptText, ScriptState);
+        lua_settop(ScriptState, 0);
+        OpenScriptInterface(ScriptState);
+    }
+
+} // namespace
+
+bool VandrilStartup(int argc, char** argv, int* exitStatus)
+{
+    int declinedStatus = EXIT_STATUS_OK;
+    if (!exitStatus)
+        exitStatus = &declinedStatus;
+    *exitStatus = EXIT_STATUS_OK;
+
+    SetDepthBufferEnabled(true);
+    std::setlocale(LC_NUMERIC, "C");
+
+    // Screen savers may run side by side (the preview and the real one).
+    if (!IsScreenSaverMode() && !ClaimSingleInstance()) {
+        wxLogError("One instance of application is already running.");
+        *exitStatus = EXIT_STATUS_ALREADY_RUNNING;
+        return false;
+    }
+    const bool classListMode = HasClassListArgument(argc, argv);
+
+    CreateSingletons();
+    MarkStartupTime("singletons");
+    if (classListMode) {
+        // The singletons stay alive; the program ends without shut-down.
+        WriteClassList();
+        return false;
+    }
+
+    MountGame(BaseFolder());
+    if (!BundleSystem::GetInstance()->PathExists("Main.lua", FIND_FILE))
+        PanicErrorString(__FILE__, __LINE__, Sprintf("Script \"%s\" not found", "Main.lua"));
+    FileAttributes::GetInstance()->LoadAll();
+    StartScriptHost(!BundleSystem::GetInstance()->PathExists("DisableLuaDebugger", FIND_FILE));
+
+    DebugPrint("Executing Lua script.\n");
+    RunScript(ScriptState, "Main.lua");
+    MarkStartupTime("script");
+    DebugPrint("Lua script finished.\n");
+    return true;
+}
+
+void RunScript(lua_State* L, const std::string& path)
+{
+    if (LoadScriptFile(L, path.c_str()) != 0)
+        PanicErrorString(__FILE__, __LINE__, Sprintf("Failed to load script: %s", lua_tostring(L, -1)));
+    // The debugger's protected call takes this place once the debugger
+    // client is part of the program.
+    if (lua_pcall(L, 0, LUA_MULTRET, 0) != 0)
+        PanicErrorString(__FILE__, __LINE__, Sprintf("Failed to run script: %s", lua_tostring(L, -1)));
+}
+
+int VandrilShutdown()
+{
+    delete InstanceGuard;
+    InstanceGuard = nullptr;
+    if (ScriptState) {
+        CloseLuaState(ScriptState);
+        ScriptState = nullptr;
+    }
+    DestroySingletons();
+    return 0;
+}
+
+} // namespace Zobrel::wxWidgets

@@ -1,0 +1,53 @@
+#include "Platforms/wxWidgets/wxRenderFrame.h"
+
+#include "Platforms/Direct3D8/X11Connection.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/scrnsaver.h>
+
+namespace Zobrel::wxWidgets {
+
+namespace {
+
+    // The server lifts a suspension when the connection that asked for it
+    // closes, so the suspending connection stays open for the process.
+    Display* GetX11Display()
+    {
+        static Display* display = Detail::OpenDisplay();
+        return display;
+    }
+
+    void SuspendScreenSaver(bool suspend)
+    {
+        Display* display = GetX11Display();
+        int eventBase = 0;
+        int errorBase = 0;
+        if (!display || !XScreenSaverQueryExtension(display, &eventBase, &errorBase))
+            return;
+        XScreenSaverSuspend(display, suspend ? True : False);
+        XFlush(display);
+    }
+
+} // namespace
+
+wxRenderFrame::wxRenderFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& position,
+                             const wxSize& size, long style, const wxString& name)
+    : wxFrame(parent, id, title, position, size, style, name)
+{
+}
+
+wxRenderFrame::~wxRenderFrame()
+{
+    KeepDisplayAwake(false);
+}
+
+void wxRenderFrame::KeepDisplayAwake(bool awake)
+{
+    // The server counts suspensions per client, so each change is made once.
+    if (awake == displayKeptAwake_)
+        return;
+    displayKeptAwake_ = awake;
+    SuspendScreenSaver(awake);
+}
+
+} // namespace Zobrel::wxWidgets

@@ -1,0 +1,185 @@
+#include "Platforms/wxWidgets/Application.h"
+
+#include "Common/App/ApplicationListener.h"
+#include "Common/Core/SubSystemSingleton.h"
+#include "Common/DirectX/DxCanvas.h"
+#include "Common/Animation/AnimationClasses.h"
+#include "Common/Objects/ObjectClasses.h"
+#include "Common/Render/TextureManager.h"
+#include "Common/Scene/Scene.h"
+#include "Common/Scene/SceneClasses.h"
+#include "Common/Scene/SceneServices.h"
+#include "Common/Sound/SoundSystem.h"
+#include "Common/Storage/BundleSystem.h"
+#include "Common/Storage/VarManager.h"
+#include "Platforms/Direct3D8/Direct3D8.h"
+#include "Platforms/wxWidgets/FileSystem.h"
+#include "Platforms/wxWidgets/RenderWindow.h"
+#include "Platforms/wxWidgets/wxRenderFrame.h"
+#include "tests/Common/App/FakeFrameClock.h"
+#include "tests/support/TempDir.h"
+
+#include "tests/Platforms/wxWidgets/GuiApplication.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/display.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+using namespace Zobrel;
+using VandrilTest::FakeFrameClock;
+
+class RecordingListener final : public ApplicationListener {
+public:
+    void OnUpdate(int milliseconds) override { updates.push_back(milliseconds); }
+    void OnClose() override { ++closes; }
+
+    std::vector<int> updates;
+    int closes = 0;
+};
+
+TEST(ApplicationDeathTest, FrameOperationsBeforeStartupAreFatal)
+{
+    wxWidgets::Application application;
+    EXPECT_DEATH(application.ProcessInput(), "Application is not initialized");
+    EXPECT_DEATH(application.Update(), "Application is not initialized");
+}
+
+// A GUI application object and the services a started application uses: the
+// file and bundle systems, variables, sound, textures and the render window
+// on the recording device.
+class ApplicationTest : public VandrilTest::GuiTest {
+protected:
+    void SetUp() override
+    {
+        VandrilTest::GuiTest::SetUp();
+        if (IsSkipped())
+            return;
+        RegisterObjectClasses();
+        RegisterAnimationClasses();
+        RegisterSceneClasses();
+        SelectDirect3DImplementation(Direct3DImplementation::Recording);
+        SubSystemSingleton<FileSystem, wxWidgets::FileSystem>::Create();
+        SubSystemSingleton<BundleSystem>::Create();
+        BundleSystem::GetInstance()->MountDirectory(game_.Path());
+        SubSystemSingleton<VarManager>::Create();
+        SubSystemSingleton<SoundSystem>::Create();
+        SubSystemSingleton<Zobrel::RenderWindow, wxWidgets::RenderWindow>::Create();
+        SubSystemSingleton<TextureManager>::Create();
+        VarManager* variables = VarManager::GetInstance();
+        variables->SetInteger("RenderWidth", 320);
+        variables->SetInteger("RenderHeight", 200);
+        variables->SetString("ProductName", "Application Test");
+    }
+
+    void TearDown() override
+    {
+        if (!VandrilTest::GuiApplication::IsStarted())
+            return;
+        Window()->GetFrame()->Destroy();
+        wxTheApp->Yield();
+        SubSystemSingleton<TextureManager>::Destroy();
+        SubSystemSingleton<Zobrel::RenderWindow, wxWidgets::RenderWindow>::Destroy();
+        SubSystemSingleton<SoundSystem>::Destroy();
+        SubSystemSingleton<VarManager>::Destroy();
+        SubSystemSingleton<BundleSystem>::Destroy();
+        SubSystemSingleton<FileSystem, wxWidgets::FileSystem>::Destroy();
+        wxWidgets::SetCurrentCanvas(nullptr);
+        SelectDirect3DImplementation(Direct3DImplementation::OpenGL);
+    }
+
+    static wxWidgets::RenderWindow* Window()
+    {
+        return static_cast<wxWidgets::RenderWindow*>(Zobrel::RenderWindow::GetInstance());
+    }
+
+    VandrilTest::TempDir game_;
+};
+
+TEST_F(ApplicationTest, StartupTitlesSizesAndShowsTheWindow)
+{
+    wxWidgets::Application application;
+    application.Startup();
+    EXPECT_TRUE(application.IsInitialized());
+    EXPECT_EQ("Application Test", Window()->GetFrame()->GetTitle());
+    EXPECT_TRUE(Window()->GetFrame()->IsShown());
+    EXPECT_EQ(IntVector2(320, 200), Window()->GetClientSize());
+    EXPECT_FLOAT_EQ(320.0f, application.windowVirtualExtent.maxs.x);
+    EXPECT_FLOAT_EQ(200.0f, application.windowVirtualExtent.maxs.y);
+}
+
+TEST_F(ApplicationTest, SetSizeGivesTheClientAreaAndCentresTheFrame)
+{
+    Window()->SetSize(800, 600, false);
+    wxTheApp->Yield();
+    EXPECT_EQ(IntVector2(800, 600), Window()->GetClientSize());
+    const wxRect screen = wxDisplay(0u).GetGeometry();
+    const wxRect frame = Window()->GetFrame()->GetRect();
+    EXPECT_NEAR(screen.x + screen.width / 2, frame.x + frame.width / 2, 1);
+    EXPECT_NEAR(screen.y + screen.height / 2, frame.y + frame.height / 2, 1);
+}
+
+TEST_F(ApplicationTest, UpdateClampsTheTickAndTellsTheListenerWhileActive)
+{
+    FakeFrameClock clock;
+    wxWidgets::Application application(clock);
+    application.Startup();
+    RecordingListener listener;
+    application.SetListener(&listener);
+
+    for (int microseconds : { 60'000, 20'000, 49'000, 50'000 }) {
+        clock.AdvanceMicroseconds(std::uint64_t(microseconds));
+        application.Update();
+    }
+    EXPECT_EQ((std::vector<int> { 49, 20, 49, 49 }), listener.updates);
+
+    // Lost focus: no tick; regained: ticking again, still clamped.
+    application.OnLoseFocus();
+    EXPECT_FALSE(application.IsActive());
+    clock.AdvanceMicroseconds(10'000);
+    application.Update();
+    application.OnGainFocus();
+    application.Update();
+    EXPECT_EQ((std::vector<int> { 49, 20, 49, 49, 10 }), listener.updates);
+
+    application.OnWindowClose();
+    EXPECT_EQ(1, listener.closes);
+    application.SetListener(nullptr);
+    application.OnWindowClose();
+    application.Update();
+    EXPECT_EQ(1, listener.closes);
+    EXPECT_EQ(5u, listener.updates.size());
+}
+
+TEST_F(ApplicationTest, LoadSkinReplacesTheSkinSceneAndRefusesOtherActors)
+{
+    game_.WriteFile("Skin.scene", VandrilTest::ReadWholeFile(VandrilTest::FixturePath("Scene/panel.scene")));
+    game_.WriteFile("Skins/Plain.scene", "\"Zobrel::Graphic\" {\n\tName \"NotAScene\"\n}\n");
+    wxWidgets::Application application;
+    application.Startup();
+    ASSERT_NE(nullptr, application.GetSkin());
+    EXPECT_EQ(application.GetSkin(), SceneServices::GetSkinScene());
+
+    application.LoadSkin("Skin.scene");
+    EXPECT_EQ("Root", application.GetSkin()->GetName());
+    EXPECT_EQ(application.GetSkin(), SceneServices::GetSkinScene());
+    EXPECT_DEATH(application.LoadSkin("Skins", "Plain.scene"), "Failed to load skin");
+}
+
+TEST_F(ApplicationTest, DestructionClearsTheSkinServiceBeforeTheScenesGo)
+{
+    {
+        wxWidgets::Application application;
+        application.Startup();
+        application.GetRootScene()->GetActors().Insert(0, new Scene);
+    }
+    EXPECT_EQ(nullptr, SceneServices::GetSkinScene());
+}
+
+} // namespace

@@ -1,0 +1,169 @@
+#include "ProgramDriver.h"
+
+#include "XvfbServer.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <utility>
+
+namespace VandrilTest {
+
+namespace {
+
+    constexpr milliseconds POLL_INTERVAL { 20 };
+
+    std::string ReadIfPresent(const std::string& path)
+    {
+        return std::filesystem::exists(path) ? ReadWholeFile(path) : std::string();
+    }
+
+    // The test's environment without Wayland and with `settings` in place of
+    // the variables of the same names.
+    std::vector<std::string> ChildEnvironment(const std::vector<std::pair<std::string, std::string>>& settings)
+    {
+        std::vector<std::string> environment;
+        for (char** entry = environ; *entry; ++entry) {
+            const std::string text = *entry;
+            const std::string name = text.substr(0, text.find('='));
+            bool replaced = name == "WAYLAND_DISPLAY";
+            for (const auto& setting : settings)
+                replaced = replaced || setting.first == name;
+            if (!replaced)
+                environment.push_back(text);
+        }
+        for (const auto& setting : settings)
+            environment.push_back(setting.first + "=" + setting.second);
+        return environment;
+    }
+
+} // namespace
+
+ProgramDriver::ProgramDriver(const XvfbServer& server)
+    : server_(server)
+{
+    root_.WriteFile("game/DisableLuaDebugger", "");
+    for (const char* folder : { "home/.local/share", "home/.config", "home/.cache", "logs" })
+        std::filesystem::create_directories(root_ / folder);
+}
+
+ProgramDriver::~ProgramDriver()
+{
+    Kill();
+}
+
+std::string ProgramDriver::DefaultProgram()
+{
+    return VANDRIL_PROGRAM;
+}
+
+void ProgramDriver::WriteGameFile(const std::string& relative, const std::string& bytes) const
+{
+    root_.WriteFile("game/" + relative, bytes);
+}
+
+std::string ProgramDriver::GamePath(const std::string& relative) const
+{
+    return root_ / ("game/" + relative);
+}
+
+std::string ProgramDriver::HomePath() const
+{
+    return root_ / "home";
+}
+
+void ProgramDriver::Start(const std::vector<std::string>& arguments, const std::string& program)
+{
+    if (pid_ > 0)
+        throw std::logic_error("the program is already running");
+    const std::string home = HomePath();
+    const std::vector<std::pair<std::string, std::string>> settings {
+        { "HOME", home },
+        { "XDG_DATA_HOME", home + "/.local/share" },
+        { "XDG_CONFIG_HOME", home + "/.config" },
+        { "XDG_CACHE_HOME", home + "/.cache" },
+        { "DISPLAY", server_.DisplayName() },
+        { "VANDRIL_NONINTERACTIVE", "1" },
+        { "VANDRIL_DEBUG_OUTPUT", root_ / "logs/debug.txt" },
+        { "LIBGL_ALWAYS_SOFTWARE", "1" },
+        // Crash reports of fatal runs stay with the run.
+        { "TMPDIR", root_ / "logs" },
+    };
+    // Everything the child needs is made before the fork: a test program may
+    // have threads, and the child must not allocate.
+    std::vector<std::string> environment = ChildEnvironment(settings);
+    std::vector<char*> envp;
+    for (std::string& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> argumentCopies { program };
+    argumentCopies.insert(argumentCopies.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& argument : argumentCopies)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    const std::string output = root_ / "logs/output.txt";
+    const std::string game = root_ / "game";
+
+    pid_ = fork();
+    if (pid_ != 0)
+        return;
+    const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0644);
+    if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0 || dup2(fd, STDERR_FILENO) < 0 || chdir(game.c_str()) != 0)
+        _exit(127);
+    execve(program.c_str(), argv.data(), envp.data());
+    _exit(127);
+}
+
+std::string ProgramDriver::Output() const
+{
+    return ReadIfPresent(root_ / "logs/output.txt") + ReadIfPresent(root_ / "logs/debug.txt");
+}
+
+bool ProgramDriver::WaitForOutput(const std::string& text, milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (Output().find(text) != std::string::npos)
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(POLL_INTERVAL);
+    }
+}
+
+std::optional<int> ProgramDriver::WaitForExit(milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (pid_ > 0) {
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;
+            if (WIFEXITED(status))
+                exitStatus_ = WEXITSTATUS(status);
+            break;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            Kill();
+            break;
+        }
+        std::this_thread::sleep_for(POLL_INTERVAL);
+    }
+    return exitStatus_;
+}
+
+void ProgramDriver::Kill()
+{
+    if (pid_ <= 0)
+        return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+}
+
+} // namespace VandrilTest

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "tests/support/TempDir.h"
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace VandrilTest {
+
+class XvfbServer;
+
+using std::chrono::milliseconds;
+
+// A run of the Vandril program in a folder of its own: the game's base folder
+// (the working directory, holding "DisableLuaDebugger"), its own HOME and XDG
+// folders, non-interactive, with its debug output and crash reports in files.
+// The driver waits for printed lines and for the exit, with timeouts; a run
+// still going when the driver goes is killed.
+class ProgramDriver {
+public:
+    static constexpr milliseconds DEFAULT_TIMEOUT { 20'000 };
+
+    explicit ProgramDriver(const XvfbServer& server);
+    ~ProgramDriver();
+    ProgramDriver(const ProgramDriver&) = delete;
+    ProgramDriver& operator=(const ProgramDriver&) = delete;
+
+    // The game's base folder holds "Main.lua" and the game's other files.
+    void WriteGameFile(const std::string& relative, const std::string& bytes) const;
+    std::string GamePath(const std::string& relative) const;
+    std::string HomePath() const;
+
+    // Starts `program` (by default the built Vandril) with `arguments`.
+    void Start(const std::vector<std::string>& arguments = {}, const std::string& program = DefaultProgram());
+    // Waits until stdout, stderr or the debug output holds `text`.
+    bool WaitForOutput(const std::string& text, milliseconds timeout = DEFAULT_TIMEOUT);
+    // The exit status, or nothing when the program did not end in time (it
+    // is then killed) or ended by a signal.
+    std::optional<int> WaitForExit(milliseconds timeout = DEFAULT_TIMEOUT);
+    // Everything the program printed so far, debug output last.
+    std::string Output() const;
+
+    // The program file built by this tree.
+    static std::string DefaultProgram();
+
+private:
+    void Kill();
+
+    const XvfbServer& server_;
+    TempDir root_;
+    pid_t pid_ = -1;
+    std::optional<int> exitStatus_;
+};
+
+} // namespace VandrilTest

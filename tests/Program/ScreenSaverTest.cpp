@@ -1,0 +1,91 @@
+#include "ProgramTestFixture.h"
+#include "Screenshot.h"
+
+#include <gmock/gmock.h>
+
+#include <filesystem>
+#include <thread>
+
+namespace {
+
+using testing::HasSubstr;
+using testing::Optional;
+using VandrilTest::FixturePath;
+using VandrilTest::milliseconds;
+
+// Runs the program as a screen saver: a copy named "Vandril.scr", with the
+// preview image "Vandril.png" beside it.
+class ScreenSaverTest : public VandrilTest::ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        namespace fs = std::filesystem;
+        const fs::path folder = saverFolder_.Path();
+        saver_ = (folder / "Vandril.scr").string();
+        std::error_code linkFailed;
+        fs::create_hard_link(VandrilTest::ProgramDriver::DefaultProgram(), saver_, linkFailed);
+        if (linkFailed)
+            fs::copy_file(VandrilTest::ProgramDriver::DefaultProgram(), saver_);
+        fs::copy_file(FixturePath("Program/PreviewImage.png"), folder / "Vandril.png");
+    }
+
+    Window CreateHostWindow(int width, int height)
+    {
+        Display* display = Server().Connection();
+        const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, unsigned(width),
+                                                  unsigned(height), 0, 0, WhitePixel(display, 0));
+        XMapWindow(display, window);
+        XSync(display, False);
+        return window;
+    }
+
+    // Polls until the host window shows the reference; the last difference
+    // when it never does.
+    std::string WaitForPicture(Window window, const std::string& reference, milliseconds timeout)
+    {
+        const VandrilTest::RgbaImage expected = VandrilTest::ReadPng(reference);
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        std::string difference;
+        do {
+            difference = VandrilTest::CompareWithReference(
+                VandrilTest::CaptureWindow(Server().Connection(), window), expected);
+            if (difference.empty())
+                return difference;
+            std::this_thread::sleep_for(milliseconds(50));
+        } while (std::chrono::steady_clock::now() < deadline);
+        return difference;
+    }
+
+    VandrilTest::TempDir saverFolder_;
+    std::string saver_;
+};
+
+TEST_F(ScreenSaverTest, OptionsRequestPrintsThatThereAreNone)
+{
+    Program().Start({ "/c:4711" }, saver_);
+    EXPECT_THAT(Program().WaitForExit(), Optional(0));
+    EXPECT_THAT(Program().Output(), HasSubstr("This screen saver has no options that you can set"));
+}
+
+TEST_F(ScreenSaverTest, PreviewDrawsTheStretchedImageUntilTheHostWindowGoes)
+{
+    const Window host = CreateHostWindow(160, 120);
+    Program().Start({ "/p", std::to_string(host) }, saver_);
+    EXPECT_EQ("", WaitForPicture(host, FixturePath("Program/PreviewStretched.png"), milliseconds(20'000)));
+
+    XDestroyWindow(Server().Connection(), host);
+    XSync(Server().Connection(), False);
+    EXPECT_THAT(Program().WaitForExit(), Optional(0));
+}
+
+TEST_F(ScreenSaverTest, PreviewOfAWindowThatDoesNotExistEndsAtOnce)
+{
+    const Window gone = CreateHostWindow(10, 10);
+    XDestroyWindow(Server().Connection(), gone);
+    XSync(Server().Connection(), False);
+    Program().Start({ "/p", std::to_string(gone) }, saver_);
+    EXPECT_THAT(Program().WaitForExit(), Optional(0));
+}
+
+} // namespace

@@ -1,0 +1,97 @@
+#include "Screenshot.h"
+
+#include <X11/Xutil.h>
+#include <png.h>
+
+#include <bit>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace VandrilTest {
+
+namespace {
+
+    std::uint8_t Channel(unsigned long pixel, unsigned long mask)
+    {
+        const int shift = std::countr_zero(mask);
+        const int bits = std::popcount(mask);
+        const unsigned long value = (pixel & mask) >> shift;
+        return std::uint8_t(bits >= 8 ? value >> (bits - 8) : value * 255 / ((1ul << bits) - 1));
+    }
+
+} // namespace
+
+RgbaImage CaptureWindow(Display* display, Window window)
+{
+    XWindowAttributes attributes {};
+    if (!XGetWindowAttributes(display, window, &attributes))
+        throw std::runtime_error("no such window");
+    XImage* image = XGetImage(display, window, 0, 0, unsigned(attributes.width), unsigned(attributes.height),
+                              AllPlanes, ZPixmap);
+    if (!image)
+        throw std::runtime_error("XGetImage failed");
+    RgbaImage shot { attributes.width, attributes.height, {} };
+    shot.pixels.reserve(std::size_t(shot.width) * std::size_t(shot.height) * 4);
+    for (int y = 0; y < shot.height; ++y) {
+        for (int x = 0; x < shot.width; ++x) {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            shot.pixels.push_back(Channel(pixel, attributes.visual->red_mask));
+            shot.pixels.push_back(Channel(pixel, attributes.visual->green_mask));
+            shot.pixels.push_back(Channel(pixel, attributes.visual->blue_mask));
+            shot.pixels.push_back(255);
+        }
+    }
+    XDestroyImage(image);
+    return shot;
+}
+
+RgbaImage ReadPng(const std::string& path)
+{
+    png_image png {};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&png, path.c_str()))
+        throw std::runtime_error("cannot read " + path);
+    png.format = PNG_FORMAT_RGBA;
+    RgbaImage image { int(png.width), int(png.height), std::vector<std::uint8_t>(PNG_IMAGE_SIZE(png)) };
+    if (!png_image_finish_read(&png, nullptr, image.pixels.data(), 0, nullptr))
+        throw std::runtime_error("cannot decode " + path);
+    return image;
+}
+
+void WritePng(const std::string& path, const RgbaImage& image)
+{
+    png_image png {};
+    png.version = PNG_IMAGE_VERSION;
+    png.width = png_uint_32(image.width);
+    png.height = png_uint_32(image.height);
+    png.format = PNG_FORMAT_RGBA;
+    if (!png_image_write_to_file(&png, path.c_str(), 0, image.pixels.data(), 0, nullptr))
+        throw std::runtime_error("cannot write " + path);
+}
+
+std::string CompareWithReference(const RgbaImage& shot, const RgbaImage& reference, int tolerance)
+{
+    if (shot.width != reference.width || shot.height != reference.height) {
+        return "size " + std::to_string(shot.width) + "x" + std::to_string(shot.height) + ", expected "
+            + std::to_string(reference.width) + "x" + std::to_string(reference.height);
+    }
+    int differing = 0;
+    std::string first;
+    for (std::size_t i = 0; i < shot.pixels.size(); i += 4) {
+        if (reference.pixels[i + 3] == 0)
+            continue;
+        for (std::size_t c = 0; c < 3; ++c) {
+            if (std::abs(int(shot.pixels[i + c]) - int(reference.pixels[i + c])) > tolerance) {
+                if (differing++ == 0) {
+                    const int pixel = int(i / 4);
+                    first = "first at (" + std::to_string(pixel % shot.width) + ", "
+                        + std::to_string(pixel / shot.width) + ")";
+                }
+                break;
+            }
+        }
+    }
+    return differing == 0 ? std::string() : std::to_string(differing) + " pixels differ, " + first;
+}
+
+} // namespace VandrilTest
