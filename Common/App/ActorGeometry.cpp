@@ -10,7 +10,7 @@ namespace Zobrel {
 
 namespace {
 
-    constexpr double DegreesPerRadian = 57.29577951308232;
+    constexpr double DEGREES_PER_RADIAN = 57.29577951308232;
 
     // The actor library sits above this one, so its kinds are known here by
     // their registered names only.
@@ -63,7 +63,7 @@ float CalcGraphicRelativeBasis(Graphic* graphic, Actor* reference, Vector2& posi
     const Vector2 xAxis = m.TransformVector(Vector2(1, 0)) - origin;
     const Vector2 yAxis = m.TransformVector(Vector2(0, 1)) - origin;
     scale = Vector2(xAxis.CalcLength(), yAxis.CalcLength());
-    return static_cast<float>(std::atan2(xAxis.y, xAxis.x) * DegreesPerRadian);
+    return static_cast<float>(std::atan2(xAxis.y, xAxis.x) * DEGREES_PER_RADIAN);
 }
 
 } // namespace Zobrel

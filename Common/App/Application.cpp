@@ -21,8 +21,8 @@ namespace Zobrel {
 
 namespace {
 
-    constexpr float StatisticsMargin = 3.0f;
-    constexpr float StatisticsTextSize = 14.0f;
+    constexpr float STATISTICS_MARGIN = 3.0f;
+    constexpr float STATISTICS_TEXT_SIZE = 14.0f;
 
     Vector2 ToVector(const IntVector2& size) { return Vector2(float(size.x), float(size.y)); }
 
@@ -83,7 +83,7 @@ void Application::Update()
 {
     CheckInitialized();
     // A long stall never moves the game on by more than one step.
-    lastTick_ = std::clamp(frameTimer_.Tick(), 0, MaxTickMilliseconds);
+    lastTick_ = std::clamp(frameTimer_.Tick(), 0, MAX_TICK_MILLISECONDS);
     rootScene_->SafeUpdate(lastTick_);
     Actor::DeleteKilledActors();
 
@@ -134,11 +134,11 @@ FrameStatistics Application::GatherStatistics() const
 void Application::DrawStatistics()
 {
     Aabb2 area = windowVirtualExtent;
-    area.Inflate(Vector2(-StatisticsMargin, -StatisticsMargin));
+    area.Inflate(Vector2(-STATISTICS_MARGIN, -STATISTICS_MARGIN));
     RenderSystem* renderSystem = RenderSystem::GetInstance();
     renderSystem->SetBlendFunc(BlendFactor_SrcAlpha, BlendFactor_InvSrcAlpha);
     renderSystem->DrawTextWithDefaultFont(area, WidenString(FormatFrameStatistics(GatherStatistics())), Color::White,
-                                          StatisticsTextSize, 0, 0, 0.0f);
+                                          STATISTICS_TEXT_SIZE, 0, 0, 0.0f);
 }
 
 void Application::OnGainFocus()

@@ -24,7 +24,7 @@ class Scene;
 // system; until then a frame runs without them.
 class Application {
 public:
-    static constexpr int MaxTickMilliseconds = 49;
+    static constexpr int MAX_TICK_MILLISECONDS = 49;
 
     // The platform's application; fatal while none exists.
     static Application* GetInstance();

@@ -22,7 +22,7 @@ FrameClock& GetSystemFrameClock();
 // the real time.
 class FrameTimer {
 public:
-    static constexpr int DefaultTargetRate = 100;
+    static constexpr int DEFAULT_TARGET_RATE = 100;
 
     explicit FrameTimer(FrameClock& clock = GetSystemFrameClock());
 
@@ -44,7 +44,7 @@ private:
     int frameCount_ = 0;
     int framesPerSecond_ = 0;
     std::uint64_t frameStart_ = 0;
-    int targetRate_ = DefaultTargetRate;
+    int targetRate_ = DEFAULT_TARGET_RATE;
     bool hasFrameStart_ = false;
 };
 

@@ -35,9 +35,9 @@ namespace {
         Record* record = nullptr;
     };
 
-    constexpr const char* RecordTable = "prof_table";
-    constexpr size_t KeySize = 255;
-    constexpr size_t ReportBufferSize = 16 * 1024;
+    constexpr const char* RECORD_TABLE = "prof_table";
+    constexpr size_t KEY_SIZE = 255;
+    constexpr size_t REPORT_BUFFER_SIZE = 16 * 1024;
 
     struct Profiler {
         int nesting = 0;
@@ -59,15 +59,15 @@ namespace {
     // "source.line:name", built on every call, so in place. Over-long keys
     // lose the end of the source, then the end of the name, so a function
     // always gets the same key.
-    std::string_view FunctionKey(const lua_Debug& info, char (&key)[KeySize])
+    std::string_view FunctionKey(const lua_Debug& info, char (&key)[KEY_SIZE])
     {
         const char* source = info.source ? info.source : "(null)";
         const char* name = info.name ? info.name : "(null)";
-        const int length = std::snprintf(key, KeySize, "%s.%d:%s", source, info.linedefined, name);
-        if (length >= 0 && static_cast<size_t>(length) < KeySize)
+        const int length = std::snprintf(key, KEY_SIZE, "%s.%d:%s", source, info.linedefined, name);
+        if (length >= 0 && static_cast<size_t>(length) < KEY_SIZE)
             return std::string_view(key, static_cast<size_t>(length));
         const std::string suffix = "." + std::to_string(info.linedefined) + ":" + name;
-        const size_t room = KeySize - 1;
+        const size_t room = KEY_SIZE - 1;
         const std::string cut = suffix.size() >= room ? suffix.substr(0, room)
                                                       : std::string(source).substr(0, room - suffix.size()) + suffix;
         std::memcpy(key, cut.data(), cut.size());
@@ -93,7 +93,7 @@ namespace {
     void Enter(lua_State* L, lua_Debug* info, std::int64_t now)
     {
         lua_getinfo(L, "nS", info);
-        char key[KeySize];
+        char key[KEY_SIZE];
         Record* record = FindOrCreateRecord(L, FunctionKey(*info, key));
         ++record->calls;
         State.current->childStartTicks = static_cast<std::int32_t>(now);
@@ -139,7 +139,7 @@ namespace {
     void Hook(lua_State* L, lua_Debug* info)
     {
         const std::int64_t now = Now();
-        lua_getfield(L, LUA_REGISTRYINDEX, RecordTable);
+        lua_getfield(L, LUA_REGISTRYINDEX, RECORD_TABLE);
         switch (info->event) {
         case LUA_HOOKCALL:
             Enter(L, info, now);
@@ -207,7 +207,7 @@ namespace {
     std::vector<ReportRow> CollectRows(lua_State* L)
     {
         std::vector<ReportRow> rows;
-        lua_getfield(L, LUA_REGISTRYINDEX, RecordTable);
+        lua_getfield(L, LUA_REGISTRYINDEX, RECORD_TABLE);
         if (!lua_istable(L, -1)) {
             lua_pop(L, 1);
             return rows;
@@ -267,7 +267,7 @@ int OpenProfilerLibrary(lua_State* L, ProfilerOutput output, void* user)
     State.user = user;
     luaL_register(L, "profiler", Functions);
     lua_newtable(L);
-    lua_setfield(L, LUA_REGISTRYINDEX, RecordTable);
+    lua_setfield(L, LUA_REGISTRYINDEX, RECORD_TABLE);
     return 1;
 }
 
@@ -279,10 +279,10 @@ void SetProfilerClock(ProfilerCounter counter, std::uint64_t frequency)
 
 void ProfilerPrintf(const char* format, ...)
 {
-    std::unique_ptr<char[]> buffer(new char[ReportBufferSize]);
+    std::unique_ptr<char[]> buffer(new char[REPORT_BUFFER_SIZE]);
     va_list arguments;
     va_start(arguments, format);
-    std::vsnprintf(buffer.get(), ReportBufferSize, format, arguments);
+    std::vsnprintf(buffer.get(), REPORT_BUFFER_SIZE, format, arguments);
     va_end(arguments);
     if (State.output)
         State.output(State.user, buffer.get());

@@ -18,8 +18,8 @@ namespace Zobrel {
 
 namespace {
 
-    constexpr int ReadBufferSize = 32768;
-    constexpr int ReadFlags = OPEN_READ | OPEN_THROUGH;
+    constexpr int READ_BUFFER_SIZE = 32768;
+    constexpr int READ_FLAGS = OPEN_READ | OPEN_THROUGH;
 
     // _LOADED[name] holds this while the module's chunk runs.
     const char LoadingSentinel = 0;
@@ -33,7 +33,7 @@ namespace {
     const char* ReadChunk(lua_State*, void* data, size_t* size)
     {
         ChunkReader& reader = *static_cast<ChunkReader*>(data);
-        const int count = BundleSystem::GetInstance()->ReadFile(reader.file, reader.buffer, ReadBufferSize);
+        const int count = BundleSystem::GetInstance()->ReadFile(reader.file, reader.buffer, READ_BUFFER_SIZE);
         if (count < 0)
             reader.failed = true;
         if (count <= 0) {
@@ -47,7 +47,7 @@ namespace {
     bool CanOpen(const std::string& path)
     {
         BundleSystem* bundles = BundleSystem::GetInstance();
-        FileHandle* file = bundles->OpenFile(path, ReadFlags);
+        FileHandle* file = bundles->OpenFile(path, READ_FLAGS);
         if (!file)
             return false;
         bundles->CloseFile(file);
@@ -210,12 +210,12 @@ int LoadScriptFile(lua_State* L, const char* path)
         return LUA_ERRFILE;
     }
     BundleSystem* bundles = BundleSystem::GetInstance();
-    FileHandle* file = bundles->OpenFile(path, ReadFlags);
+    FileHandle* file = bundles->OpenFile(path, READ_FLAGS);
     if (!file) {
         PushLoadError(L, "Failed to open file %s", path);
         return LUA_ERRFILE;
     }
-    std::unique_ptr<char[]> buffer(new (std::nothrow) char[ReadBufferSize]);
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[READ_BUFFER_SIZE]);
     if (!buffer) {
         bundles->CloseFile(file);
         lua_pushliteral(L, "Failed to allocate memory for file buffer");

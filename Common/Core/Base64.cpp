@@ -4,16 +4,16 @@ namespace Zobrel {
 
 namespace {
 
-    constexpr char Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    constexpr char ALPHABET[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 } // namespace
 
 void Base64EncodeBlock(const unsigned char input[3], int count, char output[4])
 {
-    output[0] = Alphabet[input[0] >> 2];
-    output[1] = Alphabet[((input[0] & 0x03) << 4) | (input[1] >> 4)];
-    output[2] = count > 1 ? Alphabet[((input[1] & 0x0F) << 2) | (input[2] >> 6)] : '=';
-    output[3] = count > 2 ? Alphabet[input[2] & 0x3F] : '=';
+    output[0] = ALPHABET[input[0] >> 2];
+    output[1] = ALPHABET[((input[0] & 0x03) << 4) | (input[1] >> 4)];
+    output[2] = count > 1 ? ALPHABET[((input[1] & 0x0F) << 2) | (input[2] >> 6)] : '=';
+    output[3] = count > 2 ? ALPHABET[input[2] & 0x3F] : '=';
 }
 
 void Base64DecodeBlock(const unsigned char sixBits[4], unsigned char output[3])

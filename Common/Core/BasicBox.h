@@ -19,13 +19,13 @@ struct BoxAxis {
     T& min;
     T& max;
 
-    static constexpr bool Inclusive = !std::is_floating_point_v<Value>;
-    static constexpr Value EmptyGap = Inclusive ? Value(1) : Value(0.1);
+    static constexpr bool INCLUSIVE = !std::is_floating_point_v<Value>;
+    static constexpr Value EMPTY_GAP = INCLUSIVE ? Value(1) : Value(0.1);
 
     bool IsEmpty() const { return min > max; }
     Value GetWidth() const
     {
-        if constexpr (Inclusive)
+        if constexpr (INCLUSIVE)
             return IsEmpty() ? Value(0) : max - min + 1;
         else
             return max > min ? max - min : Value(0);
@@ -34,7 +34,7 @@ struct BoxAxis {
     {
         if (IsEmpty())
             return min;
-        if constexpr (Inclusive)
+        if constexpr (INCLUSIVE)
             return (min + max) / 2;
         else
             return (min + max) * Value(0.5);
@@ -42,7 +42,7 @@ struct BoxAxis {
     void MakeEmptyAt(Value value)
     {
         min = value;
-        max = value - EmptyGap;
+        max = value - EMPTY_GAP;
     }
 
     void IncludePoint(Value p)

@@ -7,7 +7,7 @@ namespace Zobrel {
 
 namespace {
 
-    constexpr std::uint64_t CounterFrequency = 10'000'000;
+    constexpr std::uint64_t COUNTER_FREQUENCY = 10'000'000;
 
     timespec MonotonicNow()
     {
@@ -21,13 +21,13 @@ namespace {
 std::uint64_t GetPerformanceCounter()
 {
     const timespec now = MonotonicNow();
-    return static_cast<std::uint64_t>(now.tv_sec) * CounterFrequency
-        + static_cast<std::uint64_t>(now.tv_nsec) / (1'000'000'000 / CounterFrequency);
+    return static_cast<std::uint64_t>(now.tv_sec) * COUNTER_FREQUENCY
+        + static_cast<std::uint64_t>(now.tv_nsec) / (1'000'000'000 / COUNTER_FREQUENCY);
 }
 
 std::uint64_t GetPerformanceFrequency()
 {
-    return CounterFrequency;
+    return COUNTER_FREQUENCY;
 }
 
 std::uint32_t GetTickCount()

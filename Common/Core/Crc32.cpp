@@ -9,7 +9,7 @@ namespace Zobrel {
 
 namespace {
 
-    constexpr std::uint32_t Polynomial = 0xEDB88320;
+    constexpr std::uint32_t POLYNOMIAL = 0xEDB88320;
 
     constexpr std::array<std::uint32_t, 256> BuildTable()
     {
@@ -17,16 +17,16 @@ namespace {
         for (std::uint32_t i = 0; i < 256; ++i) {
             std::uint32_t c = i;
             for (int round = 0; round < 8; ++round)
-                c = (c & 1) ? (c >> 1) ^ Polynomial : c >> 1;
+                c = (c & 1) ? (c >> 1) ^ POLYNOMIAL : c >> 1;
             table[i] = c;
         }
         return table;
     }
 
     // Built by the compiler, so every thread may read it from the start.
-    constexpr std::array<std::uint32_t, 256> Table = BuildTable();
+    constexpr std::array<std::uint32_t, 256> TABLE = BuildTable();
 
-    std::uint32_t Step(std::uint32_t c, unsigned char byte) { return (c >> 8) ^ Table[(c ^ byte) & 0xFF]; }
+    std::uint32_t Step(std::uint32_t c, unsigned char byte) { return (c >> 8) ^ TABLE[(c ^ byte) & 0xFF]; }
 
 } // namespace
 

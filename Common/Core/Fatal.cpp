@@ -14,8 +14,8 @@ std::atomic<bool> FatalErrorRaised { false };
 
 namespace {
 
-    constexpr int PanicBufferSize = 512;
-    char PanicBuffer[PanicBufferSize];
+    constexpr int PANIC_BUFFER_SIZE = 512;
+    char PanicBuffer[PANIC_BUFFER_SIZE];
 
     // The thread that reports the fatal error; the id of no thread until one
     // fails.
@@ -83,9 +83,9 @@ void PanicErrorString(const char* file, int line, const std::string& text)
 void ReportPanic(const char* file, int line, const char* text)
 {
     if (text[0] == '<' && text[1] != '\0')
-        FormatToBuffer(PanicBufferSize, PanicBuffer, "%s", text + 1);
+        FormatToBuffer(PANIC_BUFFER_SIZE, PanicBuffer, "%s", text + 1);
     else
-        FormatToBuffer(PanicBufferSize, PanicBuffer, "Panic error in file \"%s\", line %d:\n  %s", file, line, text);
+        FormatToBuffer(PANIC_BUFFER_SIZE, PanicBuffer, "Panic error in file \"%s\", line %d:\n  %s", file, line, text);
     DebugPrint(PanicBuffer);
     DebugPrint("\n");
 }

@@ -14,12 +14,12 @@ namespace {
     // Brings the angle into (-pi, pi].
     float WrapAngle(float angle)
     {
-        if (angle > TwoPi)
-            angle -= std::trunc(angle * 0.15915494f) * TwoPi;
+        if (angle > TWO_PI)
+            angle -= std::trunc(angle * 0.15915494f) * TWO_PI;
         if (angle < 0.0f)
-            angle = TwoPi - std::trunc(angle * 0.15915494f) * TwoPi + angle;
-        if (angle > Pi)
-            angle -= TwoPi;
+            angle = TWO_PI - std::trunc(angle * 0.15915494f) * TWO_PI + angle;
+        if (angle > PI)
+            angle -= TWO_PI;
         return angle;
     }
 
@@ -32,9 +32,9 @@ float FastSinCos(float angle, float* cosOut, bool precise)
         return 0.0f;
     }
     const float sinArgument = WrapAngle(angle);
-    float cosArgument = sinArgument + HalfPi;
-    if (cosArgument > Pi)
-        cosArgument -= TwoPi;
+    float cosArgument = sinArgument + HALF_PI;
+    if (cosArgument > PI)
+        cosArgument -= TWO_PI;
     float sine = Parabola(sinArgument);
     float cosine = Parabola(cosArgument);
     if (precise) {

@@ -4,9 +4,9 @@
 
 namespace Zobrel {
 
-constexpr float Pi = 3.1415927f;
-constexpr float TwoPi = 6.2831855f;
-constexpr float HalfPi = 1.5707964f;
+constexpr float PI = 3.1415927f;
+constexpr float TWO_PI = 6.2831855f;
+constexpr float HALF_PI = 1.5707964f;
 
 inline float Floor(float x) { return std::floor(x); }
 inline float Ceil(float x) { return std::ceil(x); }

@@ -22,23 +22,23 @@ namespace Detail {
 
 namespace {
 
-    constexpr int StaticAttemptSize = 1024;
-    constexpr int HeapAttemptSize = 4092;
-    constexpr int LastAttemptSize = 16384;
+    constexpr int STATIC_ATTEMPT_SIZE = 1024;
+    constexpr int HEAP_ATTEMPT_SIZE = 4092;
+    constexpr int LAST_ATTEMPT_SIZE = 16384;
 
     // Fatal messages may be formatted on the texture preloading thread, so
     // every thread formats into buffers of its own.
-    thread_local char SprintfBuffer[StaticAttemptSize];
+    thread_local char SprintfBuffer[STATIC_ATTEMPT_SIZE];
     thread_local char IntBuffer[16];
     thread_local char UIntBuffer[16];
     thread_local char FloatBuffer[64];
 
     bool HeapAttempt(std::string& out, const char* format, va_list args)
     {
-        std::unique_ptr<char[]> buffer(new (std::nothrow) char[HeapAttemptSize]);
+        std::unique_ptr<char[]> buffer(new (std::nothrow) char[HEAP_ATTEMPT_SIZE]);
         if (!buffer)
             return true; // out of memory: the result stays empty
-        const int length = VFormatToBuffer(HeapAttemptSize, buffer.get(), format, args);
+        const int length = VFormatToBuffer(HEAP_ATTEMPT_SIZE, buffer.get(), format, args);
         if (length < 0)
             return false;
         out.assign(buffer.get(), length);
@@ -90,7 +90,7 @@ std::string VSprintf(const char* format, va_list args)
     va_list attempt;
 
     va_copy(attempt, args);
-    int length = VFormatToBuffer(StaticAttemptSize, SprintfBuffer, format, attempt);
+    int length = VFormatToBuffer(STATIC_ATTEMPT_SIZE, SprintfBuffer, format, attempt);
     va_end(attempt);
     if (length >= 0) {
         result.assign(SprintfBuffer, length);
@@ -104,7 +104,7 @@ std::string VSprintf(const char* format, va_list args)
         return result;
 
     va_copy(attempt, args);
-    length = VSprintfToString(result, LastAttemptSize, format, attempt);
+    length = VSprintfToString(result, LAST_ATTEMPT_SIZE, format, attempt);
     va_end(attempt);
     if (length < 0)
         PanicError(__FILE__, __LINE__, "Zobrel::Sprintf(): resulting string is too long");

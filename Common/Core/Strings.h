@@ -63,7 +63,7 @@ bool IsEmptyString(const char* text);
 
 // ---- Search ------------------------------------------------------------
 
-constexpr int StringEnd = -1; // "from the end" for the backward searches
+constexpr int STRING_END = -1; // "from the end" for the backward searches
 
 int StringFind(const std::string& text, char pattern, int from = 0);
 int StringFind(const std::string& text, const std::string& pattern, int from = 0);
@@ -73,22 +73,22 @@ int StringFind(const char* text, const char* pattern, int from = 0);
 int StringFind(const std::string& text, const std::string& pattern, int from, int to);
 int StringFind(const std::string& text, char pattern, int from, int to);
 
-int StringFindLast(const std::string& text, char pattern, int from = StringEnd);
-int StringFindLast(const std::string& text, const std::string& pattern, int from = StringEnd);
-int StringFindLast(const std::string& text, const char* pattern, int from = StringEnd); // null: min(from, length)
-int StringFindLast(const char* text, char pattern, int from = StringEnd);
-int StringFindLast(const char* text, const char* pattern, int from = StringEnd);
+int StringFindLast(const std::string& text, char pattern, int from = STRING_END);
+int StringFindLast(const std::string& text, const std::string& pattern, int from = STRING_END);
+int StringFindLast(const std::string& text, const char* pattern, int from = STRING_END); // null: min(from, length)
+int StringFindLast(const char* text, char pattern, int from = STRING_END);
+int StringFindLast(const char* text, const char* pattern, int from = STRING_END);
 int StringFindLast(const std::string& text, const std::string& pattern, int from, int to);
 int StringFindLast(const std::string& text, char pattern, int from, int to);
 
 int StringFindFirstOf(const std::string& text, const std::string& set, int from = 0);
 int StringFindFirstOf(const char* text, const char* set, int from = 0);
 int StringFindFirstOf(const std::string& text, const std::string& set, int from, int to);
-int StringFindLastOf(const std::string& text, const std::string& set, int from = StringEnd);
-int StringFindLastOf(const char* text, const char* set, int from = StringEnd);
+int StringFindLastOf(const std::string& text, const std::string& set, int from = STRING_END);
+int StringFindLastOf(const char* text, const char* set, int from = STRING_END);
 int StringFindLastOf(const std::string& text, const std::string& set, int from, int to);
 int StringFindFirstNotOf(const std::string& text, const std::string& set, int from = 0);
-int StringFindLastNotOf(const std::string& text, const std::string& set, int from = StringEnd);
+int StringFindLastNotOf(const std::string& text, const std::string& set, int from = STRING_END);
 
 // ---- Substrings, case and trimming -------------------------------------
 

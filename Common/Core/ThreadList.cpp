@@ -45,7 +45,7 @@ void ThreadList::AddToList(std::uint32_t threadId, std::uint32_t value)
     SpinLockGuard guard(&lock_);
     if (FindEntry(threadId))
         PanicError(__FILE__, __LINE__, "Zobrel::Detail::ThreadList.AddToList(): threadId is duplicated");
-    if (count_ >= Capacity)
+    if (count_ >= CAPACITY)
         PanicError(__FILE__, __LINE__, "Zobrel::Detail::ThreadList.AddToList(): too many threads in list");
     Entry* free = entries_;
     while (free->value != 0)

@@ -10,8 +10,8 @@ namespace Zobrel::Detail {
 // threads. Every operation takes the list's spin lock; misuse is fatal.
 class ThreadList {
 public:
-    static constexpr int Capacity = 64;
-    static constexpr int BucketCount = 32;
+    static constexpr int CAPACITY = 64;
+    static constexpr int BUCKET_COUNT = 32;
 
     static ThreadList* GetInstance();
 
@@ -33,8 +33,8 @@ private:
     Entry* FindEntry(std::uint32_t threadId);
 
     int count_ = 0;
-    Entry entries_[Capacity] {};
-    Entry* buckets_[BucketCount] {};
+    Entry entries_[CAPACITY] {};
+    Entry* buckets_[BUCKET_COUNT] {};
     SpinLock::Byte lock_ { 0 };
 };
 

@@ -27,12 +27,12 @@ namespace Zobrel::wxWidgets {
 
 namespace {
 
-constexpr DWORD kPlainFormat = D3DFVF_XYZ | D3DFVF_DIFFUSE;
-constexpr DWORD kTexturedFormat = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1;
-constexpr DWORD kTwoTextureFormat = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX2;
-constexpr int kMaxPageMeshVertices = 2500;
-constexpr int kMaxFanVertices = 100;
-constexpr float kTwoPi = 6.2831855f;
+constexpr DWORD PLAIN_FORMAT = D3DFVF_XYZ | D3DFVF_DIFFUSE;
+constexpr DWORD TEXTURED_FORMAT = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+constexpr DWORD TWO_TEXTURE_FORMAT = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX2;
+constexpr int MAX_PAGE_MESH_VERTICES = 2500;
+constexpr int MAX_FAN_VERTICES = 100;
+constexpr float TWO_PI = 6.2831855f;
 
 struct PlainVertex {
     float x, y, z;
@@ -114,7 +114,7 @@ void AppendRim(std::vector<PlainVertex>& vertices, const Vector2& center, float 
 {
     for (int i = 0; i <= segments; ++i) {
         Vector2 offset;
-        offset.SetPolar(radius, kTwoPi * static_cast<float>(i % segments) / static_cast<float>(segments));
+        offset.SetPolar(radius, TWO_PI * static_cast<float>(i % segments) / static_cast<float>(segments));
         const Vector2 point = center + offset;
         vertices.push_back({point.x, point.y, depth, color});
     }
@@ -210,7 +210,7 @@ void RenderSystem::Draw(const char* operation, D3DPRIMITIVETYPE type, UINT primi
 void RenderSystem::DrawPlain(const char* operation, D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices)
 {
     UnbindStage(0);
-    SetFVF(kPlainFormat);
+    SetFVF(PLAIN_FORMAT);
     Draw(operation, type, primitiveCount, vertices, sizeof(PlainVertex));
 }
 
@@ -218,7 +218,7 @@ void RenderSystem::DrawTexturedFan(const char* operation, Texture* texture, int 
 {
     SetCurrentTexture(texture, 0);
     ApplyTextureCombineMode(combineMode);
-    SetFVF(kTexturedFormat);
+    SetFVF(TEXTURED_FORMAT);
     Draw(operation, D3DPT_TRIANGLEFAN, 2, vertices, sizeof(TexturedVertex));
     ApplyTextureCombineMode(TextureCombine_Modulate);
 }
@@ -665,20 +665,20 @@ void RenderSystem::DrawMaskedTriangleFans2d(Texture* content, Texture* mask, con
                                             const Vector2* texCoords, const Vector2* maskTexCoords, int vertexCount,
                                             Color color)
 {
-    if (vertexCount > kMaxFanVertices)
+    if (vertexCount > MAX_FAN_VERTICES)
         PanicErrorString(__FILE__, __LINE__,
-                         Sprintf("A masked triangle fan holds at most %d vertices, not %d", kMaxFanVertices,
+                         Sprintf("A masked triangle fan holds at most %d vertices, not %d", MAX_FAN_VERTICES,
                                  vertexCount));
     if (vertexCount < 3)
         return;
-    TwoTextureVertex vertices[kMaxFanVertices];
+    TwoTextureVertex vertices[MAX_FAN_VERTICES];
     for (int k = 0; k < vertexCount; ++k)
         vertices[k] = {positions[k].x, positions[k].y, vertexDepth_, color, texCoords[k].x, texCoords[k].y,
                        maskTexCoords[k].x, maskTexCoords[k].y};
     SetCurrentTexture(content, 0);
     SetCurrentTexture(mask, 1);
     ApplyTextureCombineMode(TextureCombine_ModulateSecond);
-    SetFVF(kTwoTextureFormat);
+    SetFVF(TWO_TEXTURE_FORMAT);
     Draw("DrawMaskedTriangleFans2d", D3DPT_TRIANGLEFAN, vertexCount - 2, vertices, sizeof(TwoTextureVertex));
     UnbindStage(1);
     ApplyTextureCombineMode(TextureCombine_Modulate);
@@ -689,12 +689,12 @@ void RenderSystem::DrawTurnablePageMesh(Texture* front, Texture* back, const Vec
                                         int indexCount, float depthDivisor, const Vector2& shadowOffset,
                                         float shadowDepth, Color shadowColor, int gridRowLength)
 {
-    if (indexCount > kMaxPageMeshVertices)
+    if (indexCount > MAX_PAGE_MESH_VERTICES)
         PanicErrorString(__FILE__, __LINE__,
-                         Sprintf("A page mesh holds at most %d vertices, not %d", kMaxPageMeshVertices, indexCount));
+                         Sprintf("A page mesh holds at most %d vertices, not %d", MAX_PAGE_MESH_VERTICES, indexCount));
     if (indexCount < 3)
         return;
-    static PageVertex vertices[kMaxPageMeshVertices];
+    static PageVertex vertices[MAX_PAGE_MESH_VERTICES];
     const UINT triangles = static_cast<UINT>(indexCount - 2);
 
     ApplyTextureCombineMode(TextureCombine_Modulate);
@@ -709,7 +709,7 @@ void RenderSystem::DrawTurnablePageMesh(Texture* front, Texture* back, const Vec
     }
     const char* operation = "DrawTurnablePageMesh";
     SetCurrentTexture(front, 0);
-    SetFVF(kTexturedFormat);
+    SetFVF(TEXTURED_FORMAT);
     CheckOperation(operation,
                    Device()->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, triangles, vertices, sizeof(PageVertex)));
 
@@ -736,7 +736,7 @@ void RenderSystem::DrawTurnablePageMesh(Texture* front, Texture* back, const Vec
     }
     // The three draws of a page count as one.
     UnbindStage(0);
-    SetFVF(kTexturedFormat);
+    SetFVF(TEXTURED_FORMAT);
     Draw("DrawTurnablePageMesh", D3DPT_TRIANGLESTRIP, triangles, vertices, sizeof(PageVertex));
 
     EnableDepthTest(false);

@@ -11,9 +11,9 @@
 namespace Zobrel::wxWidgets {
 namespace {
 
-constexpr int kCreateAttempts = 4;
-constexpr int kDrainPercent = 25;
-constexpr int kSmallestRenderTarget = 256;
+constexpr int CREATE_ATTEMPTS = 4;
+constexpr int DRAIN_PERCENT = 25;
+constexpr int SMALLEST_RENDER_TARGET = 256;
 
 int NextPowerOfTwo(int value)
 {
@@ -126,7 +126,7 @@ void PlainTexture::Upload(const MemoryTexture& source, int flags)
 
 void PlainTexture::CreateDeviceTexture(const MemoryTexture& source, UINT levels, bool buildChain)
 {
-    for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
+    for (int attempt = 0; attempt < CREATE_ATTEMPTS; ++attempt) {
         const HRESULT result = D3DXCreateTexture(GetCurrentDevice(), UINT(textureWidth_), UINT(textureHeight_),
                                                  levels, 0, GetD3DFormat(format_), D3DPOOL_MANAGED, &texture_);
         if (SUCCEEDED(result)) {
@@ -143,7 +143,7 @@ void PlainTexture::CreateDeviceTexture(const MemoryTexture& source, UINT levels,
         texture_ = nullptr;
         if (!IsOutOfMemory(result))
             PanicError(__FILE__, __LINE__, "Failed to create Direct3D texture: unknown error");
-        TextureManager::GetInstance().Drain(kDrainPercent);
+        TextureManager::GetInstance().Drain(DRAIN_PERCENT);
     }
     PanicError(__FILE__, __LINE__, "Failed to create Direct3D texture: not enough memory");
 }
@@ -189,7 +189,7 @@ void* RenderTargetTexture::GetSystemHandle()
 {
     if (texture_)
         return texture_;
-    for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
+    for (int attempt = 0; attempt < CREATE_ATTEMPTS; ++attempt) {
         const HRESULT result = D3DXCreateTexture(GetCurrentDevice(), UINT(textureWidth_), UINT(textureHeight_), 1,
                                                  D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture_);
         if (SUCCEEDED(result))
@@ -198,9 +198,9 @@ void* RenderTargetTexture::GetSystemHandle()
         if (!IsOutOfMemory(result))
             PanicError(__FILE__, __LINE__, "Failed to create Direct3D texture: unknown error");
         // Short of video memory: lower the resolution and free cached images.
-        width_ = textureWidth_ = std::max(textureWidth_ / 2, kSmallestRenderTarget);
-        height_ = textureHeight_ = std::max(textureHeight_ / 2, kSmallestRenderTarget);
-        TextureManager::GetInstance().Drain(kDrainPercent);
+        width_ = textureWidth_ = std::max(textureWidth_ / 2, SMALLEST_RENDER_TARGET);
+        height_ = textureHeight_ = std::max(textureHeight_ / 2, SMALLEST_RENDER_TARGET);
+        TextureManager::GetInstance().Drain(DRAIN_PERCENT);
     }
     PanicError(__FILE__, __LINE__, "Failed to create Direct3D texture: not enough memory");
 }

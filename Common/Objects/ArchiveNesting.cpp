@@ -8,7 +8,7 @@ namespace Zobrel {
 void ArchiveNesting::TooDeep() const
 {
     PanicErrorString(__FILE__, __LINE__,
-        Sprintf("Archive \"%s\" nests structures and collections more than %d deep", sourceName_.c_str(), MaxDepth));
+        Sprintf("Archive \"%s\" nests structures and collections more than %d deep", sourceName_.c_str(), MAX_DEPTH));
 }
 
 } // namespace Zobrel

@@ -6,10 +6,10 @@ namespace Zobrel {
 
 // Counts the structures and collections an archive reader is inside. Outside
 // input could nest them deeply enough to exhaust the stack of the recursive
-// object reader; past MaxDepth the archive is taken as damaged.
+// object reader; past MAX_DEPTH the archive is taken as damaged.
 class ArchiveNesting {
 public:
-    static constexpr int MaxDepth = 1024;
+    static constexpr int MAX_DEPTH = 1024;
 
     explicit ArchiveNesting(const std::string& sourceName)
         : sourceName_(sourceName)
@@ -18,7 +18,7 @@ public:
 
     void Enter()
     {
-        if (++depth_ > MaxDepth)
+        if (++depth_ > MAX_DEPTH)
             TooDeep();
     }
     void Leave() { --depth_; }

@@ -32,7 +32,7 @@ public:
     };
 
     // Counts stay representable as int, the index type of every caller.
-    static constexpr uint32_t MaxCount = 0x7FFFFFFF;
+    static constexpr uint32_t MAX_COUNT = 0x7FFFFFFF;
 
     explicit Collection(bool ownsObjects)
         : ownsObjects(ownsObjects)
@@ -203,7 +203,7 @@ void Collection<Derived, Item>::Shrink(uint32_t newCount)
 template <class Derived, class Item>
 void Collection<Derived, Item>::Grow(uint32_t newCount)
 {
-    if (newCount > MaxCount)
+    if (newCount > MAX_COUNT)
         PanicError(__FILE__, __LINE__, "Index out of bounds");
     if (newCount > capacity)
         Reallocate(newCount <= 8 ? 8 : newCount + newCount / 2);
@@ -214,7 +214,7 @@ void Collection<Derived, Item>::Grow(uint32_t newCount)
 template <class Derived, class Item>
 void Collection<Derived, Item>::Reallocate(uint32_t newCapacity)
 {
-    // Sizes in 64 bits: a capacity near MaxCount needs more than 32 bits of
+    // Sizes in 64 bits: a capacity near MAX_COUNT needs more than 32 bits of
     // bytes. A count that cannot be allocated is as fatal as one out of range.
     const uint64_t bytes = uint64_t { newCapacity } * sizeof(Entry);
     auto* grown = static_cast<Entry*>(bytes <= SIZE_MAX ? std::malloc(static_cast<size_t>(bytes)) : nullptr);

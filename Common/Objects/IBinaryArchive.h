@@ -94,12 +94,12 @@ private:
     void CheckEndLink(uint32_t link, size_t after) const
     {
         // End words lie in position order, so each link points forward.
-        if (link != NoEndWord && (link <= after || link >= wordCount_))
+        if (link != NO_END_WORD && (link <= after || link >= wordCount_))
             Damaged("an end word points outside the archive");
     }
     [[noreturn]] void Damaged(const char* what) const;
 
-    static constexpr uint32_t NoEndWord = 0xFFFFFFFF;
+    static constexpr uint32_t NO_END_WORD = 0xFFFFFFFF;
 
     // Not a vector: the whole file is read over it, so zeroing it first would
     // only cost time.

@@ -67,9 +67,9 @@ float ITextArchive::ReadFloat()
 {
     // Numbers beyond the float range become infinities, as the hardware
     // rounds them, without an undefined narrowing.
-    constexpr double FloatOverflow = 0x1.ffffffp127;
+    constexpr double FLOAT_OVERFLOW = 0x1.ffffffp127;
     const double value = lexer_.ReadFloat();
-    if (std::fabs(value) >= FloatOverflow)
+    if (std::fabs(value) >= FLOAT_OVERFLOW)
         return std::signbit(value) ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
     return static_cast<float>(value);
 }

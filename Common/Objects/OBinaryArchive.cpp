@@ -9,7 +9,7 @@ namespace Zobrel {
 
 namespace {
 
-    constexpr uint32_t NoEndWord = 0xFFFFFFFF;
+    constexpr uint32_t NO_END_WORD = 0xFFFFFFFF;
 
     // Words and string bytes go to the file as they lie in memory.
     static_assert(std::endian::native == std::endian::little);
@@ -17,7 +17,7 @@ namespace {
 } // namespace
 
 OBinaryArchive::OBinaryArchive()
-    : words_ { NoEndWord }
+    : words_ { NO_END_WORD }
 {
 }
 
@@ -30,7 +30,7 @@ void OBinaryArchive::AppendEndWord()
 {
     words_[pendingEndWord_] = static_cast<uint32_t>(words_.size());
     pendingEndWord_ = words_.size();
-    words_.push_back(NoEndWord);
+    words_.push_back(NO_END_WORD);
 }
 
 void OBinaryArchive::BeginStructure(const std::string& tag)

@@ -44,14 +44,14 @@ void OTextArchive::Put(std::string_view text)
 
 void OTextArchive::PutIndent()
 {
-    static constexpr std::string_view Tabs = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
-    for (int left = indentation_; left > 0; left -= static_cast<int>(Tabs.size()))
-        Put(Tabs.substr(0, std::min<size_t>(left, Tabs.size())));
+    static constexpr std::string_view TABS = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
+    for (int left = indentation_; left > 0; left -= static_cast<int>(TABS.size()))
+        Put(TABS.substr(0, std::min<size_t>(left, TABS.size())));
 }
 
 void OTextArchive::PutNewline()
 {
-    Put((flags_ & CrLfLineEnds) ? "\r\n" : "\n");
+    Put((flags_ & CR_LF_LINE_ENDS) ? "\r\n" : "\n");
 }
 
 void OTextArchive::BeginStructure(const std::string& tag)

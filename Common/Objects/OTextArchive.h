@@ -16,7 +16,7 @@ class Stream;
 class OTextArchive : public OArchive {
 public:
     // Flag bit 0: lines end with CR LF rather than LF.
-    static constexpr int CrLfLineEnds = 1;
+    static constexpr int CR_LF_LINE_ENDS = 1;
 
     // The stream is not owned.
     OTextArchive(Stream& stream, int flags);

@@ -13,8 +13,8 @@ void WriteValue(OArchive& archive, const EaseParameters& value)
 
 bool ValuesEqual(const Vector2& a, const Vector2& b)
 {
-    constexpr double Tolerance = 0.001f;
-    return std::fabs(double(a.x) - double(b.x)) < Tolerance && std::fabs(double(a.y) - double(b.y)) < Tolerance;
+    constexpr double TOLERANCE = 0.001f;
+    return std::fabs(double(a.x) - double(b.x)) < TOLERANCE && std::fabs(double(a.y) - double(b.y)) < TOLERANCE;
 }
 
 } // namespace Zobrel

@@ -76,7 +76,7 @@ void DXTDecoder::DecodeBlock<DXTType::DXT1>(const std::uint8_t* block, Color pix
     Color colors[4];
     DecodeColorBlock(block, true, colors);
     const std::uint32_t indices = ReadUint32LE(block + 4);
-    for (int i = 0; i < PixelsPerBlock; ++i)
+    for (int i = 0; i < PIXELS_PER_BLOCK; ++i)
         pixels[i] = colors[(indices >> (2 * i)) & 3];
 }
 
@@ -86,7 +86,7 @@ void DXTDecoder::DecodeBlock<DXTType::DXT3>(const std::uint8_t* block, Color pix
     Color colors[4];
     DecodeColorBlock(block + 8, false, colors);
     const std::uint32_t indices = ReadUint32LE(block + 12);
-    for (int i = 0; i < PixelsPerBlock; ++i) {
+    for (int i = 0; i < PIXELS_PER_BLOCK; ++i) {
         const int row = i / 4, column = i % 4;
         const int alpha = (ReadUint16LE(block + 2 * row) >> (4 * column)) & 0xF;
         pixels[i] = WithAlpha(colors[(indices >> (2 * i)) & 3], std::uint8_t(alpha * 17));
@@ -104,14 +104,14 @@ void DXTDecoder::DecodeBlock<DXTType::DXT5>(const std::uint8_t* block, Color pix
     Color colors[4];
     DecodeColorBlock(block + 8, false, colors);
     const std::uint32_t indices = ReadUint32LE(block + 12);
-    for (int i = 0; i < PixelsPerBlock; ++i)
+    for (int i = 0; i < PIXELS_PER_BLOCK; ++i)
         pixels[i] = WithAlpha(colors[(indices >> (2 * i)) & 3], alphas[(alphaIndices >> (3 * i)) & 7]);
 }
 
 template <DXTType Type>
 Color GetPixelFromDXTImageHelper(int x, int y, const std::uint8_t* data, int width, int height)
 {
-    Color pixels[DXTDecoder::PixelsPerBlock];
+    Color pixels[DXTDecoder::PIXELS_PER_BLOCK];
     CheckedBlockDecode<Type>(x, y, data, width, height, pixels);
     return pixels[(y % 4) * 4 + x % 4];
 }

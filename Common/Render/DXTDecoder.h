@@ -13,7 +13,7 @@ enum class DXTType { DXT1, DXT3, DXT5 };
 // of a block is row * 4 + column.
 class DXTDecoder {
 public:
-    static constexpr int PixelsPerBlock = 16;
+    static constexpr int PIXELS_PER_BLOCK = 16;
 
     // The four colours of an 8-byte colour block. With the DXT1 rule a block
     // whose second colour is not below the first has three colours and
@@ -26,7 +26,7 @@ public:
     static int GetBlockSize(DXTType type) { return type == DXTType::DXT1 ? 8 : 16; }
 
     template <DXTType Type>
-    static void DecodeBlock(const std::uint8_t* block, Color pixels[PixelsPerBlock]);
+    static void DecodeBlock(const std::uint8_t* block, Color pixels[PIXELS_PER_BLOCK]);
 };
 
 // The colour of pixel (x, y) of a DXT image whose sides are multiples of 4.

@@ -8,10 +8,10 @@ namespace Zobrel::Detail {
 
 namespace {
 
-    constexpr int DdsDataOffset = 128;
-    constexpr std::uint32_t DdsHeaderSize = 124;
-    constexpr std::uint32_t FourCCFlag = 0x4;
-    constexpr std::uint32_t RgbFlag = 0x40;
+    constexpr int DDS_DATA_OFFSET = 128;
+    constexpr std::uint32_t DDS_HEADER_SIZE = 124;
+    constexpr std::uint32_t FOUR_CC_FLAG = 0x4;
+    constexpr std::uint32_t RGB_FLAG = 0x40;
 
     struct DdsHeader {
         int width;
@@ -34,9 +34,9 @@ namespace {
     TextureFormat FormatOfPixelFormat(const std::uint8_t* data)
     {
         const std::uint32_t flags = ReadUint32LE(data + 80);
-        if (flags & FourCCFlag)
+        if (flags & FOUR_CC_FLAG)
             return FormatOfFourCC(data + 84);
-        if (!(flags & RgbFlag))
+        if (!(flags & RGB_FLAG))
             PanicError(__FILE__, __LINE__, "Unsupported DDS pixel format");
         // The channel masks are not consulted: 16 bits always mean 4:4:4:4.
         switch (ReadUint32LE(data + 88)) {
@@ -50,7 +50,7 @@ namespace {
 
     DdsHeader ReadHeader(const std::uint8_t* data, int size)
     {
-        if (size < DdsDataOffset || std::memcmp(data, "DDS ", 4) != 0 || ReadUint32LE(data + 4) != DdsHeaderSize)
+        if (size < DDS_DATA_OFFSET || std::memcmp(data, "DDS ", 4) != 0 || ReadUint32LE(data + 4) != DDS_HEADER_SIZE)
             PanicError(__FILE__, __LINE__, "Invalid DDS header");
         const std::uint32_t mipMapCount = ReadUint32LE(data + 28);
         return { HeaderFieldToInt(ReadUint32LE(data + 16)), HeaderFieldToInt(ReadUint32LE(data + 12)),
@@ -63,7 +63,7 @@ void ReadDdsImage(const std::uint8_t* data, int size, MemoryTexture& texture)
 {
     const DdsHeader header = ReadHeader(data, size);
     AllocateForReading(texture, header.width, header.height, header.format, header.levelCount);
-    CopyImageLevels(data, size, DdsDataOffset, texture, "Invalid DDS header");
+    CopyImageLevels(data, size, DDS_DATA_OFFSET, texture, "Invalid DDS header");
 }
 
 } // namespace Zobrel::Detail

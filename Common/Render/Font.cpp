@@ -16,8 +16,8 @@ namespace Zobrel {
 
 namespace {
 
-constexpr char16_t kLineFeed = u'\n';
-constexpr char16_t kSpace = u' ';
+constexpr char16_t LINE_FEED = u'\n';
+constexpr char16_t SPACE = u' ';
 
 // A page image by its ".png" name, wherever the atlas table puts it and in
 // whichever image format it was stored; null when there is none.
@@ -225,9 +225,9 @@ int Font::FindLineBreak(int start, float maxWidth, const std::u16string& text, f
     float sum = 0.0f;
     while ((sum < maxWidth || i == start) && i < length) {
         const char16_t code = text[i];
-        if (code == kSpace)
+        if (code == SPACE)
             lineBreak = i;
-        if (code == kLineFeed) {
+        if (code == LINE_FEED) {
             lineBreak = i;
             break;
         }
@@ -245,9 +245,9 @@ int Font::FindLineBreak(int start, float maxWidth, const std::u16string& text, f
 int Font::SkipLineBreak(int index, const std::u16string& text) const
 {
     const int length = static_cast<int>(text.size());
-    if (index < length && text[index] == kLineFeed)
+    if (index < length && text[index] == LINE_FEED)
         ++index;
-    while (index < length && text[index] == kSpace)
+    while (index < length && text[index] == SPACE)
         ++index;
     return index < length ? index : 0;
 }

@@ -13,7 +13,7 @@ namespace Zobrel {
 
 namespace {
 
-constexpr const char* kSystemFontKey = "<systemfont>";
+constexpr const char* SYSTEM_FONT_KEY = "<systemfont>";
 
 MemoryStream OpenEmbedded(Detail::EmbeddedBytes bytes)
 {
@@ -73,9 +73,9 @@ Font* FontSystem::CreateSystemFont()
     if (!systemFont_) {
         MemoryStream archive = OpenEmbedded(Detail::GetSystemFontArchive());
         MemoryStream page = OpenEmbedded(Detail::GetSystemFontPage());
-        auto font = std::make_unique<Font>(archive, page, kSystemFontKey);
+        auto font = std::make_unique<Font>(archive, page, SYSTEM_FONT_KEY);
         systemFont_ = font.get();
-        fonts_[kSystemFontKey] = std::move(font);
+        fonts_[SYSTEM_FONT_KEY] = std::move(font);
     }
     return systemFont_;
 }

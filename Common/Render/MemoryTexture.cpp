@@ -59,11 +59,11 @@ void Detail::AllocateForReading(MemoryTexture& texture, int width, int height, T
 void MemoryTexture::AllocateLevels(int width, int height, TextureFormat format, int levelCount, bool zeroFill)
 {
     Reset();
-    if (width < 0 || width > MaxSide)
+    if (width < 0 || width > MAX_SIDE)
         PanicError(__FILE__, __LINE__, "");
-    if (height < 0 || height > MaxSide)
+    if (height < 0 || height > MAX_SIDE)
         PanicError(__FILE__, __LINE__, "");
-    if (levelCount < 1 || levelCount > MaxLevelCount)
+    if (levelCount < 1 || levelCount > MAX_LEVEL_COUNT)
         PanicError(__FILE__, __LINE__, "");
 
     format_ = format;
@@ -91,14 +91,14 @@ void MemoryTexture::AllocateLevels(int width, int height, TextureFormat format, 
 
 std::uint8_t* MemoryTexture::GetLevelData(int level)
 {
-    if (level < 0 || level >= MaxLevels)
+    if (level < 0 || level >= MAX_LEVELS)
         PanicError(__FILE__, __LINE__, "");
     return levels_[level].get();
 }
 
 const std::uint8_t* MemoryTexture::GetLevelData(int level) const
 {
-    if (level < 0 || level >= MaxLevels)
+    if (level < 0 || level >= MAX_LEVELS)
         PanicError(__FILE__, __LINE__, "");
     return levels_[level].get();
 }
@@ -160,7 +160,7 @@ void MemoryTexture::Assign(const MemoryTexture& other)
     textureWidth_ = other.textureWidth_;
     textureHeight_ = other.textureHeight_;
     levelCount_ = other.levelCount_;
-    for (int level = 0; level < MaxLevels; ++level) {
+    for (int level = 0; level < MAX_LEVELS; ++level) {
         if (!other.levels_[level])
             continue;
         const size_t size = size_t(other.GetLevelSize(level));

@@ -24,9 +24,9 @@ namespace Detail {
 // a time (the main thread or the texture preloading thread).
 class MemoryTexture : public Texture {
 public:
-    static constexpr int MaxLevels = 12;
-    static constexpr int MaxLevelCount = 11;
-    static constexpr int MaxSide = 4095;
+    static constexpr int MAX_LEVELS = 12;
+    static constexpr int MAX_LEVEL_COUNT = 11;
+    static constexpr int MAX_SIDE = 4095;
 
     // An empty image: 0 x 0, format 0, one level without data.
     MemoryTexture();
@@ -73,7 +73,7 @@ private:
     void Reset();
     void AllocateLevels(int width, int height, TextureFormat format, int levelCount, bool zeroFill);
 
-    LevelData levels_[MaxLevels];
+    LevelData levels_[MAX_LEVELS];
     int levelCount_ = 1;
     std::unique_ptr<HitMaskTexture> hitMask_;
 };

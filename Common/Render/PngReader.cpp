@@ -13,7 +13,7 @@ namespace Zobrel::Detail {
 
 namespace {
 
-    constexpr int PngSignatureSize = 8;
+    constexpr int PNG_SIGNATURE_SIZE = 8;
 
     struct PngSource {
         const std::uint8_t* data;
@@ -93,7 +93,7 @@ namespace {
 
 void ReadPngImage(const std::uint8_t* data, int size, MemoryTexture& texture)
 {
-    if (size < PngSignatureSize || png_sig_cmp(data, 0, PngSignatureSize) != 0)
+    if (size < PNG_SIGNATURE_SIZE || png_sig_cmp(data, 0, PNG_SIGNATURE_SIZE) != 0)
         PanicError(__FILE__, __LINE__, "Invalid PNG header");
 
     PngReadSession session;

@@ -9,11 +9,11 @@ namespace Zobrel::Detail {
 
 namespace {
 
-    constexpr int PvrHeaderSize = 52;
-    constexpr std::uint32_t MipMapsFlag = 0x100;
-    constexpr std::uint32_t TwiddledFlag = 0x200;
-    constexpr std::uint32_t CubeMapFlag = 0x1000;
-    constexpr std::uint32_t PixelTypeMask = 0xFF;
+    constexpr int PVR_HEADER_SIZE = 52;
+    constexpr std::uint32_t MIP_MAPS_FLAG = 0x100;
+    constexpr std::uint32_t TWIDDLED_FLAG = 0x200;
+    constexpr std::uint32_t CUBE_MAP_FLAG = 0x1000;
+    constexpr std::uint32_t PIXEL_TYPE_MASK = 0xFF;
 
     enum PvrPixelType : std::uint32_t {
         PVR_ARGB_4444 = 16,
@@ -53,20 +53,20 @@ namespace {
 
     PvrHeader ReadHeader(const std::uint8_t* data, int size)
     {
-        if (size < PvrHeaderSize || ReadUint32LE(data) != PvrHeaderSize || std::memcmp(data + 44, "PVR!", 4) != 0
+        if (size < PVR_HEADER_SIZE || ReadUint32LE(data) != PVR_HEADER_SIZE || std::memcmp(data + 44, "PVR!", 4) != 0
             || ReadUint32LE(data + 48) == 0)
             PanicError(__FILE__, __LINE__, "Invalid PVR header");
         const std::uint32_t flags = ReadUint32LE(data + 16);
-        const std::uint32_t pixelType = flags & PixelTypeMask;
-        if ((flags & TwiddledFlag) && pixelType != PVR_PVRTC2 && pixelType != PVR_PVRTC4)
+        const std::uint32_t pixelType = flags & PIXEL_TYPE_MASK;
+        if ((flags & TWIDDLED_FLAG) && pixelType != PVR_PVRTC2 && pixelType != PVR_PVRTC4)
             PanicError(__FILE__, __LINE__, "PVR uncompressed texture should be untwiddled.\n");
-        if (flags & CubeMapFlag)
+        if (flags & CUBE_MAP_FLAG)
             PanicError(__FILE__, __LINE__, "Cubemaps are not supported.\n");
         if (ReadUint32LE(data + 48) != 1)
             PanicError(__FILE__, __LINE__, "Multi-surface pvr files are not supported.\n");
 
         // The count excludes the top level.
-        const std::int64_t levelCount = (flags & MipMapsFlag) ? std::int64_t(ReadUint32LE(data + 12)) + 1 : 1;
+        const std::int64_t levelCount = (flags & MIP_MAPS_FLAG) ? std::int64_t(ReadUint32LE(data + 12)) + 1 : 1;
         return { HeaderFieldToInt(ReadUint32LE(data + 8)), HeaderFieldToInt(ReadUint32LE(data + 4)),
             HeaderFieldToInt(std::uint32_t(std::min<std::int64_t>(levelCount, 0x7FFFFFFF))),
             FormatOfPixelType(pixelType, ReadUint32LE(data + 40) != 0) };
@@ -78,7 +78,7 @@ void ReadPvrImage(const std::uint8_t* data, int size, MemoryTexture& texture)
 {
     const PvrHeader header = ReadHeader(data, size);
     AllocateForReading(texture, header.width, header.height, header.format, header.levelCount);
-    const int end = CopyImageLevels(data, size, PvrHeaderSize, texture, "Invalid PVR header");
+    const int end = CopyImageLevels(data, size, PVR_HEADER_SIZE, texture, "Invalid PVR header");
     // Whatever follows the levels is the image's run-length hit mask.
     if (end < size)
         texture.SetHitMask(std::make_unique<HitMaskTexture>(header.width, header.height, data + end, size - end));

@@ -21,10 +21,10 @@ namespace {
 
 RenderTargetTextureMaker g_renderTargetMaker = nullptr;
 
-constexpr int kStubSize = 128;
-constexpr int kRenderTargetCheckPercent = 30;
-constexpr int kFileCheckPercent = 30;
-constexpr int kPreloadCheckPercent = 20;
+constexpr int STUB_SIZE = 128;
+constexpr int RENDER_TARGET_CHECK_PERCENT = 30;
+constexpr int FILE_CHECK_PERCENT = 30;
+constexpr int PRELOAD_CHECK_PERCENT = 20;
 
 [[noreturn]] void SaveFailed(const char* reason, const std::string& path)
 {
@@ -57,10 +57,10 @@ bool IsRenderTargetName(const std::string& name)
 // The stand-by image: white and blue squares of 8 x 8 pixels, white first.
 std::unique_ptr<MemoryTexture> MakeStubImage()
 {
-    auto image = std::make_unique<MemoryTexture>(kStubSize, kStubSize, TEXTURE_FORMAT_R8G8B8, 1);
+    auto image = std::make_unique<MemoryTexture>(STUB_SIZE, STUB_SIZE, TEXTURE_FORMAT_R8G8B8, 1);
     std::uint8_t* pixel = image->GetLevelData(0);
-    for (int y = 0; y < kStubSize; ++y) {
-        for (int x = 0; x < kStubSize; ++x) {
+    for (int y = 0; y < STUB_SIZE; ++y) {
+        for (int x = 0; x < STUB_SIZE; ++x) {
             const std::uint8_t v = ((x >> 3) & 1) != ((y >> 3) & 1) ? 51 : 255;
             *pixel++ = 255;
             *pixel++ = v;
@@ -198,7 +198,7 @@ int TextureManager::BucketOf(const std::string& name)
             break;
         hash = hash * 33 + std::uint32_t(std::int32_t(static_cast<signed char>(c)));
     }
-    return int(hash & (kBucketCount - 1));
+    return int(hash & (BUCKET_COUNT - 1));
 }
 
 ManagedTexture* TextureManager::Find(const std::string& name) const
@@ -256,7 +256,7 @@ void TextureManager::Unload(ManagedTexture* texture)
 
 void TextureManager::CheckMemory(int percent)
 {
-    if (double(CalcMemoryUsage()) > double(memoryLimit_) * 0.85)
+    if (double(CalcMemoryUsage()) > double(memoryLimitBytes_) * 0.85)
         Drain(percent);
 }
 
@@ -273,7 +273,7 @@ ManagedTexture* TextureManager::GetTexture(const std::string& name)
     }
     std::unique_ptr<Texture> texture;
     if (IsRenderTargetName(name)) {
-        CheckMemory(kRenderTargetCheckPercent);
+        CheckMemory(RENDER_TARGET_CHECK_PERCENT);
         if (!g_renderTargetMaker)
             PanicError(__FILE__, __LINE__, "");
         const int size = RenderTargetSize(name[1]);
@@ -291,7 +291,7 @@ ManagedTexture* TextureManager::GetTexture(const std::string& name)
         std::unique_ptr<PlainTexture> plain = MakePlainTexture();
         plain->LoadFromFile(path);
         texture = std::move(plain);
-        CheckMemory(kFileCheckPercent);
+        CheckMemory(FILE_CHECK_PERCENT);
         if (collecting_ && std::find(preloadingList_.begin(), preloadingList_.end(), name) == preloadingList_.end())
             preloadingList_.push_back(name);
     }
@@ -414,7 +414,7 @@ void TextureManager::TakePreloadedImage()
         if (!pendingRequest_.empty())
             missingFiles_.insert(pendingRequest_);
     } else if (!Find(path) && thread_.GetResult()) {
-        CheckMemory(kPreloadCheckPercent);
+        CheckMemory(PRELOAD_CHECK_PERCENT);
         std::unique_ptr<PlainTexture> plain = MakePlainTexture();
         plain->Upload(*thread_.GetResult(), UploadFlagsOf(path));
         Add(path, std::move(plain), 0);

@@ -99,8 +99,8 @@ RenderTargetTextureMaker SetRenderTargetTextureMaker(RenderTargetTextureMaker ma
 // names without a file get the stand-by checkerboard.
 class TextureManager {
 public:
-    static constexpr unsigned kDefaultMemoryLimit = 268435456u;
-    static constexpr int kBucketCount = 2048;
+    static constexpr unsigned DEFAULT_MEMORY_LIMIT_BYTES = 268435456u;
+    static constexpr int BUCKET_COUNT = 2048;
 
     TextureManager();
     ~TextureManager();
@@ -115,8 +115,8 @@ public:
     void Cleanup();
     unsigned CalcMemoryUsage() const;
 
-    unsigned GetMemoryLimit() const { return memoryLimit_; }
-    void SetMemoryLimit(unsigned limit) { memoryLimit_ = limit; }
+    unsigned GetMemoryLimit() const { return memoryLimitBytes_; }
+    void SetMemoryLimit(unsigned bytes) { memoryLimitBytes_ = bytes; }
     int GetNumTextures() const { return textureCount_; }
     bool IsCollectingPreloadingTextures() const { return collecting_; }
     void SetCollectingPreloadingTextures(bool collecting) { collecting_ = collecting; }
@@ -154,11 +154,11 @@ private:
     TexturePreloadingThread thread_;
     std::string pendingRequest_;
     std::unordered_set<std::string> missingFiles_;
-    unsigned memoryLimit_ = kDefaultMemoryLimit;
+    unsigned memoryLimitBytes_ = DEFAULT_MEMORY_LIMIT_BYTES;
     int textureCount_ = 0;
     ManagedTexture* first_ = nullptr;
     ManagedTexture* last_ = nullptr;
-    std::array<std::vector<ManagedTexture*>, kBucketCount> buckets_;
+    std::array<std::vector<ManagedTexture*>, BUCKET_COUNT> buckets_;
     ManagedTexture* stub_ = nullptr;
 };
 

@@ -13,7 +13,7 @@ namespace {
 
     // The largest step: just under one frame, so that a step holds at most
     // one frame start.
-    constexpr int MaxStep = 49;
+    constexpr int MAX_STEP = 49;
 
 } // namespace
 
@@ -21,7 +21,7 @@ void Actor::Update(int timeDelta)
 {
     if (timeDelta < 0)
         PanicError(__FILE__, __LINE__, "Negative timeDelta");
-    if (timeDelta > MaxStep)
+    if (timeDelta > MAX_STEP)
         PanicError(__FILE__, __LINE__, "timeDelta too large");
     AdvanceTime(timeDelta);
     actors.ForEachActiveReversed([timeDelta](Actor* child) { child->Update(timeDelta); });
@@ -31,11 +31,11 @@ void Actor::SafeUpdate(int timeDelta)
 {
     if (timeDelta < 0)
         PanicError(__FILE__, __LINE__, "Negative timeDelta");
-    if (timeDelta > MaxStep) {
-        const int fullSteps = (timeDelta - (MaxStep + 1)) / MaxStep + 1;
+    if (timeDelta > MAX_STEP) {
+        const int fullSteps = (timeDelta - (MAX_STEP + 1)) / MAX_STEP + 1;
         for (int i = 0; i < fullSteps; ++i)
-            Update(MaxStep);
-        Update(timeDelta - MaxStep * fullSteps);
+            Update(MAX_STEP);
+        Update(timeDelta - MAX_STEP * fullSteps);
     } else {
         Update(timeDelta);
     }

@@ -88,7 +88,7 @@ void Graphic::Assign(const Actor* source)
 void Graphic::SetParent(Actor* newParent)
 {
     Actor::SetParent(newParent);
-    cachedParentSize = Vector2(StaleMark, StaleMark);
+    cachedParentSize = Vector2(STALE_MARK, STALE_MARK);
     awaitingFirstUpdate = true;
     ApplyAnchors();
 }
@@ -112,7 +112,7 @@ void Graphic::ApplyAnchors()
         return;
     const Vector2 parentSize = parentGraphic->size;
     // Vector2's == is approximate; the cache must follow every change.
-    const bool unchanged = cachedParentSize.x == StaleMark
+    const bool unchanged = cachedParentSize.x == STALE_MARK
         || (cachedParentSize.x == parentSize.x && cachedParentSize.y == parentSize.y);
     if (!unchanged) {
         const float grownWidth = parentSize.x - cachedParentSize.x;
@@ -141,7 +141,7 @@ void Graphic::ApplyAnchors()
 Matrix32& Graphic::CalcTransformMatrix(Matrix32& out)
 {
     const bool skinned = skinningWeights.pairs[0].boneIndex != 0;
-    if (cachedTransform._11 != StaleMark && !skinned) {
+    if (cachedTransform._11 != STALE_MARK && !skinned) {
         out = cachedTransform;
         return out;
     }

@@ -21,7 +21,7 @@ class Texture;
 // or reparenting until its next update.
 class Graphic : public AnimableClass<Graphic, Actor> {
 public:
-    static constexpr int DeviceSlotCount = 4;
+    static constexpr int DEVICE_SLOT_COUNT = 4;
 
     Graphic();
     ~Graphic() override;
@@ -51,7 +51,7 @@ public:
     // The skin scene's child of that name as the cursor.
     void SetCursorFromSkin(int deviceSlot, const std::string& name);
     int GetCursorKey(int deviceSlot) const { return IsDeviceSlot(deviceSlot) ? cursorKeys[deviceSlot] : 0; }
-    static bool IsDeviceSlot(int deviceSlot) { return deviceSlot >= 0 && deviceSlot < DeviceSlotCount; }
+    static bool IsDeviceSlot(int deviceSlot) { return deviceSlot >= 0 && deviceSlot < DEVICE_SLOT_COUNT; }
 
     bool GetVisible() const { return visible; }
     float GetRotation() const { return rotation; }
@@ -80,12 +80,12 @@ public:
     void SetDrawnByEffect(bool value) { drawnByEffect = value; }
 
     // The local transform is rebuilt on its next use.
-    void InvalidateTransform() { cachedTransform._11 = StaleMark; }
+    void InvalidateTransform() { cachedTransform._11 = STALE_MARK; }
 
 private:
     // A first matrix element or parent width of this value marks a stale
     // cache.
-    static constexpr float StaleMark = 3.4e38f;
+    static constexpr float STALE_MARK = 3.4e38f;
 
     template <class T>
     void StoreAndInvalidate(T& field, T value)
@@ -112,9 +112,9 @@ private:
     Vector2 scale { 1.0f, 1.0f };
     Color color { 0xFFFFFFFF };
     unsigned anchors = 0;
-    Vector2 cachedParentSize { StaleMark, StaleMark };
+    Vector2 cachedParentSize { STALE_MARK, STALE_MARK };
     SkinningWeights skinningWeights;
-    int cursorKeys[DeviceSlotCount] = {};
+    int cursorKeys[DEVICE_SLOT_COUNT] = {};
 };
 
 template <>

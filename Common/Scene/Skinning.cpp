@@ -10,7 +10,7 @@ namespace {
 
     // Bone numbers come from archives; a table this long is damage, not a
     // skeleton.
-    constexpr int MaxBoneCount = 1 << 20;
+    constexpr int MAX_BONE_COUNT = 1 << 20;
 
 } // namespace
 
@@ -18,7 +18,7 @@ BoneEntry& Skinning::GetBone(int index)
 {
     if (index == 0)
         PanicError(__FILE__, __LINE__, "Attempt to obtain bone with zero index");
-    if (index < 0 || index >= MaxBoneCount)
+    if (index < 0 || index >= MAX_BONE_COUNT)
         PanicError(__FILE__, __LINE__, "Index out of bounds");
     if (index >= GetBoneCount()) {
         try {

@@ -9,7 +9,7 @@ namespace Zobrel {
 
 bool SkinningWeights::operator==(const SkinningWeights& other) const
 {
-    for (int i = 0; i < PairCount; ++i) {
+    for (int i = 0; i < PAIR_COUNT; ++i) {
         if (pairs[i].boneIndex != other.pairs[i].boneIndex
             || std::memcmp(&pairs[i].weight, &other.pairs[i].weight, sizeof(float)) != 0)
             return false;

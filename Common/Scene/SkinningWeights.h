@@ -14,9 +14,9 @@ struct SkinningWeights {
         int boneIndex = 0;
         float weight = 0.0f;
     };
-    static constexpr int PairCount = 4;
+    static constexpr int PAIR_COUNT = 4;
 
-    std::array<Pair, PairCount> pairs {};
+    std::array<Pair, PAIR_COUNT> pairs {};
 
     // Bit for bit, weights included, so that -0 and NaN weights survive a
     // comparison with the default as they are.

@@ -36,10 +36,10 @@ void ChannelGroup::AddGroup(ChannelGroup* child)
 
 void ChannelGroup::AssignChannel(SoundChannel& channel) { channel.SetChannelGroup(group_); }
 
-void ChannelGroup::SetVolume(float volume, float fadeTime)
+void ChannelGroup::SetVolume(float volume, float fadeSeconds)
 {
-    if (fadeTime > 0.0f) {
-        ramps_.FadeTo(volume, fadeTime);
+    if (fadeSeconds > 0.0f) {
+        ramps_.FadeTo(volume, fadeSeconds);
         return;
     }
     ApplyVolume(volume);
@@ -53,29 +53,29 @@ float ChannelGroup::GetVolume() const
     return volume;
 }
 
-void ChannelGroup::Pause(float fadeTime)
+void ChannelGroup::Pause(float fadeSeconds)
 {
-    if (fadeTime > 0.0f) {
-        ramps_.StartPause(fadeTime);
+    if (fadeSeconds > 0.0f) {
+        ramps_.StartPause(fadeSeconds);
         return;
     }
     CHECK_FMOD(FMOD_ChannelGroup_SetPaused(group_, 1));
 }
 
-void ChannelGroup::Resume(float fadeTime)
+void ChannelGroup::Resume(float fadeSeconds)
 {
     CHECK_FMOD(FMOD_ChannelGroup_SetPaused(group_, 0));
-    ramps_.StartResume(fadeTime);
+    ramps_.StartResume(fadeSeconds);
     // A faded pause left the group silent; without a ramp to bring it back,
     // the stored volume returns at once.
-    if (fadeTime <= 0.0f)
+    if (fadeSeconds <= 0.0f)
         ApplyVolume(ramps_.GetVolume());
 }
 
-void ChannelGroup::Stop(float fadeTime)
+void ChannelGroup::Stop(float fadeSeconds)
 {
-    if (fadeTime > 0.0f) {
-        ramps_.StartStop(fadeTime);
+    if (fadeSeconds > 0.0f) {
+        ramps_.StartStop(fadeSeconds);
         return;
     }
     CHECK_FMOD(FMOD_ChannelGroup_Stop(group_));

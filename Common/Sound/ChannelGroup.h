@@ -18,11 +18,11 @@ public:
     void AddGroup(ChannelGroup* child);
     void AssignChannel(SoundChannel& channel);
 
-    void SetVolume(float volume, float fadeTime);
+    void SetVolume(float volume, float fadeSeconds);
     float GetVolume() const;
-    void Pause(float fadeTime);
-    void Resume(float fadeTime);
-    void Stop(float fadeTime);
+    void Pause(float fadeSeconds);
+    void Resume(float fadeSeconds);
+    void Stop(float fadeSeconds);
     bool IsPaused() const;
     bool IsFull() const;
     int GetMaxAudibleChannels() const { return maxAudibleChannels_; }

@@ -61,10 +61,10 @@ public:
     float Get() const { return value_; }
     void Set(float value) { value_ = value; }
 
-    void FadeTo(float target, float fadeTime)
+    void FadeTo(float target, float fadeSeconds)
     {
         target_ = target;
-        fade_.Start(fadeTime);
+        fade_.Start(fadeSeconds);
     }
 
     // One update: a finished fade is reset, a running one advances. True

@@ -10,9 +10,9 @@ namespace {
 
 // The stream bit of a channel's mode: streams take priorities 0-127 and
 // samples 128-255, so that music outranks effects.
-constexpr FMOD_MODE StreamBit = FMOD_CREATESTREAM;
-constexpr int PriorityMask = 127;
-constexpr int SamplePriorityOffset = 128;
+constexpr FMOD_MODE STREAM_BIT = FMOD_CREATESTREAM;
+constexpr int PRIORITY_MASK = 127;
+constexpr int SAMPLE_PRIORITY_OFFSET = 128;
 
 } // namespace
 
@@ -46,10 +46,10 @@ bool SoundChannel::IsPlaying()
     return false;
 }
 
-void SoundChannel::SetVolume(float volume, float fadeTime)
+void SoundChannel::SetVolume(float volume, float fadeSeconds)
 {
-    if (fadeTime > 0.0f) {
-        fades_.FadeTo(volume, fadeTime);
+    if (fadeSeconds > 0.0f) {
+        fades_.FadeTo(volume, fadeSeconds);
         return;
     }
     ApplyVolume(volume);
@@ -63,10 +63,10 @@ float SoundChannel::GetVolume() const
     return volume;
 }
 
-void SoundChannel::SetPan(float pan, float fadeTime)
+void SoundChannel::SetPan(float pan, float fadeSeconds)
 {
-    if (fadeTime > 0.0f) {
-        pan_.FadeTo(pan, fadeTime);
+    if (fadeSeconds > 0.0f) {
+        pan_.FadeTo(pan, fadeSeconds);
         return;
     }
     CHECK_FMOD(FMOD_Channel_SetPan(channel_, pan));
@@ -80,29 +80,29 @@ float SoundChannel::GetPan() const
     return pan;
 }
 
-void SoundChannel::Pause(float fadeTime)
+void SoundChannel::Pause(float fadeSeconds)
 {
-    if (fadeTime > 0.0f) {
-        fades_.StartPause(fadeTime);
+    if (fadeSeconds > 0.0f) {
+        fades_.StartPause(fadeSeconds);
         return;
     }
     CHECK_FMOD(FMOD_Channel_SetPaused(channel_, 1));
 }
 
-void SoundChannel::Resume(float fadeTime)
+void SoundChannel::Resume(float fadeSeconds)
 {
     CHECK_FMOD(FMOD_Channel_SetPaused(channel_, 0));
-    fades_.StartResume(fadeTime);
+    fades_.StartResume(fadeSeconds);
     // A faded pause left the channel silent; without a fade to bring it
     // back, the stored volume returns at once.
-    if (fadeTime <= 0.0f)
+    if (fadeSeconds <= 0.0f)
         ApplyVolume(fades_.GetVolume());
 }
 
-void SoundChannel::Stop(float fadeTime)
+void SoundChannel::Stop(float fadeSeconds)
 {
-    if (fadeTime > 0.0f) {
-        fades_.StartStop(fadeTime);
+    if (fadeSeconds > 0.0f) {
+        fades_.StartStop(fadeSeconds);
         return;
     }
     CHECK_FMOD(FMOD_Channel_Stop(channel_));
@@ -153,9 +153,9 @@ void SoundChannel::SetPriority(int priority)
 {
     FMOD_MODE mode = 0;
     CHECK_FMOD(FMOD_Channel_GetMode(channel_, &mode));
-    int fmodPriority = priority & PriorityMask;
-    if (!(mode & StreamBit))
-        fmodPriority += SamplePriorityOffset;
+    int fmodPriority = priority & PRIORITY_MASK;
+    if (!(mode & STREAM_BIT))
+        fmodPriority += SAMPLE_PRIORITY_OFFSET;
     CHECK_FMOD(FMOD_Channel_SetPriority(channel_, fmodPriority));
 }
 
@@ -163,7 +163,7 @@ int SoundChannel::GetPriority() const
 {
     int priority = 0;
     CHECK_FMOD(FMOD_Channel_GetPriority(channel_, &priority));
-    return priority & PriorityMask;
+    return priority & PRIORITY_MASK;
 }
 
 void SoundChannel::SetChannelGroup(FMOD_CHANNELGROUP* group)

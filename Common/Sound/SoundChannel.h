@@ -24,13 +24,13 @@ public:
 
     // A channel that no longer plays empties the slot.
     bool IsPlaying();
-    void SetVolume(float volume, float fadeTime);
+    void SetVolume(float volume, float fadeSeconds);
     float GetVolume() const;
-    void SetPan(float pan, float fadeTime);
+    void SetPan(float pan, float fadeSeconds);
     float GetPan() const;
-    void Pause(float fadeTime);
-    void Resume(float fadeTime);
-    void Stop(float fadeTime);
+    void Pause(float fadeSeconds);
+    void Resume(float fadeSeconds);
+    void Stop(float fadeSeconds);
     bool IsPaused() const;
     void SetLoopCount(int loopCount);
     int GetLoopCount() const;

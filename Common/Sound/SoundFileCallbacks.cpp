@@ -8,7 +8,7 @@ namespace Zobrel::Detail {
 
 namespace {
 
-constexpr int ReadFlags = OPEN_READ | OPEN_THROUGH;
+constexpr int READ_FLAGS = OPEN_READ | OPEN_THROUGH;
 
 FileHandle* AsFile(void* handle) { return static_cast<FileHandle*>(handle); }
 
@@ -17,7 +17,7 @@ FileHandle* AsFile(void* handle) { return static_cast<FileHandle*>(handle); }
 FMOD_RESULT OpenSoundFile(const char* name, int, unsigned int* fileSize, void** handle, void**)
 {
     BundleSystem* bundles = BundleSystem::GetInstance();
-    FileHandle* file = bundles->OpenFile(name, ReadFlags);
+    FileHandle* file = bundles->OpenFile(name, READ_FLAGS);
     if (!file)
         return FMOD_ERR_FILE_NOTFOUND;
     *fileSize = static_cast<unsigned int>(bundles->GetFileSize(file));

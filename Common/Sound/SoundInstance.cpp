@@ -13,11 +13,11 @@ namespace {
 
 // Low memory, software mixing, and normal looping so that the loop count
 // decides repetition.
-constexpr FMOD_MODE BaseMode = FMOD_LOWMEM | FMOD_SOFTWARE | FMOD_LOOP_NORMAL;
+constexpr FMOD_MODE BASE_MODE = FMOD_LOWMEM | FMOD_SOFTWARE | FMOD_LOOP_NORMAL;
 
 FMOD_MODE ModeFor(bool stream, bool is3D)
 {
-    return BaseMode | (is3D ? FMOD_3D : FMOD_2D) | (stream ? FMOD_CREATESTREAM : FMOD_CREATECOMPRESSEDSAMPLE);
+    return BASE_MODE | (is3D ? FMOD_3D : FMOD_2D) | (stream ? FMOD_CREATESTREAM : FMOD_CREATECOMPRESSEDSAMPLE);
 }
 
 } // namespace

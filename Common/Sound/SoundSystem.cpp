@@ -15,10 +15,10 @@ namespace Zobrel {
 
 namespace {
 
-constexpr SoundHandle SlotMask = 0xF;
+constexpr SoundHandle SLOT_MASK = 0xF;
 
 // Parent and child of every link of the group tree, in wiring order.
-constexpr std::pair<SoundGroupType, SoundGroupType> GroupTree[] = {
+constexpr std::pair<SoundGroupType, SoundGroupType> GROUP_TREE[] = {
     { SOUND_GROUP_MASTER, SOUND_GROUP_MUSIC },
     { SOUND_GROUP_MASTER, SOUND_GROUP_AMBIENT },
     { SOUND_GROUP_MASTER, SOUND_GROUP_SFX },
@@ -37,16 +37,16 @@ constexpr std::pair<SoundGroupType, SoundGroupType> GroupTree[] = {
     { SOUND_GROUP_UI, SOUND_GROUP_UI_SUB_1 },
 };
 
-std::uint32_t DefaultMemoryLimit()
+std::uint32_t DefaultMemoryLimitBytes()
 {
     switch (GetCurrentPlatform()) {
     case PLATFORM_WIN32:
     case PLATFORM_MACOSX:
     case PLATFORM_LINUX:
-        return SoundSystem::DesktopMemoryLimit;
+        return SoundSystem::DESKTOP_MEMORY_LIMIT_BYTES;
     case PLATFORM_IPHONE:
     case PLATFORM_ANDROID:
-        return SoundSystem::HandheldMemoryLimit;
+        return SoundSystem::HANDHELD_MEMORY_LIMIT_BYTES;
     default:
         return 0;
     }
@@ -59,7 +59,7 @@ FMOD_VECTOR ToFmod(const Vector3& v) { return { v.x, v.y, v.z }; }
 SoundSystem* SoundSystem::GetInstance() { return SubSystemSingleton<SoundSystem>::Instance(); }
 
 SoundSystem::SoundSystem()
-    : memoryLimit_(DefaultMemoryLimit())
+    : memoryLimitBytes_(DefaultMemoryLimitBytes())
 {
     Initialize();
 }
@@ -73,15 +73,15 @@ bool SoundSystem::Initialize()
     CHECK_FMOD(FMOD_System_Create(&system_));
     unsigned int version = 0;
     CHECK_FMOD(FMOD_System_GetVersion(system_, &version));
-    if (FMOD_System_Init(system_, ChannelCount, FMOD_INIT_3D_RIGHTHANDED, nullptr) == FMOD_OK) {
+    if (FMOD_System_Init(system_, CHANNEL_COUNT, FMOD_INIT_3D_RIGHTHANDED, nullptr) == FMOD_OK) {
         outputEnabled_ = true;
     } else {
         // No usable output device: the game runs on, silently.
         FMOD_System_SetOutput(system_, FMOD_OUTPUTTYPE_NOSOUND);
-        CHECK_FMOD(FMOD_System_Init(system_, ChannelCount, FMOD_INIT_NORMAL, nullptr));
+        CHECK_FMOD(FMOD_System_Init(system_, CHANNEL_COUNT, FMOD_INIT_NORMAL, nullptr));
     }
     CHECK_FMOD(FMOD_System_SetFileSystem(system_, Detail::OpenSoundFile, Detail::CloseSoundFile,
-        Detail::ReadSoundFile, Detail::SeekSoundFile, FileBlockAlign));
+        Detail::ReadSoundFile, Detail::SeekSoundFile, FILE_BLOCK_ALIGN_BYTES));
     for (ChannelGroup*& group : groups_)
         group = new ChannelGroup(system_);
     WireGroupTree();
@@ -90,7 +90,7 @@ bool SoundSystem::Initialize()
 
 void SoundSystem::WireGroupTree()
 {
-    for (const auto& [parent, child] : GroupTree)
+    for (const auto& [parent, child] : GROUP_TREE)
         groups_[parent]->AddGroup(groups_[child]);
 }
 
@@ -208,9 +208,9 @@ SoundInstance* SoundSystem::GetSoundResource(const std::string& fileName, bool s
 
 void SoundSystem::EvictUnusedSounds()
 {
-    if (memoryLimit_ == 0)
+    if (memoryLimitBytes_ == 0)
         return;
-    const auto threshold = static_cast<std::uint32_t>(static_cast<float>(memoryLimit_) * EvictionThreshold);
+    const auto threshold = static_cast<std::uint32_t>(static_cast<float>(memoryLimitBytes_) * EVICTION_THRESHOLD);
     auto name = recentlyUsed_.begin();
     while (name != recentlyUsed_.end() && GetMemoryUsage() >= threshold) {
         if (FindFirstHandle(*name) != 0) {
@@ -285,7 +285,7 @@ const SoundChannel* SoundSystem::FindChannel(SoundHandle handle) const
 {
     if (!system_ || handle == 0)
         return nullptr;
-    const SoundChannel& channel = channels_[handle & SlotMask];
+    const SoundChannel& channel = channels_[handle & SLOT_MASK];
     return channel.GetHandle() == handle ? &channel : nullptr;
 }
 
@@ -307,7 +307,7 @@ FMOD_RESULT SoundSystem::OnChannelEnded(FMOD_CHANNEL* channel, FMOD_CHANNEL_CALL
         return FMOD_OK;
     int index = 0;
     CHECK_FMOD(FMOD_Channel_GetIndex(channel, &index));
-    if (index >= 0 && index < ChannelCount)
+    if (index >= 0 && index < CHANNEL_COUNT)
         GetInstance()->channels_[static_cast<std::size_t>(index)].Clear();
     return FMOD_OK;
 }

@@ -22,11 +22,11 @@ class SoundInstance;
 // into 17 channel groups, from a cache of loaded sounds with a memory limit.
 class SoundSystem {
 public:
-    static constexpr int ChannelCount = 16;
-    static constexpr unsigned int FileBlockAlign = 2048;
-    static constexpr float EvictionThreshold = 0.85f;
-    static constexpr std::uint32_t DesktopMemoryLimit = 33554432;
-    static constexpr std::uint32_t HandheldMemoryLimit = 6291456;
+    static constexpr int CHANNEL_COUNT = 16;
+    static constexpr unsigned int FILE_BLOCK_ALIGN_BYTES = 2048;
+    static constexpr float EVICTION_THRESHOLD = 0.85f;
+    static constexpr std::uint32_t DESKTOP_MEMORY_LIMIT_BYTES = 33554432;
+    static constexpr std::uint32_t HANDHELD_MEMORY_LIMIT_BYTES = 6291456;
 
     static SoundSystem* GetInstance();
 
@@ -41,8 +41,8 @@ public:
     void Update(float elapsedSeconds);
 
     std::uint32_t GetMemoryUsage() const;
-    std::uint32_t GetMemoryLimit() const { return memoryLimit_; }
-    void SetMemoryLimit(std::uint32_t bytes) { memoryLimit_ = bytes; }
+    std::uint32_t GetMemoryLimit() const { return memoryLimitBytes_; }
+    void SetMemoryLimit(std::uint32_t bytes) { memoryLimitBytes_ = bytes; }
     float GetMasterVolume() const;
     void SetMasterVolume(float volume);
 
@@ -54,11 +54,11 @@ public:
     SoundHandle FindNextHandle(const std::string& fileName, SoundHandle handle) const;
     bool IsHandleValid(SoundHandle handle) const;
 
-    void SetGroupVolume(int group, float volume, float fadeTime);
+    void SetGroupVolume(int group, float volume, float fadeSeconds);
     float GetGroupVolume(int group) const;
-    void PauseGroup(int group, float fadeTime);
-    void ResumeGroup(int group, float fadeTime);
-    void StopGroup(int group, float fadeTime);
+    void PauseGroup(int group, float fadeSeconds);
+    void ResumeGroup(int group, float fadeSeconds);
+    void StopGroup(int group, float fadeSeconds);
     bool IsGroupPaused(int group) const;
     void SetReverbRoomSize(int group, float value);
     float GetReverbRoomSize(int group) const;
@@ -73,13 +73,13 @@ public:
     void SetMaxAudibleChannels(int group, int count);
     int GetMaxAudibleChannels(int group) const;
 
-    void SetSoundVolume(SoundHandle handle, float volume, float fadeTime);
+    void SetSoundVolume(SoundHandle handle, float volume, float fadeSeconds);
     float GetSoundVolume(SoundHandle handle);
-    void SetSoundPan(SoundHandle handle, float pan, float fadeTime);
+    void SetSoundPan(SoundHandle handle, float pan, float fadeSeconds);
     float GetSoundPan(SoundHandle handle);
-    void PauseSound(SoundHandle handle, float fadeTime);
-    void ResumeSound(SoundHandle handle, float fadeTime);
-    void StopSound(SoundHandle handle, float fadeTime);
+    void PauseSound(SoundHandle handle, float fadeSeconds);
+    void ResumeSound(SoundHandle handle, float fadeSeconds);
+    void StopSound(SoundHandle handle, float fadeSeconds);
     bool IsSoundPlaying(SoundHandle handle);
     bool IsSoundPaused(SoundHandle handle);
     void LoopSound(SoundHandle handle, int loopCount);
@@ -131,10 +131,10 @@ private:
     FMOD_SYSTEM* system_ = nullptr;
     std::map<std::string, SoundInstance*> resources_;
     std::array<ChannelGroup*, SOUND_GROUP_MAX> groups_ {};
-    std::array<SoundChannel, ChannelCount> channels_;
+    std::array<SoundChannel, CHANNEL_COUNT> channels_;
     std::list<std::string> recentlyUsed_;
     std::uint32_t generation_ = 0;
-    std::uint32_t memoryLimit_ = 0;
+    std::uint32_t memoryLimitBytes_ = 0;
     Detail::MemoryUsageVariable memoryUsageVariable_;
     bool outputEnabled_ = false;
 };

@@ -5,9 +5,9 @@
 
 namespace Zobrel {
 
-void SoundSystem::SetGroupVolume(int group, float volume, float fadeTime)
+void SoundSystem::SetGroupVolume(int group, float volume, float fadeSeconds)
 {
-    OnGroup(group, [&](ChannelGroup& g) { g.SetVolume(volume, fadeTime); });
+    OnGroup(group, [&](ChannelGroup& g) { g.SetVolume(volume, fadeSeconds); });
 }
 
 float SoundSystem::GetGroupVolume(int group) const
@@ -15,19 +15,19 @@ float SoundSystem::GetGroupVolume(int group) const
     return OnGroup(group, [](ChannelGroup& g) { return g.GetVolume(); });
 }
 
-void SoundSystem::PauseGroup(int group, float fadeTime)
+void SoundSystem::PauseGroup(int group, float fadeSeconds)
 {
-    OnGroup(group, [&](ChannelGroup& g) { g.Pause(fadeTime); });
+    OnGroup(group, [&](ChannelGroup& g) { g.Pause(fadeSeconds); });
 }
 
-void SoundSystem::ResumeGroup(int group, float fadeTime)
+void SoundSystem::ResumeGroup(int group, float fadeSeconds)
 {
-    OnGroup(group, [&](ChannelGroup& g) { g.Resume(fadeTime); });
+    OnGroup(group, [&](ChannelGroup& g) { g.Resume(fadeSeconds); });
 }
 
-void SoundSystem::StopGroup(int group, float fadeTime)
+void SoundSystem::StopGroup(int group, float fadeSeconds)
 {
-    OnGroup(group, [&](ChannelGroup& g) { g.Stop(fadeTime); });
+    OnGroup(group, [&](ChannelGroup& g) { g.Stop(fadeSeconds); });
 }
 
 bool SoundSystem::IsGroupPaused(int group) const
@@ -95,9 +95,9 @@ int SoundSystem::GetMaxAudibleChannels(int group) const
     return OnGroup(group, [](ChannelGroup& g) { return g.GetMaxAudibleChannels(); });
 }
 
-void SoundSystem::SetSoundVolume(SoundHandle handle, float volume, float fadeTime)
+void SoundSystem::SetSoundVolume(SoundHandle handle, float volume, float fadeSeconds)
 {
-    OnSound(handle, [&](SoundChannel& c) { c.SetVolume(volume, fadeTime); });
+    OnSound(handle, [&](SoundChannel& c) { c.SetVolume(volume, fadeSeconds); });
 }
 
 float SoundSystem::GetSoundVolume(SoundHandle handle)
@@ -105,9 +105,9 @@ float SoundSystem::GetSoundVolume(SoundHandle handle)
     return OnSound(handle, [](SoundChannel& c) { return c.GetVolume(); });
 }
 
-void SoundSystem::SetSoundPan(SoundHandle handle, float pan, float fadeTime)
+void SoundSystem::SetSoundPan(SoundHandle handle, float pan, float fadeSeconds)
 {
-    OnSound(handle, [&](SoundChannel& c) { c.SetPan(pan, fadeTime); });
+    OnSound(handle, [&](SoundChannel& c) { c.SetPan(pan, fadeSeconds); });
 }
 
 float SoundSystem::GetSoundPan(SoundHandle handle)
@@ -115,19 +115,19 @@ float SoundSystem::GetSoundPan(SoundHandle handle)
     return OnSound(handle, [](SoundChannel& c) { return c.GetPan(); });
 }
 
-void SoundSystem::PauseSound(SoundHandle handle, float fadeTime)
+void SoundSystem::PauseSound(SoundHandle handle, float fadeSeconds)
 {
-    OnSound(handle, [&](SoundChannel& c) { c.Pause(fadeTime); });
+    OnSound(handle, [&](SoundChannel& c) { c.Pause(fadeSeconds); });
 }
 
-void SoundSystem::ResumeSound(SoundHandle handle, float fadeTime)
+void SoundSystem::ResumeSound(SoundHandle handle, float fadeSeconds)
 {
-    OnSound(handle, [&](SoundChannel& c) { c.Resume(fadeTime); });
+    OnSound(handle, [&](SoundChannel& c) { c.Resume(fadeSeconds); });
 }
 
-void SoundSystem::StopSound(SoundHandle handle, float fadeTime)
+void SoundSystem::StopSound(SoundHandle handle, float fadeSeconds)
 {
-    OnSound(handle, [&](SoundChannel& c) { c.Stop(fadeTime); });
+    OnSound(handle, [&](SoundChannel& c) { c.Stop(fadeSeconds); });
 }
 
 bool SoundSystem::IsSoundPlaying(SoundHandle handle)

@@ -20,10 +20,10 @@ public:
 
     float GetVolume() const { return volume_.Get(); }
     void SetVolume(float volume) { volume_.Set(volume); }
-    void FadeTo(float target, float fadeTime) { volume_.FadeTo(target, fadeTime); }
-    void StartResume(float fadeTime) { resume_.Start(fadeTime); }
-    void StartPause(float fadeTime) { pause_.Start(fadeTime); }
-    void StartStop(float fadeTime) { stop_.Start(fadeTime); }
+    void FadeTo(float target, float fadeSeconds) { volume_.FadeTo(target, fadeSeconds); }
+    void StartResume(float fadeSeconds) { resume_.Start(fadeSeconds); }
+    void StartPause(float fadeSeconds) { pause_.Start(fadeSeconds); }
+    void StartStop(float fadeSeconds) { stop_.Start(fadeSeconds); }
 
     // One update: a finished timer is reset (ending a pause or stop),
     // running ones advance.

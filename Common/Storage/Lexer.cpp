@@ -20,7 +20,7 @@ namespace {
         return IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f') || c == 'x' || c == 'X';
     }
 
-    constexpr size_t MaxQuotedLineLength = 4096;
+    constexpr size_t MAX_QUOTED_LINE_LENGTH = 4096;
 
     uint32_t HexDigitValue(char c) { return IsDigit(c) ? uint32_t(c - '0') : uint32_t(c - 'A' + 10); }
 
@@ -347,7 +347,7 @@ std::string Lexer::SyntaxError(const std::string& message)
     }
     // Damaged input may be one enormous line; the message quotes its start.
     std::string quoted;
-    for (int c = ReadByte(); c != -1 && c != '\n' && quoted.size() < MaxQuotedLineLength; c = ReadByte())
+    for (int c = ReadByte(); c != -1 && c != '\n' && quoted.size() < MAX_QUOTED_LINE_LENGTH; c = ReadByte())
         quoted += static_cast<char>(c);
     return Sprintf("Syntax error on line %d.\n Error: %s\n Line was: %s", line, message.c_str(), quoted.c_str());
 }

@@ -17,7 +17,7 @@ std::string Lookup(const std::pair<Value, const char*> (&table)[N], Value value)
 
 #define NAMED(value) {value, #value}
 
-const std::pair<DWORD, const char*> kRenderStates[] = {
+const std::pair<DWORD, const char*> RENDER_STATES[] = {
     NAMED(D3DRS_ZENABLE), NAMED(D3DRS_FILLMODE), NAMED(D3DRS_SHADEMODE), NAMED(D3DRS_ZWRITEENABLE),
     NAMED(D3DRS_ALPHATESTENABLE), NAMED(D3DRS_SRCBLEND), NAMED(D3DRS_DESTBLEND), NAMED(D3DRS_CULLMODE),
     NAMED(D3DRS_ZFUNC), NAMED(D3DRS_ALPHAREF), NAMED(D3DRS_ALPHAFUNC), NAMED(D3DRS_DITHERENABLE),
@@ -31,33 +31,33 @@ const std::pair<DWORD, const char*> kRenderStates[] = {
     NAMED(D3DRS_COLORWRITEENABLE),
 };
 
-const std::pair<DWORD, const char*> kStageStates[] = {
+const std::pair<DWORD, const char*> STAGE_STATES[] = {
     NAMED(D3DTSS_COLOROP), NAMED(D3DTSS_COLORARG1), NAMED(D3DTSS_COLORARG2), NAMED(D3DTSS_ALPHAOP),
     NAMED(D3DTSS_ALPHAARG1), NAMED(D3DTSS_ALPHAARG2), NAMED(D3DTSS_TEXCOORDINDEX), NAMED(D3DTSS_ADDRESSU),
     NAMED(D3DTSS_ADDRESSV), NAMED(D3DTSS_MAGFILTER), NAMED(D3DTSS_MINFILTER), NAMED(D3DTSS_MIPFILTER),
     NAMED(D3DTSS_TEXTURETRANSFORMFLAGS),
 };
 
-const std::pair<DWORD, const char*> kTransforms[] = {
+const std::pair<DWORD, const char*> TRANSFORMS[] = {
     NAMED(D3DTS_VIEW), NAMED(D3DTS_PROJECTION), NAMED(D3DTS_TEXTURE0), NAMED(D3DTS_TEXTURE1), NAMED(D3DTS_WORLD),
 };
 
-const std::pair<DWORD, const char*> kPrimitives[] = {
+const std::pair<DWORD, const char*> PRIMITIVES[] = {
     NAMED(D3DPT_POINTLIST), NAMED(D3DPT_LINELIST), NAMED(D3DPT_LINESTRIP),
     NAMED(D3DPT_TRIANGLELIST), NAMED(D3DPT_TRIANGLESTRIP), NAMED(D3DPT_TRIANGLEFAN),
 };
 
-const std::pair<DWORD, const char*> kFormats[] = {
+const std::pair<DWORD, const char*> FORMATS[] = {
     NAMED(D3DFMT_UNKNOWN), NAMED(D3DFMT_R8G8B8), NAMED(D3DFMT_A8R8G8B8), NAMED(D3DFMT_X8R8G8B8),
     NAMED(D3DFMT_R5G6B5), NAMED(D3DFMT_A4R4G4B4), NAMED(D3DFMT_D16), NAMED(D3DFMT_INDEX16),
     NAMED(D3DFMT_INDEX32), NAMED(D3DFMT_DXT1), NAMED(D3DFMT_DXT3), NAMED(D3DFMT_DXT5),
 };
 
-const std::pair<DWORD, const char*> kPools[] = {
+const std::pair<DWORD, const char*> POOLS[] = {
     NAMED(D3DPOOL_DEFAULT), NAMED(D3DPOOL_MANAGED), NAMED(D3DPOOL_SYSTEMMEM), NAMED(D3DPOOL_SCRATCH),
 };
 
-const std::pair<HRESULT, const char*> kResults[] = {
+const std::pair<HRESULT, const char*> RESULTS[] = {
     NAMED(D3D_OK), NAMED(E_FAIL), NAMED(E_NOTIMPL), NAMED(E_OUTOFMEMORY), NAMED(E_INVALIDARG),
     NAMED(D3DERR_WRONGTEXTUREFORMAT), NAMED(D3DERR_DRIVERINTERNALERROR), NAMED(D3DERR_NOTFOUND),
     NAMED(D3DERR_MOREDATA), NAMED(D3DERR_DEVICELOST), NAMED(D3DERR_DEVICENOTRESET), NAMED(D3DERR_NOTAVAILABLE),
@@ -68,16 +68,16 @@ const std::pair<HRESULT, const char*> kResults[] = {
 
 } // namespace
 
-std::string RenderStateName(DWORD state) { return Lookup(kRenderStates, state); }
-std::string StageStateName(DWORD state) { return Lookup(kStageStates, state); }
-std::string TransformName(DWORD state) { return Lookup(kTransforms, state); }
-std::string PrimitiveName(DWORD type) { return Lookup(kPrimitives, type); }
-std::string FormatName(DWORD format) { return Lookup(kFormats, format); }
-std::string PoolName(DWORD pool) { return Lookup(kPools, pool); }
+std::string RenderStateName(DWORD state) { return Lookup(RENDER_STATES, state); }
+std::string StageStateName(DWORD state) { return Lookup(STAGE_STATES, state); }
+std::string TransformName(DWORD state) { return Lookup(TRANSFORMS, state); }
+std::string PrimitiveName(DWORD type) { return Lookup(PRIMITIVES, type); }
+std::string FormatName(DWORD format) { return Lookup(FORMATS, format); }
+std::string PoolName(DWORD pool) { return Lookup(POOLS, pool); }
 
 const char* ResultName(HRESULT result)
 {
-    for (const auto& [key, name] : kResults) {
+    for (const auto& [key, name] : RESULTS) {
         if (key == result)
             return name;
     }

@@ -423,7 +423,7 @@ HRESULT DeviceBase::GetViewport(D3DVIEWPORT8* viewport)
 
 HRESULT DeviceBase::SetClipPlane(DWORD index, const float* plane)
 {
-    if (index >= caps_.MaxUserClipPlanes || index >= kMaxClipPlanes || !plane)
+    if (index >= caps_.MaxUserClipPlanes || index >= MAX_CLIP_PLANES || !plane)
         return D3DERR_INVALIDCALL;
     for (int i = 0; i < 4; ++i)
         state_.clipPlanes[index][i] = plane[i];
@@ -433,7 +433,7 @@ HRESULT DeviceBase::SetClipPlane(DWORD index, const float* plane)
 
 HRESULT DeviceBase::GetClipPlane(DWORD index, float* plane)
 {
-    if (index >= kMaxClipPlanes || !plane)
+    if (index >= MAX_CLIP_PLANES || !plane)
         return D3DERR_INVALIDCALL;
     for (int i = 0; i < 4; ++i)
         plane[i] = state_.clipPlanes[index][i];

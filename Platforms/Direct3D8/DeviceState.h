@@ -7,7 +7,7 @@
 
 namespace Zobrel::Detail {
 
-constexpr DWORD kMaxClipPlanes = 6;
+constexpr DWORD MAX_CLIP_PLANES = 6;
 
 struct LightSlot {
     D3DLIGHT8 light{};
@@ -25,7 +25,7 @@ struct DeviceState {
     D3DVIEWPORT8 viewport{};
     D3DMATERIAL8 material{};
     std::map<DWORD, LightSlot> lights;
-    std::array<std::array<float, 4>, kMaxClipPlanes> clipPlanes{};
+    std::array<std::array<float, 4>, MAX_CLIP_PLANES> clipPlanes{};
     DWORD fvf = 0;
 };
 

@@ -21,7 +21,7 @@ D3DCAPS8 CapsOf(const Detail::OpenGLCapabilities& gl)
     caps.MaxTextureWidth = caps.MaxTextureHeight = DWORD(std::max(gl.maxTextureSize, 0));
     caps.MaxTextureBlendStages = caps.MaxSimultaneousTextures = 2;
     caps.MaxActiveLights = DWORD(std::min(gl.maxLights, 8));
-    caps.MaxUserClipPlanes = DWORD(std::min(gl.maxClipPlanes, int(Detail::kMaxClipPlanes)));
+    caps.MaxUserClipPlanes = DWORD(std::min(gl.maxClipPlanes, int(Detail::MAX_CLIP_PLANES)));
     return caps;
 }
 

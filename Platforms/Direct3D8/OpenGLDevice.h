@@ -11,8 +11,8 @@ namespace Zobrel::Detail {
 // What the OpenGL device last told the driver, so that unchanged Direct3D
 // state costs no OpenGL call.
 struct AppliedTextureUnit {
-    static constexpr uint32_t kUnknownTexture = 0xFFFFFFFFu;
-    uint32_t texture = kUnknownTexture;
+    static constexpr uint32_t UNKNOWN_TEXTURE = 0xFFFFFFFFu;
+    uint32_t texture = UNKNOWN_TEXTURE;
     bool known = false; // whether `enabled` is what OpenGL has
     bool enabled = false;
     std::array<DWORD, 7> combine{}; // colour op, args, alpha op, args

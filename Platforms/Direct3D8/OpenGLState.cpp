@@ -38,16 +38,16 @@ GLenum BlendFactor(DWORD blend)
 
 GLenum CompareFunction(DWORD function)
 {
-    static constexpr GLenum kFunctions[] = {GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL,
+    static constexpr GLenum FUNCTIONS[] = {GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL,
                                             GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
-    return function >= D3DCMP_NEVER && function <= D3DCMP_ALWAYS ? kFunctions[function - 1] : GL_ALWAYS;
+    return function >= D3DCMP_NEVER && function <= D3DCMP_ALWAYS ? FUNCTIONS[function - 1] : GL_ALWAYS;
 }
 
 GLenum StencilOperation(DWORD operation)
 {
-    static constexpr GLenum kOperations[] = {GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR,
+    static constexpr GLenum OPERATIONS[] = {GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR,
                                              GL_DECR, GL_INVERT, GL_INCR_WRAP, GL_DECR_WRAP};
-    return operation >= D3DSTENCILOP_KEEP && operation <= D3DSTENCILOP_DECR ? kOperations[operation - 1] : GL_KEEP;
+    return operation >= D3DSTENCILOP_KEEP && operation <= D3DSTENCILOP_DECR ? OPERATIONS[operation - 1] : GL_KEEP;
 }
 
 GLenum CombineSource(DWORD argument)
@@ -477,7 +477,7 @@ void OpenGLDevice::SyncClipPlanes()
 {
     clipPlanesDirty_ = false;
     const DWORD enabled = State().renderStates[D3DRS_CLIPPLANEENABLE];
-    for (DWORD i = 0; i < kMaxClipPlanes; ++i) {
+    for (DWORD i = 0; i < MAX_CLIP_PLANES; ++i) {
         const GLenum plane = GL_CLIP_PLANE0 + i;
         if (enabled & (1u << i)) {
             // OpenGL keeps planes in eye space, transformed by the model-view

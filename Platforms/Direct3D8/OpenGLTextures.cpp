@@ -49,7 +49,7 @@ void OpenGLDevice::UploadTexture(D3DTexture& texture)
     if (texture.glTexture == 0)
         glGenTextures(1, &texture.glTexture);
     glBindTexture(GL_TEXTURE_2D, texture.glTexture);
-    units_[0].texture = units_[1].texture = AppliedTextureUnit::kUnknownTexture; // the binding moved
+    units_[0].texture = units_[1].texture = AppliedTextureUnit::UNKNOWN_TEXTURE; // the binding moved
     if (create) {
         // A texture with fewer levels than a full chain is still complete.
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(texture.LevelCount() - 1));
@@ -100,7 +100,7 @@ bool OpenGLDevice::ReadBackLevel(D3DTexture& texture, UINT level, BYTE* pixels)
     const UploadFormat upload = UploadFormatOf(texture.StorageFormat());
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture.glTexture);
-    units_[0].texture = AppliedTextureUnit::kUnknownTexture;
+    units_[0].texture = AppliedTextureUnit::UNKNOWN_TEXTURE;
     if (upload.compressed)
         glGetCompressedTexImage(GL_TEXTURE_2D, GLint(level), pixels);
     else
@@ -122,7 +122,7 @@ void OpenGLDevice::OnTextureDestroyed(D3DTexture& texture)
     if (texture.glTexture != 0) {
         for (auto& unit : units_) {
             if (unit.texture == texture.glTexture)
-                unit.texture = AppliedTextureUnit::kUnknownTexture;
+                unit.texture = AppliedTextureUnit::UNKNOWN_TEXTURE;
         }
         glDeleteTextures(1, &texture.glTexture);
     }

@@ -21,11 +21,11 @@ VertexLayout::VertexLayout(DWORD fvf)
         size += 4;
     }
     textureSets = int((fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT);
-    if (textureSets > kMaxTextureSets)
-        textureSets = kMaxTextureSets;
-    static constexpr int kComponentsBySizeCode[4] = {2, 3, 4, 1};
+    if (textureSets > MAX_TEXTURE_SETS)
+        textureSets = MAX_TEXTURE_SETS;
+    static constexpr int COMPONENTS_BY_SIZE_CODE[4] = {2, 3, 4, 1};
     for (int set = 0; set < textureSets; ++set) {
-        textureComponents[set] = kComponentsBySizeCode[(fvf >> (16 + 2 * set)) & 3];
+        textureComponents[set] = COMPONENTS_BY_SIZE_CODE[(fvf >> (16 + 2 * set)) & 3];
         textureOffsets[set] = int(size);
         size += UINT(textureComponents[set]) * 4;
     }

@@ -4,7 +4,7 @@
 
 namespace Zobrel::Detail {
 
-constexpr int kMaxTextureSets = 8;
+constexpr int MAX_TEXTURE_SETS = 8;
 
 // Where each field of a flexible-vertex-format record lies, in bytes.
 struct VertexLayout {
@@ -15,8 +15,8 @@ struct VertexLayout {
     int diffuseOffset = -1;
     int specularOffset = -1;
     int textureSets = 0;
-    int textureOffsets[kMaxTextureSets] = {};
-    int textureComponents[kMaxTextureSets] = {};
+    int textureOffsets[MAX_TEXTURE_SETS] = {};
+    int textureComponents[MAX_TEXTURE_SETS] = {};
     UINT size = 0;
 };
 

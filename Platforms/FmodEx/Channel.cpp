@@ -15,9 +15,9 @@ namespace {
 
 // OpenAL Soft's stereo panning reaches one speaker alone at about 60
 // degrees off centre; full pan maps there.
-constexpr float FullPanAngle = std::numbers::pi_v<float> / 3.0f;
+constexpr float FULL_PAN_ANGLE = std::numbers::pi_v<float> / 3.0f;
 // A stereo source's channels sit 30 degrees either side of centre.
-constexpr float StereoSpeakerAngle = std::numbers::pi_v<float> / 6.0f;
+constexpr float STEREO_SPEAKER_ANGLE = std::numbers::pi_v<float> / 6.0f;
 
 } // namespace
 
@@ -58,7 +58,7 @@ void Channel::Begin(Sound& sound, ChannelGroup& group, bool paused, std::uint64_
     volume_ = 1.0f;
     pan_ = 0.0f;
     paused_ = paused;
-    priority_ = DefaultPriority;
+    priority_ = DEFAULT_PRIORITY;
     queue_.Start(sound, 0, sound.Loops() ? -1 : 0);
     ApplyPan();
     ApplyMix();
@@ -167,17 +167,17 @@ void Channel::ApplyPan()
         return;
     ALuint source = queue_.Source();
     if (sound_->Channels() == 1) {
-        float angle = pan_ * FullPanAngle;
+        float angle = pan_ * FULL_PAN_ANGLE;
         alSource3f(source, AL_POSITION, std::sin(angle), 0.0f, -std::cos(angle));
         return;
     }
     // Panning a stereo sound swings the far channel over to the near side.
-    float left = StereoSpeakerAngle;
-    float right = -StereoSpeakerAngle;
+    float left = STEREO_SPEAKER_ANGLE;
+    float right = -STEREO_SPEAKER_ANGLE;
     if (pan_ > 0.0f)
-        left = StereoSpeakerAngle - 2.0f * StereoSpeakerAngle * pan_;
+        left = STEREO_SPEAKER_ANGLE - 2.0f * STEREO_SPEAKER_ANGLE * pan_;
     else
-        right = -StereoSpeakerAngle - 2.0f * StereoSpeakerAngle * pan_;
+        right = -STEREO_SPEAKER_ANGLE - 2.0f * STEREO_SPEAKER_ANGLE * pan_;
     const ALfloat angles[2] = { left, right };
     alSourcefv(source, AL_STEREO_ANGLES, angles);
 }

@@ -21,7 +21,7 @@ public:
     Channel(const Channel&) = delete;
     Channel& operator=(const Channel&) = delete;
 
-    static constexpr int DefaultPriority = 128;
+    static constexpr int DEFAULT_PRIORITY = 128;
 
     System& OwnerSystem() const { return system_; }
     int Index() const { return index_; }
@@ -72,7 +72,7 @@ private:
     float volume_ = 1.0f;
     float pan_ = 0.0f;
     bool paused_ = false;
-    int priority_ = DefaultPriority;
+    int priority_ = DEFAULT_PRIORITY;
 };
 
 } // namespace Zobrel::FmodEx

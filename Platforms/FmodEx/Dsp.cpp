@@ -10,8 +10,8 @@ namespace Zobrel::FmodEx {
 namespace {
 
 // The unit's room size 0..1 spans EFX decay times of 0.1 s to 10 s.
-constexpr float ShortestDecay = 0.1f;
-constexpr float LongestDecay = 10.0f;
+constexpr float SHORTEST_DECAY = 0.1f;
+constexpr float LONGEST_DECAY = 10.0f;
 
 } // namespace
 
@@ -36,7 +36,7 @@ Dsp::~Dsp()
 
 bool Dsp::SetParameter(int index, float value)
 {
-    if (index < 0 || index >= ParameterCount)
+    if (index < 0 || index >= PARAMETER_COUNT)
         return false;
     parameters_[static_cast<std::size_t>(index)] = value;
     Apply();
@@ -45,7 +45,7 @@ bool Dsp::SetParameter(int index, float value)
 
 bool Dsp::GetParameter(int index, float& value) const
 {
-    if (index < 0 || index >= ParameterCount)
+    if (index < 0 || index >= PARAMETER_COUNT)
         return false;
     value = parameters_[static_cast<std::size_t>(index)];
     return true;
@@ -80,7 +80,7 @@ void Dsp::Apply()
             return std::clamp(parameters_[static_cast<std::size_t>(index)], low, high);
         };
         float room = clamped(FMOD_DSP_REVERB_ROOMSIZE, 0.0f, 1.0f);
-        alEffectf(effect_, AL_REVERB_DECAY_TIME, ShortestDecay + room * (LongestDecay - ShortestDecay));
+        alEffectf(effect_, AL_REVERB_DECAY_TIME, SHORTEST_DECAY + room * (LONGEST_DECAY - SHORTEST_DECAY));
         alEffectf(
             effect_, AL_REVERB_GAINHF, std::max(1.0f - clamped(FMOD_DSP_REVERB_DAMP, 0.0f, 1.0f), 0.01f));
         alEffectf(effect_, AL_REVERB_DIFFUSION, clamped(FMOD_DSP_REVERB_WIDTH, 0.0f, 1.0f));

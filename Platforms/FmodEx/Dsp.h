@@ -16,7 +16,7 @@ class System;
 // the ones stored.
 class Dsp {
 public:
-    static constexpr int ParameterCount = 5;
+    static constexpr int PARAMETER_COUNT = 5;
 
     explicit Dsp(System& system);
     ~Dsp();
@@ -43,7 +43,7 @@ private:
 
     System& system_;
     ChannelGroup* group_ = nullptr;
-    std::array<float, ParameterCount> parameters_ { 0.5f, 0.5f, 0.33f, 0.66f, 1.0f };
+    std::array<float, PARAMETER_COUNT> parameters_ { 0.5f, 0.5f, 0.33f, 0.66f, 1.0f };
     bool bypass_ = false;
     bool active_ = false;
     ALuint effect_ = 0;

@@ -56,7 +56,7 @@ FMOD_RESULT FMOD_System_GetVersion(FMOD_SYSTEM* system, unsigned int* version)
 {
     if (!system || !version)
         return FMOD_ERR_INVALID_PARAM;
-    *version = System::Version;
+    *version = System::VERSION;
     return FMOD_OK;
 }
 

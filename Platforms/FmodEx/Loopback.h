@@ -10,10 +10,10 @@ namespace Zobrel::FmodEx {
 // loopback device from FMOD_System_Update, for the time elapsed since the
 // previous update, so that channels still advance and end.
 
-constexpr int LoopbackRate = 44100;
+constexpr int LOOPBACK_RATE = 44100;
 
 // A stall renders at most this much audio in one update.
-constexpr int MaxLoopbackFramesPerUpdate = LoopbackRate;
+constexpr int MAX_LOOPBACK_FRAMES_PER_UPDATE = LOOPBACK_RATE;
 
 // Monotonic time in nanoseconds.
 using LoopbackClock = std::function<std::int64_t()>;

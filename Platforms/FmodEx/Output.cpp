@@ -8,8 +8,8 @@ namespace Zobrel::FmodEx {
 
 namespace {
 
-constexpr int SliceFrames = 1024;
-constexpr std::int64_t NanosPerSecond = 1'000'000'000;
+constexpr int SLICE_FRAMES = 1024;
+constexpr std::int64_t NANOS_PER_SECOND = 1'000'000'000;
 
 } // namespace
 
@@ -34,16 +34,16 @@ bool Output::OpenLoopbackDevice()
     device_ = alcLoopbackOpenDeviceSOFT(nullptr);
     if (!device_)
         return false;
-    if (!alcIsRenderFormatSupportedSOFT(device_, LoopbackRate, ALC_STEREO_SOFT, ALC_FLOAT_SOFT)) {
+    if (!alcIsRenderFormatSupportedSOFT(device_, LOOPBACK_RATE, ALC_STEREO_SOFT, ALC_FLOAT_SOFT)) {
         Close();
         return false;
     }
     const ALCint attributes[] = { ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
-        ALC_FLOAT_SOFT, ALC_FREQUENCY, LoopbackRate, 0 };
+        ALC_FLOAT_SOFT, ALC_FREQUENCY, LOOPBACK_RATE, 0 };
     loopback_ = true;
     lastRenderTime_ = Detail::LoopbackNow();
     pendingNanoFrames_ = 0;
-    mix_.assign(SliceFrames * 2, 0.0f);
+    mix_.assign(SLICE_FRAMES * 2, 0.0f);
     return CreateContext(attributes);
 }
 
@@ -86,17 +86,17 @@ void Output::RenderElapsed(const std::function<void()>& betweenSlices)
     if (!loopback_ || !device_)
         return;
     std::int64_t now = Detail::LoopbackNow();
-    std::int64_t elapsed = std::clamp<std::int64_t>(now - lastRenderTime_, 0, NanosPerSecond);
+    std::int64_t elapsed = std::clamp<std::int64_t>(now - lastRenderTime_, 0, NANOS_PER_SECOND);
     lastRenderTime_ = now;
     // Keeps the fraction of a frame for the next update, so that many short
     // updates add up to exactly the elapsed time.
-    std::int64_t nanoFrames = pendingNanoFrames_ + elapsed * LoopbackRate;
-    std::int64_t frames = nanoFrames / NanosPerSecond;
-    pendingNanoFrames_ = nanoFrames % NanosPerSecond;
-    frames = std::min<std::int64_t>(frames, MaxLoopbackFramesPerUpdate);
+    std::int64_t nanoFrames = pendingNanoFrames_ + elapsed * LOOPBACK_RATE;
+    std::int64_t frames = nanoFrames / NANOS_PER_SECOND;
+    pendingNanoFrames_ = nanoFrames % NANOS_PER_SECOND;
+    frames = std::min<std::int64_t>(frames, MAX_LOOPBACK_FRAMES_PER_UPDATE);
     MakeCurrent();
     while (frames > 0) {
-        int slice = static_cast<int>(std::min<std::int64_t>(frames, SliceFrames));
+        int slice = static_cast<int>(std::min<std::int64_t>(frames, SLICE_FRAMES));
         betweenSlices();
         alcRenderSamplesSOFT(device_, mix_.data(), slice);
         Detail::DeliverLoopbackSamples(mix_.data(), static_cast<std::size_t>(slice));

@@ -9,10 +9,10 @@ namespace Zobrel::FmodEx {
 
 namespace {
 
-constexpr std::int64_t DecodeChunkFrames = 65536;
+constexpr std::int64_t DECODE_CHUNK_FRAMES = 65536;
 
 // OpenAL sizes buffers with a signed 32-bit byte count.
-constexpr std::int64_t MaxSampleBytes = std::numeric_limits<ALsizei>::max();
+constexpr std::int64_t MAX_SAMPLE_BYTES = std::numeric_limits<ALsizei>::max();
 
 } // namespace
 
@@ -56,12 +56,12 @@ FMOD_RESULT Sound::LoadSample(Decoder& decoder)
     std::vector<std::int16_t> pcm;
     for (;;) {
         std::size_t used = pcm.size();
-        if (static_cast<std::int64_t>(used + DecodeChunkFrames * channels_) * 2 > MaxSampleBytes)
+        if (static_cast<std::int64_t>(used + DECODE_CHUNK_FRAMES * channels_) * 2 > MAX_SAMPLE_BYTES)
             return FMOD_ERR_FORMAT;
-        pcm.resize(used + DecodeChunkFrames * channels_);
-        std::int64_t got = decoder.Read(pcm.data() + used, DecodeChunkFrames);
+        pcm.resize(used + DECODE_CHUNK_FRAMES * channels_);
+        std::int64_t got = decoder.Read(pcm.data() + used, DECODE_CHUNK_FRAMES);
         pcm.resize(used + static_cast<std::size_t>(got) * channels_);
-        if (got < DecodeChunkFrames)
+        if (got < DECODE_CHUNK_FRAMES)
             break;
     }
     if (decoder.Failure() != FMOD_OK)

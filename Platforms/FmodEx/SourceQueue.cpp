@@ -9,11 +9,11 @@ namespace Zobrel::FmodEx {
 
 namespace {
 
-constexpr int StreamBufferCount = 4;
-constexpr std::int64_t StreamBufferFrames = 4096;
+constexpr int STREAM_BUFFER_COUNT = 4;
+constexpr std::int64_t STREAM_BUFFER_FRAMES = 4096;
 // How far ahead of the playing position samples are queued: enough to
 // cover a slow frame between two updates.
-constexpr std::int64_t LeadMilliseconds = 400;
+constexpr std::int64_t LEAD_MILLISECONDS = 400;
 
 } // namespace
 
@@ -77,7 +77,7 @@ void SourceQueue::Feed()
     if (!sound_)
         return;
     UnqueueProcessed();
-    std::int64_t wanted = sound_->Rate() * LeadMilliseconds / 1000;
+    std::int64_t wanted = sound_->Rate() * LEAD_MILLISECONDS / 1000;
     while (leadFrames_ < wanted && QueueNextPiece()) { }
     if (running_ && State() != AL_PLAYING && !pieces_.empty())
         alSourcePlay(source_);
@@ -126,15 +126,15 @@ bool SourceQueue::QueueSamplePiece()
 bool SourceQueue::QueueStreamPiece()
 {
     if (streamBuffers_.empty()) {
-        streamBuffers_.resize(StreamBufferCount);
-        alGenBuffers(StreamBufferCount, streamBuffers_.data());
+        streamBuffers_.resize(STREAM_BUFFER_COUNT);
+        alGenBuffers(STREAM_BUFFER_COUNT, streamBuffers_.data());
         freeStreamBuffers_ = streamBuffers_;
     }
     if (freeStreamBuffers_.empty())
         return false;
     const int channels = sound_->Channels();
-    decodeBuffer_.resize(static_cast<std::size_t>(StreamBufferFrames * channels));
-    std::int64_t wanted = std::min(StreamBufferFrames, passEnd_ - cursor_);
+    decodeBuffer_.resize(static_cast<std::size_t>(STREAM_BUFFER_FRAMES * channels));
+    std::int64_t wanted = std::min(STREAM_BUFFER_FRAMES, passEnd_ - cursor_);
     std::int64_t got = sound_->StreamDecoder().Read(decodeBuffer_.data(), wanted);
     if (got <= 0) {
         // The data ended before the length the header announced.

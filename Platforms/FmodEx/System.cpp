@@ -12,7 +12,7 @@ template <class T> void EraseOwned(std::vector<std::unique_ptr<T>>& owned, const
         owned.end());
 }
 
-constexpr int MaxChannels = 4096;
+constexpr int MAX_CHANNELS = 4096;
 
 } // namespace
 
@@ -42,7 +42,7 @@ FMOD_RESULT System::SetOutput(FMOD_OUTPUTTYPE output)
 
 FMOD_RESULT System::Init(int maxChannels)
 {
-    if (maxChannels < 1 || maxChannels > MaxChannels || IsInitialised())
+    if (maxChannels < 1 || maxChannels > MAX_CHANNELS || IsInitialised())
         return FMOD_ERR_INVALID_PARAM;
     bool opened
         = outputType_ == FMOD_OUTPUTTYPE_NOSOUND ? output_.OpenLoopbackDevice() : output_.OpenDefaultDevice();

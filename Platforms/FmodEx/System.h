@@ -24,7 +24,7 @@ public:
     System(const System&) = delete;
     System& operator=(const System&) = delete;
 
-    static constexpr unsigned int Version = 0x00044400;
+    static constexpr unsigned int VERSION = 0x00044400;
 
     FMOD_RESULT SetOutput(FMOD_OUTPUTTYPE output);
     FMOD_RESULT Init(int maxChannels);

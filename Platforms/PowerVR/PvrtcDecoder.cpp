@@ -8,12 +8,12 @@ namespace Zobrel::PowerVR {
 
 namespace {
 
-constexpr int kBlockHeight = 4;
-constexpr int kMinimumWords = 2;
-constexpr int kStandardWeights[4] = { 0, 3, 5, 8 };
-constexpr int kPunchThroughWeights[4] = { 0, 4, 4, 8 };
-constexpr int kPunchThroughValue = 2;
-constexpr int kFullWeight = 8;
+constexpr int BLOCK_HEIGHT = 4;
+constexpr int MINIMUM_WORDS = 2;
+constexpr int STANDARD_WEIGHTS[4] = { 0, 3, 5, 8 };
+constexpr int PUNCH_THROUGH_WEIGHTS[4] = { 0, 4, 4, 8 };
+constexpr int PUNCH_THROUGH_VALUE = 2;
+constexpr int FULL_WEIGHT = 8;
 
 std::uint32_t ReadLittleEndian32(const std::uint8_t* bytes)
 {
@@ -105,7 +105,7 @@ struct PvrtcDecoder::Word {
     int StoredTwoBitWeight(int xo, int yo) const
     {
         if (!ModulationMode())
-            return Field(modulation, 8 * yo + xo, 1) ? kFullWeight : 0;
+            return Field(modulation, 8 * yo + xo, 1) ? FULL_WEIGHT : 0;
         int slot = yo * 4 + xo / 2;
         int value;
         if (slot == 0)
@@ -114,7 +114,7 @@ struct PvrtcDecoder::Word {
             value = (modulation & (1u << 21)) ? 3 : 0;
         else
             value = Field(modulation, 2 * slot, 2);
-        return kStandardWeights[value];
+        return STANDARD_WEIGHTS[value];
     }
 };
 
@@ -125,8 +125,8 @@ PvrtcDecoder::PvrtcDecoder(const std::uint8_t* data, int width, int height, bool
     , twoBitMode_(twoBitMode)
     , wrapEdges_(wrapEdges)
     , blockWidth_(twoBitMode ? 8 : 4)
-    , wordsX_(std::max(width / blockWidth_, kMinimumWords))
-    , wordsY_(std::max(height / kBlockHeight, kMinimumWords))
+    , wordsX_(std::max(width / blockWidth_, MINIMUM_WORDS))
+    , wordsY_(std::max(height / BLOCK_HEIGHT, MINIMUM_WORDS))
 {
     assert(std::has_single_bit(unsigned(width)) && std::has_single_bit(unsigned(height)));
 }
@@ -134,7 +134,7 @@ PvrtcDecoder::PvrtcDecoder(const std::uint8_t* data, int width, int height, bool
 int PvrtcDecoder::GetDataSize(int width, int height, bool twoBitMode)
 {
     int blockWidth = twoBitMode ? 8 : 4;
-    return std::max(width / blockWidth, kMinimumWords) * std::max(height / kBlockHeight, kMinimumWords) * 8;
+    return std::max(width / blockWidth, MINIMUM_WORDS) * std::max(height / BLOCK_HEIGHT, MINIMUM_WORDS) * 8;
 }
 
 int PvrtcDecoder::ResolveWordCoordinate(int coordinate, int wordCount) const
@@ -157,14 +157,14 @@ PvrtcDecoder::Word PvrtcDecoder::ReadWord(int wordX, int wordY) const
 void PvrtcDecoder::InterpolateColours(int x, int y, Colour& a, Colour& b) const
 {
     int shiftedX = x - blockWidth_ / 2;
-    int shiftedY = y - kBlockHeight / 2;
+    int shiftedY = y - BLOCK_HEIGHT / 2;
     int wordX = FloorDiv(shiftedX, blockWidth_);
-    int wordY = FloorDiv(shiftedY, kBlockHeight);
+    int wordY = FloorDiv(shiftedY, BLOCK_HEIGHT);
     int fractionX = shiftedX - blockWidth_ * wordX;
-    int fractionY = shiftedY - kBlockHeight * wordY;
+    int fractionY = shiftedY - BLOCK_HEIGHT * wordY;
     for (int dy = 0; dy <= 1; ++dy) {
         for (int dx = 0; dx <= 1; ++dx) {
-            int weight = (dx ? fractionX : blockWidth_ - fractionX) * (dy ? fractionY : kBlockHeight - fractionY);
+            int weight = (dx ? fractionX : blockWidth_ - fractionX) * (dy ? fractionY : BLOCK_HEIGHT - fractionY);
             if (weight == 0)
                 continue;
             Word word = ReadWord(wordX + dx, wordY + dy);
@@ -182,9 +182,9 @@ int PvrtcDecoder::ModulationWeight(int x, int y, bool& punchThrough) const
     Word word = ReadWord(x / 4, y / 4);
     int value = Field(word.modulation, 2 * (4 * (y % 4) + x % 4), 2);
     if (!word.ModulationMode())
-        return kStandardWeights[value];
-    punchThrough = (value == kPunchThroughValue);
-    return kPunchThroughWeights[value];
+        return STANDARD_WEIGHTS[value];
+    punchThrough = (value == PUNCH_THROUGH_VALUE);
+    return PUNCH_THROUGH_WEIGHTS[value];
 }
 
 // Weight of a pixel as its own word encodes it; (x, y) may lie beyond the
@@ -193,17 +193,17 @@ int PvrtcDecoder::ModulationWeight(int x, int y, bool& punchThrough) const
 int PvrtcDecoder::TwoBitNeighbourWeight(int x, int y) const
 {
     int wordX = FloorDiv(x, 8);
-    int wordY = FloorDiv(y, kBlockHeight);
+    int wordY = FloorDiv(y, BLOCK_HEIGHT);
     int xo = x - 8 * wordX;
-    int yo = y - kBlockHeight * wordY;
+    int yo = y - BLOCK_HEIGHT * wordY;
     return ReadWord(wordX, wordY).StoredTwoBitWeight(xo, yo);
 }
 
 int PvrtcDecoder::TwoBitWeight(int x, int y) const
 {
     int xo = x % 8;
-    int yo = y % kBlockHeight;
-    Word word = ReadWord(x / 8, y / kBlockHeight);
+    int yo = y % BLOCK_HEIGHT;
+    Word word = ReadWord(x / 8, y / BLOCK_HEIGHT);
     if (!word.ModulationMode() || (xo + yo) % 2 == 0)
         return word.StoredTwoBitWeight(xo, yo);
 
@@ -231,7 +231,7 @@ std::uint32_t PvrtcDecoder::GetPixel(int x, int y) const
     bool punchThrough;
     int weight = ModulationWeight(x, y, punchThrough);
     auto blend = [weight](int fromA, int fromB) {
-        return std::uint32_t((fromA * (kFullWeight - weight) + fromB * weight) / kFullWeight);
+        return std::uint32_t((fromA * (FULL_WEIGHT - weight) + fromB * weight) / FULL_WEIGHT);
     };
     std::uint32_t alpha = punchThrough ? 0 : blend(alphaToByte(a.a), alphaToByte(b.a));
     std::uint32_t red = blend(colourToByte(a.r), colourToByte(b.r));

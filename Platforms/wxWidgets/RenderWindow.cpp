@@ -33,7 +33,7 @@ namespace {
     // the user.
     bool FirstMouseEventPending = true;
 
-    constexpr long FrameStyle = wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX | wxCAPTION | wxCLIP_CHILDREN;
+    constexpr long FRAME_STYLE = wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX | wxCAPTION | wxCLIP_CHILDREN;
 
     // The running application, or null before start-up made it, after
     // shut-down, after a fatal error and once it was told to end.
@@ -49,7 +49,7 @@ namespace {
 
 RenderWindow::RenderWindow()
 {
-    frame_ = new wxRenderFrame(nullptr, wxID_ANY, "RenderWindow", wxDefaultPosition, wxDefaultSize, FrameStyle,
+    frame_ = new wxRenderFrame(nullptr, wxID_ANY, "RenderWindow", wxDefaultPosition, wxDefaultSize, FRAME_STYLE,
                                "frame");
     canvas_ = new wxDxCanvas(frame_, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "Canvas");
     SetCurrentCanvas(canvas_);

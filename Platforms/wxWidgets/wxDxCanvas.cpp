@@ -13,7 +13,7 @@
 namespace Zobrel::wxWidgets {
 namespace {
 
-constexpr UINT kInitialBackBufferSize = 20;
+constexpr UINT INITIAL_BACK_BUFFER_SIZE = 20;
 
 wxGLAttributes CanvasAttributes()
 {
@@ -65,8 +65,8 @@ void wxDxCanvas::CreateDevice()
     CheckD3DResult("get GetAdapterDisplayMode()", direct3D->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &mode));
     CheckD3DResult("check Direct3D device type",
                    direct3D->CheckDeviceType(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, mode.Format, mode.Format, TRUE));
-    parameters_.BackBufferWidth = kInitialBackBufferSize;
-    parameters_.BackBufferHeight = kInitialBackBufferSize;
+    parameters_.BackBufferWidth = INITIAL_BACK_BUFFER_SIZE;
+    parameters_.BackBufferHeight = INITIAL_BACK_BUFFER_SIZE;
     parameters_.BackBufferFormat = mode.Format;
     parameters_.BackBufferCount = 1;
     parameters_.MultiSampleType = D3DMULTISAMPLE_NONE;

@@ -26,7 +26,7 @@ namespace Zobrel::wxWidgets {
 namespace {
 
     // What wxEntry returns when OnInit declines (an exit status of 255).
-    constexpr int DeclinedByWxWidgets = -1;
+    constexpr int DECLINED_BY_WX_WIDGETS = -1;
 
     // Until a start declines with its own status, a declined start is a
     // failure (wxWidgets could not even initialise, for one).
@@ -158,7 +158,7 @@ void wxZobrelApp::OnUnhandledException()
 
 int wxZobrelApp::ProgramExitStatus(int entryStatus)
 {
-    return entryStatus == DeclinedByWxWidgets ? DeclinedStatus : entryStatus;
+    return entryStatus == DECLINED_BY_WX_WIDGETS ? DeclinedStatus : entryStatus;
 }
 
 } // namespace Zobrel::wxWidgets

@@ -20,11 +20,11 @@ namespace
 {
 
 // Every glyph cell is this tall; a text drawn at size s is s units tall.
-constexpr int kCellHeight = 72;
+constexpr int CELL_HEIGHT = 72;
 // Room around each glyph so that filtering and mip levels do not bleed.
-constexpr int kPadding = 4;
-constexpr int kPageWidth = 1024;
-constexpr int kMaxPageHeight = 1024;
+constexpr int PADDING = 4;
+constexpr int PAGE_WIDTH = 1024;
+constexpr int MAX_PAGE_HEIGHT = 1024;
 
 struct Glyph
 {
@@ -32,7 +32,7 @@ struct Glyph
     int width = 0;               // ink width in pixels (at least 1)
     float before = 0, after = 0; // space before and after the ink
     int x = 0, y = 0;            // top-left of the cell on the page
-    std::vector<std::uint8_t> coverage; // width x kCellHeight
+    std::vector<std::uint8_t> coverage; // width x CELL_HEIGHT
 };
 
 std::vector<unsigned> CharacterSet()
@@ -60,14 +60,14 @@ std::vector<unsigned> CharacterSet()
 // The largest pixel size whose ascender and descender fit the cell.
 int ChoosePixelSize(FT_Face face, int& baseline)
 {
-    for (int size = kCellHeight; size > 8; --size)
+    for (int size = CELL_HEIGHT; size > 8; --size)
     {
         FT_Set_Pixel_Sizes(face, 0, size);
         const int ascender = static_cast<int>(std::ceil(face->size->metrics.ascender / 64.0));
         const int descender = static_cast<int>(std::ceil(-face->size->metrics.descender / 64.0));
-        if (ascender + descender <= kCellHeight)
+        if (ascender + descender <= CELL_HEIGHT)
         {
-            baseline = ascender + (kCellHeight - ascender - descender) / 2;
+            baseline = ascender + (CELL_HEIGHT - ascender - descender) / 2;
             return size;
         }
     }
@@ -90,13 +90,13 @@ Glyph RenderGlyph(FT_Face face, unsigned code, int baseline)
     const float advance = slot->advance.x / 64.0f;
     glyph.before = static_cast<float>(slot->bitmap_left);
     glyph.after = advance - glyph.before - static_cast<float>(glyph.width);
-    glyph.coverage.assign(static_cast<std::size_t>(glyph.width) * kCellHeight, 0);
+    glyph.coverage.assign(static_cast<std::size_t>(glyph.width) * CELL_HEIGHT, 0);
 
     const int top = baseline - slot->bitmap_top;
     for (unsigned row = 0; row < bitmap.rows; ++row)
     {
         const int y = top + static_cast<int>(row);
-        if (y < 0 || y >= kCellHeight)
+        if (y < 0 || y >= CELL_HEIGHT)
             continue; // ink beyond the cell is clipped
         const std::uint8_t* source = bitmap.buffer + static_cast<std::ptrdiff_t>(row) * bitmap.pitch;
         for (unsigned column = 0; column < bitmap.width; ++column)
@@ -108,20 +108,20 @@ Glyph RenderGlyph(FT_Face face, unsigned code, int baseline)
 // Shelf packing, left to right and top to bottom; answers the page height.
 int PlaceGlyphs(std::vector<Glyph>& glyphs)
 {
-    int x = kPadding, y = kPadding;
+    int x = PADDING, y = PADDING;
     for (Glyph& glyph : glyphs)
     {
-        if (x + glyph.width + kPadding > kPageWidth)
+        if (x + glyph.width + PADDING > PAGE_WIDTH)
         {
-            x = kPadding;
-            y += kCellHeight + kPadding;
+            x = PADDING;
+            y += CELL_HEIGHT + PADDING;
         }
         glyph.x = x;
         glyph.y = y;
-        x += glyph.width + kPadding;
+        x += glyph.width + PADDING;
     }
-    const int height = y + kCellHeight + kPadding;
-    if (height > kMaxPageHeight)
+    const int height = y + CELL_HEIGHT + PADDING;
+    if (height > MAX_PAGE_HEIGHT)
         Fail("the glyphs do not fit one page");
     return height;
 }
@@ -129,15 +129,15 @@ int PlaceGlyphs(std::vector<Glyph>& glyphs)
 void WritePage(const std::vector<Glyph>& glyphs, int height, const char* path)
 {
     // White ink whose alpha is the coverage, so that vertex colours tint it.
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(kPageWidth) * height * 4, 0);
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(PAGE_WIDTH) * height * 4, 0);
     for (std::size_t i = 0; i < pixels.size(); i += 4)
         pixels[i] = pixels[i + 1] = pixels[i + 2] = 255;
     for (const Glyph& glyph : glyphs)
-        for (int row = 0; row < kCellHeight; ++row)
+        for (int row = 0; row < CELL_HEIGHT; ++row)
             for (int column = 0; column < glyph.width; ++column)
             {
                 const std::size_t target =
-                    (static_cast<std::size_t>(glyph.y + row) * kPageWidth + glyph.x + column) * 4;
+                    (static_cast<std::size_t>(glyph.y + row) * PAGE_WIDTH + glyph.x + column) * 4;
                 pixels[target + 3] = glyph.coverage[static_cast<std::size_t>(row) * glyph.width + column];
             }
 
@@ -150,11 +150,11 @@ void WritePage(const std::vector<Glyph>& glyphs, int height, const char* path)
         Fail("libpng failed");
     png_init_io(png, file);
     png_set_compression_level(png, 9);
-    png_set_IHDR(png, info, kPageWidth, height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, PAGE_WIDTH, height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (int row = 0; row < height; ++row)
-        png_write_row(png, pixels.data() + static_cast<std::size_t>(row) * kPageWidth * 4);
+        png_write_row(png, pixels.data() + static_cast<std::size_t>(row) * PAGE_WIDTH * 4);
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     std::fclose(file);
@@ -179,7 +179,7 @@ void WriteArchive(const std::vector<Glyph>& glyphs, const char* path)
         text += "\t\t\tTexPosition [ " + Float(static_cast<float>(glyph.x)) + " " +
                 Float(static_cast<float>(glyph.y)) + " ]\r\n";
         text += "\t\t\tTexSize [ " + Float(static_cast<float>(glyph.width)) + " " +
-                Float(static_cast<float>(kCellHeight)) + " ]\r\n";
+                Float(static_cast<float>(CELL_HEIGHT)) + " ]\r\n";
         text += "\t\t\tACWidths [ " + Float(glyph.before) + " " + Float(glyph.after) + " ]\r\n";
         text += "\t\t}\r\n";
     }
@@ -213,7 +213,7 @@ int main(int argc, char** argv)
     const int height = PlaceGlyphs(glyphs);
     WritePage(glyphs, height, argv[3]);
     WriteArchive(glyphs, argv[2]);
-    std::printf("%zu glyphs on a %d x %d page\n", glyphs.size(), kPageWidth, height);
+    std::printf("%zu glyphs on a %d x %d page\n", glyphs.size(), PAGE_WIDTH, height);
 
     FT_Done_Face(face);
     FT_Done_FreeType(library);

@@ -70,14 +70,14 @@ void WriteSpritePng(const std::string& path)
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     png_init_io(png, out);
-    png_set_IHDR(png, info, kSpriteSize, kSpriteSize, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, SPRITE_SIZE, SPRITE_SIZE, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
         PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     const std::vector<uint32_t> pixels = MakeSpritePixels();
-    std::vector<png_byte> row(size_t(kSpriteSize) * 4);
-    for (int y = 0; y < kSpriteSize; ++y) {
-        for (int x = 0; x < kSpriteSize; ++x) {
-            const uint32_t p = pixels[size_t(y * kSpriteSize + x)];
+    std::vector<png_byte> row(size_t(SPRITE_SIZE) * 4);
+    for (int y = 0; y < SPRITE_SIZE; ++y) {
+        for (int x = 0; x < SPRITE_SIZE; ++x) {
+            const uint32_t p = pixels[size_t(y * SPRITE_SIZE + x)];
             const png_byte rgba[4] = { png_byte(p >> 16), png_byte(p >> 8), png_byte(p), png_byte(p >> 24) };
             std::copy(rgba, rgba + 4, &row[size_t(x) * 4]);
         }
@@ -93,8 +93,8 @@ void RenderFrame(IDirect3DDevice8* device, const std::function<void()>& draw)
 {
     RenderSystem* render = RenderSystem::GetInstance();
     render->BeginFrame();
-    render->SetViewport({ 0, 0 }, { kWidth, kHeight });
-    render->SetProjection2d(0, 0, kWidth, kHeight);
+    render->SetViewport({ 0, 0 }, { WIDTH, HEIGHT });
+    render->SetProjection2d(0, 0, WIDTH, HEIGHT);
     render->ClearScreen(Color(0xFF202020u));
     draw();
     render->EndFrame();
@@ -115,11 +115,11 @@ std::unique_ptr<Graphic> MakeImageScene(const std::vector<Sprite>& sprites)
 {
     auto root = std::make_unique<Graphic>();
     root->SetCompound(true);
-    root->SetSize(Vector2(float(kWidth), float(kHeight)));
+    root->SetSize(Vector2(float(WIDTH), float(HEIGHT)));
     for (const Sprite& sprite : sprites) {
         Image* image = new Image();
         image->SetTexturePath("sprite.png");
-        image->SetSize(Vector2(float(kSpriteSize), float(kSpriteSize)));
+        image->SetSize(Vector2(float(SPRITE_SIZE), float(SPRITE_SIZE)));
         image->SetPivot(Vector2(0.5f, 0.5f));
         image->SetPosition(Vector2(sprite.x, sprite.y));
         image->SetRotation(sprite.angle * 57.29577951308232f);
@@ -131,8 +131,8 @@ std::unique_ptr<Graphic> MakeImageScene(const std::vector<Sprite>& sprites)
 
 Aabb2 TextRect(int row)
 {
-    const float top = float(row % (kHeight / int(kTextSize))) * kTextSize;
-    return Aabb2(Vector2(0.0f, top), Vector2(float(kWidth), top + kTextSize));
+    const float top = float(row % (HEIGHT / int(kTextSize))) * kTextSize;
+    return Aabb2(Vector2(0.0f, top), Vector2(float(WIDTH), top + kTextSize));
 }
 
 std::unique_ptr<Graphic> MakeTextScene()
@@ -175,7 +175,7 @@ int main()
     std::filesystem::create_directories(folder);
     WriteSpritePng(folder + "/sprite.png");
 
-    GlxWindow window(kWidth, kHeight);
+    GlxWindow window(WIDTH, HEIGHT);
     if (!window.Valid()) {
         std::fprintf(stderr, "%s\n", window.Error().c_str());
         return 1;

@@ -37,10 +37,10 @@ private:
     Color color;
 };
 
-constexpr int AnimatorCount = 10000;
-constexpr int KeysPerAnimator = 20;
-constexpr int FrameCount = 1000;
-constexpr int KeySpacing = FrameCount / KeysPerAnimator;
+constexpr int ANIMATOR_COUNT = 10000;
+constexpr int KEYS_PER_ANIMATOR = 20;
+constexpr int FRAME_COUNT = 1000;
+constexpr int KEY_SPACING = FRAME_COUNT / KEYS_PER_ANIMATOR;
 
 // Three animators per sprite; every other sprite uses Catmull-Rom keys.
 std::vector<std::unique_ptr<Sprite>> MakeSprites()
@@ -50,15 +50,15 @@ std::vector<std::unique_ptr<Sprite>> MakeSprites()
     RegisterClasses<Sprite>();
 
     std::vector<std::unique_ptr<Sprite>> sprites;
-    for (int s = 0; s * 3 < AnimatorCount; ++s) {
+    for (int s = 0; s * 3 < ANIMATOR_COUNT; ++s) {
         auto sprite = std::make_unique<Sprite>();
         const unsigned attributes = s % 2 ? ToAttributes(KeyInterpolation::CatmullRom) : 0;
-        for (int k = 0; k < KeysPerAnimator; ++k) {
+        for (int k = 0; k < KEYS_PER_ANIMATOR; ++k) {
             sprite->SetRotation(static_cast<float>(k * s % 17));
             sprite->SetPosition({ static_cast<float>(k * 3), static_cast<float>(s % 50) });
             sprite->SetColor(Color(0xFF000000u | static_cast<unsigned>(k * 0x0A0B0C + s)));
             for (const char* property : { "Rotation", "Position", "Color" })
-                sprite->GetAnimators().Create(property)->Capture(sprite.get(), k * KeySpacing, attributes);
+                sprite->GetAnimators().Create(property)->Capture(sprite.get(), k * KEY_SPACING, attributes);
         }
         sprites.push_back(std::move(sprite));
     }
@@ -70,12 +70,12 @@ void ApplyAnimators(benchmark::State& state)
     const std::vector<std::unique_ptr<Sprite>> sprites = MakeSprites();
     int64_t applications = 0;
     for (auto _ : state) {
-        for (int frame = 0; frame < FrameCount; ++frame) {
+        for (int frame = 0; frame < FRAME_COUNT; ++frame) {
             const int time = frame * 1000 / AnimationFrameRate + 17; // between whole frames
             for (const auto& sprite : sprites)
                 sprite->ApplyAnimators(time);
         }
-        applications += static_cast<int64_t>(sprites.size()) * 3 * FrameCount;
+        applications += static_cast<int64_t>(sprites.size()) * 3 * FRAME_COUNT;
         benchmark::DoNotOptimize(sprites.front()->GetRotation());
     }
     // Seconds per application, printed with an SI prefix ("25n" is 25 ns).
@@ -93,14 +93,14 @@ void InterpolatePlainKeys(benchmark::State& state)
         std::vector<float> values;
         float out = 0.0f;
     };
-    std::vector<Track> tracks(AnimatorCount);
-    for (int t = 0; t < AnimatorCount; ++t)
-        for (int k = 0; k < KeysPerAnimator; ++k) {
-            tracks[t].times.push_back(static_cast<float>(k * KeySpacing));
+    std::vector<Track> tracks(ANIMATOR_COUNT);
+    for (int t = 0; t < ANIMATOR_COUNT; ++t)
+        for (int k = 0; k < KEYS_PER_ANIMATOR; ++k) {
+            tracks[t].times.push_back(static_cast<float>(k * KEY_SPACING));
             tracks[t].values.push_back(static_cast<float>(k * t % 17));
         }
     for (auto _ : state) {
-        for (int frame = 0; frame < FrameCount; ++frame) {
+        for (int frame = 0; frame < FRAME_COUNT; ++frame) {
             const float time = static_cast<float>(frame) + 0.5f;
             for (Track& track : tracks) {
                 const auto after = std::upper_bound(track.times.begin(), track.times.end(), time);

@@ -28,7 +28,7 @@ inline constexpr const char* Zobrel::RegisteredClassName<Creature> = "Bench::Cre
 
 namespace {
 
-constexpr int ObjectCount = 100000;
+constexpr int OBJECT_COUNT = 100000;
 
 lua_State* NewBoundState()
 {
@@ -45,7 +45,7 @@ lua_State* NewBoundState()
 struct Population {
     Population()
     {
-        for (int i = 0; i < ObjectCount; ++i)
+        for (int i = 0; i < OBJECT_COUNT; ++i)
             objects.push_back(std::make_unique<Creature>());
     }
     std::vector<std::unique_ptr<Creature>> objects;
@@ -62,7 +62,7 @@ void PushAndToObject_Engine(benchmark::State& state)
             lua_pop(L, 1);
         }
     }
-    state.SetItemsProcessed(state.iterations() * ObjectCount);
+    state.SetItemsProcessed(state.iterations() * OBJECT_COUNT);
     lua_close(L);
 }
 BENCHMARK(PushAndToObject_Engine)->Unit(benchmark::kMillisecond);
@@ -78,7 +78,7 @@ void PushAndToObject_Tolua(benchmark::State& state)
             lua_pop(L, 1);
         }
     }
-    state.SetItemsProcessed(state.iterations() * ObjectCount);
+    state.SetItemsProcessed(state.iterations() * OBJECT_COUNT);
     lua_close(L);
 }
 BENCHMARK(PushAndToObject_Tolua)->Unit(benchmark::kMillisecond);

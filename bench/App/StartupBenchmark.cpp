@@ -29,7 +29,7 @@ constexpr auto RunTimeout = std::chrono::seconds(30);
 using Timeline = std::map<std::string, double>;
 
 // A game that starts the application and ends on its second update.
-constexpr const char* BenchmarkScript = R"(
+constexpr const char* BENCHMARK_SCRIPT = R"(
 local application = Zobrel.Application:GetInstance()
 local updates = 0
 benchmarkListener = Zobrel.Lua__ApplicationListener:new()
@@ -146,7 +146,7 @@ int main(int argc, char** argv)
 
     const std::filesystem::path game = std::filesystem::temp_directory_path() / ("vandril-startup-" + std::to_string(getpid()));
     std::filesystem::create_directories(game);
-    std::ofstream(game / "Main.lua") << BenchmarkScript;
+    std::ofstream(game / "Main.lua") << BENCHMARK_SCRIPT;
     std::ofstream(game / "DisableLuaDebugger");
 
     std::vector<Timeline> vandrilRuns;

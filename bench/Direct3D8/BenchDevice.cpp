@@ -9,8 +9,8 @@ namespace VandrilBench {
 IDirect3DDevice8* CreateBenchDevice(IDirect3D8* direct3D, GlxWindow& window)
 {
     D3DPRESENT_PARAMETERS parameters{};
-    parameters.BackBufferWidth = kWidth;
-    parameters.BackBufferHeight = kHeight;
+    parameters.BackBufferWidth = WIDTH;
+    parameters.BackBufferHeight = HEIGHT;
     parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
     parameters.BackBufferCount = 1;
     parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;

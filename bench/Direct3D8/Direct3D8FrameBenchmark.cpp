@@ -26,13 +26,13 @@ struct Vertex {
 IDirect3DTexture8* MakeTexture(IDirect3DDevice8* device)
 {
     IDirect3DTexture8* texture = nullptr;
-    D3DXCreateTexture(device, kSpriteSize, kSpriteSize, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture);
+    D3DXCreateTexture(device, SPRITE_SIZE, SPRITE_SIZE, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture);
     D3DLOCKED_RECT locked{};
     texture->LockRect(0, &locked, nullptr, 0);
     const std::vector<uint32_t> pixels = MakeSpritePixels();
-    for (int y = 0; y < kSpriteSize; ++y)
-        std::memcpy(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch, &pixels[size_t(y * kSpriteSize)],
-                    kSpriteSize * 4);
+    for (int y = 0; y < SPRITE_SIZE; ++y)
+        std::memcpy(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch, &pixels[size_t(y * SPRITE_SIZE)],
+                    SPRITE_SIZE * 4);
     texture->UnlockRect(0);
     return texture;
 }
@@ -52,7 +52,7 @@ void SetStates(IDirect3DDevice8* device)
     device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
     device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
     D3DXMATRIX projection, identity;
-    D3DXMatrixOrthoOffCenterRH(&projection, 0.5f, kWidth + 0.5f, kHeight + 0.5f, 0.5f, 1, -1);
+    D3DXMatrixOrthoOffCenterRH(&projection, 0.5f, WIDTH + 0.5f, HEIGHT + 0.5f, 0.5f, 1, -1);
     D3DXMatrixIdentity(&identity);
     device->SetTransform(D3DTS_PROJECTION, &projection);
     device->SetTransform(D3DTS_VIEW, &identity);
@@ -63,7 +63,7 @@ void DrawSprites(IDirect3DDevice8* device, IDirect3DTexture8* texture, const std
 {
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF202020u, 1.0f, 0);
     device->BeginScene();
-    const float half = kSpriteSize / 2.0f;
+    const float half = SPRITE_SIZE / 2.0f;
     for (const Sprite& sprite : sprites) {
         // As the renderer does for a turned rectangle: about its centre.
         D3DXMATRIX toOrigin, turn, back;
@@ -87,7 +87,7 @@ void DrawSprites(IDirect3DDevice8* device, IDirect3DTexture8* texture, const std
 
 int main()
 {
-    GlxWindow window(kWidth, kHeight);
+    GlxWindow window(WIDTH, HEIGHT);
     if (!window.Valid()) {
         std::fprintf(stderr, "%s\n", window.Error().c_str());
         return 1;

@@ -27,16 +27,16 @@ GLuint MakeTexture()
     glBindTexture(GL_TEXTURE_2D, texture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSpriteSize, kSpriteSize, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, SPRITE_SIZE, SPRITE_SIZE, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
     return texture;
 }
 
 void SetStates()
 {
-    glViewport(0, 0, kWidth, kHeight);
+    glViewport(0, 0, WIDTH, HEIGHT);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glOrtho(0, kWidth, kHeight, 0, -1, 1);
+    glOrtho(0, WIDTH, HEIGHT, 0, -1, 1);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glEnable(GL_BLEND);
@@ -52,7 +52,7 @@ void DrawSprites(Zobrel::GlxWindow& window, const std::vector<Sprite>& sprites)
 {
     glClearColor(0.125f, 0.125f, 0.125f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
-    const float half = kSpriteSize / 2.0f;
+    const float half = SPRITE_SIZE / 2.0f;
     const float corners[4][2] = {{-half, -half}, {half, -half}, {half, half}, {-half, half}};
     const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     Vertex quad[4];
@@ -75,7 +75,7 @@ void DrawSprites(Zobrel::GlxWindow& window, const std::vector<Sprite>& sprites)
 
 int main()
 {
-    Zobrel::GlxWindow window(kWidth, kHeight);
+    Zobrel::GlxWindow window(WIDTH, HEIGHT);
     if (!window.Valid() || !window.MakeContextCurrent()) {
         std::fprintf(stderr, "%s\n", window.Error().c_str());
         return 1;

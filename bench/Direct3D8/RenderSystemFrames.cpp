@@ -28,13 +28,13 @@ using namespace Zobrel;
 namespace VandrilBench {
 namespace {
 
-constexpr int kTextLines = 200;
-constexpr float kTextSize = 8.0f;
-const std::u16string kTextLine = u"The quick brown fox jumps over the lazy dog, 0123456789 ABCD";
+constexpr int TEXT_LINES = 200;
+constexpr float TEXT_SIZE = 8.0f;
+const std::u16string TEXT_LINE = u"The quick brown fox jumps over the lazy dog, 0123456789 ABCD";
 
 std::unique_ptr<PlainTexture> MakeSpriteTexture()
 {
-    MemoryTexture image(kSpriteSize, kSpriteSize, TEXTURE_FORMAT_A8R8G8B8, 1);
+    MemoryTexture image(SPRITE_SIZE, SPRITE_SIZE, TEXTURE_FORMAT_A8R8G8B8, 1);
     const std::vector<uint32_t> pixels = MakeSpritePixels();
     std::memcpy(image.GetLevelData(0), pixels.data(), pixels.size() * sizeof(uint32_t));
     std::unique_ptr<PlainTexture> texture = MakePlainTexture();
@@ -57,8 +57,8 @@ template <typename Draw>
 void RenderFrame(wxWidgets::RenderSystem& render, IDirect3DDevice8* device, Draw&& draw)
 {
     render.BeginFrame();
-    render.SetViewport({0, 0}, {kWidth, kHeight});
-    render.SetProjection2d(0, 0, kWidth, kHeight);
+    render.SetViewport({0, 0}, {WIDTH, HEIGHT});
+    render.SetProjection2d(0, 0, WIDTH, HEIGHT);
     render.ClearScreen(Color(0xFF202020u));
     draw();
     render.EndFrame();
@@ -68,7 +68,7 @@ void RenderFrame(wxWidgets::RenderSystem& render, IDirect3DDevice8* device, Draw
 
 void DrawSprites(wxWidgets::RenderSystem& render, Texture* texture, const std::vector<Sprite>& sprites)
 {
-    const Vector2 half(kSpriteSize / 2.0f, kSpriteSize / 2.0f);
+    const Vector2 half(SPRITE_SIZE / 2.0f, SPRITE_SIZE / 2.0f);
     for (const Sprite& sprite : sprites) {
         const Vector2 center(sprite.x, sprite.y);
         render.DrawTexturedRect2d(texture, center - half, center + half, RadiansToDegrees(sprite.angle),
@@ -78,9 +78,9 @@ void DrawSprites(wxWidgets::RenderSystem& render, Texture* texture, const std::v
 
 void DrawText(wxWidgets::RenderSystem& render, const Font& font)
 {
-    for (int row = 0; row < kTextLines; ++row) {
-        const float top = static_cast<float>(row % (kHeight / int(kTextSize))) * kTextSize;
-        render.DrawString({0, top}, kTextLine, &font, Color(0xFFFFFFFFu), kTextSize, 0.0f);
+    for (int row = 0; row < TEXT_LINES; ++row) {
+        const float top = static_cast<float>(row % (HEIGHT / int(TEXT_SIZE))) * TEXT_SIZE;
+        render.DrawString({0, top}, TEXT_LINE, &font, Color(0xFFFFFFFFu), TEXT_SIZE, 0.0f);
     }
 }
 
@@ -108,7 +108,7 @@ void MeasureRenderSystemFrames(Zobrel::IDirect3D8* direct3D, Zobrel::IDirect3DDe
         const double median =
             MedianFrameMilliseconds([&] { RenderFrame(render, device, [&] { DrawText(render, *font); }); });
         // Its glyphs are as many quads as the largest sprite frame, near enough.
-        PrintFigure("render system text " + std::to_string(kTextLines) + " x " + std::to_string(kTextLine.size())
+        PrintFigure("render system text " + std::to_string(TEXT_LINES) + " x " + std::to_string(TEXT_LINE.size())
                         + " chars",
                     median, "ms", RawOpenGLFigure(SpriteCounts().back()));
     }

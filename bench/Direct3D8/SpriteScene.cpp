@@ -11,7 +11,7 @@ namespace VandrilBench {
 std::vector<Sprite> MakeSprites(int count)
 {
     std::mt19937 random(20260214u);
-    std::uniform_real_distribution<float> x(0.0f, float(kWidth)), y(0.0f, float(kHeight));
+    std::uniform_real_distribution<float> x(0.0f, float(WIDTH)), y(0.0f, float(HEIGHT));
     std::uniform_real_distribution<float> angle(0.0f, 6.2831853f);
     std::uniform_int_distribution<uint32_t> channel(64, 255);
     std::vector<Sprite> sprites(static_cast<size_t>(count));
@@ -26,13 +26,13 @@ std::vector<Sprite> MakeSprites(int count)
 
 std::vector<uint32_t> MakeSpritePixels()
 {
-    std::vector<uint32_t> pixels(size_t(kSpriteSize * kSpriteSize));
-    for (int y = 0; y < kSpriteSize; ++y) {
-        for (int x = 0; x < kSpriteSize; ++x) {
+    std::vector<uint32_t> pixels(size_t(SPRITE_SIZE * SPRITE_SIZE));
+    for (int y = 0; y < SPRITE_SIZE; ++y) {
+        for (int x = 0; x < SPRITE_SIZE; ++x) {
             const float dx = float(x) - 31.5f, dy = float(y) - 31.5f;
             const float fade = std::clamp(1.0f - std::sqrt(dx * dx + dy * dy) / 32.0f, 0.0f, 1.0f);
             const uint32_t alpha = uint32_t(fade * 255.0f);
-            pixels[size_t(y * kSpriteSize + x)] = alpha << 24 | uint32_t(x * 4) << 16 | uint32_t(y * 4) << 8 | 0x80;
+            pixels[size_t(y * SPRITE_SIZE + x)] = alpha << 24 | uint32_t(x * 4) << 16 | uint32_t(y * 4) << 8 | 0x80;
         }
     }
     return pixels;
@@ -40,11 +40,11 @@ std::vector<uint32_t> MakeSpritePixels()
 
 double MedianFrameMilliseconds(const std::function<void()>& frame)
 {
-    for (int i = 0; i < kWarmUpFrames; ++i)
+    for (int i = 0; i < WARM_UP_FRAMES; ++i)
         frame();
     std::vector<double> times;
-    times.reserve(kMeasuredFrames);
-    for (int i = 0; i < kMeasuredFrames; ++i) {
+    times.reserve(MEASURED_FRAMES);
+    for (int i = 0; i < MEASURED_FRAMES; ++i) {
         const auto start = std::chrono::steady_clock::now();
         frame();
         times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());

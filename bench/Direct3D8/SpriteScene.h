@@ -7,11 +7,11 @@
 
 namespace VandrilBench {
 
-constexpr int kWidth = 800;
-constexpr int kHeight = 600;
-constexpr int kSpriteSize = 64;
-constexpr int kWarmUpFrames = 30;
-constexpr int kMeasuredFrames = 300;
+constexpr int WIDTH = 800;
+constexpr int HEIGHT = 600;
+constexpr int SPRITE_SIZE = 64;
+constexpr int WARM_UP_FRAMES = 30;
+constexpr int MEASURED_FRAMES = 300;
 
 struct Sprite {
     float x, y;      // centre, pixels

@@ -27,9 +27,9 @@ namespace {
 
 using namespace Zobrel;
 
-constexpr int PanelCount = 40;
-constexpr int ControlsPerPanel = 49; // 40 panels + 1,960 controls = 2,000
-constexpr int EventsPerFrame = 20;
+constexpr int PANEL_COUNT = 40;
+constexpr int CONTROLS_PER_PANEL = 49; // 40 panels + 1,960 controls = 2,000
+constexpr int EVENTS_PER_FRAME = 20;
 
 // A control that takes input and does nothing with it, like most of a scene.
 class IdleControl : public Control {
@@ -55,9 +55,9 @@ public:
         wxWidgets::InstallPlatformInput();
         SubSystemSingleton<InputSystem, wxWidgets::InputSystem>::Create();
         root = std::make_unique<Scene>();
-        for (int p = 0; p < PanelCount; ++p) {
+        for (int p = 0; p < PANEL_COUNT; ++p) {
             Control* panel = new ControlType();
-            for (int c = 0; c < ControlsPerPanel; ++c)
+            for (int c = 0; c < CONTROLS_PER_PANEL; ++c)
                 panel->GetActors().Add(new ControlType());
             root->GetActors().Add(panel);
         }
@@ -67,7 +67,7 @@ public:
 
         // The frame's events stay in the input system until its next update.
         auto& keyboard = static_cast<wxWidgets::Keyboard&>(*InputSystem::GetInstance()->GetDevice("KEYBOARD", 0));
-        for (int e = 0; e < EventsPerFrame; ++e) {
+        for (int e = 0; e < EVENTS_PER_FRAME; ++e) {
             wxKeyEvent event(e % 2 ? wxEVT_KEY_UP : wxEVT_KEY_DOWN);
             event.m_keyCode = 'A' + e / 2;
             keyboard.OnKeyEvent(event);
@@ -105,8 +105,8 @@ void BM_DispatchFrameEvents(benchmark::State& state)
     DispatchScene<ControlType> scene;
     for (auto _ : state)
         scene.focus.DispatchFrameEvents();
-    state.SetItemsProcessed(state.iterations() * EventsPerFrame);
-    state.counters["events"] = EventsPerFrame;
+    state.SetItemsProcessed(state.iterations() * EVENTS_PER_FRAME);
+    state.counters["events"] = EVENTS_PER_FRAME;
 }
 BENCHMARK(BM_DispatchFrameEvents<IdleControl>)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DispatchFrameEvents<FlatControl>)->Unit(benchmark::kMicrosecond);
@@ -117,7 +117,7 @@ void BM_ReferenceTreeWalks(benchmark::State& state)
     DispatchScene<ControlType> scene;
     size_t collected = 0;
     for (auto _ : state) {
-        for (int e = 0; e < EventsPerFrame; ++e) {
+        for (int e = 0; e < EVENTS_PER_FRAME; ++e) {
             std::vector<Control*> list;
             list.reserve(256);
             scene.root->GetActors().ForEachPresent([&list](Actor* child) { Walk(child, list); });
@@ -125,7 +125,7 @@ void BM_ReferenceTreeWalks(benchmark::State& state)
             benchmark::DoNotOptimize(list.data());
         }
     }
-    state.SetItemsProcessed(state.iterations() * EventsPerFrame);
+    state.SetItemsProcessed(state.iterations() * EVENTS_PER_FRAME);
     state.counters["controls"] = static_cast<double>(collected);
 }
 BENCHMARK(BM_ReferenceTreeWalks<IdleControl>)->Unit(benchmark::kMicrosecond);

@@ -61,7 +61,7 @@ const Widget& Scene()
 std::string TextOf(const Object& object)
 {
     MemoryStream stream;
-    OTextArchive archive(stream, OTextArchive::CrLfLineEnds);
+    OTextArchive archive(stream, OTextArchive::CR_LF_LINE_ENDS);
     object.Write(archive);
     return stream.GetContentsAsString();
 }

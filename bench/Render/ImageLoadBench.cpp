@@ -17,19 +17,19 @@
 
 namespace {
 
-constexpr int Side = 2048;
+constexpr int SIDE = 2048;
 // A full chain of a 2048 image would need 12 levels; memory textures hold at
 // most 11, down to 2 x 2.
-constexpr int DdsLevels = 11;
+constexpr int DDS_LEVELS = 11;
 
 // A picture that compresses like real art: smooth gradients with some noise.
 std::vector<std::uint8_t> MakeRgbaPixels()
 {
-    std::vector<std::uint8_t> pixels(size_t(Side) * Side * 4);
+    std::vector<std::uint8_t> pixels(size_t(SIDE) * SIDE * 4);
     std::minstd_rand random(7);
-    for (int y = 0; y < Side; ++y)
-        for (int x = 0; x < Side; ++x) {
-            std::uint8_t* p = &pixels[(size_t(y) * Side + x) * 4];
+    for (int y = 0; y < SIDE; ++y)
+        for (int x = 0; x < SIDE; ++x) {
+            std::uint8_t* p = &pixels[(size_t(y) * SIDE + x) * 4];
             p[0] = std::uint8_t(x / 8 + random() % 4);
             p[1] = std::uint8_t(y / 8);
             p[2] = std::uint8_t((x + y) / 16);
@@ -43,8 +43,8 @@ std::string MakePng()
     std::vector<std::uint8_t> pixels = MakeRgbaPixels();
     png_image image {};
     image.version = PNG_IMAGE_VERSION;
-    image.width = Side;
-    image.height = Side;
+    image.width = SIDE;
+    image.height = SIDE;
     image.format = PNG_FORMAT_RGBA;
     png_alloc_size_t size = 0;
     png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr);
@@ -65,14 +65,14 @@ std::string MakeDds()
     std::string file(128, '\0');
     file.replace(0, 4, "DDS ");
     PutLe32(file, 4, 124);
-    PutLe32(file, 12, Side);
-    PutLe32(file, 16, Side);
-    PutLe32(file, 28, DdsLevels);
+    PutLe32(file, 12, SIDE);
+    PutLe32(file, 16, SIDE);
+    PutLe32(file, 28, DDS_LEVELS);
     PutLe32(file, 80, 0x4);
     file.replace(84, 4, "DXT5");
-    Zobrel::MemoryTexture layout(Side, Side, Zobrel::TEXTURE_FORMAT_DXT5, DdsLevels);
+    Zobrel::MemoryTexture layout(SIDE, SIDE, Zobrel::TEXTURE_FORMAT_DXT5, DDS_LEVELS);
     std::minstd_rand random(11);
-    for (int level = 0; level < DdsLevels; ++level)
+    for (int level = 0; level < DDS_LEVELS; ++level)
         for (int i = 0; i < layout.GetLevelSize(level); ++i)
             file.push_back(char(random()));
     return file;
@@ -105,7 +105,7 @@ BENCHMARK(BM_LoadPng)->Unit(benchmark::kMillisecond);
 void BM_LibpngDecodeOnly(benchmark::State& state)
 {
     static const std::string file = MakePng();
-    std::vector<std::uint8_t> pixels(size_t(Side) * Side * 4);
+    std::vector<std::uint8_t> pixels(size_t(SIDE) * SIDE * 4);
     for (auto _ : state) {
         png_image image {};
         image.version = PNG_IMAGE_VERSION;

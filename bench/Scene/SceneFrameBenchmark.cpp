@@ -27,10 +27,10 @@ namespace {
 
 using namespace Zobrel;
 
-constexpr int FanOut[] = { 10, 10, 10, 9 }; // 10 + 100 + 1000 + 9000 graphics
-constexpr int KeyCount = 20;
-constexpr int KeySpacing = 10; // frames
-constexpr int FrameStep = 16; // ms
+constexpr int FAN_OUT[] = { 10, 10, 10, 9 }; // 10 + 100 + 1000 + 9000 graphics
+constexpr int KEY_COUNT = 20;
+constexpr int KEY_SPACING = 10; // frames
+constexpr int FRAME_STEP = 16; // ms
 
 // Counts its draws instead of drawing.
 class CountingGraphic : public RTTIClass<CountingGraphic, Graphic> {
@@ -48,15 +48,15 @@ public:
 TypedKeySequence<Vector2> KeysFor(int i)
 {
     TypedKeySequence<Vector2> keys;
-    for (int k = 0; k < KeyCount; ++k)
-        keys.SetKey(k * KeySpacing, Vector2(static_cast<float>((k * 7 + i) % 13), static_cast<float>(k % 3)), 0);
+    for (int k = 0; k < KEY_COUNT; ++k)
+        keys.SetKey(k * KEY_SPACING, Vector2(static_cast<float>((k * 7 + i) % 13), static_cast<float>(k % 3)), 0);
     return keys;
 }
 
 CountingGraphic* MakeChild(int index, int level)
 {
     auto* child = new CountingGraphic();
-    child->SetCompound(level + 1 < static_cast<int>(std::size(FanOut)));
+    child->SetCompound(level + 1 < static_cast<int>(std::size(FAN_OUT)));
     child->SetSize(Vector2(10, 10));
     child->SetRotation(static_cast<float>(index % 90));
     child->SetColor(Color(0xFFFFFFFFu - static_cast<unsigned>(index % 64)));
@@ -76,10 +76,10 @@ std::unique_ptr<Graphic> MakeTree(bool playing)
     // Level by level, as the reference lays out its arrays.
     std::vector<Actor*> parents { root.get() };
     int made = 0;
-    for (int level = 0; level < static_cast<int>(std::size(FanOut)); ++level) {
+    for (int level = 0; level < static_cast<int>(std::size(FAN_OUT)); ++level) {
         std::vector<Actor*> next;
         for (Actor* parent : parents) {
-            for (int c = 0; c < FanOut[level]; ++c)
+            for (int c = 0; c < FAN_OUT[level]; ++c)
                 next.push_back(parent->GetActors().Add(MakeChild(made++, level)));
         }
         parents = next;
@@ -115,7 +115,7 @@ public:
     {
         // Level by level, each graphic after its parent.
         std::vector<int> parents { -1 };
-        for (int fanOut : FanOut) {
+        for (int fanOut : FAN_OUT) {
             std::vector<int> next;
             for (int parent : parents) {
                 for (int c = 0; c < fanOut; ++c) {
@@ -133,7 +133,7 @@ public:
 
     void Frame()
     {
-        time += FrameStep;
+        time += FRAME_STEP;
         const float frame = GetFractionalFrame(time);
         for (size_t i = 0; i < graphics.size(); ++i) {
             const FlatGraphic& g = graphics[i];
@@ -159,7 +159,7 @@ private:
 
 void SceneFrame(Actor& root)
 {
-    root.SafeUpdate(FrameStep);
+    root.SafeUpdate(FRAME_STEP);
     Actor::DeleteKilledActors();
     root.Render();
 }

@@ -23,25 +23,25 @@
 
 namespace {
 
-constexpr int Rate = 44100;
-constexpr int FramesPerSecond = 60;
-constexpr int SecondsOfAudio = 60;
+constexpr int RATE = 44100;
+constexpr int FRAMES_PER_SECOND = 60;
+constexpr int SECONDS_OF_AUDIO = 60;
 
 void WriteTone(const std::string& path, int format, int channels, int seconds, float frequency)
 {
     SF_INFO info {};
-    info.samplerate = Rate;
+    info.samplerate = RATE;
     info.channels = channels;
     info.format = format;
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
     if (!file)
         throw std::runtime_error("cannot write " + path);
-    std::vector<float> samples(static_cast<std::size_t>(Rate * seconds * channels));
+    std::vector<float> samples(static_cast<std::size_t>(RATE * seconds * channels));
     for (std::size_t i = 0; i < samples.size(); ++i) {
         auto frame = static_cast<float>(i / static_cast<std::size_t>(channels));
-        samples[i] = 0.2f * std::sin(2.0f * std::numbers::pi_v<float> * frequency * frame / Rate);
+        samples[i] = 0.2f * std::sin(2.0f * std::numbers::pi_v<float> * frequency * frame / RATE);
     }
-    sf_writef_float(file, samples.data(), Rate * seconds);
+    sf_writef_float(file, samples.data(), RATE * seconds);
     sf_close(file);
 }
 
@@ -102,8 +102,8 @@ void SixteenChannels(benchmark::State& state)
         }
     }
     for (auto _ : state) {
-        for (int frame = 0; frame < FramesPerSecond; ++frame) {
-            now += 1'000'000'000 / FramesPerSecond;
+        for (int frame = 0; frame < FRAMES_PER_SECOND; ++frame) {
+            now += 1'000'000'000 / FRAMES_PER_SECOND;
             FMOD_System_Update(system);
         }
     }
@@ -124,10 +124,10 @@ void DecodeTheSameFiles(benchmark::State& state)
             SF_INFO info {};
             files.emplace_back(sf_open(name.c_str(), SFM_READ, &info), info);
         }
-    std::vector<short> pcm(static_cast<std::size_t>(Rate) * 2);
+    std::vector<short> pcm(static_cast<std::size_t>(RATE) * 2);
     for (auto _ : state) {
         for (auto& [file, info] : files) {
-            sf_count_t left = Rate;
+            sf_count_t left = RATE;
             while (left > 0) {
                 const sf_count_t got = sf_readf_short(file, pcm.data(), left);
                 left -= got;
@@ -143,7 +143,7 @@ void DecodeTheSameFiles(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(SixteenChannels)->Iterations(SecondsOfAudio)->Unit(benchmark::kMillisecond);
-BENCHMARK(DecodeTheSameFiles)->Iterations(SecondsOfAudio)->Unit(benchmark::kMillisecond);
+BENCHMARK(SixteenChannels)->Iterations(SECONDS_OF_AUDIO)->Unit(benchmark::kMillisecond);
+BENCHMARK(DecodeTheSameFiles)->Iterations(SECONDS_OF_AUDIO)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

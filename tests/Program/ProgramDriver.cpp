@@ -17,7 +17,7 @@ namespace VandrilTest {
 
 namespace {
 
-    constexpr milliseconds PollInterval { 20 };
+    constexpr milliseconds POLL_INTERVAL { 20 };
 
     std::string ReadIfPresent(const std::string& path)
     {
@@ -137,7 +137,7 @@ bool ProgramDriver::WaitForOutput(const std::string& text, milliseconds timeout)
             return true;
         if (std::chrono::steady_clock::now() >= deadline)
             return false;
-        std::this_thread::sleep_for(PollInterval);
+        std::this_thread::sleep_for(POLL_INTERVAL);
     }
 }
 
@@ -151,7 +151,7 @@ std::optional<int> ProgramDriver::WaitForExit(milliseconds timeout)
             Kill();
             break;
         }
-        std::this_thread::sleep_for(PollInterval);
+        std::this_thread::sleep_for(POLL_INTERVAL);
     }
     return exitStatus_;
 }

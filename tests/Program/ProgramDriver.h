@@ -21,7 +21,7 @@ using std::chrono::milliseconds;
 // still going when the driver goes is killed.
 class ProgramDriver {
 public:
-    static constexpr milliseconds DefaultTimeout { 20'000 };
+    static constexpr milliseconds DEFAULT_TIMEOUT { 20'000 };
 
     explicit ProgramDriver(const XvfbServer& server);
     ~ProgramDriver();
@@ -36,10 +36,10 @@ public:
     // Starts `program` (by default the built Vandril) with `arguments`.
     void Start(const std::vector<std::string>& arguments = {}, const std::string& program = DefaultProgram());
     // Waits until stdout, stderr or the debug output holds `text`.
-    bool WaitForOutput(const std::string& text, milliseconds timeout = DefaultTimeout);
+    bool WaitForOutput(const std::string& text, milliseconds timeout = DEFAULT_TIMEOUT);
     // The exit status, or nothing when the program did not end in time (it
     // is then killed) or ended by a signal.
-    std::optional<int> WaitForExit(milliseconds timeout = DefaultTimeout);
+    std::optional<int> WaitForExit(milliseconds timeout = DEFAULT_TIMEOUT);
     bool IsRunning();
     // Everything the program printed so far, debug output last.
     std::string Output() const;

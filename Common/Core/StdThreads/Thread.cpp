@@ -96,17 +96,17 @@ namespace wxWidgets {
     int Thread::Resume()
     {
         if (!thread_.joinable())
-            return NotRunning;
+            return THREAD_NOT_RUNNING;
         ReleaseBody();
-        return NoError;
+        return THREAD_NO_ERROR;
     }
 
     int Thread::Join()
     {
         if (!thread_.joinable() || thread_.get_id() == std::this_thread::get_id())
-            return NotRunning;
+            return THREAD_NOT_RUNNING;
         thread_.join();
-        return NoError;
+        return THREAD_NO_ERROR;
     }
 
     int Thread::Delete()

@@ -14,7 +14,7 @@ namespace Zobrel::wxWidgets {
 // success, 3 for a thread that is not running.
 class Thread : public Zobrel::Thread {
 public:
-    enum : int { NoError = 0, NotRunning = 3 };
+    enum : int { THREAD_NO_ERROR = 0, THREAD_NOT_RUNNING = 3 };
 
     Thread() = default;
     // The owner Deletes or Waits first; a thread still running here is asked

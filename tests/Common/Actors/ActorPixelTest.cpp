@@ -58,7 +58,7 @@ protected:
         render = RenderSystem::GetInstance();
         root = std::make_unique<Graphic>();
         root->SetCompound(true);
-        root->SetSize(Vector2(float(kSize), float(kSize)));
+        root->SetSize(Vector2(float(SIZE), float(SIZE)));
         live = true;
     }
     void TearDown() override
@@ -90,7 +90,7 @@ protected:
         root->Update(0);
         root->LoadResources();
         render->BeginFrame();
-        render->SetProjection2d(0, 0, kSize, kSize);
+        render->SetProjection2d(0, 0, SIZE, SIZE);
         render->ClearScreen(Color(kBlack));
         root->Render();
         render->EndFrame();
@@ -101,7 +101,7 @@ protected:
     {
         int lit = 0;
         for (int y = y0; y < y1; ++y)
-            for (int x = 0; x < kSize; ++x)
+            for (int x = 0; x < SIZE; ++x)
                 lit += ReadPixel(x, y) != kBlack ? 1 : 0;
         return lit;
     }

@@ -9,10 +9,10 @@ using namespace Zobrel;
 
 namespace {
 
-constexpr unsigned Linear = ToAttributes(KeyInterpolation::Linear);
-constexpr unsigned Step = ToAttributes(KeyInterpolation::Step);
-constexpr unsigned Spline = ToAttributes(KeyInterpolation::CatmullRom);
-constexpr unsigned LoopedSpline = ToAttributes(KeyInterpolation::CatmullRomLooped);
+constexpr unsigned LINEAR = ToAttributes(KeyInterpolation::Linear);
+constexpr unsigned STEP = ToAttributes(KeyInterpolation::Step);
+constexpr unsigned SPLINE = ToAttributes(KeyInterpolation::CatmullRom);
+constexpr unsigned LOOPED_SPLINE = ToAttributes(KeyInterpolation::CatmullRomLooped);
 
 // Keys 0 -> 0, 10 -> 10 with the given attribute on both.
 TypedKeySequence<float> Ramp(unsigned attributes)
@@ -87,28 +87,28 @@ TEST(KeyInterpolation, OutsideTheKeysTheEndValuesHoldWhateverTheAttributes)
 
 TEST(KeyInterpolation, LinearAndStep)
 {
-    EXPECT_EQ(ValueAt(Ramp(Linear), 2.5f), 2.5f);
-    EXPECT_EQ(ValueAt(Ramp(Step), 2.5f), 0.0f);
-    EXPECT_EQ(ValueAt(Ramp(Step), 9.99f), 0.0f);
-    EXPECT_EQ(ValueAt(Ramp(Step), 10.0f), 10.0f);
+    EXPECT_EQ(ValueAt(Ramp(LINEAR), 2.5f), 2.5f);
+    EXPECT_EQ(ValueAt(Ramp(STEP), 2.5f), 0.0f);
+    EXPECT_EQ(ValueAt(Ramp(STEP), 9.99f), 0.0f);
+    EXPECT_EQ(ValueAt(Ramp(STEP), 10.0f), 10.0f);
 }
 
 TEST(KeyInterpolation, FramesBetweenMinusOneAndZeroUseTheFirstSegment)
 {
     // -0.5 truncates to 0, so the first segment extrapolates with t below 0.
-    EXPECT_FLOAT_EQ(ValueAt(Ramp(Linear), -0.5f), -0.5f);
-    EXPECT_EQ(ValueAt(Ramp(Linear), -1.0f), 0.0f);
+    EXPECT_FLOAT_EQ(ValueAt(Ramp(LINEAR), -0.5f), -0.5f);
+    EXPECT_EQ(ValueAt(Ramp(LINEAR), -1.0f), 0.0f);
 }
 
 TEST(KeyInterpolation, SplineNeighboursAreClampedOrWrapped)
 {
     const float v[] = { 1.0f, 4.0f, -2.0f, 8.0f };
-    for (unsigned attributes : { Spline, LoopedSpline }) {
+    for (unsigned attributes : { SPLINE, LOOPED_SPLINE }) {
         TypedKeySequence<float> keys;
         for (int i = 0; i < 4; ++i)
             keys.SetKey(i * 10, v[i], attributes);
 
-        const bool looped = attributes == LoopedSpline;
+        const bool looped = attributes == LOOPED_SPLINE;
         SCOPED_TRACE(looped ? "looped" : "clamped");
         EXPECT_FLOAT_EQ(ValueAt(keys, 2.5f), SplineReference(looped ? v[2] : v[0], v[0], v[1], v[2], 0.25f));
         EXPECT_FLOAT_EQ(ValueAt(keys, 15.0f), SplineReference(v[0], v[1], v[2], v[3], 0.5f));
@@ -120,10 +120,10 @@ TEST(KeyInterpolation, TwoLoopedKeysEqualTwoClampedKeys)
 {
     TypedKeySequence<float> clamped;
     TypedKeySequence<float> looped;
-    clamped.SetKey(0, 3.0f, Spline);
-    clamped.SetKey(8, -5.0f, Spline);
-    looped.SetKey(0, 3.0f, LoopedSpline);
-    looped.SetKey(8, -5.0f, LoopedSpline);
+    clamped.SetKey(0, 3.0f, SPLINE);
+    clamped.SetKey(8, -5.0f, SPLINE);
+    looped.SetKey(0, 3.0f, LOOPED_SPLINE);
+    looped.SetKey(8, -5.0f, LOOPED_SPLINE);
     for (float frame = 0.0f; frame < 8.0f; frame += 0.25f)
         EXPECT_EQ(ValueAt(clamped, frame), ValueAt(looped, frame)) << frame;
 }
@@ -133,12 +133,12 @@ TEST(KeyInterpolation, EqualKeysGiveExactlyTheirValue)
     TypedKeySequence<float> floats;
     TypedKeySequence<Vector2> vectors;
     TypedKeySequence<Color> colors;
-    floats.SetKey(0, 0.1f, Linear);
-    floats.SetKey(7, 0.1f, Linear);
-    vectors.SetKey(0, { 0.3f, -0.7f }, Linear);
-    vectors.SetKey(7, { 0.3f, -0.7f }, Linear);
-    colors.SetKey(0, Color(0x80402010), Linear);
-    colors.SetKey(7, Color(0x80402010), Linear);
+    floats.SetKey(0, 0.1f, LINEAR);
+    floats.SetKey(7, 0.1f, LINEAR);
+    vectors.SetKey(0, { 0.3f, -0.7f }, LINEAR);
+    vectors.SetKey(7, { 0.3f, -0.7f }, LINEAR);
+    colors.SetKey(0, Color(0x80402010), LINEAR);
+    colors.SetKey(7, Color(0x80402010), LINEAR);
     for (float frame = 0.0f; frame < 7.0f; frame += 0.1f) {
         EXPECT_EQ(ValueAt(floats, frame), 0.1f);
         const Vector2 v = ValueAt(vectors, frame);
@@ -150,8 +150,8 @@ TEST(KeyInterpolation, EqualKeysGiveExactlyTheirValue)
 TEST(KeyInterpolation, VectorsBlendPerComponent)
 {
     TypedKeySequence<Vector2> keys;
-    keys.SetKey(0, { 0.0f, 10.0f }, Linear);
-    keys.SetKey(4, { 8.0f, 10.0004f }, Linear); // y differs by less than Vector2's tolerance
+    keys.SetKey(0, { 0.0f, 10.0f }, LINEAR);
+    keys.SetKey(4, { 8.0f, 10.0004f }, LINEAR); // y differs by less than Vector2's tolerance
     const Vector2 v = ValueAt(keys, 1.0f);
     EXPECT_FLOAT_EQ(v.x, 2.0f);
     EXPECT_FLOAT_EQ(v.y, 10.0001f);
@@ -160,31 +160,31 @@ TEST(KeyInterpolation, VectorsBlendPerComponent)
 TEST(KeyInterpolation, ColorsBlendInStepsOf256AndSplinesClampPerChannel)
 {
     TypedKeySequence<Color> linear;
-    linear.SetKey(0, Color(0x00000000), Linear);
-    linear.SetKey(10, Color(0xFFFFFFFF), Linear);
+    linear.SetKey(0, Color(0x00000000), LINEAR);
+    linear.SetKey(10, Color(0xFFFFFFFF), LINEAR);
     EXPECT_EQ(ValueAt(linear, 5.0f).value, 0x7F7F7F7Fu);
 
     // Blue swings above 255 between keys 1 and 2, red below 0.
     TypedKeySequence<Color> spline;
-    spline.SetKey(0, Color(0x0000FF00), Spline);
-    spline.SetKey(10, Color(0x00FF00FF), Spline);
-    spline.SetKey(20, Color(0x00FF00FF), Spline);
-    spline.SetKey(30, Color(0x0000FF00), Spline);
+    spline.SetKey(0, Color(0x0000FF00), SPLINE);
+    spline.SetKey(10, Color(0x00FF00FF), SPLINE);
+    spline.SetKey(20, Color(0x00FF00FF), SPLINE);
+    spline.SetKey(30, Color(0x0000FF00), SPLINE);
     const Color swing = ValueAt(spline, 15.0f);
     EXPECT_EQ(swing.GetB(), 255);
     EXPECT_EQ(swing.GetG(), 0);
 
     TypedKeySequence<Color> dip;
-    dip.SetKey(0, Color(0x00FF0000), Spline);
-    dip.SetKey(10, Color(0x00000000), Spline);
-    dip.SetKey(20, Color(0x00000000), Spline);
-    dip.SetKey(30, Color(0x00FF0000), Spline);
+    dip.SetKey(0, Color(0x00FF0000), SPLINE);
+    dip.SetKey(10, Color(0x00000000), SPLINE);
+    dip.SetKey(20, Color(0x00000000), SPLINE);
+    dip.SetKey(30, Color(0x00FF0000), SPLINE);
     EXPECT_EQ(ValueAt(dip, 15.0f).GetR(), 0);
 }
 
 TEST(KeyInterpolation, RandomPairsBlendLinearlyAndHoldOnSplineKeys)
 {
-    for (unsigned attributes : { Step, Spline, LoopedSpline }) {
+    for (unsigned attributes : { STEP, SPLINE, LOOPED_SPLINE }) {
         TypedKeySequence<RandomPair> keys;
         keys.SetKey(0, { 1.0f, 2.0f }, attributes);
         keys.SetKey(10, { 5.0f, 6.0f }, attributes);
@@ -192,14 +192,14 @@ TEST(KeyInterpolation, RandomPairsBlendLinearlyAndHoldOnSplineKeys)
         EXPECT_EQ(ValueAt(keys, 10.0f), (RandomPair { 5.0f, 6.0f })) << attributes;
     }
     TypedKeySequence<RandomPair> linear;
-    linear.SetKey(0, { 1.0f, 2.0f }, Linear);
-    linear.SetKey(10, { 5.0f, 6.0f }, Linear);
+    linear.SetKey(0, { 1.0f, 2.0f }, LINEAR);
+    linear.SetKey(10, { 5.0f, 6.0f }, LINEAR);
     EXPECT_EQ(ValueAt(linear, 2.5f), (RandomPair { 2.0f, 3.0f }));
 }
 
 TEST(KeyInterpolation, DiscreteTypesHoldInEveryMode)
 {
-    for (unsigned attributes : { Linear, Step, Spline, LoopedSpline }) {
+    for (unsigned attributes : { LINEAR, STEP, SPLINE, LOOPED_SPLINE }) {
         SCOPED_TRACE(attributes);
         TypedKeySequence<int> ints;
         ints.SetKey(0, 0, attributes);
@@ -230,9 +230,9 @@ TEST(KeyInterpolation, DiscreteTypesHoldInEveryMode)
 TEST(KeyInterpolation, AnUnknownAttributeYieldsNoValueOnItsSegment)
 {
     TypedKeySequence<float> floats;
-    floats.SetKey(0, 1.0f, Linear);
+    floats.SetKey(0, 1.0f, LINEAR);
     floats.SetKey(10, 2.0f, 5);
-    floats.SetKey(20, 3.0f, Linear);
+    floats.SetKey(20, 3.0f, LINEAR);
     float value = -1.0f;
     EXPECT_TRUE(floats.Evaluate(5.0f, value));
     EXPECT_FALSE(floats.Evaluate(10.0f, value));

@@ -10,18 +10,18 @@ namespace VandrilTest {
 // each read by `stepPerRead` (so a busy wait ends).
 class FakeFrameClock final : public Zobrel::FrameClock {
 public:
-    static constexpr std::uint64_t CountsPerMillisecond = 10'000;
+    static constexpr std::uint64_t COUNTS_PER_MILLISECOND = 10'000;
 
     std::uint64_t Now() override
     {
         now += stepPerRead;
         return now;
     }
-    std::uint64_t Frequency() override { return CountsPerMillisecond * 1000; }
+    std::uint64_t Frequency() override { return COUNTS_PER_MILLISECOND * 1000; }
     void SleepOneMillisecond() override
     {
         ++sleeps;
-        now += CountsPerMillisecond;
+        now += COUNTS_PER_MILLISECOND;
     }
 
     void AdvanceMicroseconds(std::uint64_t microseconds) { now += microseconds * 10; }

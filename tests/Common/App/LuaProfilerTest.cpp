@@ -52,8 +52,8 @@ protected:
     std::string report;
 };
 
-const std::string Rule = std::string(90, '-') + "\n";
-const std::string Header = "   Calls   Full Time    Own Time                  Function Module\n" + Rule;
+const std::string RULE = std::string(90, '-') + "\n";
+const std::string HEADER = "   Calls   Full Time    Own Time                  Function Module\n" + RULE;
 
 TEST_F(LuaProfilerTest, ReportsCallsFullAndOwnTimeSortedByFullTime)
 {
@@ -68,11 +68,11 @@ TEST_F(LuaProfilerTest, ReportsCallsFullAndOwnTimeSortedByFullTime)
             "profiler.stop()\n"
             "profiler.dump()\n");
     EXPECT_EQ(report,
-        Header
+        HEADER
             + "       1      0.0030      0.0020                     outer @Main.lua.2\n"
               "       2      0.0010      0.0010                     inner @Main.lua.1\n"
               "       1      0.0000      0.0000                      stop =[C].-1\n"
-            + Rule + "  Total:       0.0030\n");
+            + RULE + "  Total:       0.0030\n");
 }
 
 TEST_F(LuaProfilerTest, RecursionCountsItsTimeOnceAndAsOwnTime)
@@ -85,10 +85,10 @@ TEST_F(LuaProfilerTest, RecursionCountsItsTimeOnceAndAsOwnTime)
             "dive(3)\n"
             "profiler.dump()\n");
     EXPECT_EQ(report,
-        Header
+        HEADER
             + "       3      0.0030      0.0030                      dive @Main.lua.1\n"
               "       1      0.0000      0.0000                      dump =[C].-1\n"
-            + Rule + "  Total:       0.0030\n");
+            + RULE + "  Total:       0.0030\n");
 }
 
 TEST_F(LuaProfilerTest, NestedStartsCountAndStopWarnsAtAnotherLevel)
@@ -138,7 +138,7 @@ TEST_F(LuaProfilerTest, LongKeysAreCutTheSameWayEveryTime)
             "profiler.start()\n" + longName + "()\n" + longName + "()\n"
             "profiler.dump()\n");
     EXPECT_NE(report.find("       2"), std::string::npos) << report;
-    const std::string line = report.substr(Header.size(), report.find('\n', Header.size()) - Header.size());
+    const std::string line = report.substr(HEADER.size(), report.find('\n', HEADER.size()) - HEADER.size());
     EXPECT_LT(line.size(), 300u);
 }
 

@@ -118,21 +118,21 @@ TEST_F(ScriptUtilitiesTest, TextFilesAreSavedWholeAndReadBack)
 
 TEST_F(ScriptUtilitiesTest, AKilledSaveLeavesTheOldOrTheNewText)
 {
-    constexpr size_t Size = 300000;
-    dir.WriteFile("slot.txt", std::string(Size, 'a'));
+    constexpr size_t SIZE = 300000;
+    dir.WriteFile("slot.txt", std::string(SIZE, 'a'));
     for (int attempt = 0; attempt < 25; ++attempt) {
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             for (int round = 1;; ++round)
-                SaveStringToFile("slot.txt", std::string(Size, static_cast<char>('a' + round % 26)));
+                SaveStringToFile("slot.txt", std::string(SIZE, static_cast<char>('a' + round % 26)));
         }
         usleep(static_cast<useconds_t>(500 + attempt * 397 % 6000));
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
         const std::string text = dir.ReadFile("slot.txt");
-        ASSERT_EQ(text.size(), Size) << "attempt " << attempt;
+        ASSERT_EQ(text.size(), SIZE) << "attempt " << attempt;
         EXPECT_EQ(text.find_first_not_of(text[0]), std::string::npos) << "attempt " << attempt;
     }
 }

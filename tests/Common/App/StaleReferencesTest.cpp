@@ -21,7 +21,7 @@ using namespace Zobrel;
 Actor* ToActor(lua_State* L) { return static_cast<Actor*>(LuaToObject(L, 1, nullptr)); }
 
 // The few bindings the script needs, as the script package makes them.
-const luaL_Reg ActorFunctions[] = {
+const luaL_Reg ACTOR_FUNCTIONS[] = {
     { "NewGraphic",
         [](lua_State* L) {
             Graphic* graphic = SceneTest::MakeGraphic(luaL_checkstring(L, 1));
@@ -61,7 +61,7 @@ protected:
         tolua_cclass(L, "Actor", "Zobrel::Actor", "", nullptr);
         tolua_cclass(L, "Graphic", "Zobrel::Graphic", "Zobrel::Actor", nullptr);
         tolua_endmodule(L);
-        for (const luaL_Reg* function = ActorFunctions; function->name; ++function)
+        for (const luaL_Reg* function = ACTOR_FUNCTIONS; function->name; ++function)
             lua_register(L, function->name, function->func);
     }
     void TearDown() override

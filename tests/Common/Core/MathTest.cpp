@@ -19,8 +19,8 @@ TEST(MathFunctionsTest, ScalarHelpers)
     EXPECT_EQ(Round(-2.5f), -2.0f);
     EXPECT_EQ(Trunc(-1.7f), -1);
     EXPECT_EQ(Mod(-7, 3), -1);
-    EXPECT_NEAR(RadiansToDegrees(Pi), 180.0f, 1e-4f);
-    EXPECT_NEAR(DegreesToRadians(90.0f), HalfPi, 1e-6f);
+    EXPECT_NEAR(RadiansToDegrees(PI), 180.0f, 1e-4f);
+    EXPECT_NEAR(DegreesToRadians(90.0f), HALF_PI, 1e-6f);
 }
 
 TEST(MathFunctionsTest, FastSinCos)
@@ -29,12 +29,12 @@ TEST(MathFunctionsTest, FastSinCos)
     EXPECT_EQ(FastSinCos(0.0f, &c, false), 0.0f);
     EXPECT_EQ(c, 1.0f);
 
-    EXPECT_NEAR(FastSinCos(HalfPi, &c, true), 1.0f, 1e-3f);
+    EXPECT_NEAR(FastSinCos(HALF_PI, &c, true), 1.0f, 1e-3f);
     EXPECT_NEAR(c, 0.0f, 1e-3f);
 
     float reference = 0;
     const float sineOfOne = FastSinCos(1.0f, &reference, true);
-    for (float angle : { TwoPi + 1.0f, -TwoPi + 1.0f }) {
+    for (float angle : { TWO_PI + 1.0f, -TWO_PI + 1.0f }) {
         EXPECT_NEAR(FastSinCos(angle, &c, true), sineOfOne, 1e-5f) << angle;
         EXPECT_NEAR(c, reference, 1e-5f) << angle;
     }
@@ -77,9 +77,9 @@ TEST(Vector2Test, NormalizeAndLength)
 TEST(Vector2Test, RotationPolarAndLerp)
 {
     Vector2 v(1, 0);
-    v.Rotate(HalfPi);
+    v.Rotate(HALF_PI);
     EXPECT_TRUE(v.EpsilonEqual({ 0, 1 }));
-    v.SetPolar(2, Pi);
+    v.SetPolar(2, PI);
     EXPECT_TRUE(v.EpsilonEqual({ -2, 0 }));
     EXPECT_TRUE(Vector2::Lerp({ 0, 0 }, { 2, 4 }, 0.25f).EpsilonEqual({ 0.5f, 1 }));
     EXPECT_TRUE(Vector2(0, 0).Lerp({ 2, 4 }, 0.5f).EpsilonEqual({ 1, 2 }));
@@ -103,7 +103,7 @@ TEST(IntVectorTest, FloatsAreCutTo16Bits)
     EXPECT_EQ(IntVector3(40000.5f, -1.7f, 3.9f).x, 40000);
 
     IntVector2 r(10, 0);
-    r.Rotate(HalfPi);
+    r.Rotate(HALF_PI);
     EXPECT_EQ(r, IntVector2(0, 10));
     EXPECT_EQ(IntVector2(3, 4).CalcLengthSquared(), 25);
     EXPECT_TRUE(IntVector2(3, 4).EpsilonEqual({ 4, 5 }, 2));
@@ -124,7 +124,7 @@ TEST(Vector3Test, Products)
 TEST(Matrix32Test, TransformAboutAPivot)
 {
     Matrix32 m;
-    m.SetTransform({ 1, 0 }, { 1, 1 }, Pi, { 0, 0 });
+    m.SetTransform({ 1, 0 }, { 1, 1 }, PI, { 0, 0 });
     EXPECT_TRUE(m.TransformVector({ 1, 0 }).EpsilonEqual({ 1, 0 }));
     EXPECT_TRUE(m.TransformVector({ 2, 0 }).EpsilonEqual({ 0, 0 }));
 }
@@ -163,13 +163,13 @@ TEST(Matrix44Test, AffineInverse)
 TEST(Matrix44Test, RotationLayouts)
 {
     Matrix44 m;
-    m.MakeRotationX(HalfPi);
+    m.MakeRotationX(HALF_PI);
     EXPECT_NEAR(m._23, -1.0f, 1e-3f);
     EXPECT_NEAR(m._32, 1.0f, 1e-3f);
-    m.MakeRotationY(HalfPi);
+    m.MakeRotationY(HALF_PI);
     EXPECT_NEAR(m._13, 1.0f, 1e-3f);
     EXPECT_NEAR(m._31, -1.0f, 1e-3f);
-    m.MakeRotationZ(HalfPi);
+    m.MakeRotationZ(HALF_PI);
     EXPECT_NEAR(m._12, -1.0f, 1e-3f);
     EXPECT_NEAR(m._21, 1.0f, 1e-3f);
     EXPECT_EQ(m._33, 1.0f);

@@ -61,7 +61,7 @@ protected:
         wxWidgets::SetCurrentCanvas(&canvas);
         render = std::make_unique<wxWidgets::RenderSystem>();
         render->ResetRenderStates();
-        render->SetProjection2d(0, 0, kSize, kSize);
+        render->SetProjection2d(0, 0, SIZE, SIZE);
         render->ClearScreen(Color(0xFF000000));
     }
     void TearDown() override

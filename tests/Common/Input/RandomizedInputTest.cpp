@@ -13,9 +13,9 @@ namespace {
 
 using namespace InputTesting;
 
-constexpr int ControlCount = 200;
-constexpr int EventCount = 100000;
-constexpr int EventsPerFrame = 10;
+constexpr int CONTROL_COUNT = 200;
+constexpr int EVENT_COUNT = 100000;
+constexpr int EVENTS_PER_FRAME = 10;
 
 class ChaosControl;
 
@@ -88,10 +88,10 @@ private:
 
 class RandomizedInputTest : public SceneInputTest {
 protected:
-    // Panels of controls, some nested a level deeper, up to ControlCount.
+    // Panels of controls, some nested a level deeper, up to CONTROL_COUNT.
     void Populate()
     {
-        while (static_cast<int>(chaos.alive.size()) < ControlCount) {
+        while (static_cast<int>(chaos.alive.size()) < CONTROL_COUNT) {
             Actor* parent = root;
             if (ChaosControl* panel = chaos.Pick(); panel && chaos.Next(3) != 0)
                 parent = panel;
@@ -174,8 +174,8 @@ TEST_F(RandomizedInputTest, HandlersThatDeleteControlsNeverReachFreedOnes)
     Populate();
     root->SafeUpdate(0);
 
-    for (int sent = 0; sent < EventCount; sent += EventsPerFrame) {
-        for (int e = 0; e < EventsPerFrame; ++e)
+    for (int sent = 0; sent < EVENT_COUNT; sent += EVENTS_PER_FRAME) {
+        for (int e = 0; e < EVENTS_PER_FRAME; ++e)
             SendRandomEvent();
         Input().Update(true);
         focus.DispatchFrameEvents();
@@ -189,7 +189,7 @@ TEST_F(RandomizedInputTest, HandlersThatDeleteControlsNeverReachFreedOnes)
         }
     }
     // The run did what it is for: many deliveries, many deletions among them.
-    EXPECT_GT(chaos.handled, EventCount);
+    EXPECT_GT(chaos.handled, EVENT_COUNT);
     EXPECT_GT(chaos.deleted, 100);
 }
 

@@ -50,7 +50,7 @@ struct BinaryReader {
     IBinaryArchive archive;
 };
 
-const Words FontCharExample = { 10, 16, Chars("Zobr"), Chars("el::"), Chars("Font"), Chars("Char"), 8, Chars("Char"),
+const Words FONT_CHAR_EXAMPLE = { 10, 16, Chars("Zobr"), Chars("el::"), Chars("Font"), Chars("Char"), 8, Chars("Char"),
     Chars("Code"), 65, 0xFFFFFFFF };
 
 TEST(BinaryArchive, WritesTheLinkedWordFormat)
@@ -61,12 +61,12 @@ TEST(BinaryArchive, WritesTheLinkedWordFormat)
     archive.WriteInt(65);
     archive.EndField();
     archive.EndStructure();
-    EXPECT_EQ(WordsOf(archive), FontCharExample);
+    EXPECT_EQ(WordsOf(archive), FONT_CHAR_EXAMPLE);
 }
 
 TEST(BinaryArchive, ReadsTheLinkedWordFormat)
 {
-    BinaryReader reader(FontCharExample);
+    BinaryReader reader(FONT_CHAR_EXAMPLE);
     EXPECT_EQ(reader.archive.PeekStructureTag(), "Zobrel::FontChar");
     EXPECT_EQ(reader.archive.BeginStructure(), "Zobrel::FontChar");
     EXPECT_FALSE(reader.archive.AtStructureEnd());
@@ -126,7 +126,7 @@ TEST(BinaryArchive, EmptyCollectionIsOnlyItsEndWord)
 
 TEST(BinaryArchive, LoadsFromTheStreamPosition)
 {
-    BinaryReader reader(FontCharExample, 4);
+    BinaryReader reader(FONT_CHAR_EXAMPLE, 4);
     EXPECT_EQ(reader.archive.BeginStructure(), "Zobrel::FontChar");
 }
 

@@ -78,7 +78,7 @@ TEST(TextArchive, WritesNestedLayoutWithTabsAndTheChosenLineEnds)
                                  "\t\t}\r\n"
                                  "\t]\r\n"
                                  "}\r\n";
-    EXPECT_EQ(Written(OTextArchive::CrLfLineEnds, WriteFont), expected);
+    EXPECT_EQ(Written(OTextArchive::CR_LF_LINE_ENDS, WriteFont), expected);
 
     std::string withLineFeeds = expected;
     for (size_t at; (at = withLineFeeds.find('\r')) != std::string::npos;)
@@ -228,12 +228,12 @@ TEST(TextArchiveDeathTest, ExpectedTagsAndFieldsAreChecked)
 TEST(TextArchiveDeathTest, DeepNestingIsRejectedBeforeTheStackRunsOut)
 {
     std::string text;
-    for (int i = 0; i <= ArchiveNesting::MaxDepth; ++i)
+    for (int i = 0; i <= ArchiveNesting::MAX_DEPTH; ++i)
         text += "[";
     TextReader reader(text);
     EXPECT_EXIT(
         {
-            for (int i = 0; i <= ArchiveNesting::MaxDepth; ++i)
+            for (int i = 0; i <= ArchiveNesting::MAX_DEPTH; ++i)
                 reader.archive.BeginCollection();
         },
         testing::ExitedWithCode(1), Literally("Archive \"test\" nests structures and collections more than 1024 deep"));

@@ -24,7 +24,7 @@ std::string ColorBlock(std::uint16_t c0, std::uint16_t c1, std::uint32_t indices
 }
 
 // Index i for pixel i, cycling through the four colours.
-constexpr std::uint32_t kIndicesCycling = 0xE4E4E4E4u;
+constexpr std::uint32_t INDICES_CYCLING = 0xE4E4E4E4u;
 
 } // namespace
 
@@ -89,7 +89,7 @@ TEST(DXTDecoder, DXT5AlphaPalettes)
 TEST(DXTDecoder, DXT1BlockPicksTwoBitIndicesPerPixel)
 {
     Color pixels[16];
-    DXTDecoder::DecodeBlock<DXTType::DXT1>(Bytes(ColorBlock(0, 65535, kIndicesCycling)), pixels);
+    DXTDecoder::DecodeBlock<DXTType::DXT1>(Bytes(ColorBlock(0, 65535, INDICES_CYCLING)), pixels);
     const std::uint32_t expected[4] = { 0xFF000000u, 0xFFFFFFFFu, 0xFF7F7F7Fu, 0u };
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(pixels[i].value, expected[i % 4]) << i;

@@ -60,7 +60,7 @@ std::string WithoutObsoleteFields(const std::string& text)
     return kept;
 }
 
-const char* const Inner = R"("Zobrel::Scene" {
+const char* const INNER = R"("Zobrel::Scene" {
 	Size [ 50.00000 20.00000 ]
 	Actors [
 		"Zobrel::Graphic" {
@@ -142,8 +142,8 @@ TEST_F(SceneFilesDeathTest, FileWithoutAnActorIsFatal)
 
 TEST_F(SceneFilesTest, SourceSceneIsTakenOverAndLaidOutForTheHoldersSize)
 {
-    dir.WriteFile("Parts/Inner.scene", Inner);
-    dir.WriteFile("Outer.scene", Holder("Parts/Inner.scene"));
+    dir.WriteFile("Parts/INNER.scene", INNER);
+    dir.WriteFile("Outer.scene", Holder("Parts/INNER.scene"));
     std::unique_ptr<Actor> root = Load("Outer.scene");
     Actor* holder = root->FindChild("Holder");
     ASSERT_EQ(holder->GetActors().GetCount(), 1);
@@ -171,10 +171,10 @@ TEST_F(SceneFilesTest, MissingSourceLeavesTheHolderEmpty)
 
 TEST_F(SceneFilesTest, ChangedSourceLoadsWhenConsistencyIsRestored)
 {
-    dir.WriteFile("Inner.scene", Inner);
+    dir.WriteFile("INNER.scene", INNER);
     std::unique_ptr<Actor> root(MakeCompound("root", { MakeCompound("holder") }));
     Actor* holder = root->GetActors().Get(0);
-    holder->SetSourcePath("Inner.scene");
+    holder->SetSourcePath("INNER.scene");
     EXPECT_FALSE(holder->IsConsistent());
     EXPECT_TRUE(holder->GetActors().IsEmpty());
     root->RestoreConsistency(); // only the changed actor itself loads
@@ -182,12 +182,12 @@ TEST_F(SceneFilesTest, ChangedSourceLoadsWhenConsistencyIsRestored)
     holder->RestoreConsistency();
     EXPECT_TRUE(holder->IsConsistent());
     EXPECT_EQ(holder->GetActors().GetCount(), 1);
-    holder->SetSourcePath("Inner.scene");
+    holder->SetSourcePath("INNER.scene");
     EXPECT_TRUE(holder->IsConsistent());
 
     // An actor that is not compound does not load its source.
     Actor plain;
-    plain.SetSourcePath("Inner.scene");
+    plain.SetSourcePath("INNER.scene");
     plain.LoadSource();
     EXPECT_TRUE(plain.GetActors().IsEmpty());
 }
@@ -204,12 +204,12 @@ TEST_F(SceneFilesDeathTest, ScenesThatNameEachOtherAreFatal)
 
 TEST_F(SceneFilesTest, DefaultSizeIsTheSourceRootsSize)
 {
-    dir.WriteFile("Parts/Inner.scene", Inner);
+    dir.WriteFile("Parts/INNER.scene", INNER);
     dir.WriteFile("Parts/Plain.scene", "\"Zobrel::Actor\" {\n}\n");
     Graphic graphic;
     EXPECT_EQ(graphic.GetDefaultSize(), Vector2(100, 100));
     graphic.SetBasePath("Parts");
-    graphic.SetSourcePath("Inner.scene");
+    graphic.SetSourcePath("INNER.scene");
     EXPECT_EQ(graphic.GetDefaultSize(), Vector2(50, 20));
     graphic.SetSourcePath("Plain.scene");
     EXPECT_EQ(graphic.GetDefaultSize(), Vector2(100, 100));
@@ -219,17 +219,17 @@ TEST_F(SceneFilesTest, DefaultSizeIsTheSourceRootsSize)
 
 TEST_F(SceneFilesTest, LoadSceneIntoAnExistingActor)
 {
-    dir.WriteFile("Parts/Inner.scene", Inner);
+    dir.WriteFile("Parts/INNER.scene", INNER);
     Graphic target;
     target.SetCompound(true);
     target.GetActors().Add(MakeActor("old"));
-    LoadSceneFromFile(&target, "Parts", "Inner.scene");
+    LoadSceneFromFile(&target, "Parts", "INNER.scene");
     EXPECT_EQ(target.GetSize(), Vector2(50, 20));
     ASSERT_EQ(target.GetActors().GetCount(), 1);
     EXPECT_EQ(target.GetActors().Get(0)->GetName(), "Leaf");
     EXPECT_EQ(target.GetMarkers().Get(0)->GetName(), "Go");
     EXPECT_EQ(target.GetBasePath(), "Parts/");
-    EXPECT_TRUE(DoesFileExist("Parts/Inner.scene"));
+    EXPECT_TRUE(DoesFileExist("Parts/INNER.scene"));
     EXPECT_FALSE(DoesFileExist("Parts"));
 }
 

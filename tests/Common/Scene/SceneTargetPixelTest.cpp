@@ -36,8 +36,8 @@ protected:
         SubSystemSingleton<RenderSystem, wxWidgets::RenderSystem>::Create();
         render = RenderSystem::GetInstance();
         render->ResetRenderStates();
-        render->SetViewport(IntVector2(0, 0), IntVector2(kSize, kSize));
-        render->SetProjection2d(0, 0, kSize, kSize);
+        render->SetViewport(IntVector2(0, 0), IntVector2(SIZE, SIZE));
+        render->SetProjection2d(0, 0, SIZE, SIZE);
         started = true;
     }
     void TearDown() override
@@ -61,10 +61,10 @@ protected:
     Scene* TargetScene(Color color, float width)
     {
         auto* scene = new Scene();
-        scene->SetSize(Vector2(kSize, kSize));
+        scene->SetSize(Vector2(SIZE, SIZE));
         scene->SetRenderTarget(RENDER_TARGET_A);
         auto* rectangle = new SceneTest::TestRectangle();
-        rectangle->SetSize(Vector2(width, kSize));
+        rectangle->SetSize(Vector2(width, SIZE));
         rectangle->SetColor(color);
         scene->GetActors().Add(rectangle);
         return scene;
@@ -80,8 +80,8 @@ TEST_F(SceneTargetPixelTest, LaterSceneOnTheSameTargetReplacesTheEarliersContent
 {
     root = std::make_unique<Scene>();
     // The first child is drawn last.
-    root->GetActors().Add(TargetScene(0xFF00FF00, kSize / 2));
-    root->GetActors().Add(TargetScene(0xFFFF0000, kSize));
+    root->GetActors().Add(TargetScene(0xFF00FF00, SIZE / 2));
+    root->GetActors().Add(TargetScene(0xFFFF0000, SIZE));
     root->SafeUpdate(0);
     root->LoadResources();
     render->BeginFrame();
@@ -91,7 +91,7 @@ TEST_F(SceneTargetPixelTest, LaterSceneOnTheSameTargetReplacesTheEarliersContent
     Texture* target = static_cast<Scene*>(root->GetActors().Get(0))->GetTexture();
     ASSERT_NE(target, nullptr);
     render->SetBlendMode(BLEND_ALPHA);
-    render->DrawTexturedRect2d(target, Vector2(0, 0), Vector2(kSize, kSize), Vector2(0, 0), Vector2(1, 1), 0,
+    render->DrawTexturedRect2d(target, Vector2(0, 0), Vector2(SIZE, SIZE), Vector2(0, 0), Vector2(1, 1), 0,
         Vector2(1, 1), Color(0xFFFFFFFF), 0);
     render->EndFrame();
     ExpectPixel(8, 32, 0xFF00FF00, 8);

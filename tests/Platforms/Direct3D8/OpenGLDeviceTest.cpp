@@ -160,7 +160,7 @@ TEST_F(OpenGLDeviceTest, CombinesBothStagesInEachModeTheRendererUses)
                                       {float(x + 4), 0, 0, vertex, 1, 0, 1, 0},
                                       {float(x + 4), 4, 0, vertex, 1, 1, 1, 1},
                                       {float(x), 4, 0, vertex, 0, 1, 0, 1}};
-        device_->SetVertexShader(kTwoSetFormat);
+        device_->SetVertexShader(TWO_SET_FORMAT);
         ASSERT_EQ(D3D_OK, device_->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(TwoSetVertex)));
 
         float rgb[3], alpha = Channel(first, 24) * Channel(vertex, 24);

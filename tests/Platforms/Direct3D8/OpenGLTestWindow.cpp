@@ -33,7 +33,7 @@ void OpenGLDeviceFixture::SetUpTestSuite()
         setUpError_ = "no X display";
         return;
     }
-    window_ = std::make_unique<GlxWindow>(kSize, kSize);
+    window_ = std::make_unique<GlxWindow>(SIZE, SIZE);
     if (!window_->Valid()) {
         setUpError_ = window_->Error();
         return;
@@ -43,7 +43,7 @@ void OpenGLDeviceFixture::SetUpTestSuite()
         setUpError_ = Direct3DUnavailableReason();
         return;
     }
-    D3DPRESENT_PARAMETERS parameters = WindowParameters(window_.get(), kSize);
+    D3DPRESENT_PARAMETERS parameters = WindowParameters(window_.get(), SIZE);
     if (FAILED(d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window_.get(),
                                   D3DCREATE_SOFTWARE_VERTEXPROCESSING, &parameters, &device_)))
         setUpError_ = "CreateDevice failed";
@@ -66,7 +66,7 @@ void OpenGLDeviceFixture::SetUp()
     if (setUpError_ == "no X display")
         VANDRIL_SKIP_WITHOUT_DISPLAY(setUpError_);
     ASSERT_EQ("", setUpError_);
-    D3DPRESENT_PARAMETERS parameters = WindowParameters(window_.get(), kSize);
+    D3DPRESENT_PARAMETERS parameters = WindowParameters(window_.get(), SIZE);
     ASSERT_EQ(D3D_OK, device_->Reset(&parameters));
     device_->SetRenderState(D3DRS_LIGHTING, FALSE);
     device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
@@ -79,7 +79,7 @@ void OpenGLDeviceFixture::SetUp()
         device_->SetTextureStageState(stage, D3DTSS_ADDRESSV, D3DTADDRESS_CLAMP);
     }
     SetPixelProjection();
-    device_->SetVertexShader(kTexturedFormat);
+    device_->SetVertexShader(TEXTURED_FORMAT);
     device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
     device_->BeginScene();
 }
@@ -123,7 +123,7 @@ void OpenGLDeviceFixture::DrawRect(float x0, float y0, float x1, float y1, D3DCO
                                     {x1, y0, 0, colour, u1, 0},
                                     {x1, y1, 0, colour, u1, v1},
                                     {x0, y1, 0, colour, 0, v1}};
-    device_->SetVertexShader(kTexturedFormat);
+    device_->SetVertexShader(TEXTURED_FORMAT);
     ASSERT_EQ(D3D_OK, device_->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(TexturedVertex)));
 }
 
@@ -136,7 +136,7 @@ uint32_t OpenGLDeviceFixture::ReadPixel(int x, int y)
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glReadBuffer(GL_BACK);
     BYTE rgba[4] = {};
-    glReadPixels(x, kSize - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    glReadPixels(x, SIZE - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(framebuffer));
     return 0xFF000000u | uint32_t(rgba[0]) << 16 | uint32_t(rgba[1]) << 8 | rgba[2];
 }

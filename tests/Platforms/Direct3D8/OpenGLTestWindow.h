@@ -23,15 +23,15 @@ struct TwoSetVertex {
     float u0, v0, u1, v1;
 };
 
-constexpr DWORD kTexturedFormat = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1;
-constexpr DWORD kTwoSetFormat = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX2;
+constexpr DWORD TEXTURED_FORMAT = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+constexpr DWORD TWO_SET_FORMAT = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX2;
 
 // An OpenGL device on a small window of the test display, with the 2-D
 // projection the engine's renderer sets (one unit per pixel, y down, shifted
 // by half a pixel as Direct3D needs), and helpers to draw and read pixels.
 class OpenGLDeviceFixture : public testing::Test {
 protected:
-    static constexpr int kSize = 64;
+    static constexpr int SIZE = 64;
 
     // One window and device serve the whole suite; each test starts from
     // a reset device, as after a device reset in the program.
@@ -40,7 +40,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    void SetPixelProjection(UINT width = kSize, UINT height = kSize);
+    void SetPixelProjection(UINT width = SIZE, UINT height = SIZE);
     IDirect3DTexture8* MakeTexture(UINT width, UINT height, const std::vector<uint32_t>& argb, UINT levels = 1);
     void DrawRect(float x0, float y0, float x1, float y1, D3DCOLOR colour, float u1 = 1, float v1 = 1);
     // 0xAARRGGBB of the back buffer, (0, 0) at the top left; alpha 255.

@@ -4,14 +4,14 @@
 
 namespace {
 
-constexpr float Tolerance = 0.01f;
+constexpr float TOLERANCE = 0.01f;
 
 TEST_F(FmodTest, StereoToneKeepsItsLevelAndScalesWithEveryVolume)
 {
     FMOD_CHANNEL* channel = Play(Load(Tone("tone.wav", 1000, 0.5f, 2)), -1);
     Run(100);
-    EXPECT_NEAR(clock.PeakLeft(), 0.5f, Tolerance);
-    EXPECT_NEAR(clock.PeakRight(), 0.25f, Tolerance);
+    EXPECT_NEAR(clock.PeakLeft(), 0.5f, TOLERANCE);
+    EXPECT_NEAR(clock.PeakRight(), 0.25f, TOLERANCE);
 
     FMOD_CHANNELGROUP* parent = Group();
     FMOD_CHANNELGROUP* child = Group(parent);
@@ -24,7 +24,7 @@ TEST_F(FmodTest, StereoToneKeepsItsLevelAndScalesWithEveryVolume)
     FMOD_ChannelGroup_SetVolume(parent, 0.5f);
     FMOD_SoundGroup_SetVolume(master, 0.5f);
     Run(100);
-    EXPECT_NEAR(clock.PeakLeft(), 0.5f / 16, Tolerance / 4);
+    EXPECT_NEAR(clock.PeakLeft(), 0.5f / 16, TOLERANCE / 4);
 
     float volume = 0;
     FMOD_Channel_GetVolume(channel, &volume);
@@ -37,7 +37,7 @@ TEST_F(FmodTest, PanMovesAMonoToneToOneSide)
 {
     FMOD_CHANNEL* channel = Play(Load(Tone("tone.wav", 1000)), -1);
     Run(50);
-    EXPECT_NEAR(clock.PeakLeft(), clock.PeakRight(), Tolerance);
+    EXPECT_NEAR(clock.PeakLeft(), clock.PeakRight(), TOLERANCE);
 
     FMOD_Channel_SetPan(channel, -1.0f);
     Run(50);
@@ -152,13 +152,13 @@ TEST_F(FmodTest, ReverbAnswersItsStoredParametersAndTakesTheDryShareWhenEnabled)
     FMOD_CHANNEL* channel = Play(Load(Tone("tone.wav", 1000, 0.5f, 2)), -1);
     FMOD_Channel_SetChannelGroup(channel, group);
     Run(100);
-    EXPECT_NEAR(clock.PeakLeft(), 0.5f, Tolerance);
+    EXPECT_NEAR(clock.PeakLeft(), 0.5f, TOLERANCE);
 
     FMOD_DSP_SetParameter(reverb, FMOD_DSP_REVERB_WETMIX, 0.0f);
     FMOD_DSP_SetParameter(reverb, FMOD_DSP_REVERB_DRYMIX, 0.5f);
     FMOD_DSP_SetBypass(reverb, 0);
     Run(100);
-    EXPECT_NEAR(clock.PeakLeft(), 0.25f, Tolerance);
+    EXPECT_NEAR(clock.PeakLeft(), 0.25f, TOLERANCE);
     FMOD_BOOL bypass = 1;
     FMOD_DSP_GetBypass(reverb, &bypass);
     EXPECT_EQ(bypass, 0);
@@ -166,7 +166,7 @@ TEST_F(FmodTest, ReverbAnswersItsStoredParametersAndTakesTheDryShareWhenEnabled)
     EXPECT_EQ(FMOD_DSP_Remove(reverb), FMOD_OK);
     EXPECT_EQ(FMOD_DSP_Release(reverb), FMOD_OK);
     Run(100);
-    EXPECT_NEAR(clock.PeakLeft(), 0.5f, Tolerance);
+    EXPECT_NEAR(clock.PeakLeft(), 0.5f, TOLERANCE);
 }
 
 TEST_F(FmodTest, MemoryStatisticsFollowDecodedAudio)

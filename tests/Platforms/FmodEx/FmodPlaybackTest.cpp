@@ -36,10 +36,10 @@ protected:
 
 TEST_F(FmodPlaybackTest, LoopCountCountsDownAndTheEndIsReportedFromAnUpdate)
 {
-    for (FMOD_MODE mode : { SampleMode, StreamMode }) {
+    for (FMOD_MODE mode : { SAMPLE_MODE, STREAM_MODE }) {
         SCOPED_TRACE(mode);
-        FMOD_SOUND* sound = Load(Tone(mode == SampleMode ? "sample.wav" : "stream.ogg", 200, 0.5f, 1,
-                                     mode == SampleMode ? SoundFormat::Wav : SoundFormat::Ogg),
+        FMOD_SOUND* sound = Load(Tone(mode == SAMPLE_MODE ? "sample.wav" : "stream.ogg", 200, 0.5f, 1,
+                                     mode == SAMPLE_MODE ? SoundFormat::Wav : SoundFormat::Ogg),
             mode);
         FMOD_CHANNEL* channel = Play(sound, 2);
         FMOD_Channel_SetCallback(channel, RecordEnd);
@@ -83,10 +83,10 @@ TEST_F(FmodPlaybackTest, ChannelsAdvanceOnlyWhileUnpaused)
 
 TEST_F(FmodPlaybackTest, PositionAndLengthAreInMilliseconds)
 {
-    for (FMOD_MODE mode : { SampleMode, StreamMode }) {
+    for (FMOD_MODE mode : { SAMPLE_MODE, STREAM_MODE }) {
         SCOPED_TRACE(mode);
-        FMOD_SOUND* sound = Load(Tone(mode == SampleMode ? "a.wav" : "a.flac", 1500, 0.5f, 2,
-                                     mode == SampleMode ? SoundFormat::Wav : SoundFormat::Flac),
+        FMOD_SOUND* sound = Load(Tone(mode == SAMPLE_MODE ? "a.wav" : "a.flac", 1500, 0.5f, 2,
+                                     mode == SAMPLE_MODE ? SoundFormat::Wav : SoundFormat::Flac),
             mode);
         unsigned int length = 0;
         ASSERT_EQ(FMOD_Sound_GetLength(sound, &length, FMOD_TIMEUNIT_MS), FMOD_OK);
@@ -109,7 +109,7 @@ TEST_F(FmodPlaybackTest, PositionAndLengthAreInMilliseconds)
 
 TEST_F(FmodPlaybackTest, AStreamPlaysOnOneChannelAtATime)
 {
-    FMOD_SOUND* music = Load(Tone("music.ogg", 1000, 0.5f, 1, SoundFormat::Ogg), StreamMode);
+    FMOD_SOUND* music = Load(Tone("music.ogg", 1000, 0.5f, 1, SoundFormat::Ogg), STREAM_MODE);
     FMOD_CHANNEL* first = Play(music);
     Run(100);
     FMOD_CHANNEL* second = Play(music);
@@ -165,7 +165,7 @@ TEST_F(FmodPlaybackTest, UnreadableFilesGiveTheirCodes)
     };
     for (const auto& [path, code] : cases) {
         FMOD_SOUND* sound = reinterpret_cast<FMOD_SOUND*>(1);
-        EXPECT_EQ(FMOD_System_CreateSound(system, path.c_str(), SampleMode, nullptr, &sound), code) << path;
+        EXPECT_EQ(FMOD_System_CreateSound(system, path.c_str(), SAMPLE_MODE, nullptr, &sound), code) << path;
         EXPECT_EQ(sound, nullptr);
     }
 }
@@ -214,7 +214,7 @@ TEST_F(FmodPlaybackTest, AFailingFileAccessFailsTheSoundWithItsCode)
         readsBeforeFailure = 3;
         failureCode = code;
         FMOD_SOUND* sound = nullptr;
-        EXPECT_EQ(FMOD_System_CreateSound(system, tone.c_str(), SampleMode, nullptr, &sound), code);
+        EXPECT_EQ(FMOD_System_CreateSound(system, tone.c_str(), SAMPLE_MODE, nullptr, &sound), code);
         EXPECT_EQ(sound, nullptr);
     }
     readsBeforeFailure = 1000;

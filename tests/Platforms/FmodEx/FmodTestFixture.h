@@ -9,8 +9,8 @@
 
 #include <string>
 
-constexpr FMOD_MODE SampleMode = 0x0800024A;
-constexpr FMOD_MODE StreamMode = 0x080000CA;
+constexpr FMOD_MODE SAMPLE_MODE = 0x0800024A;
+constexpr FMOD_MODE STREAM_MODE = 0x080000CA;
 
 // A loopback system with sound files in a temporary folder.
 class FmodTest : public testing::Test {
@@ -26,7 +26,7 @@ protected:
         return path;
     }
 
-    FMOD_SOUND* Load(const std::string& path, FMOD_MODE mode = SampleMode)
+    FMOD_SOUND* Load(const std::string& path, FMOD_MODE mode = SAMPLE_MODE)
     {
         FMOD_SOUND* sound = nullptr;
         EXPECT_EQ(FMOD_System_CreateSound(system, path.c_str(), mode, nullptr, &sound), FMOD_OK) << path;

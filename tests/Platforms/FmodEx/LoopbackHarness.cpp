@@ -30,7 +30,7 @@ void LoopbackHarness::AdvanceClock(int milliseconds)
 float LoopbackHarness::Peak(int side, int milliseconds) const
 {
     std::size_t frames = std::min(
-        RenderedFrames(), static_cast<std::size_t>(Zobrel::FmodEx::LoopbackRate) * milliseconds / 1000);
+        RenderedFrames(), static_cast<std::size_t>(Zobrel::FmodEx::LOOPBACK_RATE) * milliseconds / 1000);
     float peak = 0.0f;
     for (std::size_t i = RenderedFrames() - frames; i < RenderedFrames(); ++i)
         peak = std::max(peak, std::fabs(rendered_[i * 2 + static_cast<std::size_t>(side)]));

@@ -38,7 +38,7 @@ namespace {
 using namespace Zobrel;
 using testing::Contains;
 
-constexpr const char* WindowTitle = "VandrilInputEndToEnd";
+constexpr const char* WINDOW_TITLE = "VandrilInputEndToEnd";
 
 // The application's side: a 400 x 300 canvas showing the extent
 // (0,0)-(800,600), and system cursors set on the canvas.
@@ -94,7 +94,7 @@ protected:
         wxWidgets::InstallPlatformInput();
         SubSystemSingleton<InputSystem, wxWidgets::InputSystem>::Create();
 
-        frame = new wxFrame(nullptr, wxID_ANY, WindowTitle, wxPoint(0, 0), wxDefaultSize);
+        frame = new wxFrame(nullptr, wxID_ANY, WINDOW_TITLE, wxPoint(0, 0), wxDefaultSize);
         canvas = new wxWindow(frame, wxID_ANY, wxDefaultPosition, wxSize(400, 300), wxWANTS_CHARS);
         frame->SetClientSize(400, 300);
         BindLikeTheRenderWindow();
@@ -175,7 +175,7 @@ protected:
 
     static int Xdotool(const std::string& commands)
     {
-        return std::system(("xdotool search --sync --name " + std::string(WindowTitle) + " " + commands).c_str());
+        return std::system(("xdotool search --sync --name " + std::string(WINDOW_TITLE) + " " + commands).c_str());
     }
 
     wxFrame* frame = nullptr;

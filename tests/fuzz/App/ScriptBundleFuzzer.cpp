@@ -30,7 +30,7 @@ std::string BundlePath;
 // Counted from when the budget is installed: blocks made before it are freed
 // through it too, so the count may go below 0.
 std::int64_t ScriptMemory = 0;
-constexpr std::int64_t MemoryBudget = 64 << 20;
+constexpr std::int64_t MEMORY_BUDGET = 64 << 20;
 
 void* LimitedAllocate(void*, void* block, size_t oldSize, size_t size)
 {
@@ -41,7 +41,7 @@ void* LimitedAllocate(void*, void* block, size_t oldSize, size_t size)
         return nullptr;
     }
     const auto after = static_cast<std::int64_t>(size);
-    if (after > before && ScriptMemory + (after - before) > MemoryBudget)
+    if (after > before && ScriptMemory + (after - before) > MEMORY_BUDGET)
         return nullptr;
     void* grown = std::realloc(block, size);
     if (grown)
