@@ -83,7 +83,8 @@ th_enc_ctx* StartEncoder(const TestMovieOptions& options) {
     info.fps_denominator = 1;
     info.pixel_fmt = options.format;
     info.colorspace = TH_CS_UNSPECIFIED;
-    info.quality = 63;
+    info.quality = options.bitrate == 0 ? 63 : 0;
+    info.target_bitrate = options.bitrate;
     th_enc_ctx* encoder = th_encode_alloc(&info);
     th_info_clear(&info);
     if (encoder == nullptr) {

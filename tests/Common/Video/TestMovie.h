@@ -18,6 +18,8 @@ struct TestMovieOptions {
     int height = 16;
     th_pixel_fmt format = TH_PF_420;
     int framesPerSecond = 10;
+    // Bits a second the encoder aims at; 0 encodes at the highest quality.
+    int bitrate = 0;
     int serialNumber = 1000;
     // Frame index the encoder repeats this many times more, as duplicate frames.
     int duplicateAfter = -1;
