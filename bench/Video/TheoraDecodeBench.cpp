@@ -103,6 +103,8 @@ void PlainLibraries(benchmark::State& state) {
         benchmark::DoNotOptimize(DecodeWithLibraries(movie));
     }
     state.counters["fps"] = benchmark::Counter(kFrames, benchmark::Counter::kIsIterationInvariantRate);
+    // The movie's own bit rate over its 10 seconds.
+    state.counters["movie_kbit_s"] = static_cast<double>(movie.size()) * 8.0 / 10.0 / 1000.0;
 }
 BENCHMARK(PlainLibraries)->Unit(benchmark::kMillisecond);
 
