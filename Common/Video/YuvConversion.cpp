@@ -1,6 +1,7 @@
 #include "Common/Video/YuvConversion.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace Zobrel {
 
@@ -38,6 +39,61 @@ uint32_t ToRgb(const YuvTables& tables, unsigned char luma, const ChromaTerms& c
     return ClampChannel(y + chroma.red) << 16 | ClampChannel(y + chroma.green) << 8 | ClampChannel(y + chroma.blue);
 }
 
+// The table terms of a run of pixels, looked up first so that adding,
+// shifting, clamping and packing run four pixels at a time on the same
+// integers as the one-pixel formulas, giving exactly their values.
+using Int4 = int __attribute__((vector_size(16)));
+constexpr int kChunkPixels = 64;
+
+Int4 Load4(const int* values) {
+    Int4 vector;
+    std::memcpy(&vector, values, sizeof(vector));
+    return vector;
+}
+
+Int4 ClampChannels(Int4 sum) {
+    const Int4 shifted = sum >> kFractionBits;
+    const Int4 positive = shifted & ~(shifted < 0);
+    const Int4 tooLarge = positive > 255;
+    return (positive & ~tooLarge) | (Int4{255, 255, 255, 255} & tooLarge);
+}
+
+struct PixelTerms {
+    int luma[kChunkPixels];
+    int red[kChunkPixels];
+    int green[kChunkPixels];
+    int blue[kChunkPixels];
+
+    // `count` is even: each chroma sample serves two neighbouring pixels.
+    void LookUp(const YuvTables& tables, const unsigned char* lumaSamples, const unsigned char* cb,
+        const unsigned char* cr, int count) {
+        for (int pixel = 0; pixel < count; ++pixel) {
+            luma[pixel] = tables.y[lumaSamples[pixel]];
+        }
+        for (int block = 0; block < count / 2; ++block) {
+            const ChromaTerms chroma = LookUpChroma(tables, cb[block], cr[block]);
+            red[2 * block] = red[2 * block + 1] = chroma.red;
+            green[2 * block] = green[2 * block + 1] = chroma.green;
+            blue[2 * block] = blue[2 * block + 1] = chroma.blue;
+        }
+    }
+
+    void Combine(uint32_t* out, int count) const {
+        const Int4 opaque = Int4{1, 1, 1, 1} * static_cast<int>(0xFF000000u);
+        int pixel = 0;
+        for (; pixel + 4 <= count; pixel += 4) {
+            const Int4 y = Load4(luma + pixel);
+            const Int4 packed = opaque | ClampChannels(y + Load4(red + pixel)) << 16
+                | ClampChannels(y + Load4(green + pixel)) << 8 | ClampChannels(y + Load4(blue + pixel));
+            std::memcpy(out + pixel, &packed, sizeof(packed));
+        }
+        for (; pixel < count; ++pixel) {
+            out[pixel] = 0xFF000000u | ClampChannel(luma[pixel] + red[pixel]) << 16
+                | ClampChannel(luma[pixel] + green[pixel]) << 8 | ClampChannel(luma[pixel] + blue[pixel]);
+        }
+    }
+};
+
 uint32_t ClampAlpha(unsigned char alpha) {
     if (alpha < 32) {
         return 0;
@@ -64,17 +120,16 @@ void ConvertYuv420ToArgb(const th_ycbcr_buffer& planes, void* destination, int p
     const YuvTables& tables = GetYuvTables();
     const int width = planes[0].width & ~1;
     const int height = planes[0].height & ~1;
-    for (int row = 0; row < height; row += 2) {
-        const unsigned char* luma[2] = {SampleRow(planes[0], row), SampleRow(planes[0], row + 1)};
+    PixelTerms terms;
+    for (int row = 0; row < height; ++row) {
+        const unsigned char* luma = SampleRow(planes[0], row);
         const unsigned char* cb = SampleRow(planes[1], row / 2);
         const unsigned char* cr = SampleRow(planes[2], row / 2);
-        uint32_t* out[2] = {RowAt(destination, pitch, row), RowAt(destination, pitch, row + 1)};
-        for (int column = 0; column < width; column += 2) {
-            const ChromaTerms chroma = LookUpChroma(tables, cb[column / 2], cr[column / 2]);
-            for (int line = 0; line < 2; ++line) {
-                out[line][column] = 0xFF000000u | ToRgb(tables, luma[line][column], chroma);
-                out[line][column + 1] = 0xFF000000u | ToRgb(tables, luma[line][column + 1], chroma);
-            }
+        uint32_t* out = RowAt(destination, pitch, row);
+        for (int start = 0; start < width; start += kChunkPixels) {
+            const int count = std::min(kChunkPixels, width - start);
+            terms.LookUp(tables, luma + start, cb + start / 2, cr + start / 2, count);
+            terms.Combine(out + start, count);
         }
     }
 }
