@@ -2,6 +2,7 @@
 
 #include "Common/Core/Fatal.h"
 #include "Common/DirectX/DxCanvas.h"
+#include "Common/DirectX/DxMovieTexture.h"
 #include "Common/Render/PlainTextureMaker.h"
 #include "Common/Render/TextureManager.h"
 #include "Platforms/Direct3D8/D3DX8.h"
@@ -221,12 +222,18 @@ std::unique_ptr<Zobrel::RenderTargetTexture> MakeDeviceRenderTarget(int width, i
     return std::make_unique<RenderTargetTexture>(width, height);
 }
 
+std::unique_ptr<Zobrel::MovieTexture> MakeDeviceMovieTexture(const std::string& path, bool looped)
+{
+    return std::make_unique<MovieTexture>(path, looped);
+}
+
 } // namespace
 
 void InstallDeviceTextures()
 {
     SetPlainTextureMaker(MakeDevicePlainTexture);
     SetRenderTargetTextureMaker(MakeDeviceRenderTarget);
+    SetMovieTextureMaker(MakeDeviceMovieTexture);
 }
 
 } // namespace Zobrel::wxWidgets
