@@ -56,6 +56,37 @@ float Dot(const Vector3& a, const Vector3& b)
 
 constexpr std::size_t TRIANGLE_SIZE = 1950;
 
+std::uint32_t LoadU32(const std::vector<std::uint8_t>& bytes, std::size_t at)
+{
+    std::uint32_t value;
+    std::memcpy(&value, bytes.data() + at, sizeof value);
+    return value;
+}
+
+// Offset of the data of the first block `id` whose first word is not
+// `skipValue`. Containers have no data of their own, so a flat walk over the
+// tags meets every block.
+std::size_t FindData(const std::vector<std::uint8_t>& bytes, std::uint32_t id, std::uint32_t skipValue = 0xffffffffu)
+{
+    for (std::size_t at = 0; at + 8 <= bytes.size();) {
+        const std::uint32_t word = LoadU32(bytes, at);
+        const std::uint32_t length = LoadU32(bytes, at + 4);
+        at += 8;
+        if (word & 0x80000000u)
+            continue;
+        if (word == id && (length < 4 || LoadU32(bytes, at) != skipValue))
+            return at;
+        at += length;
+    }
+    ADD_FAILURE() << "no block " << id;
+    return 0;
+}
+
+void StoreU32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value)
+{
+    std::memcpy(bytes.data() + at, &value, sizeof value);
+}
+
 } // namespace
 
 TEST(PodSceneTest, ReadsTheTriangleFixture)
@@ -308,4 +339,38 @@ TEST(PodSceneTest, SkinnedManKeepsItsShapeInMidAnimation)
         }
     ASSERT_GT(edges, 0);
     EXPECT_GE(double(kept) / edges, 0.85);
+}
+
+TEST(PodSceneTest, RefusesBadBoneBatchesAndUvSets)
+{
+    const std::vector<std::uint8_t> man = ReadFixture("man.pod");
+    // The skinned mesh is the one whose batch count is not 0.
+    const std::size_t batchCount = FindData(man, 6019, 0);
+    ASSERT_EQ(LoadU32(man, batchCount), 2u);
+    const std::size_t bones = FindData(man, 6015);
+    const std::size_t bonesUsed = FindData(man, 6016);
+    const std::size_t firstFaces = FindData(man, 6017);
+    struct Case {
+        const char* what;
+        std::size_t at;
+        std::uint32_t value;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        { "more batches than the tables hold", batchCount, 3, "bone batch tables too short" },
+        { "bone node past the nodes", bones, 44, "bone node index out of range" },
+        { "batch start past the faces", firstFaces + 4, 1000000, "bone batch starts out of order" },
+        { "batch starts descending", firstFaces, 900, "bone batch starts out of order" },
+        // With one bone left in the first batch its vertices name missing bones.
+        { "vertex bone past its batch", bonesUsed, 1, "vertex bone index past its batch" },
+        { "nine UV sets", FindData(man, 6002), 9, "bad UV set count" },
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> bytes = man;
+        StoreU32(bytes, c.at, c.value);
+        PodScene scene;
+        std::string error;
+        EXPECT_FALSE(scene.ReadFromMemory(bytes.data(), bytes.size(), error)) << c.what;
+        EXPECT_EQ(error, c.reason) << c.what;
+    }
 }
