@@ -29,14 +29,16 @@ std::uint64_t ElementSize(const PodData& record)
     return componentSize * record.components;
 }
 
-// Every vertex's element must lie inside the block that holds it.
-bool RecordFits(const PodMesh& mesh, const PodData& record)
+// Every vertex's element must lie inside the block that holds it. Positions
+// and normals are read as three floats and colours as one word whatever
+// their declared type, so `readSize` bytes must be there at least.
+bool RecordFits(const PodMesh& mesh, const PodData& record, std::uint64_t readSize = 0)
 {
     if (record.components == 0 || mesh.vertexCount == 0)
         return true;
     const std::uint64_t available = mesh.IsInterleaved() ? mesh.interleaved.size() : record.array.size();
     const std::uint64_t start = mesh.IsInterleaved() ? record.offset : 0;
-    const std::uint64_t end = start + std::uint64_t(mesh.vertexCount - 1) * record.stride + ElementSize(record);
+    const std::uint64_t end = start + std::uint64_t(mesh.vertexCount - 1) * record.stride + std::max(ElementSize(record), readSize);
     return end <= available;
 }
 
@@ -116,14 +118,14 @@ bool CheckMesh(const PodMesh& mesh, std::size_t nodeCount, std::string& error)
         return Fail(error, "bad UV set count");
     if (mesh.stripCount != 0 && mesh.stripLengths.size() < mesh.stripCount)
         return Fail(error, "strip lengths missing");
-    bool fits = RecordFits(mesh, mesh.positions) && RecordFits(mesh, mesh.normals) && RecordFits(mesh, mesh.colours)
+    bool fits = RecordFits(mesh, mesh.positions, 12) && RecordFits(mesh, mesh.normals, 12) && RecordFits(mesh, mesh.colours, 4)
         && RecordFits(mesh, mesh.boneIndices) && RecordFits(mesh, mesh.boneWeights);
     for (const PodData& uvSet : mesh.uvSets)
         fits = fits && RecordFits(mesh, uvSet);
     if (!fits)
         return Fail(error, "vertex data outside its block");
-    if (mesh.positions.components != 0 && mesh.positions.components < 3)
-        return Fail(error, "positions need three components");
+    if (mesh.faceCount != 0 && mesh.positions.components == 0)
+        return Fail(error, "faces without positions");
     return CheckFaces(mesh, error) && CheckBatches(mesh, nodeCount, error);
 }
 

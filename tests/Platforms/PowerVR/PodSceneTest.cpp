@@ -82,6 +82,12 @@ std::size_t FindData(const std::vector<std::uint8_t>& bytes, std::uint32_t id, s
     return 0;
 }
 
+std::vector<std::uint8_t> Patch(std::vector<std::uint8_t> bytes, std::size_t at, const std::vector<std::uint8_t>& values)
+{
+    std::copy(values.begin(), values.end(), bytes.begin() + at);
+    return bytes;
+}
+
 void StoreU32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value)
 {
     std::memcpy(bytes.data() + at, &value, sizeof value);
@@ -168,11 +174,7 @@ TEST(PodSceneTest, RefusesDamagedFilesAndLeavesTheSceneEmpty)
 {
     const std::vector<std::uint8_t> good = ReadFixture("triangle.pod");
     ASSERT_EQ(good.size(), TRIANGLE_SIZE);
-    auto patched = [&](std::size_t at, std::vector<std::uint8_t> bytes) {
-        std::vector<std::uint8_t> copy = good;
-        std::copy(bytes.begin(), bytes.end(), copy.begin() + at);
-        return copy;
-    };
+    auto patched = [&](std::size_t at, const std::vector<std::uint8_t>& values) { return Patch(good, at, values); };
     struct Case {
         const char* what;
         std::vector<std::uint8_t> bytes;
@@ -197,6 +199,8 @@ TEST(PodSceneTest, RefusesDamagedFilesAndLeavesTheSceneEmpty)
         { "animation shorter than its frames", patched(0xef, { 3 }), "animation data shorter than its frames" },
         // The camera node's record index (5000 at 0x4e1) past the one camera.
         { "camera index out of range", patched(0x4e1, { 1 }), "node index out of range" },
+        // Positions declared as bytes still are read as three floats.
+        { "byte positions near the block's end", Patch(patched(0x2c1, { 10 }), 0x2fd, { 8 }), "vertex data outside its block" },
     };
     for (const Case& c : cases) {
         PodScene scene;
