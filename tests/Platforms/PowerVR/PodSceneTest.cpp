@@ -378,3 +378,34 @@ TEST(PodSceneTest, RefusesBadBoneBatchesAndUvSets)
         EXPECT_EQ(error, c.reason) << c.what;
     }
 }
+
+namespace {
+
+// Gives the block whose data starts at `dataAt` another identifier.
+void RenameBlock(std::vector<std::uint8_t>& bytes, std::size_t dataAt, std::uint32_t id)
+{
+    const std::uint32_t length = LoadU32(bytes, dataAt - 4);
+    StoreU32(bytes, dataAt - 8, id);
+    StoreU32(bytes, dataAt + length, id | 0x80000000u);
+}
+
+} // namespace
+
+TEST(PodSceneTest, ReadsOtherExportersForms)
+{
+    std::vector<std::uint8_t> bytes = ReadFixture("triangle.pod");
+    // Tri's position and rotation as static blocks; Tri is the first node.
+    RenameBlock(bytes, FindData(bytes, 5007), 5004);
+    RenameBlock(bytes, FindData(bytes, 5008), 5005);
+    // The position offset in one byte instead of four.
+    const std::size_t positionOffsetAt = FindData(bytes, 9003, 0x00010000u); // past the face indices 0, 1
+    StoreU32(bytes, positionOffsetAt - 4, 1);
+    bytes.erase(bytes.begin() + positionOffsetAt + 1, bytes.begin() + positionOffsetAt + 4);
+
+    PodScene scene;
+    std::string error;
+    ASSERT_TRUE(scene.ReadFromMemory(bytes.data(), bytes.size(), error)) << error;
+    EXPECT_EQ(scene.meshes[0].positions.offset, 0u);
+    scene.SetFrame(0.0f);
+    ExpectMatrix(scene.GetWorldMatrix(0), { 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 1, 0, 0, 1 });
+}
