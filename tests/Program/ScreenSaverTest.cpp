@@ -80,7 +80,8 @@ protected:
     std::string saver_;
 };
 
-// Shows blank frames and the game's window, and says once it is running.
+// Shows blank frames and the game's window, with no cursors, and says once
+// it is running.
 constexpr const char* SaverGame = R"(
 local application = Zobrel.Application:GetInstance()
 listener = Zobrel.Lua__ApplicationListener:new()
@@ -92,6 +93,7 @@ listener:tolua__set_instance({
 })
 application:SetListener(listener)
 application:Startup()
+application:CleanupCursorManager()
 )";
 
 struct SaverInput {
