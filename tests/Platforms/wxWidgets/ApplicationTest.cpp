@@ -20,6 +20,7 @@
 #include "Platforms/Direct3D8/Direct3D8.h"
 #include "Platforms/wxWidgets/FileSystem.h"
 #include "Platforms/wxWidgets/InputSystem.h"
+#include "Platforms/wxWidgets/Keyboard.h"
 #include "Platforms/wxWidgets/PlatformInput.h"
 #include "Platforms/wxWidgets/RenderWindow.h"
 #include "Platforms/wxWidgets/wxRenderFrame.h"
@@ -43,6 +44,15 @@ namespace {
 
 using namespace Zobrel;
 using VandrilTest::FakeFrameClock;
+
+// A focusable control that counts the events it gets while focused.
+class KeyCountingControl final : public Control {
+public:
+    KeyCountingControl() { SetFocusable(true); }
+    void DoFocusedInput(const InputEvent&) override { ++focusedEvents; }
+
+    int focusedEvents = 0;
+};
 
 class RecordingListener final : public ApplicationListener {
 public:
@@ -247,6 +257,40 @@ TEST_F(ApplicationTest, UpdateCountsTheInputBlockDown)
     application.ProcessInput();
     application.Update();
     EXPECT_EQ(10, application.GetFocusManager()->GetInputBlockTime());
+}
+
+} // namespace
+
+namespace {
+
+void PressSpace()
+{
+    auto* keyboard = static_cast<Zobrel::wxWidgets::Keyboard*>(
+        Zobrel::InputSystem::GetInstance()->FindDevice("KEYBOARD", 0));
+    wxKeyEvent event(wxEVT_KEY_DOWN);
+    event.m_keyCode = WXK_SPACE;
+    keyboard->OnKeyEvent(event);
+}
+
+TEST_F(ApplicationTest, ProcessInputGivesTheFrameEventsToTheFocusUnlessInputIsBlocked)
+{
+    wxWidgets::Application application;
+    application.Startup();
+    auto* control = new KeyCountingControl;
+    application.GetRootScene()->GetActors().Insert(0, control);
+    application.Update(); // a graphic is shown from its first update on
+    application.GetFocusManager()->SetFocus(control);
+    ASSERT_EQ(control, application.GetFocusManager()->GetFocus());
+
+    PressSpace();
+    application.ProcessInput();
+    EXPECT_GT(control->focusedEvents, 0);
+
+    const int beforeBlock = control->focusedEvents;
+    application.GetFocusManager()->SetInputBlockTime(1000);
+    PressSpace();
+    application.ProcessInput();
+    EXPECT_EQ(beforeBlock, control->focusedEvents);
 }
 
 } // namespace
