@@ -21,6 +21,7 @@
 #include "Platforms/wxWidgets/FileSystem.h"
 #include "Platforms/wxWidgets/InputSystem.h"
 #include "Platforms/wxWidgets/Keyboard.h"
+#include "Platforms/wxWidgets/Mouse.h"
 #include "Platforms/wxWidgets/PlatformInput.h"
 #include "Platforms/wxWidgets/RenderWindow.h"
 #include "Platforms/wxWidgets/wxRenderFrame.h"
@@ -291,6 +292,34 @@ TEST_F(ApplicationTest, ProcessInputGivesTheFrameEventsToTheFocusUnlessInputIsBl
     PressSpace();
     application.ProcessInput();
     EXPECT_EQ(beforeBlock, control->focusedEvents);
+}
+
+// Player 0 follows the desktop mouse: the graphic under the pointer names
+// the cursor the manager shows, and moving off it names none.
+TEST_F(ApplicationTest, UpdateHandsTheCursorUnderEachPlayerToTheCursorManager)
+{
+    std::unique_ptr<Graphic> cursor(InputTesting::MakeCursor("Arrow", false));
+    wxWidgets::Application application;
+    application.Startup();
+    auto* target = new Graphic;
+    target->SetPosition(Vector2(0, 0));
+    target->SetSize(Vector2(100, 100));
+    application.GetRootScene()->GetActors().Insert(0, target);
+    target->SetCursor(0, cursor.get());
+    application.Update(); // a graphic is shown from its first update on
+    auto* mouse = static_cast<Zobrel::wxWidgets::Mouse*>(InputSystem::GetInstance()->FindDevice("MOUSE", 0));
+
+    struct Case {
+        int x, y;
+        bool overTarget;
+    };
+    for (const Case& at : { Case { 50, 50, true }, Case { 250, 150, false } }) {
+        mouse->SetPosition(at.x, at.y);
+        application.ProcessInput();
+        application.Update();
+        EXPECT_EQ(at.overTarget ? target->GetCursorKey(0) : 0, application.GetCursorManager()->GetHoveredCursor(0))
+            << at.x << ", " << at.y;
+    }
 }
 
 } // namespace
