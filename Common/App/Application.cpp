@@ -4,6 +4,11 @@
 #include "Common/App/RenderWindow.h"
 #include "Common/Core/Fatal.h"
 #include "Common/Core/Strings.h"
+#include "Common/Input/CursorManager.h"
+#include "Common/Input/FocusManager.h"
+#include "Common/Input/InputHost.h"
+#include "Common/Input/InputSystem.h"
+#include "Common/Input/VirtualInputDevice.h"
 #include "Common/Render/RenderSystem.h"
 #include "Common/Render/TextureManager.h"
 #include "Common/Scene/Scene.h"
@@ -26,6 +31,26 @@ namespace {
 
     Vector2 ToVector(const IntVector2& size) { return Vector2(float(size.x), float(size.y)); }
 
+    // Input sees the window through the application, which may change its
+    // virtual extent at any time, so every answer is read fresh.
+    class ApplicationInputHost final : public InputHost {
+    public:
+        explicit ApplicationInputHost(const Application& application)
+            : application_(application)
+        {
+        }
+
+        Aabb2 GetWindowVirtualExtent() const override { return application_.windowVirtualExtent; }
+        IntVector2 GetWindowClientSize() const override { return RenderWindow::GetInstance()->GetClientSize(); }
+        void SetSystemCursor(const std::string& image, int hotspotX, int hotspotY) override
+        {
+            RenderWindow::GetInstance()->SetCursor(image, hotspotX, hotspotY);
+        }
+
+    private:
+        const Application& application_;
+    };
+
 } // namespace
 
 Application::Application(FrameClock& clock)
@@ -37,12 +62,43 @@ Application::Application(FrameClock& clock)
 // cleared before the object behind it goes.
 Application::~Application()
 {
+    if (cursorManager_)
+        cursorManager_->Clear();
     if (rootScene_)
         rootScene_->GetActors().SetCount(0);
     listener_ = nullptr;
+    // The root scene's controls still tell the focus service they are going,
+    // so the manager outlives them and is uninstalled before it is deleted.
     delete rootScene_;
     rootScene_ = nullptr;
+    SceneServices::SetFocusService(nullptr);
+    delete focusManager_;
+    focusManager_ = nullptr;
+    DestroyInputServices();
     SetSkin(nullptr);
+}
+
+void Application::CreateInputServices()
+{
+    focusManager_ = new FocusManager;
+    focusManager_->SetRootScene(rootScene_);
+    cursorManager_ = new CursorManager;
+    SceneServices::SetFocusService(focusManager_);
+    SceneServices::SetCursorService(cursorManager_);
+    inputHost_ = std::make_unique<ApplicationInputHost>(*this);
+    InputHost::Install(inputHost_.get());
+}
+
+// The skin scene's graphics still unregister their cursors when it goes, so
+// the cursor service is cleared before the manager is deleted.
+void Application::DestroyInputServices()
+{
+    SceneServices::SetCursorService(nullptr);
+    delete cursorManager_;
+    cursorManager_ = nullptr;
+    if (InputHost::GetInstalled() == inputHost_.get())
+        InputHost::Install(nullptr);
+    inputHost_.reset();
 }
 
 void Application::Startup()
@@ -50,6 +106,7 @@ void Application::Startup()
     RefreshDictionary();
     rootScene_ = new Scene;
     SetSkin(new Scene);
+    CreateInputServices();
 
     VarManager* variables = VarManager::GetInstance();
     const int width = variables->GetAsInteger("RenderWidth");
@@ -77,6 +134,24 @@ void Application::CheckInitialized() const
 void Application::ProcessInput()
 {
     CheckInitialized();
+    InputSystem* input = InputSystem::GetInstance();
+    input->Update(true);
+    if (input->HasDeviceListChanged())
+        deviceListChanged_ = true;
+    focusManager_->SetRootScene(rootScene_);
+    focusManager_->DispatchFrameEvents();
+}
+
+void Application::UpdateHoveredCursors()
+{
+    for (int player = 0; player < VirtualInputDevice::PLAYER_COUNT; ++player) {
+        const VirtualInputDevice* device = VirtualInputDevice::Get(player);
+        if (!device || !device->IsPluggedAndEnabled())
+            continue;
+        const Vector2 position = device->GetCursorPos();
+        const RenderContext context = rootScene_->CalcFullRenderContext();
+        cursorManager_->SetHoveredCursor(player, rootScene_->FindCursorAt(context, player, position));
+    }
 }
 
 void Application::Update()
@@ -84,6 +159,8 @@ void Application::Update()
     CheckInitialized();
     // A long stall never moves the game on by more than one step.
     lastTick_ = std::clamp(frameTimer_.Tick(), 0, MAX_TICK_MILLISECONDS);
+    UpdateHoveredCursors();
+    focusManager_->Update(lastTick_);
     rootScene_->SafeUpdate(lastTick_);
     Actor::DeleteKilledActors();
 
@@ -95,11 +172,13 @@ void Application::Update()
 
     SoundSystem::GetInstance()->Update(float(lastTick_) * 0.001f);
     TextureManager::GetInstance().Update(lastTick_);
+    cursorManager_->Update(lastTick_);
 }
 
 void Application::Render()
 {
     CheckInitialized();
+    cursorManager_->LoadResources();
     rootScene_->LoadResources();
     RenderSystem* renderSystem = RenderSystem::GetInstance();
     renderSystem->BeginFrame();
@@ -108,9 +187,11 @@ void Application::Render()
                                   windowVirtualExtent.maxs.x, windowVirtualExtent.maxs.y);
     renderSystem->ClearScreen(clearColor);
     rootScene_->Render();
+    cursorManager_->Render();
     if (showStatistics)
         DrawStatistics();
     renderSystem->EndFrame();
+    cursorManager_->UnloadResources();
     rootScene_->UnloadResources();
 }
 
@@ -201,6 +282,24 @@ void Application::CleanupRootScene()
 {
     if (rootScene_)
         rootScene_->GetActors().SetCount(0);
+}
+
+void Application::CleanupCursorManager()
+{
+    if (cursorManager_)
+        cursorManager_->Clear();
+}
+
+// Before Startup there is no manager: cursors are on, as a new one starts.
+bool Application::GetSystemCursorsEnabled() const
+{
+    return !cursorManager_ || cursorManager_->GetSystemCursorsEnabled();
+}
+
+void Application::SetSystemCursorsEnabled(bool enabled)
+{
+    if (cursorManager_)
+        cursorManager_->SetSystemCursorsEnabled(enabled);
 }
 
 void Application::RefreshDictionary()

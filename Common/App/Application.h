@@ -13,15 +13,15 @@ namespace Zobrel {
 
 class Actor;
 class ApplicationListener;
+class CursorManager;
+class FocusManager;
+class InputHost;
 class Localization;
 class Scene;
 
 // The engine's application: it owns what the game is drawn into and runs one
 // frame in three calls, ProcessInput, Update and Render, which the render
 // window's idle and paint handlers make. The platform fills in the rest.
-//
-// The focus manager and the cursor manager join this class with the input
-// system; until then a frame runs without them.
 class Application {
 public:
     static constexpr int MAX_TICK_MILLISECONDS = 49;
@@ -60,10 +60,17 @@ public:
     void RefreshDictionary();
     // Deletes every actor of the root scene.
     void CleanupRootScene();
+    // Drops every cursor the cursor manager knows, when there is one.
+    void CleanupCursorManager();
+    bool GetSystemCursorsEnabled() const;
+    void SetSystemCursorsEnabled(bool enabled);
     // Null before Startup.
     Scene* GetRootScene() const { return rootScene_; }
     Scene* GetSkin() const { return skin_; }
     const Localization* GetLocalization() const { return localization_.get(); }
+    // Null before Startup.
+    FocusManager* GetFocusManager() const { return focusManager_; }
+    CursorManager* GetCursorManager() const { return cursorManager_; }
 
     FrameTimer& GetFrameTimer() { return frameTimer_; }
     int GetLastTick() const { return lastTick_; }
@@ -81,13 +88,19 @@ protected:
 
 private:
     void DrawStatistics();
+    void UpdateHoveredCursors();
+    void CreateInputServices();
+    void DestroyInputServices();
     // The previous skin is gone before the new one loads.
     void SetSkin(Scene* skin);
     void TakeSkin(Actor* loaded);
 
+    CursorManager* cursorManager_ = nullptr;
     Scene* skin_ = nullptr;
     Scene* rootScene_ = nullptr;
     std::unique_ptr<Localization> localization_;
+    FocusManager* focusManager_ = nullptr;
+    std::unique_ptr<InputHost> inputHost_;
     FrameTimer frameTimer_;
     int lastTick_ = 0;
     bool deviceListChanged_ = false;

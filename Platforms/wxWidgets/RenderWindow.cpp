@@ -3,8 +3,13 @@
 #include "Common/Core/Fatal.h"
 #include "Common/Core/SubSystemSingleton.h"
 #include "Platforms/wxWidgets/Application.h"
+#include "Platforms/wxWidgets/CursorImage.h"
 #include "Platforms/wxWidgets/ImageHandlers.h"
+#include "Platforms/wxWidgets/InputSystem.h"
+#include "Platforms/wxWidgets/Joystick.h"
+#include "Platforms/wxWidgets/Keyboard.h"
 #include "Platforms/wxWidgets/LaunchMode.h"
+#include "Platforms/wxWidgets/Mouse.h"
 #include "Platforms/wxWidgets/ProgramIcon.h"
 #include "Platforms/wxWidgets/ScreenSaverBlankFrame.h"
 #include "Platforms/wxWidgets/StartupTimeline.h"
@@ -45,6 +50,15 @@ namespace {
         return application->IsTerminated() ? nullptr : application;
     }
 
+    // The desktop device of the type, or null while no input system exists
+    // (before start-up and after shut-down) or it has no such device.
+    template <typename Device> Device* FindDesktopDevice(const char* type)
+    {
+        if (!SubSystemSingleton<Zobrel::InputSystem, InputSystem>::Exists())
+            return nullptr;
+        return dynamic_cast<Device*>(Zobrel::InputSystem::GetInstance()->FindDevice(type, 0));
+    }
+
 } // namespace
 
 RenderWindow::RenderWindow()
@@ -67,6 +81,9 @@ RenderWindow::RenderWindow()
     frame_->Bind(wxEVT_ERASE_BACKGROUND, &RenderWindow::KeepFullScreen, this);
     frame_->Bind(wxEVT_ACTIVATE, &RenderWindow::OnActivate, this);
 
+    if (Joystick* joystick = FindDesktopDevice<Joystick>("JOYSTICK"))
+        joystick->SetCaptureWindow(canvas_);
+
     if (IsScreenSaverMode())
         SetInvisibleCursor();
 }
@@ -88,15 +105,11 @@ void RenderWindow::SetSize(int width, int height, bool fullscreen)
 
 void RenderWindow::SetCursor(const std::string& image, int hotspotX, int hotspotY)
 {
-    (void)hotspotX;
-    (void)hotspotY;
-    if (image.empty() || IsScreenSaverMode()) {
+    if (IsScreenSaverMode()) {
         SetInvisibleCursor();
         return;
     }
-    // Cursors made from game images come with the input system's cursor
-    // image loader; until then the standard arrow stands in.
-    canvas_->SetCursor(wxCursor(wxCURSOR_ARROW));
+    canvas_->SetCursor(CursorImage::Make(image, hotspotX, hotspotY));
 }
 
 void RenderWindow::SetInvisibleCursor()
@@ -161,8 +174,7 @@ void RenderWindow::OnIdle(wxIdleEvent& event)
     if (Application* application = RunningApplication()) {
         while (!application->GetFrameTimer().WaitForNextFrame()) {
         }
-        // The pointer position reaches the mouse device here once the input
-        // system exists.
+        UpdateMousePosition();
         application->ProcessInput();
         application->Update();
         // GTK paces paint events to the display; drawing here lets the frame
@@ -171,6 +183,15 @@ void RenderWindow::OnIdle(wxIdleEvent& event)
         event.RequestMore();
     }
     event.Skip();
+}
+
+void RenderWindow::UpdateMousePosition()
+{
+    Mouse* mouse = FindDesktopDevice<Mouse>("MOUSE");
+    if (!mouse)
+        return;
+    const wxPoint client = canvas_->ScreenToClient(wxGetMousePosition());
+    mouse->SetPosition(client.x, client.y);
 }
 
 void RenderWindow::OnPaint(wxPaintEvent&)
@@ -187,7 +208,8 @@ void RenderWindow::OnMouse(wxMouseEvent& event)
         FirstMouseEventPending = false;
     }
     event.Skip();
-    // The event goes on to the mouse device once the input system exists.
+    if (Mouse* mouse = FindDesktopDevice<Mouse>("MOUSE"))
+        mouse->OnMouseEvent(event);
 }
 
 void RenderWindow::OnKey(wxKeyEvent& event)
@@ -195,13 +217,15 @@ void RenderWindow::OnKey(wxKeyEvent& event)
     if (IsScreenSaverMode() && ApplicationExists())
         Zobrel::Application::GetInstance()->Terminate();
     event.Skip();
-    // The event goes on to the keyboard device once the input system exists.
+    if (Keyboard* keyboard = FindDesktopDevice<Keyboard>("KEYBOARD"))
+        keyboard->OnKeyEvent(event);
 }
 
 void RenderWindow::OnJoystick(wxJoystickEvent& event)
 {
     event.Skip();
-    // The event goes on to the joystick device once the input system exists.
+    if (Joystick* joystick = FindDesktopDevice<Joystick>("JOYSTICK"))
+        joystick->OnJoystickEvent(event);
 }
 
 void RenderWindow::OnClose(wxCloseEvent&)

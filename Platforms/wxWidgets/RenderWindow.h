@@ -45,6 +45,8 @@ private:
     void SetInvisibleCursor();
     // Draws and presents one frame when the application can draw.
     void RenderFrame();
+    // The pointer, in canvas pixels, into the desktop mouse device.
+    void UpdateMousePosition();
 
     void OnIdle(wxIdleEvent& event);
     void OnPaint(wxPaintEvent& event);

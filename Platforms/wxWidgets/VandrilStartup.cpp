@@ -23,6 +23,7 @@
 #include "Common/Storage/VarManager.h"
 #include "Platforms/wxWidgets/Application.h"
 #include "Platforms/wxWidgets/FileSystem.h"
+#include "Platforms/wxWidgets/InputSystem.h"
 #include "Platforms/wxWidgets/LaunchMode.h"
 #include "Platforms/wxWidgets/ProfileSystem.h"
 #include "Platforms/wxWidgets/RenderWindow.h"
@@ -74,7 +75,7 @@ namespace {
         SubSystemSingleton<Zobrel::ProfileSystem, ProfileSystem>::Create();
         SubSystemSingleton<VarManager>::Create();
         SubSystemSingleton<SoundSystem>::Create();
-        // The input system follows the sound system once input exists.
+        SubSystemSingleton<Zobrel::InputSystem, InputSystem>::Create();
         SubSystemSingleton<Zobrel::RenderSystem, RenderSystem>::Create();
         SubSystemSingleton<Zobrel::RenderWindow, RenderWindow>::Create();
         SubSystemSingleton<TextureManager>::Create();
@@ -90,6 +91,7 @@ namespace {
         SubSystemSingleton<TextureManager>::Destroy();
         SubSystemSingleton<Zobrel::RenderSystem, RenderSystem>::Destroy();
         SubSystemSingleton<Zobrel::RenderWindow, RenderWindow>::Destroy();
+        SubSystemSingleton<Zobrel::InputSystem, InputSystem>::Destroy();
         SubSystemSingleton<SoundSystem>::Destroy();
         SubSystemSingleton<VarManager>::Destroy();
         SubSystemSingleton<Zobrel::ProfileSystem, ProfileSystem>::Destroy();

@@ -3,7 +3,9 @@
 
 #include <gmock/gmock.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 namespace {
@@ -57,9 +59,66 @@ protected:
         return difference;
     }
 
+    // A screen saver's game lives beside the program, not in the working
+    // folder.
+    void WriteSaverGame(const std::string& mainScript)
+    {
+        std::ofstream(saverFolder_.Path() / std::filesystem::path("Main.lua"), std::ios::binary) << mainScript;
+        std::ofstream(saverFolder_.Path() / std::filesystem::path("DisableLuaDebugger"));
+    }
+
+    // Focuses the game's window and runs the xdotool commands in it; the
+    // exit status of xdotool.
+    int DriveRenderWindow(const std::string& commands)
+    {
+        const std::string command = "DISPLAY=" + Server().DisplayName() + " GDK_BACKEND=x11 timeout 10 xdotool"
+            + " search --sync --name '^Vandril$' windowfocus --sync " + commands;
+        return std::system(command.c_str());
+    }
+
     VandrilTest::TempDir saverFolder_;
     std::string saver_;
 };
+
+// Shows blank frames and the game's window, with no cursors, and says once
+// it is running.
+constexpr const char* SaverGame = R"(
+local application = Zobrel.Application:GetInstance()
+listener = Zobrel.Lua__ApplicationListener:new()
+local told = false
+listener:tolua__set_instance({
+    OnUpdate = function(self, milliseconds)
+        if not told then Print('Saver running') told = true end
+    end,
+})
+application:SetListener(listener)
+application:Startup()
+application:CleanupCursorManager()
+)";
+
+struct SaverInput {
+    const char* name;
+    const char* commands;
+};
+
+class ScreenSaverInputTest : public ScreenSaverTest, public testing::WithParamInterface<SaverInput> {
+};
+
+// The pointer settling gives the first mouse event; the user's next one, or
+// any key, ends the screen saver cleanly.
+TEST_P(ScreenSaverInputTest, UserInputEndsTheScreenSaver)
+{
+    WriteSaverGame(SaverGame);
+    Program().Start({ "/s" }, saver_);
+    ASSERT_TRUE(Program().WaitForOutput("Saver running", milliseconds(20'000)));
+    EXPECT_EQ(0, DriveRenderWindow(GetParam().commands));
+    EXPECT_THAT(Program().WaitForExit(), Optional(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, ScreenSaverInputTest,
+    testing::Values(SaverInput { "Key", "key space" },
+                    SaverInput { "SecondMouseMove", "mousemove --window %1 10 10 sleep 0.2 mousemove --window %1 60 60" }),
+    [](const testing::TestParamInfo<SaverInput>& info) { return std::string(info.param.name); });
 
 TEST_F(ScreenSaverTest, OptionsRequestPrintsThatThereAreNone)
 {

@@ -3,9 +3,14 @@
 #include "Common/App/ApplicationListener.h"
 #include "Common/Core/SubSystemSingleton.h"
 #include "Common/DirectX/DxCanvas.h"
+#include "Common/Input/CursorManager.h"
+#include "Common/Input/FocusManager.h"
+#include "Common/Input/InputHost.h"
 #include "Common/Animation/AnimationClasses.h"
 #include "Common/Objects/ObjectClasses.h"
 #include "Common/Render/TextureManager.h"
+#include "Common/Scene/Control.h"
+#include "Common/Scene/Graphic.h"
 #include "Common/Scene/Scene.h"
 #include "Common/Scene/SceneClasses.h"
 #include "Common/Scene/SceneServices.h"
@@ -14,9 +19,14 @@
 #include "Common/Storage/VarManager.h"
 #include "Platforms/Direct3D8/Direct3D8.h"
 #include "Platforms/wxWidgets/FileSystem.h"
+#include "Platforms/wxWidgets/InputSystem.h"
+#include "Platforms/wxWidgets/Keyboard.h"
+#include "Platforms/wxWidgets/Mouse.h"
+#include "Platforms/wxWidgets/PlatformInput.h"
 #include "Platforms/wxWidgets/RenderWindow.h"
 #include "Platforms/wxWidgets/wxRenderFrame.h"
 #include "tests/Common/App/FakeFrameClock.h"
+#include "tests/Common/Input/CursorFixtures.h"
 #include "tests/support/TempDir.h"
 
 #include "tests/Platforms/wxWidgets/GuiApplication.h"
@@ -28,12 +38,22 @@
 #include <wx/display.h>
 
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 namespace {
 
 using namespace Zobrel;
 using VandrilTest::FakeFrameClock;
+
+// A focusable control that counts the events it gets while focused.
+class KeyCountingControl final : public Control {
+public:
+    KeyCountingControl() { SetFocusable(true); }
+    void DoFocusedInput(const InputEvent&) override { ++focusedEvents; }
+
+    int focusedEvents = 0;
+};
 
 class RecordingListener final : public ApplicationListener {
 public:
@@ -70,6 +90,8 @@ protected:
         BundleSystem::GetInstance()->MountDirectory(game_.Path());
         SubSystemSingleton<VarManager>::Create();
         SubSystemSingleton<SoundSystem>::Create();
+        wxWidgets::InstallPlatformInput();
+        SubSystemSingleton<InputSystem, wxWidgets::InputSystem>::Create();
         SubSystemSingleton<Zobrel::RenderWindow, wxWidgets::RenderWindow>::Create();
         SubSystemSingleton<TextureManager>::Create();
         VarManager* variables = VarManager::GetInstance();
@@ -86,6 +108,7 @@ protected:
         wxTheApp->Yield();
         SubSystemSingleton<TextureManager>::Destroy();
         SubSystemSingleton<Zobrel::RenderWindow, wxWidgets::RenderWindow>::Destroy();
+        SubSystemSingleton<InputSystem, wxWidgets::InputSystem>::Destroy();
         SubSystemSingleton<SoundSystem>::Destroy();
         SubSystemSingleton<VarManager>::Destroy();
         SubSystemSingleton<BundleSystem>::Destroy();
@@ -172,7 +195,7 @@ TEST_F(ApplicationTest, LoadSkinReplacesTheSkinSceneAndRefusesOtherActors)
     EXPECT_DEATH(application.LoadSkin("Skins", "Plain.scene"), "Failed to load skin");
 }
 
-TEST_F(ApplicationTest, DestructionClearsTheSkinServiceBeforeTheScenesGo)
+TEST_F(ApplicationTest, DestructionClearsEveryServiceBeforeItsObjectGoes)
 {
     {
         wxWidgets::Application application;
@@ -180,6 +203,123 @@ TEST_F(ApplicationTest, DestructionClearsTheSkinServiceBeforeTheScenesGo)
         application.GetRootScene()->GetActors().Insert(0, new Scene);
     }
     EXPECT_EQ(nullptr, SceneServices::GetSkinScene());
+    EXPECT_EQ(nullptr, SceneServices::GetFocusService());
+    EXPECT_EQ(nullptr, SceneServices::GetCursorService());
+    EXPECT_EQ(nullptr, InputHost::GetInstalled());
+}
+
+// Controls and cursor graphics call the managers from their destructors: a
+// focused control in the root scene and a cursor registered by a skin
+// graphic must go without touching a deleted manager.
+TEST_F(ApplicationTest, ScenesThatStillCallTheManagersAreDeletedSafely)
+{
+    std::unique_ptr<Graphic> cursor(InputTesting::MakeCursor("Arrow", false));
+    {
+        wxWidgets::Application application;
+        application.Startup();
+        auto* control = new Control;
+        application.GetRootScene()->GetActors().Insert(0, control);
+        application.GetFocusManager()->SetFocus(control);
+        auto* pointing = new Graphic;
+        application.GetSkin()->GetActors().Insert(0, pointing);
+        pointing->SetCursor(0, cursor.get());
+        ASSERT_NE(0, pointing->GetCursorKey(0));
+    }
+    EXPECT_EQ(nullptr, SceneServices::GetFocusService());
+}
+
+TEST_F(ApplicationTest, StartupInstallsTheManagersAndTheInputHost)
+{
+    wxWidgets::Application application;
+    application.Startup();
+    ASSERT_NE(nullptr, application.GetFocusManager());
+    EXPECT_EQ(application.GetFocusManager(), SceneServices::GetFocusService());
+    EXPECT_EQ(application.GetCursorManager(), SceneServices::GetCursorService());
+
+    InputHost* host = InputHost::GetInstalled();
+    ASSERT_NE(nullptr, host);
+    EXPECT_EQ(IntVector2(320, 200), host->GetWindowClientSize());
+    // The host answers the extent the game set last, not the one at start-up.
+    application.windowVirtualExtent = Aabb2(Vector2(0, 0), Vector2(640, 400));
+    EXPECT_FLOAT_EQ(640.0f, host->GetWindowVirtualExtent().maxs.x);
+
+    application.SetSystemCursorsEnabled(false);
+    EXPECT_FALSE(application.GetCursorManager()->GetSystemCursorsEnabled());
+}
+
+TEST_F(ApplicationTest, UpdateCountsTheInputBlockDown)
+{
+    FakeFrameClock clock;
+    wxWidgets::Application application(clock);
+    application.Startup();
+
+    application.GetFocusManager()->SetInputBlockTime(30);
+    clock.AdvanceMicroseconds(20'000);
+    application.ProcessInput();
+    application.Update();
+    EXPECT_EQ(10, application.GetFocusManager()->GetInputBlockTime());
+}
+
+} // namespace
+
+namespace {
+
+void PressSpace()
+{
+    auto* keyboard = static_cast<Zobrel::wxWidgets::Keyboard*>(
+        Zobrel::InputSystem::GetInstance()->FindDevice("KEYBOARD", 0));
+    wxKeyEvent event(wxEVT_KEY_DOWN);
+    event.m_keyCode = WXK_SPACE;
+    keyboard->OnKeyEvent(event);
+}
+
+TEST_F(ApplicationTest, ProcessInputGivesTheFrameEventsToTheFocusUnlessInputIsBlocked)
+{
+    wxWidgets::Application application;
+    application.Startup();
+    auto* control = new KeyCountingControl;
+    application.GetRootScene()->GetActors().Insert(0, control);
+    application.Update(); // a graphic is shown from its first update on
+    application.GetFocusManager()->SetFocus(control);
+    ASSERT_EQ(control, application.GetFocusManager()->GetFocus());
+
+    PressSpace();
+    application.ProcessInput();
+    EXPECT_GT(control->focusedEvents, 0);
+
+    const int beforeBlock = control->focusedEvents;
+    application.GetFocusManager()->SetInputBlockTime(1000);
+    PressSpace();
+    application.ProcessInput();
+    EXPECT_EQ(beforeBlock, control->focusedEvents);
+}
+
+// Player 0 follows the desktop mouse: the graphic under the pointer names
+// the cursor the manager shows, and moving off it names none.
+TEST_F(ApplicationTest, UpdateHandsTheCursorUnderEachPlayerToTheCursorManager)
+{
+    std::unique_ptr<Graphic> cursor(InputTesting::MakeCursor("Arrow", false));
+    wxWidgets::Application application;
+    application.Startup();
+    auto* target = new Graphic;
+    target->SetPosition(Vector2(0, 0));
+    target->SetSize(Vector2(100, 100));
+    application.GetRootScene()->GetActors().Insert(0, target);
+    target->SetCursor(0, cursor.get());
+    application.Update(); // a graphic is shown from its first update on
+    auto* mouse = static_cast<Zobrel::wxWidgets::Mouse*>(InputSystem::GetInstance()->FindDevice("MOUSE", 0));
+
+    struct Case {
+        int x, y;
+        bool overTarget;
+    };
+    for (const Case& at : { Case { 50, 50, true }, Case { 250, 150, false } }) {
+        mouse->SetPosition(at.x, at.y);
+        application.ProcessInput();
+        application.Update();
+        EXPECT_EQ(at.overTarget ? target->GetCursorKey(0) : 0, application.GetCursorManager()->GetHoveredCursor(0))
+            << at.x << ", " << at.y;
+    }
 }
 
 } // namespace
