@@ -3,8 +3,9 @@
 
 local application = Zobrel.Application:GetInstance()
 
--- Kept in a global: the application does not own its listener.
-demoListener = Zobrel.Lua__ApplicationListener:new()
+-- Kept in a global: the application does not own its listener, and the
+-- script state frees it when it closes.
+demoListener = Zobrel.Lua__ApplicationListener:new_local()
 demoListener:tolua__set_instance({
     OnClose = function(self)
         application:Terminate()

@@ -5,6 +5,12 @@
 
 #include <utility>
 
+// A getter or setter may be a member of a second base of C (a class that
+// mixes in shared members): the call adjusts the object to that base, and the
+// sanitizer's type check then tests the adjusted address as if it were a C
+// and misreports a correct call. The calls below skip that one check.
+#define VANDRIL_MEMBER_CALL_THROUGH_BASES __attribute__((no_sanitize("vptr")))
+
 namespace Zobrel {
 
 // The descriptor of a property that class C registers: a getter and a setter
@@ -23,10 +29,13 @@ public:
     {
     }
 
-    T GetValue(const Object* object) const override { return (static_cast<const C*>(object)->*getter)(); }
+    VANDRIL_MEMBER_CALL_THROUGH_BASES T GetValue(const Object* object) const override
+    {
+        return (static_cast<const C*>(object)->*getter)();
+    }
 
     // Final, so that the reads below reach the setter without a virtual call.
-    void SetValue(Object* object, T value) const final
+    VANDRIL_MEMBER_CALL_THROUGH_BASES void SetValue(Object* object, T value) const final
     {
         if (this->IsReadOnly())
             PanicError(__FILE__, __LINE__, "Attempt to write read-only property");

@@ -32,7 +32,7 @@ using Timeline = std::map<std::string, double>;
 constexpr const char* BENCHMARK_SCRIPT = R"(
 local application = Zobrel.Application:GetInstance()
 local updates = 0
-benchmarkListener = Zobrel.Lua__ApplicationListener:new()
+benchmarkListener = Zobrel.Lua__ApplicationListener:new_local()
 benchmarkListener:tolua__set_instance({
     OnUpdate = function(self, milliseconds)
         updates = updates + 1

@@ -35,7 +35,7 @@ TEST_F(ProgramTest, ACleanupThatIsNotAFunctionIsFatal)
 constexpr const char* OverlayGame = R"(
 local application = Zobrel.Application:GetInstance()
 local updates, elapsed = 0, 0
-listener = Zobrel.Lua__ApplicationListener:new()
+listener = Zobrel.Lua__ApplicationListener:new_local()
 listener:tolua__set_instance({
     OnUpdate = function(self, milliseconds)
         updates = updates + 1

@@ -84,7 +84,7 @@ protected:
 // it is running.
 constexpr const char* SaverGame = R"(
 local application = Zobrel.Application:GetInstance()
-listener = Zobrel.Lua__ApplicationListener:new()
+listener = Zobrel.Lua__ApplicationListener:new_local()
 local told = false
 listener:tolua__set_instance({
     OnUpdate = function(self, milliseconds)

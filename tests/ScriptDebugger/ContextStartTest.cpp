@@ -69,7 +69,9 @@ TEST(Startup, WithoutDebuggerRunsUndebuggedWithTheReplacedFunctions)
     lua_settop(L, 0);
 
     EXPECT_EQ(Print(L, "dropped"), 0);
-    EXPECT_FALSE(Detach(luaL_newstate()));
+    lua_State* other = luaL_newstate();
+    EXPECT_FALSE(Detach(other));
+    lua_close(other);
     EXPECT_THROW(Attach(L), std::runtime_error);
 }
 
