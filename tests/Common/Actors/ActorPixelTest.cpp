@@ -1,6 +1,6 @@
 // What image, nine-grid, text and sticker actors put on the screen of an
 // OpenGL device.
-#include "tests/Platforms/Direct3D8/OpenGLTestWindow.h"
+#include "tests/Common/DirectX/EngineRenderFixture.h"
 
 #include "tests/Common/Render/FontTestSupport.h"
 #include "tests/support/TempDir.h"
@@ -11,17 +11,9 @@
 #include "Common/Actors/Sticker.h"
 #include "Common/Actors/Text.h"
 #include "Common/Animation/AnimationClasses.h"
-#include "Common/Core/SubSystemSingleton.h"
-#include "Common/DirectX/DxCanvas.h"
-#include "Common/DirectX/DxRenderSystem.h"
-#include "Common/DirectX/DxTexture.h"
 #include "Common/Objects/ObjectClasses.h"
-#include "Common/Render/FontSystem.h"
-#include "Common/Render/TextureManager.h"
 #include "Common/Scene/SceneClasses.h"
 #include "Common/Storage/BundleSystem.h"
-#include "Common/Storage/VarManager.h"
-#include "Platforms/wxWidgets/FileSystem.h"
 
 #include <memory>
 
@@ -33,50 +25,25 @@ constexpr uint32_t kGreen = 0xFF00FF00;
 constexpr uint32_t kBlue = 0xFF0000FF;
 constexpr uint32_t kBlack = 0xFF000000;
 
-class ActorPixelTest : public OpenGLDeviceFixture {
+class ActorPixelTest : public EngineRenderFixture {
 protected:
     void SetUp() override
     {
-        OpenGLDeviceFixture::SetUp();
-        if (IsSkipped() || HasFatalFailure())
+        if (!StartEngineRendering())
             return;
-        SubSystemSingleton<VarManager>::Create();
-        SubSystemSingleton<FileSystem, wxWidgets::FileSystem>::Create();
-        SubSystemSingleton<BundleSystem>::Create();
         BundleSystem::GetInstance()->MountDirectory(dir.Path());
-        canvas.direct3D = d3d_;
-        canvas.device = device_;
-        wxWidgets::SetCurrentCanvas(&canvas);
-        wxWidgets::InstallDeviceTextures();
-        SubSystemSingleton<TextureManager>::Create();
-        SubSystemSingleton<RenderSystem, wxWidgets::RenderSystem>::Create();
-        SubSystemSingleton<FontSystem>::Create();
         RegisterObjectClasses();
         RegisterAnimationClasses();
         RegisterSceneClasses();
         RegisterActorClasses();
-        render = RenderSystem::GetInstance();
         root = std::make_unique<Graphic>();
         root->SetCompound(true);
         root->SetSize(Vector2(float(SIZE), float(SIZE)));
-        live = true;
     }
     void TearDown() override
     {
-        if (live) {
-            root.reset();
-            SubSystemSingleton<FontSystem>::Destroy();
-            SubSystemSingleton<RenderSystem, wxWidgets::RenderSystem>::Destroy();
-            SubSystemSingleton<TextureManager>::Destroy();
-            canvas.NotifyResourcesLost();
-            canvas.device = nullptr;
-            canvas.direct3D = nullptr;
-            wxWidgets::SetCurrentCanvas(nullptr);
-            SubSystemSingleton<BundleSystem>::Destroy();
-            SubSystemSingleton<FileSystem, wxWidgets::FileSystem>::Destroy();
-            SubSystemSingleton<VarManager>::Destroy();
-        }
-        OpenGLDeviceFixture::TearDown();
+        root.reset();
+        EngineRenderFixture::TearDown();
     }
     template <class T>
     T* Add(T* actor)
@@ -107,10 +74,7 @@ protected:
     }
 
     VandrilTest::TempDir dir;
-    wxWidgets::DxCanvas canvas;
-    RenderSystem* render = nullptr;
     std::unique_ptr<Graphic> root;
-    bool live = false;
 };
 
 TEST_F(ActorPixelTest, ImageAndItsMirror)

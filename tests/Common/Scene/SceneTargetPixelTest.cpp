@@ -1,60 +1,29 @@
 // What scenes on a shared render target leave in it, on an OpenGL device.
 #include "tests/Common/Scene/SceneFixtures.h"
-#include "tests/Platforms/Direct3D8/OpenGLTestWindow.h"
+#include "tests/Common/DirectX/EngineRenderFixture.h"
 
-#include "Common/Core/SubSystemSingleton.h"
-#include "Common/DirectX/DxCanvas.h"
-#include "Common/DirectX/DxRenderSystem.h"
-#include "Common/DirectX/DxTexture.h"
-#include "Common/Render/TextureManager.h"
 #include "Common/Scene/Scene.h"
-#include "Common/Storage/BundleSystem.h"
-#include "Common/Storage/VarManager.h"
-#include "Platforms/wxWidgets/FileSystem.h"
 
 #include <memory>
 
 namespace Zobrel::Testing {
 namespace {
 
-class SceneTargetPixelTest : public OpenGLDeviceFixture {
+class SceneTargetPixelTest : public EngineRenderFixture {
 protected:
     void SetUp() override
     {
-        OpenGLDeviceFixture::SetUp();
-        if (IsSkipped() || HasFatalFailure())
+        if (!StartEngineRendering())
             return;
         SceneTest::RegisterClassesForTests();
-        SubSystemSingleton<FileSystem, wxWidgets::FileSystem>::Create();
-        SubSystemSingleton<BundleSystem>::Create();
-        SubSystemSingleton<VarManager>::Create();
-        canvas.direct3D = d3d_;
-        canvas.device = device_;
-        wxWidgets::SetCurrentCanvas(&canvas);
-        wxWidgets::InstallDeviceTextures();
-        SubSystemSingleton<TextureManager>::Create();
-        SubSystemSingleton<RenderSystem, wxWidgets::RenderSystem>::Create();
-        render = RenderSystem::GetInstance();
         render->ResetRenderStates();
         render->SetViewport(IntVector2(0, 0), IntVector2(SIZE, SIZE));
         render->SetProjection2d(0, 0, SIZE, SIZE);
-        started = true;
     }
     void TearDown() override
     {
-        if (started) {
-            root.reset();
-            SubSystemSingleton<RenderSystem, wxWidgets::RenderSystem>::Destroy();
-            SubSystemSingleton<TextureManager>::Destroy();
-            canvas.NotifyResourcesLost();
-            canvas.device = nullptr;
-            canvas.direct3D = nullptr;
-            wxWidgets::SetCurrentCanvas(nullptr);
-            SubSystemSingleton<VarManager>::Destroy();
-            SubSystemSingleton<BundleSystem>::Destroy();
-            SubSystemSingleton<FileSystem, wxWidgets::FileSystem>::Destroy();
-        }
-        OpenGLDeviceFixture::TearDown();
+        root.reset();
+        EngineRenderFixture::TearDown();
     }
 
     // A scene on target A holding one rectangle of the colour, (0,0)-(w,64).
@@ -70,10 +39,7 @@ protected:
         return scene;
     }
 
-    wxWidgets::DxCanvas canvas;
-    RenderSystem* render = nullptr;
     std::unique_ptr<Scene> root;
-    bool started = false;
 };
 
 TEST_F(SceneTargetPixelTest, LaterSceneOnTheSameTargetReplacesTheEarliersContent)
