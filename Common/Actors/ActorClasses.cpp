@@ -12,12 +12,17 @@
 #include "Common/Actors/TextPresenter.h"
 #include "Common/Actors/Visual.h"
 
+#include "Common/Actors/Bone.h"
+#include "Common/Actors/MaskedEffect.h"
+#include "Common/Actors/TurnablePage.h"
+
 namespace Zobrel {
 
 void RegisterActorClasses()
 {
     RegisterClasses<Image, NineGrid, Text, TextPresenter, Sticker, FolderBegin, FolderEnd, Visual, SkinnedControl,
         Button, Edit, Slider>();
+    RegisterClasses<Bone, MaskedEffect, TurnablePage>();
 }
 
 } // namespace Zobrel
