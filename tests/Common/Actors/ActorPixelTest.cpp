@@ -1,21 +1,13 @@
 // What image, nine-grid, text and sticker actors put on the screen of an
 // OpenGL device.
-#include "tests/Common/DirectX/EngineRenderFixture.h"
+#include "tests/Common/Actors/ActorPixelFixture.h"
 
 #include "tests/Common/Render/FontTestSupport.h"
-#include "tests/support/TempDir.h"
 
-#include "Common/Actors/ActorClasses.h"
 #include "Common/Actors/Image.h"
 #include "Common/Actors/NineGrid.h"
 #include "Common/Actors/Sticker.h"
 #include "Common/Actors/Text.h"
-#include "Common/Animation/AnimationClasses.h"
-#include "Common/Objects/ObjectClasses.h"
-#include "Common/Scene/SceneClasses.h"
-#include "Common/Storage/BundleSystem.h"
-
-#include <memory>
 
 namespace Zobrel::Testing {
 namespace {
@@ -25,57 +17,7 @@ constexpr uint32_t kGreen = 0xFF00FF00;
 constexpr uint32_t kBlue = 0xFF0000FF;
 constexpr uint32_t kBlack = 0xFF000000;
 
-class ActorPixelTest : public EngineRenderFixture {
-protected:
-    void SetUp() override
-    {
-        if (!StartEngineRendering())
-            return;
-        BundleSystem::GetInstance()->MountDirectory(dir.Path());
-        RegisterObjectClasses();
-        RegisterAnimationClasses();
-        RegisterSceneClasses();
-        RegisterActorClasses();
-        root = std::make_unique<Graphic>();
-        root->SetCompound(true);
-        root->SetSize(Vector2(float(SIZE), float(SIZE)));
-    }
-    void TearDown() override
-    {
-        root.reset();
-        EngineRenderFixture::TearDown();
-    }
-    template <class T>
-    T* Add(T* actor)
-    {
-        root->GetActors().Add(actor);
-        return actor;
-    }
-    // Update, load, draw over black, unload: a frame of the game loop.
-    void DrawFrame()
-    {
-        root->Update(0);
-        root->LoadResources();
-        render->BeginFrame();
-        render->SetProjection2d(0, 0, SIZE, SIZE);
-        render->ClearScreen(Color(kBlack));
-        root->Render();
-        render->EndFrame();
-        root->UnloadResources();
-    }
-    // Pixels of a row span that are not the black background.
-    int LitPixels(int y0, int y1)
-    {
-        int lit = 0;
-        for (int y = y0; y < y1; ++y)
-            for (int x = 0; x < SIZE; ++x)
-                lit += ReadPixel(x, y) != kBlack ? 1 : 0;
-        return lit;
-    }
-
-    VandrilTest::TempDir dir;
-    std::unique_ptr<Graphic> root;
-};
+using ActorPixelTest = ActorPixelFixture;
 
 TEST_F(ActorPixelTest, ImageAndItsMirror)
 {
