@@ -81,6 +81,7 @@ protected:
         maskTextures = TexturesAtDraws(1);
         contentName = content ? NameOf(content->GetTexture()) : "";
         maskName = NameOf(mask->GetTexture());
+        device->GetRenderState(D3DRS_DESTBLEND, &destinationBlend);
         EndFrame();
         Root()->UnloadResources();
     }
@@ -108,6 +109,7 @@ protected:
     std::vector<std::string> maskTextures;
     std::string contentName;
     std::string maskName;
+    DWORD destinationBlend = 0;
 };
 
 TEST_F(MaskedEffectTest, EqualRectanglesDrawOneFanTexturedByBoth)
@@ -126,6 +128,25 @@ TEST_F(MaskedEffectTest, EqualRectanglesDrawOneFanTexturedByBoth)
     EXPECT_EQ(TexCoords(draws[0], 1), unit);
     // Content x mask x the context colour (the root's).
     EXPECT_EQ(draws[0][0].diffuse, 0x8000FF00u);
+}
+
+TEST_F(MaskedEffectTest, ItsOwnBlendModeOrElseTheContextsStaysSetAfterDrawing)
+{
+    Root()->SetBlendMode(BLEND_MODULATE);
+    struct Case {
+        BlendMode own;
+        DWORD destination;
+    } cases[] = {
+        { BLEND_DEFAULT, D3DBLEND_ZERO }, // the context's: modulate
+        { BLEND_ADD, D3DBLEND_ONE },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.own);
+        effect->SetBlendMode(c.own);
+        Frame();
+        ASSERT_EQ(draws.size(), 1u);
+        EXPECT_EQ(destinationBlend, c.destination);
+    }
 }
 
 TEST_F(MaskedEffectTest, TheContentIsClippedToTheMasksRectangle)
