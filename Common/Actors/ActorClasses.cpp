@@ -6,6 +6,7 @@
 #include "Common/Actors/FolderEnd.h"
 #include "Common/Actors/Image.h"
 #include "Common/Actors/NineGrid.h"
+#include "Common/Actors/PointObject.h"
 #include "Common/Actors/Slider.h"
 #include "Common/Actors/Sticker.h"
 #include "Common/Actors/Text.h"
@@ -18,6 +19,8 @@ void RegisterActorClasses()
 {
     RegisterClasses<Image, NineGrid, Text, TextPresenter, Sticker, FolderBegin, FolderEnd, Visual, SkinnedControl,
         Button, Edit, Slider>();
+    // Points and the actors built from them.
+    RegisterClasses<PointObject>();
 }
 
 } // namespace Zobrel
