@@ -6,7 +6,10 @@
 #include "Common/Actors/FolderEnd.h"
 #include "Common/Actors/Image.h"
 #include "Common/Actors/NineGrid.h"
+#include "Common/Actors/Gear.h"
 #include "Common/Actors/PointObject.h"
+#include "Common/Actors/Spline.h"
+#include "Common/Actors/SplinePoint.h"
 #include "Common/Actors/Slider.h"
 #include "Common/Actors/Sticker.h"
 #include "Common/Actors/Text.h"
@@ -20,7 +23,7 @@ void RegisterActorClasses()
     RegisterClasses<Image, NineGrid, Text, TextPresenter, Sticker, FolderBegin, FolderEnd, Visual, SkinnedControl,
         Button, Edit, Slider>();
     // Points and the actors built from them.
-    RegisterClasses<PointObject>();
+    RegisterClasses<PointObject, Spline, SplinePoint, Gear>();
 }
 
 } // namespace Zobrel

@@ -7,7 +7,10 @@
 #include "Common/Actors/FolderEnd.h"
 #include "Common/Actors/Image.h"
 #include "Common/Actors/NineGrid.h"
+#include "Common/Actors/Gear.h"
 #include "Common/Actors/PointObject.h"
+#include "Common/Actors/Spline.h"
+#include "Common/Actors/SplinePoint.h"
 #include "Common/Actors/Slider.h"
 #include "Common/Actors/Sticker.h"
 #include "Common/Actors/Text.h"
@@ -48,7 +51,8 @@ TEST(ActorClasses, RegisteredAsTheClassTableSays)
     RegisterAll();
     for (const char* name : { "Zobrel::Image", "Zobrel::NineGrid", "Zobrel::Text", "Zobrel::TextPresenter",
              "Zobrel::Sticker", "Zobrel::FolderBegin", "Zobrel::FolderEnd", "Zobrel::Visual",
-             "Zobrel::SkinnedControl", "Zobrel::Button", "Zobrel::Edit", "Zobrel::Slider", "Zobrel::PointObject" })
+             "Zobrel::SkinnedControl", "Zobrel::Button", "Zobrel::Edit", "Zobrel::Slider", "Zobrel::PointObject",
+             "Zobrel::Spline", "Zobrel::SplinePoint", "Zobrel::Gear" })
         EXPECT_NE(ClassRegistry::GetInstance().FindClass(name), nullptr) << name;
     ObjectsTest::ExpectRegisteredClassesInTable();
 }
@@ -74,6 +78,9 @@ TEST(ActorClasses, PropertyRowsInOrderWithTheirAnimatableFlags)
     EXPECT_EQ(PropertyRows(Edit::GetClassInfo()), (Rows { "Text*", "MaxLength", "ExclusiveMode", "CaretChar" }));
     EXPECT_EQ(PropertyRows(Slider::GetClassInfo()), (Rows { "RangeMin*", "RangeMax*", "Value*", "Step*" }));
     EXPECT_EQ(PropertyRows(PointObject::GetClassInfo()), (Rows { "Position*", "Anchor*", "SkinningWeights" }));
+    EXPECT_TRUE(PropertyRows(Spline::GetClassInfo()).empty());
+    EXPECT_EQ(PropertyRows(SplinePoint::GetClassInfo()), (Rows { "Straight*", "TangentAngle*", "TangentWeight*" }));
+    EXPECT_EQ(PropertyRows(Gear::GetClassInfo()), (Rows { "WidgetName*", "SplineName*", "SplineOffset*" }));
 }
 
 TEST(ActorClasses, MetadataTextsByteForByte)
@@ -133,6 +140,15 @@ TEST(ActorClasses, MetadataTextsByteForByte)
             "'Metadata::Class' {\tName 'Zobrel::PointObject'\tProperties [\t\t'Metadata::Vector2Property' { Name "
             "'Position' Group 5 }\t\t'Metadata::Vector2Property' { Name 'Anchor' Group 6 Step [ 0.5 0.5 ] }"
             "\t\t'Metadata::SkinningWeightsProperty' { Name 'SkinningWeights' }\t]}" },
+        { Spline::GetClassInfo(), "'Metadata::Class' {\tName 'Zobrel::Spline'}" },
+        { SplinePoint::GetClassInfo(),
+            "'Metadata::Class' {\tName 'Zobrel::SplinePoint'\tProperties [\t\t'Metadata::FloatProperty' { Name "
+            "'TangentAngle' Step 10 }\t\t'Metadata::FloatProperty' { Name 'TangentWeight' Step 0.5 }"
+            "\t\t'Metadata::BoolProperty' { Name 'Straight' }\t]}" },
+        { Gear::GetClassInfo(),
+            "'Metadata::Class' {\tName 'Zobrel::Gear'\tProperties [\t\t'Metadata::StringProperty' { Name "
+            "'WidgetName' }\t\t'Metadata::StringProperty' { Name 'SplineName' }\t\t'Metadata::FloatProperty' "
+            "{ Name 'SplineOffset' Step 0.001 }\t]}" },
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.info->GetMetadata(), c.text) << c.info->GetClassName();
