@@ -6,7 +6,9 @@
 #include "Common/Actors/FolderEnd.h"
 #include "Common/Actors/Image.h"
 #include "Common/Actors/NineGrid.h"
+#include "Common/Actors/DistortionMesh.h"
 #include "Common/Actors/Gear.h"
+#include "Common/Actors/MeshPoint.h"
 #include "Common/Actors/PointObject.h"
 #include "Common/Actors/Spline.h"
 #include "Common/Actors/SplinePoint.h"
@@ -23,7 +25,7 @@ void RegisterActorClasses()
     RegisterClasses<Image, NineGrid, Text, TextPresenter, Sticker, FolderBegin, FolderEnd, Visual, SkinnedControl,
         Button, Edit, Slider>();
     // Points and the actors built from them.
-    RegisterClasses<PointObject, Spline, SplinePoint, Gear>();
+    RegisterClasses<PointObject, Spline, SplinePoint, Gear, MeshPoint, DistortionMesh>();
 }
 
 } // namespace Zobrel

@@ -7,7 +7,9 @@
 #include "Common/Actors/FolderEnd.h"
 #include "Common/Actors/Image.h"
 #include "Common/Actors/NineGrid.h"
+#include "Common/Actors/DistortionMesh.h"
 #include "Common/Actors/Gear.h"
+#include "Common/Actors/MeshPoint.h"
 #include "Common/Actors/PointObject.h"
 #include "Common/Actors/Spline.h"
 #include "Common/Actors/SplinePoint.h"
@@ -52,7 +54,8 @@ TEST(ActorClasses, RegisteredAsTheClassTableSays)
     for (const char* name : { "Zobrel::Image", "Zobrel::NineGrid", "Zobrel::Text", "Zobrel::TextPresenter",
              "Zobrel::Sticker", "Zobrel::FolderBegin", "Zobrel::FolderEnd", "Zobrel::Visual",
              "Zobrel::SkinnedControl", "Zobrel::Button", "Zobrel::Edit", "Zobrel::Slider", "Zobrel::PointObject",
-             "Zobrel::Spline", "Zobrel::SplinePoint", "Zobrel::Gear" })
+             "Zobrel::Spline", "Zobrel::SplinePoint", "Zobrel::Gear", "Zobrel::MeshPoint",
+             "Zobrel::DistortionMesh" })
         EXPECT_NE(ClassRegistry::GetInstance().FindClass(name), nullptr) << name;
     ObjectsTest::ExpectRegisteredClassesInTable();
 }
@@ -81,6 +84,8 @@ TEST(ActorClasses, PropertyRowsInOrderWithTheirAnimatableFlags)
     EXPECT_TRUE(PropertyRows(Spline::GetClassInfo()).empty());
     EXPECT_EQ(PropertyRows(SplinePoint::GetClassInfo()), (Rows { "Straight*", "TangentAngle*", "TangentWeight*" }));
     EXPECT_EQ(PropertyRows(Gear::GetClassInfo()), (Rows { "WidgetName*", "SplineName*", "SplineOffset*" }));
+    EXPECT_EQ(PropertyRows(MeshPoint::GetClassInfo()), (Rows { "Color*", "UV*" }));
+    EXPECT_EQ(PropertyRows(DistortionMesh::GetClassInfo()), (Rows { "TexturePath*", "NumRows", "NumCols" }));
 }
 
 TEST(ActorClasses, MetadataTextsByteForByte)
@@ -149,6 +154,13 @@ TEST(ActorClasses, MetadataTextsByteForByte)
             "'Metadata::Class' {\tName 'Zobrel::Gear'\tProperties [\t\t'Metadata::StringProperty' { Name "
             "'WidgetName' }\t\t'Metadata::StringProperty' { Name 'SplineName' }\t\t'Metadata::FloatProperty' "
             "{ Name 'SplineOffset' Step 0.001 }\t]}" },
+        { MeshPoint::GetClassInfo(),
+            "'Metadata::Class' {\tName 'Zobrel::MeshPoint'\tProperties [\t\t'Metadata::ColorProperty' { Name "
+            "'Color' }\t\t'Metadata::Vector2Property' { Name 'UV' Step [0.1 0.1] }\t]}" },
+        { DistortionMesh::GetClassInfo(),
+            "'Metadata::Class' {\tName 'Zobrel::DistortionMesh'\tProperties [\t\t'Metadata::PathProperty' { "
+            "Name 'TexturePath' Wildcard 'Image files (*.png, *.dds)|*.*;*.png;*.dds' }\t\t"
+            "'Metadata::IntProperty' { Name 'NumRows' }\t\t'Metadata::IntProperty' { Name 'NumCols' }\t]}" },
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.info->GetMetadata(), c.text) << c.info->GetClassName();
