@@ -6,6 +6,12 @@
 #include "Common/Actors/FolderEnd.h"
 #include "Common/Actors/Image.h"
 #include "Common/Actors/NineGrid.h"
+#include "Common/Actors/DistortionMesh.h"
+#include "Common/Actors/Gear.h"
+#include "Common/Actors/MeshPoint.h"
+#include "Common/Actors/PointObject.h"
+#include "Common/Actors/Spline.h"
+#include "Common/Actors/SplinePoint.h"
 #include "Common/Actors/Slider.h"
 #include "Common/Actors/Sticker.h"
 #include "Common/Actors/Text.h"
@@ -22,6 +28,8 @@ void RegisterActorClasses()
 {
     RegisterClasses<Image, NineGrid, Text, TextPresenter, Sticker, FolderBegin, FolderEnd, Visual, SkinnedControl,
         Button, Edit, Slider>();
+    // Points and the actors built from them.
+    RegisterClasses<PointObject, Spline, SplinePoint, Gear, MeshPoint, DistortionMesh>();
     RegisterClasses<Bone, MaskedEffect, TurnablePage>();
 }
 

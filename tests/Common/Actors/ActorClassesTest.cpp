@@ -7,6 +7,12 @@
 #include "Common/Actors/FolderEnd.h"
 #include "Common/Actors/Image.h"
 #include "Common/Actors/NineGrid.h"
+#include "Common/Actors/DistortionMesh.h"
+#include "Common/Actors/Gear.h"
+#include "Common/Actors/MeshPoint.h"
+#include "Common/Actors/PointObject.h"
+#include "Common/Actors/Spline.h"
+#include "Common/Actors/SplinePoint.h"
 #include "Common/Actors/Slider.h"
 #include "Common/Actors/Sticker.h"
 #include "Common/Actors/Text.h"
@@ -52,8 +58,9 @@ TEST(ActorClasses, RegisteredAsTheClassTableSays)
     RegisterAll();
     for (const char* name : { "Zobrel::Image", "Zobrel::NineGrid", "Zobrel::Text", "Zobrel::TextPresenter",
              "Zobrel::Sticker", "Zobrel::FolderBegin", "Zobrel::FolderEnd", "Zobrel::Visual",
-             "Zobrel::SkinnedControl", "Zobrel::Button", "Zobrel::Edit", "Zobrel::Slider", "Zobrel::Bone",
-             "Zobrel::MaskedEffect", "Zobrel::TurnablePage" })
+             "Zobrel::SkinnedControl", "Zobrel::Button", "Zobrel::Edit", "Zobrel::Slider", "Zobrel::PointObject",
+             "Zobrel::Spline", "Zobrel::SplinePoint", "Zobrel::Gear", "Zobrel::MeshPoint",
+             "Zobrel::DistortionMesh", "Zobrel::Bone", "Zobrel::MaskedEffect", "Zobrel::TurnablePage" })
         EXPECT_NE(ClassRegistry::GetInstance().FindClass(name), nullptr) << name;
     ObjectsTest::ExpectRegisteredClassesInTable();
 }
@@ -78,6 +85,12 @@ TEST(ActorClasses, PropertyRowsInOrderWithTheirAnimatableFlags)
     EXPECT_EQ(PropertyRows(Button::GetClassInfo()), (Rows { "Text*" }));
     EXPECT_EQ(PropertyRows(Edit::GetClassInfo()), (Rows { "Text*", "MaxLength", "ExclusiveMode", "CaretChar" }));
     EXPECT_EQ(PropertyRows(Slider::GetClassInfo()), (Rows { "RangeMin*", "RangeMax*", "Value*", "Step*" }));
+    EXPECT_EQ(PropertyRows(PointObject::GetClassInfo()), (Rows { "Position*", "Anchor*", "SkinningWeights" }));
+    EXPECT_TRUE(PropertyRows(Spline::GetClassInfo()).empty());
+    EXPECT_EQ(PropertyRows(SplinePoint::GetClassInfo()), (Rows { "Straight*", "TangentAngle*", "TangentWeight*" }));
+    EXPECT_EQ(PropertyRows(Gear::GetClassInfo()), (Rows { "WidgetName*", "SplineName*", "SplineOffset*" }));
+    EXPECT_EQ(PropertyRows(MeshPoint::GetClassInfo()), (Rows { "Color*", "UV*" }));
+    EXPECT_EQ(PropertyRows(DistortionMesh::GetClassInfo()), (Rows { "TexturePath*", "NumRows", "NumCols" }));
 
     EXPECT_EQ(PropertyRows(Bone::GetClassInfo()),
         (Rows { "Position*", "Rotation*", "Length*", "IKStopper", "Index", "BaseIndex", "EffectiveRadius",
@@ -170,6 +183,26 @@ TEST(ActorClasses, MetadataTextsByteForByte)
             "'Metadata::Class' {\tName 'Zobrel::Edit'\tProperties [\t\t'Metadata::StringProperty' { Name 'Text' "
             "}\t\t'Metadata::IntProperty' { Name 'MaxLength' }\t\t'Metadata::BoolProperty' { Name "
             "'ExclusiveMode' }\t\t'Metadata::StringProperty' { Name 'CaretChar' }\t]}" },
+        { PointObject::GetClassInfo(),
+            "'Metadata::Class' {\tName 'Zobrel::PointObject'\tProperties [\t\t'Metadata::Vector2Property' { Name "
+            "'Position' Group 5 }\t\t'Metadata::Vector2Property' { Name 'Anchor' Group 6 Step [ 0.5 0.5 ] }"
+            "\t\t'Metadata::SkinningWeightsProperty' { Name 'SkinningWeights' }\t]}" },
+        { Spline::GetClassInfo(), "'Metadata::Class' {\tName 'Zobrel::Spline'}" },
+        { SplinePoint::GetClassInfo(),
+            "'Metadata::Class' {\tName 'Zobrel::SplinePoint'\tProperties [\t\t'Metadata::FloatProperty' { Name "
+            "'TangentAngle' Step 10 }\t\t'Metadata::FloatProperty' { Name 'TangentWeight' Step 0.5 }"
+            "\t\t'Metadata::BoolProperty' { Name 'Straight' }\t]}" },
+        { Gear::GetClassInfo(),
+            "'Metadata::Class' {\tName 'Zobrel::Gear'\tProperties [\t\t'Metadata::StringProperty' { Name "
+            "'WidgetName' }\t\t'Metadata::StringProperty' { Name 'SplineName' }\t\t'Metadata::FloatProperty' "
+            "{ Name 'SplineOffset' Step 0.001 }\t]}" },
+        { MeshPoint::GetClassInfo(),
+            "'Metadata::Class' {\tName 'Zobrel::MeshPoint'\tProperties [\t\t'Metadata::ColorProperty' { Name "
+            "'Color' }\t\t'Metadata::Vector2Property' { Name 'UV' Step [0.1 0.1] }\t]}" },
+        { DistortionMesh::GetClassInfo(),
+            "'Metadata::Class' {\tName 'Zobrel::DistortionMesh'\tProperties [\t\t'Metadata::PathProperty' { "
+            "Name 'TexturePath' Wildcard 'Image files (*.png, *.dds)|*.*;*.png;*.dds' }\t\t"
+            "'Metadata::IntProperty' { Name 'NumRows' }\t\t'Metadata::IntProperty' { Name 'NumCols' }\t]}" },
         { Bone::GetClassInfo(),
             "'Metadata::Class' {\tName 'Zobrel::Bone'\tProperties [\t\t'Metadata::Vector2Property' { Name "
             "'Position' }\t\t'Metadata::FloatProperty' { Name 'Rotation' Group 1 Step 1 }"

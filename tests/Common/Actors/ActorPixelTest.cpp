@@ -4,6 +4,8 @@
 
 #include "tests/Common/Render/FontTestSupport.h"
 
+#include "Common/Actors/DistortionMesh.h"
+#include "Common/Actors/MeshPoint.h"
 #include "Common/Actors/Image.h"
 #include "Common/Actors/NineGrid.h"
 #include "Common/Actors/Sticker.h"
@@ -82,6 +84,28 @@ TEST_F(ActorPixelTest, StickerFillIgnoresItsParentsFading)
     sticker->SetText(".");
     DrawFrame();
     ExpectPixel(6, 6, 0xFFFFFFC0, 8);
+}
+
+TEST_F(ActorPixelTest, MeshWithOneMovedPointBendsThePicture)
+{
+    // Red on the left half, blue on the right.
+    std::vector<uint32_t> pixels(16);
+    for (int x = 0; x < 16; ++x)
+        pixels[size_t(x)] = x < 8 ? kRed : kBlue;
+    dir.WriteFile("halves.png", RenderTest::MakePng(16, 1, pixels));
+    DistortionMesh* mesh = Add(new DistortionMesh());
+    mesh->SetTexturePath("halves.png");
+    mesh->SetSize(Vector2(float(SIZE), float(SIZE)));
+    DrawFrame();
+    ExpectPixel(40, 30, kBlue, 8);
+    // The middle vertex 16 pixels right: the colour border follows it at
+    // the middle and stays put at the edges.
+    DynamicCast<MeshPoint>(mesh->GetActors().FindByName("1;1"))->SetPosition(Vector2(16.0f, 0.0f));
+    DrawFrame();
+    ExpectPixel(40, 30, kRed, 8);
+    ExpectPixel(40, 2, kBlue, 8);
+    ExpectPixel(24, 2, kRed, 8);
+    ExpectPixel(56, 32, kBlue, 8);
 }
 
 } // namespace
