@@ -4,6 +4,7 @@
 
 #include "Common/Actors/Bone.h"
 #include "Common/Actors/MaskedEffect.h"
+#include "Common/Actors/PointObject.h"
 #include "Common/Actors/TurnablePage.h"
 #include "Common/App/ScriptUtilities.h"
 #include "Common/Scene/SceneFiles.h"
@@ -63,6 +64,10 @@ TEST_F(ArchivedActorsTest, DamagedBoneNumbersPlayAndRetiredFieldsAreDropped)
     EXPECT_EQ(forearm->GetBaseIndex(), 1);
     EXPECT_EQ(Child<Bone>(*root, "Damaged")->GetIndex(), -1);
     EXPECT_EQ(root->GetBones().GetBoneCount(), 4); // entries 0 to 3
+    // No bone writes entry 9: the tip stays at its anchor.
+    auto* tip = DynamicCast<PointObject>(root->FindChild("Tip"));
+    ASSERT_NE(tip, nullptr);
+    EXPECT_FLOAT_EQ(tip->CalcPositionInContainer().x, 100.0f);
     const std::string written = DumpObject(root.get());
     EXPECT_EQ(written.find("SkinningScale"), std::string::npos) << written;
     EXPECT_NE(written.find("BaseIndex -5"), std::string::npos) << written;

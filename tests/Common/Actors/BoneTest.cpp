@@ -2,6 +2,7 @@
 
 #include "Common/Actors/Bone.h"
 #include "Common/Actors/Image.h"
+#include "Common/Actors/PointObject.h"
 
 #include <cmath>
 
@@ -104,6 +105,38 @@ TEST_F(BoneTest, SkinningMatrixCarriesTheReferencePoseOntoTheCurrentOne)
     bone->SetLength(10.0f);
     Root()->Update(0);
     ExpectNear(Root()->GetBones().TransformPoint(Vector2(13.0f, 45.0f), OnlyBone(1)), Vector2(13.0f, 70.0f), 0.01f);
+}
+
+TEST_F(BoneTest, TurningABoneCarriesTheSkinnedPointsOfSiblingGraphics)
+{
+    // The point lies at (50, 0) of the container, half way along the bone.
+    Bone* bone = AddBone(1, Vector2(0.0f, 0.0f), 0.0f, 100.0f);
+    bone->SetRefLength(100.0f);
+    Graphic* owner = new Graphic();
+    owner->SetCompound(true);
+    owner->SetPosition(Vector2(10.0f, 0.0f));
+    Root()->GetActors().Add(owner);
+    PointObject* point = new PointObject();
+    point->SetPosition(Vector2(40.0f, 0.0f));
+    owner->GetActors().Add(point);
+    struct Case {
+        float weight, rotation;
+        Vector2 local;
+    } cases[] = {
+        { 1.0f, 0.0f, { 40.0f, 0.0f } },    // the reference pose
+        { 1.0f, 90.0f, { -10.0f, 50.0f } }, // turned about the bone's start
+        { 0.25f, 90.0f, { 27.5f, 12.5f } }, // a quarter of the way
+        { 2.0f, 90.0f, { -10.0f, 50.0f } }, // weights above 1 are normalised
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "weight " << c.weight << " rotation " << c.rotation);
+        SkinningWeights weights;
+        weights.pairs[0] = { 1, c.weight };
+        point->SetSkinningWeights(weights);
+        bone->SetRotation(c.rotation);
+        Root()->Update(0);
+        ExpectNear(point->CalcPositionInContainer(), c.local);
+    }
 }
 
 TEST_F(BoneTest, ZeroLengthsDivideAsATenThousandth)
