@@ -55,9 +55,9 @@ namespace {
     // Where the points of the parent's space fall in one graphic's texture.
     class TextureMapping {
     public:
-        explicit TextureMapping(Graphic& graphic)
+        TextureMapping(Graphic& graphic, const Matrix32& unitSquareMatrix)
             : graphic(graphic)
-            , toUnitSquare(CalcUnitSquareMatrix(graphic).CalcInversed())
+            , toUnitSquare(unitSquareMatrix.CalcInversed())
             , usedFraction(CalcUsedFraction(*graphic.GetTexture()))
         {
             if (const Image* image = DynamicCast<Image>(&graphic)) {
@@ -154,13 +154,14 @@ void MaskedEffect::RenderInContext(const RenderContext& context)
 
 void MaskedEffect::RenderMasked(const RenderContext& context, Graphic& content, Graphic& mask) const
 {
+    const Matrix32 contentMatrix = CalcUnitSquareMatrix(content);
     const Matrix32 maskMatrix = CalcUnitSquareMatrix(mask);
-    // A mask without area covers nothing; its edges would be points that
-    // clip nothing away.
-    if (maskMatrix.CalcDeterminant() == 0.0f)
+    // A rectangle without area covers nothing, and has no texture
+    // coordinates to give: a flat mask's edges would clip nothing away.
+    if (contentMatrix.CalcDeterminant() == 0.0f || maskMatrix.CalcDeterminant() == 0.0f)
         return;
     Polygon polygon;
-    const auto contentCorners = MapUnitSquare(CalcUnitSquareMatrix(content));
+    const auto contentCorners = MapUnitSquare(contentMatrix);
     std::copy(contentCorners.begin(), contentCorners.end(), polygon.begin());
     int count = QUAD_CORNERS;
 
@@ -176,8 +177,8 @@ void MaskedEffect::RenderMasked(const RenderContext& context, Graphic& content, 
     if (count < 3)
         return;
 
-    const TextureMapping contentMapping(content);
-    const TextureMapping maskMapping(mask);
+    const TextureMapping contentMapping(content, contentMatrix);
+    const TextureMapping maskMapping(mask, maskMatrix);
     Polygon contentUVs;
     Polygon maskUVs;
     for (int i = 0; i < count; ++i) {

@@ -164,6 +164,11 @@ TEST_F(MaskedEffectTest, TheContentIsClippedToTheMasksRectangle)
         { "apart", { 150, 0 }, { 100, 100 }, {}, {}, {} },
         { "without area", { 50, 50 }, { 0, 100 }, {}, {}, {} },
     };
+    // A content without area is not drawn either.
+    content->SetSize(Vector2(100.0f, 0.0f));
+    Frame();
+    EXPECT_TRUE(draws.empty());
+    content->SetSize(Vector2(100.0f, 100.0f));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         mask->SetPosition(c.maskPosition);
