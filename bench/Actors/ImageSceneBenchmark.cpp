@@ -39,7 +39,7 @@ std::map<int, double> RunRawOpenGl()
         std::fputs(line, stdout);
         int count = 0;
         double median = 0.0;
-        if (std::sscanf(line, "raw OpenGL N=%d median %lf", &count, &median) == 2)
+        if (std::sscanf(line, "figure\traw OpenGL sprites N=%d\t%lf", &count, &median) == 2)
             medians[count] = median;
     }
     pclose(pipe);
