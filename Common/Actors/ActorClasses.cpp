@@ -6,10 +6,12 @@
 #include "Common/Actors/FolderEnd.h"
 #include "Common/Actors/Image.h"
 #include "Common/Actors/NineGrid.h"
+#include "Common/Actors/RichText.h"
 #include "Common/Actors/Slider.h"
 #include "Common/Actors/Sticker.h"
 #include "Common/Actors/Text.h"
 #include "Common/Actors/TextPresenter.h"
+#include "Common/Actors/TextStyle.h"
 #include "Common/Actors/Visual.h"
 
 namespace Zobrel {
@@ -18,6 +20,7 @@ void RegisterActorClasses()
 {
     RegisterClasses<Image, NineGrid, Text, TextPresenter, Sticker, FolderBegin, FolderEnd, Visual, SkinnedControl,
         Button, Edit, Slider>();
+    RegisterClasses<RichText, TextStyle>();
 }
 
 } // namespace Zobrel

@@ -7,10 +7,12 @@
 #include "Common/Actors/FolderEnd.h"
 #include "Common/Actors/Image.h"
 #include "Common/Actors/NineGrid.h"
+#include "Common/Actors/RichText.h"
 #include "Common/Actors/Slider.h"
 #include "Common/Actors/Sticker.h"
 #include "Common/Actors/Text.h"
 #include "Common/Actors/TextPresenter.h"
+#include "Common/Actors/TextStyle.h"
 #include "Common/Actors/Visual.h"
 #include "Common/Animation/AnimationClasses.h"
 #include "Common/Animation/AnimatorRegistry.h"
@@ -47,7 +49,7 @@ TEST(ActorClasses, RegisteredAsTheClassTableSays)
     RegisterAll();
     for (const char* name : { "Zobrel::Image", "Zobrel::NineGrid", "Zobrel::Text", "Zobrel::TextPresenter",
              "Zobrel::Sticker", "Zobrel::FolderBegin", "Zobrel::FolderEnd", "Zobrel::Visual",
-             "Zobrel::SkinnedControl", "Zobrel::Button", "Zobrel::Edit", "Zobrel::Slider" })
+             "Zobrel::SkinnedControl", "Zobrel::Button", "Zobrel::Edit", "Zobrel::Slider", "Zobrel::RichText", "Zobrel::TextStyle" })
         EXPECT_NE(ClassRegistry::GetInstance().FindClass(name), nullptr) << name;
     ObjectsTest::ExpectRegisteredClassesInTable();
 }
@@ -72,6 +74,10 @@ TEST(ActorClasses, PropertyRowsInOrderWithTheirAnimatableFlags)
     EXPECT_EQ(PropertyRows(Button::GetClassInfo()), (Rows { "Text*" }));
     EXPECT_EQ(PropertyRows(Edit::GetClassInfo()), (Rows { "Text*", "MaxLength", "ExclusiveMode", "CaretChar" }));
     EXPECT_EQ(PropertyRows(Slider::GetClassInfo()), (Rows { "RangeMin*", "RangeMax*", "Value*", "Step*" }));
+    EXPECT_EQ(PropertyRows(RichText::GetClassInfo()), (Rows { "Text*", "HAlign", "VAlign" }));
+    EXPECT_EQ(PropertyRows(TextStyle::GetClassInfo()),
+        (Rows { "ImagePath", "ImageSize", "ImageUsage", "Font", "Size", "SpaceAfter", "Bold", "DropShadow",
+            "TextColor", "ShadowColor", "ShadowOffset" }));
 }
 
 TEST(ActorClasses, MetadataTextsByteForByte)
@@ -127,6 +133,19 @@ TEST(ActorClasses, MetadataTextsByteForByte)
             "'Metadata::Class' {\tName 'Zobrel::Edit'\tProperties [\t\t'Metadata::StringProperty' { Name 'Text' "
             "}\t\t'Metadata::IntProperty' { Name 'MaxLength' }\t\t'Metadata::BoolProperty' { Name "
             "'ExclusiveMode' }\t\t'Metadata::StringProperty' { Name 'CaretChar' }\t]}" },
+        { RichText::GetClassInfo(),
+            "'Metadata::Class' {\tName 'Zobrel::RichText'\tProperties [\t\t'Metadata::StringProperty' { Name "
+            "'Text' IsMultiline true Localizable true }\t\t'Metadata::EnumProperty' { Name 'HAlign' Values "
+            "'Left,Center,Right' }\t\t'Metadata::EnumProperty' { Name 'VAlign' Values 'Top,Center,Bottom' }\t]}" },
+        { TextStyle::GetClassInfo(),
+            "'Metadata::Class' {\tName 'Zobrel::TextStyle'\tProperties [\t\t'Metadata::PathProperty' { Name "
+            "'ImagePath' Wildcard 'Image files (*.png, *.dds)|*.*;*.png;*.dds' }\t\t'Metadata::Vector2Property' { "
+            "Name 'ImageSize' }\t\t'Metadata::EnumProperty' { Name 'ImageUsage' Values 'Bullet,Overlay' }"
+            "\t\t'Metadata::FontProperty' { Name 'Font' }\t\t'Metadata::FloatProperty' { Name 'Size' }"
+            "\t\t'Metadata::FloatProperty' { Name 'SpaceAfter' }\t\t'Metadata::BoolProperty' { Name 'Bold' }"
+            "\t\t'Metadata::BoolProperty' { Name 'DropShadow' }\t\t'Metadata::ColorProperty' { Name 'TextColor' }"
+            "\t\t'Metadata::ColorProperty' { Name 'ShadowColor' }\t\t'Metadata::Vector2Property' { Name "
+            "'ShadowOffset' }\t]}" },
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.info->GetMetadata(), c.text) << c.info->GetClassName();
