@@ -22,6 +22,7 @@ bool RichTextMarkup::Parse(const std::u16string& text)
 {
     openTags.clear();
     styleNames.clear();
+    styleIndices.clear();
     segments.clear();
     currentStyle = DEFAULT_STYLE;
     // Texts reach the markup as the engine's zero-terminated strings did, so
@@ -96,11 +97,10 @@ void RichTextMarkup::SelectStyle(const std::u16string& name)
         currentStyle = DEFAULT_STYLE;
         return;
     }
-    const std::string narrowed = WideToUtf8(name);
-    const auto found = std::find(styleNames.begin(), styleNames.end(), narrowed);
-    currentStyle = int(found - styleNames.begin());
-    if (found == styleNames.end())
-        styleNames.push_back(narrowed);
+    const auto [entry, added] = styleIndices.try_emplace(WideToUtf8(name), int(styleNames.size()));
+    if (added)
+        styleNames.push_back(entry->first);
+    currentStyle = entry->second;
 }
 
 bool RichTextMarkup::CloseTag(const std::u16string& name)

@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace Zobrel {
@@ -46,6 +47,9 @@ private:
     int currentStyle = DEFAULT_STYLE;
     std::u16string errorText;
     std::vector<std::string> styleNames;
+    // Where each name stands in styleNames, so that a text with many
+    // different tags is not parsed in quadratic time.
+    std::unordered_map<std::string, int> styleIndices;
     std::deque<std::u16string> openTags;
     std::vector<Segment> segments;
 };
