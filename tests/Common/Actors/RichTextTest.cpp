@@ -3,18 +3,14 @@
 #include "Common/Actors/ActorServices.h"
 #include "Common/Actors/RichText.h"
 #include "Common/Actors/TextStyle.h"
-#include "Common/Core/Strings.h"
-#include "Common/Storage/Bundle.h"
-#include "Common/Storage/BundleSystem.h"
 #include "Common/Scene/SceneFiles.h"
+#include "Common/Storage/Bundle.h"
 #include "Common/Storage/Localization.h"
 
 #include "tests/Common/Animation/ArchiveRoundTrip.h"
+#include "tests/Common/Render/FontTestSupport.h"
 #include "tests/support/TempDir.h"
 
-#include "tests/Common/Render/FontTestSupport.h"
-
-#include <functional>
 #include <sstream>
 
 using namespace Zobrel;
