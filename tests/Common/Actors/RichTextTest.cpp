@@ -303,6 +303,7 @@ TEST_F(RichTextTest, StyleImagePathResolvesOnChangeAndItsTextureIsHeldOnlyWhileL
     EXPECT_EQ(texture->GetReferenceCount(), 1);
     style->UnloadResources();
     EXPECT_EQ(style->GetImageTexture(), nullptr);
+    EXPECT_EQ(texture->GetReferenceCount(), 0);
 
     MountAtlas([](Stream&, Bundle::AtlasTable& table) {
         table["dot.png"] = TextureAtlasEntry("elsewhere", 0.0f, 0.0f, 1.0f, 1.0f);
