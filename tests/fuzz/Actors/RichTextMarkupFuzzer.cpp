@@ -74,7 +74,7 @@ TextStyle* AddStyle(RichText& rich, const char* name)
     return style;
 }
 
-// A rich text with a bold and shadowed style, a bullet style and an overlay
+// A rich text with a bullet style, a bold and shadowed style and an overlay
 // style, under a root.
 struct Stage {
     Graphic root;
@@ -94,12 +94,14 @@ Stage& Start()
     stage.root.SetCompound(true);
     RichText* rich = new RichText();
     stage.root.GetActors().Add(rich);
-    TextStyle* strong = AddStyle(*rich, "b");
-    strong->SetBold(true);
-    strong->SetDropShadow(true);
+    // The first style is also the default one; its glyphs are drawn once,
+    // so that long texts stay within the time limit on the recording device.
     TextStyle* bullet = AddStyle(*rich, "i");
     bullet->SetImageSize(Vector2(12.0f, 30.0f));
     bullet->SetSpaceAfter(3.0f);
+    TextStyle* strong = AddStyle(*rich, "b");
+    strong->SetBold(true);
+    strong->SetDropShadow(true);
     TextStyle* overlay = AddStyle(*rich, "u");
     overlay->SetImageUsage(TEXT_STYLE_IMAGE_OVERLAY);
     overlay->SetImageSize(Vector2(0.0f, 2.0f));
