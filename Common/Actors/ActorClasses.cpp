@@ -12,10 +12,12 @@
 #include "Common/Actors/PointObject.h"
 #include "Common/Actors/Spline.h"
 #include "Common/Actors/SplinePoint.h"
+#include "Common/Actors/RichText.h"
 #include "Common/Actors/Slider.h"
 #include "Common/Actors/Sticker.h"
 #include "Common/Actors/Text.h"
 #include "Common/Actors/TextPresenter.h"
+#include "Common/Actors/TextStyle.h"
 #include "Common/Actors/Visual.h"
 
 #include "Common/Actors/Bone.h"
@@ -31,6 +33,7 @@ void RegisterActorClasses()
     // Points and the actors built from them.
     RegisterClasses<PointObject, Spline, SplinePoint, Gear, MeshPoint, DistortionMesh>();
     RegisterClasses<Bone, MaskedEffect, TurnablePage>();
+    RegisterClasses<RichText, TextStyle>();
 }
 
 } // namespace Zobrel

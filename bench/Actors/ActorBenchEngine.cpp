@@ -32,20 +32,20 @@ namespace VandrilBench {
 
 namespace {
 
-    void WriteSpritePng(const std::string& path)
+    // An RGBA PNG of the pixels (0xAARRGGBB).
+    void WritePngFile(const std::string& path, int width, int height, const std::vector<uint32_t>& pixels)
     {
         FILE* out = std::fopen(path.c_str(), "wb");
         png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
         png_infop info = png_create_info_struct(png);
         png_init_io(png, out);
-        png_set_IHDR(png, info, SPRITE_SIZE, SPRITE_SIZE, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-            PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGBA,
+            PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
         png_write_info(png, info);
-        const std::vector<uint32_t> pixels = MakeSpritePixels();
-        std::vector<png_byte> row(size_t(SPRITE_SIZE) * 4);
-        for (int y = 0; y < SPRITE_SIZE; ++y) {
-            for (int x = 0; x < SPRITE_SIZE; ++x) {
-                const uint32_t p = pixels[size_t(y * SPRITE_SIZE + x)];
+        std::vector<png_byte> row(size_t(width) * 4);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const uint32_t p = pixels[size_t(y * width + x)];
                 const png_byte rgba[4] = { png_byte(p >> 16), png_byte(p >> 8), png_byte(p), png_byte(p >> 24) };
                 std::copy(rgba, rgba + 4, &row[size_t(x) * 4]);
             }
@@ -71,7 +71,7 @@ ActorBenchEngine::ActorBenchEngine()
     SubSystemSingleton<BundleSystem>::Create();
     SubSystemSingleton<VarManager>::Create();
     std::filesystem::create_directories(folder);
-    WriteSpritePng(folder + "/sprite.png");
+    WritePng("sprite.png", SPRITE_SIZE, SPRITE_SIZE, MakeSpritePixels());
     if (!window.Valid()) {
         error = window.Error();
         return;
@@ -116,6 +116,12 @@ ActorBenchEngine::~ActorBenchEngine()
     if (direct3D)
         direct3D->Release();
     std::filesystem::remove_all(folder);
+}
+
+void ActorBenchEngine::WritePng(const std::string& name, int width, int height,
+    const std::vector<uint32_t>& pixels) const
+{
+    WritePngFile(folder + "/" + name, width, height, pixels);
 }
 
 void ActorBenchEngine::RenderFrame(const std::function<void()>& draw)

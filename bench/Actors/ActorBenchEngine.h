@@ -3,8 +3,10 @@
 #include "Platforms/Direct3D8/Direct3D8.h"
 #include "Platforms/Direct3D8/GlxWindow.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace Zobrel {
 class Actor;
@@ -26,6 +28,8 @@ public:
     // Empty when the engine is ready to draw, else why not.
     const std::string& Error() const { return error; }
 
+    // Writes an RGBA PNG of the pixels (0xAARRGGBB) into the content folder.
+    void WritePng(const std::string& name, int width, int height, const std::vector<uint32_t>& pixels) const;
     // The engine's frame: begin, clear, draw, end, present, finish.
     void RenderFrame(const std::function<void()>& draw);
     // The game loop's order: update, load, render, unload.

@@ -13,10 +13,12 @@
 #include "Common/Actors/PointObject.h"
 #include "Common/Actors/Spline.h"
 #include "Common/Actors/SplinePoint.h"
+#include "Common/Actors/RichText.h"
 #include "Common/Actors/Slider.h"
 #include "Common/Actors/Sticker.h"
 #include "Common/Actors/Text.h"
 #include "Common/Actors/TextPresenter.h"
+#include "Common/Actors/TextStyle.h"
 #include "Common/Actors/Visual.h"
 
 #include "Common/Actors/Bone.h"
@@ -60,7 +62,8 @@ TEST(ActorClasses, RegisteredAsTheClassTableSays)
              "Zobrel::Sticker", "Zobrel::FolderBegin", "Zobrel::FolderEnd", "Zobrel::Visual",
              "Zobrel::SkinnedControl", "Zobrel::Button", "Zobrel::Edit", "Zobrel::Slider", "Zobrel::PointObject",
              "Zobrel::Spline", "Zobrel::SplinePoint", "Zobrel::Gear", "Zobrel::MeshPoint",
-             "Zobrel::DistortionMesh", "Zobrel::Bone", "Zobrel::MaskedEffect", "Zobrel::TurnablePage" })
+             "Zobrel::DistortionMesh", "Zobrel::Bone", "Zobrel::MaskedEffect", "Zobrel::TurnablePage",
+             "Zobrel::RichText", "Zobrel::TextStyle" })
         EXPECT_NE(ClassRegistry::GetInstance().FindClass(name), nullptr) << name;
     ObjectsTest::ExpectRegisteredClassesInTable();
 }
@@ -99,6 +102,10 @@ TEST(ActorClasses, PropertyRowsInOrderWithTheirAnimatableFlags)
     EXPECT_EQ(PropertyRows(TurnablePage::GetClassInfo()),
         (Rows { "BackTexturePath*", "Quality", "ConeOrientation", "ConeRotation*", "ConeAngle*", "ConeHeight*",
             "ShadowOffset*", "ShadowDepth*", "ShadowColor*" }));
+    EXPECT_EQ(PropertyRows(RichText::GetClassInfo()), (Rows { "Text*", "HAlign", "VAlign" }));
+    EXPECT_EQ(PropertyRows(TextStyle::GetClassInfo()),
+        (Rows { "ImagePath", "ImageSize", "ImageUsage", "Font", "Size", "SpaceAfter", "Bold", "DropShadow",
+            "TextColor", "ShadowColor", "ShadowOffset" }));
 }
 
 TEST(ActorClasses, RetiredBonePropertiesKeepTheirAnimatorsButNoValue)
@@ -225,6 +232,19 @@ TEST(ActorClasses, MetadataTextsByteForByte)
             "Name 'ConeHeight' Step 1 }\t\t'Metadata::Vector2Property' { Name 'ShadowOffset' Step [ 1 1 ] }"
             "\t\t'Metadata::FloatProperty' { Name 'ShadowDepth' Step 0.01 }\t\t'Metadata::ColorProperty' { Name "
             "'ShadowColor' }\t]}" },
+        { RichText::GetClassInfo(),
+            "'Metadata::Class' {\tName 'Zobrel::RichText'\tProperties [\t\t'Metadata::StringProperty' { Name "
+            "'Text' IsMultiline true Localizable true }\t\t'Metadata::EnumProperty' { Name 'HAlign' Values "
+            "'Left,Center,Right' }\t\t'Metadata::EnumProperty' { Name 'VAlign' Values 'Top,Center,Bottom' }\t]}" },
+        { TextStyle::GetClassInfo(),
+            "'Metadata::Class' {\tName 'Zobrel::TextStyle'\tProperties [\t\t'Metadata::PathProperty' { Name "
+            "'ImagePath' Wildcard 'Image files (*.png, *.dds)|*.*;*.png;*.dds' }\t\t'Metadata::Vector2Property' { "
+            "Name 'ImageSize' }\t\t'Metadata::EnumProperty' { Name 'ImageUsage' Values 'Bullet,Overlay' }"
+            "\t\t'Metadata::FontProperty' { Name 'Font' }\t\t'Metadata::FloatProperty' { Name 'Size' }"
+            "\t\t'Metadata::FloatProperty' { Name 'SpaceAfter' }\t\t'Metadata::BoolProperty' { Name 'Bold' }"
+            "\t\t'Metadata::BoolProperty' { Name 'DropShadow' }\t\t'Metadata::ColorProperty' { Name 'TextColor' }"
+            "\t\t'Metadata::ColorProperty' { Name 'ShadowColor' }\t\t'Metadata::Vector2Property' { Name "
+            "'ShadowOffset' }\t]}" },
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.info->GetMetadata(), c.text) << c.info->GetClassName();

@@ -49,6 +49,14 @@ void ActorTest::WritePng(const std::string& name, int width, int height, const s
     dir.WriteFile(name + ".png", RenderTest::MakePng(width, height, pixels));
 }
 
+void ActorTest::MountAtlas(BundleSystem::AtlasTableReader fill)
+{
+    BundleSystem::SetAtlasTableReader(fill);
+    dir.WriteFile("atlas/TextureAtlasInfo", "-");
+    bundles->MountDirectory(dir / "atlas");
+    BundleSystem::SetAtlasTableReader(nullptr);
+}
+
 Graphic* ActorTest::Root()
 {
     if (!root) {

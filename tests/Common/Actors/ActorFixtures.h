@@ -4,6 +4,7 @@
 
 #include "Common/Render/RenderSystem.h"
 #include "Common/Scene/Graphic.h"
+#include "Common/Storage/BundleSystem.h"
 #include "Platforms/Direct3D8/RecordingDevice.h"
 
 #include <cstdint>
@@ -22,6 +23,8 @@ protected:
 
     // Writes `name`.png and rereads the folder's attributes.
     void WritePng(const std::string& name, int width, int height, const std::vector<std::uint32_t>& pixels);
+    // Mounts a folder whose atlas table `fill` writes.
+    void MountAtlas(Zobrel::BundleSystem::AtlasTableReader fill);
     // A presented graphic to hold the actors under test; deleted at the end.
     Zobrel::Graphic* Root();
     // Opens a frame and forgets the device calls so far.

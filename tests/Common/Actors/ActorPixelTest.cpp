@@ -8,8 +8,10 @@
 #include "Common/Actors/MeshPoint.h"
 #include "Common/Actors/Image.h"
 #include "Common/Actors/NineGrid.h"
+#include "Common/Actors/RichText.h"
 #include "Common/Actors/Sticker.h"
 #include "Common/Actors/Text.h"
+#include "Common/Actors/TextStyle.h"
 
 namespace Zobrel::Testing {
 namespace {
@@ -106,6 +108,53 @@ TEST_F(ActorPixelTest, MeshWithOneMovedPointBendsThePicture)
     ExpectPixel(40, 2, kBlue, 8);
     ExpectPixel(24, 2, kRed, 8);
     ExpectPixel(56, 32, kBlue, 8);
+}
+
+TEST_F(ActorPixelTest, RichTextStrokesBoldTwiceShadowsAndPlacesBulletImages)
+{
+    dir.WriteFile("dot.png", RenderTest::MakePng(2, 2, { kGreen, kGreen, kGreen, kGreen }));
+    RichText* rich = Add(new RichText());
+    rich->SetSize(Vector2(64.0f, 64.0f));
+    rich->SetText("HHHH\n<Bold>HHHH</Bold>\n<Shadow>HHHH</Shadow>\n<Dot/>");
+    auto style = [&](const char* name) {
+        TextStyle* added = new TextStyle();
+        added->SetName(name);
+        added->SetSize(16.0f);
+        rich->GetActors().Add(added);
+        return added;
+    };
+    style("Plain");
+    style("Bold")->SetBold(true);
+    TextStyle* shadow = style("Shadow");
+    shadow->SetDropShadow(true);
+    shadow->SetShadowColor(Color(kRed));
+    shadow->SetShadowOffset(Vector2(2.0f, 2.0f));
+    TextStyle* dot = style("Dot");
+    dot->SetImagePath("dot.png");
+    dot->SetImageSize(Vector2(8.0f, 8.0f));
+    DrawFrame();
+    // Lines 16 pixels apart: plain, bold, shadowed, bullet. Bold strokes
+    // twice at one place and the glyphs cover their shadow.
+    const uint32_t kWhite = 0xFFFFFFFF;
+    int glyphPixels = 0;
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < SIZE; ++x) {
+            if (ReadPixel(x, y) != kWhite)
+                continue;
+            ++glyphPixels;
+            ASSERT_EQ(ReadPixel(x, y + 16), kWhite) << x << "," << y;
+            ASSERT_EQ(ReadPixel(x, y + 32), kWhite) << x << "," << y;
+        }
+    }
+    EXPECT_GT(glyphPixels, 0);
+    EXPECT_EQ(LitPixels(16, 32), LitPixels(0, 16));
+    int shadowPixels = 0;
+    for (int y = 32; y < 50; ++y)
+        for (int x = 0; x < SIZE; ++x)
+            shadowPixels += ReadPixel(x, y) == kRed ? 1 : 0;
+    EXPECT_GT(shadowPixels, 0);
+    ExpectPixel(4, 56, kGreen);
+    ExpectPixel(4, 50, kBlack);
 }
 
 } // namespace

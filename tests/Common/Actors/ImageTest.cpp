@@ -166,12 +166,9 @@ TEST_F(ImageTest, AtlasPlacementMapsCoordinatesAndAnEqualPathIsNotResolvedAgain)
 {
     Image* image = MakeImage();
     EXPECT_EQ(image->GetAtlasEntry().u1, 1.0f);
-    BundleSystem::SetAtlasTableReader([](Stream&, Bundle::AtlasTable& table) {
+    MountAtlas([](Stream&, Bundle::AtlasTable& table) {
         table["columns.png"] = TextureAtlasEntry("other", 0.5f, 0.25f, 1.0f, 0.75f);
     });
-    dir.WriteFile("atlas/TextureAtlasInfo", "-");
-    bundles->MountDirectory(dir / "atlas");
-    BundleSystem::SetAtlasTableReader(nullptr);
 
     image->SetTexturePath("columns.png");
     EXPECT_EQ(image->GetAtlasEntry().textureFile, "columns");

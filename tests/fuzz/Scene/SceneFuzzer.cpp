@@ -10,22 +10,15 @@
 #include "Common/Actors/ActorClasses.h"
 #include "Common/Animation/AnimationClasses.h"
 #include "Common/Core/Fatal.h"
-#include "Common/Core/SubSystemSingleton.h"
-#include "Common/DirectX/DxCanvas.h"
 #include "Common/DirectX/DxRenderSystem.h"
-#include "Common/DirectX/DxTexture.h"
 #include "Common/Objects/ObjectClasses.h"
-#include "Common/Render/FontSystem.h"
-#include "Common/Render/TextureManager.h"
 #include "Common/Scene/Actor.h"
 #include "Common/Scene/SceneClasses.h"
 #include "Common/Scene/SceneFiles.h"
 #include "Common/Storage/BundleSystem.h"
 #include "Common/Storage/FileAttributes.h"
-#include "Common/Storage/VarManager.h"
-#include "Platforms/Direct3D8/RecordingDevice.h"
 #include "Platforms/wxWidgets/FileSystem.h"
-#include "Platforms/wxWidgets/PlatformFiles.h"
+#include "tests/fuzz/Support/RecordingEngine.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -74,26 +67,9 @@ void StartOnce()
     RegisterAnimationClasses();
     RegisterSceneClasses();
     RegisterActorClasses();
-    // As the program's start-up does: the file system is found through the
-    // platform's installed accessor.
-    wxWidgets::InstallPlatformFiles();
-    SubSystemSingleton<FileSystem, wxWidgets::FileSystem>::Create();
-    SubSystemSingleton<BundleSystem>::Create();
-    SubSystemSingleton<VarManager>::Create();
+    VandrilFuzz::StartRecordingEngine();
     FileSystem::GetInstance()->CreateDirectory(Folder(), true);
     BundleSystem::GetInstance()->MountDirectory(Folder());
-    SelectDirect3DImplementation(Direct3DImplementation::Recording);
-    static wxWidgets::DxCanvas canvas;
-    canvas.direct3D = Direct3DCreate8(D3D_SDK_VERSION);
-    D3DPRESENT_PARAMETERS parameters = RecordingDevice::DefaultParameters();
-    IDirect3DDevice8* device = nullptr;
-    canvas.direct3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr, 0, &parameters, &device);
-    canvas.device = device;
-    wxWidgets::SetCurrentCanvas(&canvas);
-    wxWidgets::InstallDeviceTextures();
-    SubSystemSingleton<TextureManager>::Create();
-    SubSystemSingleton<RenderSystem, wxWidgets::RenderSystem>::Create();
-    SubSystemSingleton<FontSystem>::Create();
     // A picture for the scenes' texture paths (other names get the
     // stand-by), 2 x 2: an opaque and a transparent column.
     static const unsigned char kPng[] = {
@@ -124,7 +100,7 @@ void Render(Actor& root)
     root.Render();
     renderSystem->EndFrame();
     root.UnloadResources();
-    static_cast<RecordingDevice*>(wxWidgets::GetCurrentCanvas()->device)->ClearCalls();
+    VandrilFuzz::ClearRecordedCalls();
 }
 
 void Exercise(Actor& root)
