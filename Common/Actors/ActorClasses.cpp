@@ -1,10 +1,12 @@
 #include "Common/Actors/ActorClasses.h"
 
+#include "Common/Actors/Audio.h"
 #include "Common/Actors/Button.h"
 #include "Common/Actors/Edit.h"
 #include "Common/Actors/FolderBegin.h"
 #include "Common/Actors/FolderEnd.h"
 #include "Common/Actors/Image.h"
+#include "Common/Actors/Movie.h"
 #include "Common/Actors/NineGrid.h"
 #include "Common/Actors/Slider.h"
 #include "Common/Actors/Sticker.h"
@@ -18,6 +20,7 @@ void RegisterActorClasses()
 {
     RegisterClasses<Image, NineGrid, Text, TextPresenter, Sticker, FolderBegin, FolderEnd, Visual, SkinnedControl,
         Button, Edit, Slider>();
+    RegisterClasses<Movie, Audio>();
 }
 
 } // namespace Zobrel
