@@ -35,8 +35,10 @@ UploadFormat UploadFormatOf(D3DFORMAT format)
         return {GL_COMPRESSED_RGBA_S3TC_DXT3_EXT, 0, 0, true};
     case D3DFMT_DXT5:
         return {GL_COMPRESSED_RGBA_S3TC_DXT5_EXT, 0, 0, true};
+    // Unsized, so that the driver may store the BGRA bytes as they come: Mesa
+    // then copies the rows of an upload instead of reordering every pixel.
     default:
-        return {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, false};
+        return {GL_RGBA, GL_BGRA, GL_UNSIGNED_BYTE, false};
     }
 }
 
