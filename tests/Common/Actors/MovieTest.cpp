@@ -1,10 +1,13 @@
 #include "tests/Common/Actors/ActorFixtures.h"
 
+#include "Common/Actors/Audio.h"
 #include "Common/Actors/Movie.h"
 #include "Common/Animation/TypedAnimator.h"
 #include "Common/DirectX/DxMovieTexture.h"
 #include "Common/Video/MovieTexture.h"
+#include "Common/Scene/SceneFiles.h"
 #include "tests/Common/Video/TestMovie.h"
+#include "tests/support/TempDir.h"
 
 #include <memory>
 
@@ -182,6 +185,34 @@ TEST_F(MovieTest, DrawsItsFrameOnlyWithAnOpenTextureAndNoEffectDrawingIt)
 
     movie->SetDrawnByEffect(true);
     EXPECT_EQ(DrawCount(movie), 0);
+}
+
+TEST_F(MovieTest, SceneFilesBringMediaActorsWithTheirKeys)
+{
+    WriteMovie("clip.ogv");
+    dir.WriteFile("media.scene", VandrilTest::ReadWholeFile(VandrilTest::FixturePath("Scene/media.scene")));
+    std::unique_ptr<Actor> scene(CreateSceneFromFile("media.scene"));
+    auto* movie = DynamicCast<Movie>(scene->GetActors().FindByName("Clip"));
+    auto* audio = DynamicCast<Audio>(scene->GetActors().FindByName("Music"));
+    ASSERT_NE(movie, nullptr);
+    ASSERT_NE(audio, nullptr);
+    EXPECT_EQ(movie->GetFlags(), Movie::FLAG_LOOPED);
+    EXPECT_EQ(audio->GetFile(), "tune.ogg");
+    EXPECT_EQ(audio->GetFlags(), Audio::FLAG_STREAMED | Audio::FLAG_LOOPED);
+    EXPECT_EQ(audio->GetGroup(), SOUND_GROUP_MUSIC);
+    EXPECT_FLOAT_EQ(audio->GetPriority(), 0.8f);
+    EXPECT_FLOAT_EQ(audio->GetFadeTime(), 0.5f);
+    EXPECT_FLOAT_EQ(audio->GetPan(), -0.25f);
+    EXPECT_EQ(movie->GetMovieTexture(), nullptr) << "reading the Action property plays nothing";
+
+    scene->PlayAnimation(0);
+    scene->SafeUpdate(100); // frame 2: Play
+    ASSERT_NE(movie->GetMovieTexture(), nullptr);
+    scene->SafeUpdate(100); // frame 4: Pause
+    EXPECT_TRUE(movie->GetMovieTexture()->IsPaused());
+    scene->SafeUpdate(100); // frame 6: Stop
+    EXPECT_EQ(movie->GetMovieTexture(), nullptr);
+    EXPECT_EQ(g_texturesMade, 1);
 }
 
 } // namespace
