@@ -36,8 +36,8 @@ void Audio::RegisterProperties()
     RegisterAnimatableProperty<Audio, float>("Pan", &Audio::GetPan, &Audio::SetPan);
     SetClassMetadata<Audio>(MakeClassMetadata({
         "'Metadata::EnumProperty' { Name 'Action' Group 1 Values 'Play,Stop' }",
-        "'Metadata::PathProperty' { Name 'File' Group 2 Wildcard 'Audio files (*.ogg, *.mp3, *.wav)|*.ogg;*.mp3;*.wav' "
-        "}",
+        "'Metadata::PathProperty' { Name 'File' Group 2 Wildcard "
+        "'Audio files (*.ogg, *.mp3, *.wav)|*.ogg;*.mp3;*.wav' }",
         "'Metadata::BitMaskProperty' { Name 'Flags' Group 3 BitNames 'Continual,Streamed,Looped' }",
         "'Metadata::EnumProperty' { Name 'Group' Group 4 Values "
         "'MASTER,MUSIC,MUSIC_SUB_0,MUSIC_SUB_1,AMBIENT,AMBIENT_SUB_0,AMBIENT_SUB_1,SFX,SFX_SUB_0,SFX_SUB_1,SFX_SUB_2,"
