@@ -185,6 +185,8 @@ public:
         RenderSystem::GetInstance()->ResetRenderStates();
     }
 
+    ~MovieDevice() { std::filesystem::remove_all(folder_); }
+
     const std::string& Error() const { return error_; }
 
 private:
