@@ -1,10 +1,12 @@
 #include "Common/Actors/ActorClasses.h"
 
+#include "Common/Actors/Audio.h"
 #include "Common/Actors/Button.h"
 #include "Common/Actors/Edit.h"
 #include "Common/Actors/FolderBegin.h"
 #include "Common/Actors/FolderEnd.h"
 #include "Common/Actors/Image.h"
+#include "Common/Actors/Movie.h"
 #include "Common/Actors/NineGrid.h"
 #include "Common/Actors/DistortionMesh.h"
 #include "Common/Actors/Gear.h"
@@ -34,6 +36,7 @@ void RegisterActorClasses()
     RegisterClasses<PointObject, Spline, SplinePoint, Gear, MeshPoint, DistortionMesh>();
     RegisterClasses<Bone, MaskedEffect, TurnablePage>();
     RegisterClasses<RichText, TextStyle>();
+    RegisterClasses<Movie, Audio>();
 }
 
 } // namespace Zobrel

@@ -68,7 +68,7 @@ D3DTexture::D3DTexture(DeviceBase& device, UINT width, UINT height, UINT levels,
         // zeroed memory, like a fresh Direct3D texture.
         if (!IsRenderTarget()) {
             level.pixels.assign(desc.Size, 0);
-            level.dirty = true;
+            level.MarkAllDirty();
         }
     }
 }
@@ -115,7 +115,9 @@ HRESULT D3DTexture::LockRect(UINT index, D3DLOCKED_RECT* locked, const RECT* rec
     locked->pBits = level.pixels.data() + PixelOffset(format_, pitch, UINT(area.left), UINT(area.top));
     level.locked = true;
     if ((flags & D3DLOCK_READONLY) == 0)
-        level.dirty = true;
+        level.MarkDirty(area);
+    if (flags & D3DLOCK_DISCARD)
+        level.rewritten = true;
     return D3D_OK;
 }
 
@@ -146,7 +148,7 @@ BYTE* D3DTexture::WritablePixels(UINT index)
 {
     if (index >= levels_.size() || IsRenderTarget() || !EnsurePixels(index, true))
         return nullptr;
-    levels_[index].dirty = true;
+    levels_[index].MarkAllDirty();
     if (Device())
         Device()->OnTextureChanged(*this);
     return levels_[index].pixels.data();
@@ -172,7 +174,7 @@ bool D3DTexture::ExpandToArgb()
     for (UINT i = 0; i < levels_.size(); ++i) {
         Level& level = levels_[i];
         level.pixels.assign(LevelBytes(D3DFMT_A8R8G8B8, level.width, level.height), 0);
-        level.dirty = true;
+        level.MarkAllDirty();
     }
     std::memcpy(levels_[0].pixels.data(), argb.data(), levels_[0].pixels.size());
     // The device must re-create its texture in the new format.
@@ -180,6 +182,25 @@ bool D3DTexture::ExpandToArgb()
     if (Device())
         Device()->OnTextureChanged(*this);
     return true;
+}
+
+void D3DTexture::Level::MarkDirty(const RECT& area)
+{
+    if (!dirty) {
+        dirtyArea = area;
+        dirty = true;
+        return;
+    }
+    dirtyArea.left = std::min(dirtyArea.left, area.left);
+    dirtyArea.top = std::min(dirtyArea.top, area.top);
+    dirtyArea.right = std::max(dirtyArea.right, area.right);
+    dirtyArea.bottom = std::max(dirtyArea.bottom, area.bottom);
+}
+
+bool D3DTexture::Level::IsAllDirty() const
+{
+    return dirtyArea.left == 0 && dirtyArea.top == 0 && dirtyArea.right == LONG(width)
+           && dirtyArea.bottom == LONG(height);
 }
 
 bool D3DTexture::HasDirtyLevels() const

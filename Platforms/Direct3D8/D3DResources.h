@@ -91,8 +91,16 @@ public:
         UINT height = 0;
         std::vector<BYTE> pixels; // empty when the only copy is on the device
         bool dirty = false;       // pixels changed since the last upload
+        RECT dirtyArea = {};      // where they changed
         bool locked = false;
+        // Locked with D3DLOCK_DISCARD: its owner rewrites it again and again
+        // (a movie frame), so the memory copy stays for the next lock.
+        bool rewritten = false;
         std::unique_ptr<D3DSurface> surface;
+
+        void MarkDirty(const RECT& area);
+        void MarkAllDirty() { MarkDirty(RECT{0, 0, LONG(width), LONG(height)}); }
+        bool IsAllDirty() const;
     };
 
     D3DTexture(DeviceBase& device, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,

@@ -37,6 +37,7 @@ public:
 
     bool ReadBackLevel(D3DTexture& texture, UINT level, BYTE* pixels) override;
     void OnTextureDestroyed(D3DTexture& texture) override;
+    void OnTextureChanged(D3DTexture& texture) override;
     void OnWindowDestroyed() override;
 
 protected:

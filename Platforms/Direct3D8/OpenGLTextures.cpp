@@ -35,9 +35,26 @@ UploadFormat UploadFormatOf(D3DFORMAT format)
         return {GL_COMPRESSED_RGBA_S3TC_DXT3_EXT, 0, 0, true};
     case D3DFMT_DXT5:
         return {GL_COMPRESSED_RGBA_S3TC_DXT5_EXT, 0, 0, true};
+    // Unsized, so that the driver may store the BGRA bytes as they come: Mesa
+    // then copies the rows of an upload instead of reordering every pixel.
     default:
-        return {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, false};
+        return {GL_RGBA, GL_BGRA, GL_UNSIGNED_BYTE, false};
     }
+}
+
+// Only the changed rectangle of the level goes to the driver: a movie frame
+// fills part of its padded texture, and the rest never changes.
+void UploadArea(const D3DTexture::Level& level, GLenum format, GLenum type, UINT index)
+{
+    const RECT& area = level.dirtyArea;
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(level.width));
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, GLint(area.left));
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, GLint(area.top));
+    glTexSubImage2D(GL_TEXTURE_2D, GLint(index), GLint(area.left), GLint(area.top), GLsizei(area.right - area.left),
+                    GLsizei(area.bottom - area.top), format, type, level.pixels.data());
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
 }
 
 } // namespace
@@ -67,13 +84,15 @@ void OpenGLDevice::UploadTexture(D3DTexture& texture)
         } else if (upload.compressed) {
             glTexImage2D(GL_TEXTURE_2D, GLint(index), upload.internalFormat, GLsizei(level.width),
                          GLsizei(level.height), 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+        } else if (!create && hasPixels && !level.IsAllDirty()) {
+            UploadArea(level, upload.format, upload.type, index);
         } else {
             glTexImage2D(GL_TEXTURE_2D, GLint(index), upload.internalFormat, GLsizei(level.width),
                          GLsizei(level.height), 0, upload.format, upload.type, pixels);
         }
         level.dirty = false;
         // The driver holds the pixels now; memory copies come back on lock.
-        if (!level.locked) {
+        if (!level.locked && !level.rewritten) {
             level.pixels.clear();
             level.pixels.shrink_to_fit();
         }
@@ -106,6 +125,22 @@ bool OpenGLDevice::ReadBackLevel(D3DTexture& texture, UINT level, BYTE* pixels)
     else
         glGetTexImage(GL_TEXTURE_2D, GLint(level), upload.format, upload.type, pixels);
     return true;
+}
+
+// A level its owner rewrites with D3DLOCK_DISCARD (a movie frame) goes to the
+// driver as soon as it is unlocked, as a dynamic texture does, rather than
+// waiting for the next draw.
+void OpenGLDevice::OnTextureChanged(D3DTexture& texture)
+{
+    bool rewritten = false;
+    for (UINT index = 0; index < texture.LevelCount(); ++index) {
+        const D3DTexture::Level& level = texture.GetLevel(index);
+        if (level.dirty && (level.locked || !level.rewritten))
+            return;
+        rewritten = rewritten || level.dirty;
+    }
+    if (rewritten && MakeCurrent())
+        UploadTexture(texture);
 }
 
 void OpenGLDevice::OnTextureDestroyed(D3DTexture& texture)

@@ -1,10 +1,26 @@
 // Decoding speed of a 640x480, 30 fps, 300-frame movie with moving detail at
 // about 3 Mbit/s, read from memory. The plain libogg + libtheora loop is the
-// reference the decoder and the decoder with conversion are measured against.
+// reference the decoder, the decoder with conversion and the movie texture on
+// the OpenGL device (decoding, conversion and upload) are measured against.
+// Run under Xvfb.
 
+#include "BenchDevice.h"
+#include "SpriteScene.h"
+
+#include "Common/Core/SubSystemSingleton.h"
+#include "Common/DirectX/DxCanvas.h"
+#include "Common/DirectX/DxMovieTexture.h"
+#include "Common/DirectX/DxRenderSystem.h"
+#include "Common/DirectX/DxTexture.h"
+#include "Common/Render/TextureManager.h"
+#include "Common/Storage/BundleSystem.h"
 #include "Common/Storage/MemoryStream.h"
+#include "Common/Storage/VarManager.h"
 #include "Common/Video/TheoraVideo.h"
 #include "Common/Video/YuvConversion.h"
+#include "Platforms/Direct3D8/OpenGL.h"
+#include "Platforms/wxWidgets/FileSystem.h"
+#include "Platforms/wxWidgets/PlatformFiles.h"
 #include "tests/Common/Video/TestMovie.h"
 
 #include <benchmark/benchmark.h>
@@ -12,8 +28,13 @@
 #include <theora/theoradec.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -129,6 +150,74 @@ BENCHMARK(Decoder)->Unit(benchmark::kMillisecond);
 
 void DecoderAndConversion(benchmark::State& state) { DecodeMovie(state, true); }
 BENCHMARK(DecoderAndConversion)->Unit(benchmark::kMillisecond);
+
+// The engine's drawing services on an OpenGL device, and the movie in a
+// mounted folder of the temporary file system, kept for the whole run.
+class MovieDevice {
+public:
+    MovieDevice()
+        : folder_("/tmp/vandril-movie-bench-" + std::to_string(getpid()))
+        , window_(VandrilBench::WIDTH, VandrilBench::HEIGHT)
+    {
+        if (!window_.Valid()) {
+            error_ = window_.Error();
+            return;
+        }
+        direct3D_ = Direct3DCreate8(D3D_SDK_VERSION);
+        device_ = direct3D_ ? VandrilBench::CreateBenchDevice(direct3D_, window_) : nullptr;
+        if (!device_) {
+            error_ = "no Direct3D device";
+            return;
+        }
+        std::filesystem::create_directories(folder_);
+        std::ofstream(folder_ + "/movie.ogv", std::ios::binary) << Movie();
+        wxWidgets::InstallPlatformFiles();
+        SubSystemSingleton<FileSystem, wxWidgets::FileSystem>::Create();
+        SubSystemSingleton<BundleSystem>::Create();
+        SubSystemSingleton<VarManager>::Create();
+        BundleSystem::GetInstance()->MountDirectory(folder_);
+        canvas_.direct3D = direct3D_;
+        canvas_.device = device_;
+        wxWidgets::SetCurrentCanvas(&canvas_);
+        wxWidgets::InstallDeviceTextures();
+        SubSystemSingleton<TextureManager>::Create();
+        SubSystemSingleton<RenderSystem, wxWidgets::RenderSystem>::Create();
+        RenderSystem::GetInstance()->ResetRenderStates();
+    }
+
+    ~MovieDevice() { std::filesystem::remove_all(folder_); }
+
+    const std::string& Error() const { return error_; }
+
+private:
+    std::string folder_;
+    std::string error_;
+    GlxWindow window_;
+    IDirect3D8* direct3D_ = nullptr;
+    IDirect3DDevice8* device_ = nullptr;
+    wxWidgets::DxCanvas canvas_;
+};
+
+// Each update plays one frame's time; asking for the device texture converts
+// the frame into it and hands it to the driver.
+void FullPathOnDevice(benchmark::State& state)
+{
+    static MovieDevice device;
+    if (!device.Error().empty()) {
+        state.SkipWithError(device.Error().c_str());
+        return;
+    }
+    for (auto _ : state) {
+        wxWidgets::MovieTexture texture("movie.ogv", false);
+        for (int frame = 0; !texture.IsStopped(); ++frame) {
+            texture.Update(frame == 0 ? 0 : frame * 1000 / 30 - (frame - 1) * 1000 / 30);
+            texture.GetSystemHandle();
+            glFinish();
+        }
+    }
+    state.counters["fps"] = benchmark::Counter(kFrames, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(FullPathOnDevice)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,6 +1,8 @@
 #include "tests/Common/Objects/EngineClassTable.h"
 
 #include "Common/Actors/ActorClasses.h"
+#include "Common/Actors/Audio.h"
+#include "Common/Actors/Movie.h"
 #include "Common/Actors/Button.h"
 #include "Common/Actors/Edit.h"
 #include "Common/Actors/FolderBegin.h"
@@ -248,6 +250,37 @@ TEST(ActorClasses, MetadataTextsByteForByte)
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.info->GetMetadata(), c.text) << c.info->GetClassName();
+}
+
+TEST(ActorClasses, MediaActorsRowsHooksAndMetadata)
+{
+    RegisterAll();
+    using Rows = std::vector<std::string>;
+    EXPECT_EQ(ClassRegistry::GetInstance().FindClass("Zobrel::Movie"), Movie::GetClassInfo());
+    EXPECT_EQ(ClassRegistry::GetInstance().FindClass("Zobrel::Audio"), Audio::GetClassInfo());
+    EXPECT_EQ(PropertyRows(Movie::GetClassInfo()), (Rows { "Action*", "File", "Flags" }));
+    EXPECT_EQ(PropertyRows(Audio::GetClassInfo()),
+        (Rows { "Action*", "File*", "Flags*", "Group*", "Priority*", "FadeTime*", "Volume*", "Pan*" }));
+    const auto hook = [](const ClassInfo* info, const char* name) {
+        return AnimatorRegistry::GetInstance().Find(info->GetProperty(name, false))->hook;
+    };
+    EXPECT_EQ(hook(Movie::GetClassInfo(), "Action"), &Movie::OnActionKey);
+    EXPECT_EQ(hook(Audio::GetClassInfo(), "Action"), &Audio::OnActionKey);
+    EXPECT_EQ(hook(Audio::GetClassInfo(), "Volume"), nullptr);
+    EXPECT_EQ(Movie::GetClassInfo()->GetMetadata(),
+        "'Metadata::Class' {\tName 'Zobrel::Movie'\tProperties [\t\t'Metadata::PathProperty' { Name 'File' "
+        "Wildcard 'Video files (*.ogv)|*.ogv' }\t\t'Metadata::BitMaskProperty' { Name 'Flags' BitNames 'Looped' }"
+        "\t\t'Metadata::EnumProperty' { Name 'Action' Group 1 Values 'Play,Pause,Stop' }\t]}");
+    EXPECT_EQ(Audio::GetClassInfo()->GetMetadata(),
+        "'Metadata::Class' {\tName 'Zobrel::Audio'\tProperties [\t\t'Metadata::EnumProperty' { Name 'Action' "
+        "Group 1 Values 'Play,Stop' }\t\t'Metadata::PathProperty' { Name 'File' Group 2 Wildcard 'Audio files "
+        "(*.ogg, *.mp3, *.wav)|*.ogg;*.mp3;*.wav' }\t\t'Metadata::BitMaskProperty' { Name 'Flags' Group 3 "
+        "BitNames 'Continual,Streamed,Looped' }\t\t'Metadata::EnumProperty' { Name 'Group' Group 4 Values "
+        "'MASTER,MUSIC,MUSIC_SUB_0,MUSIC_SUB_1,AMBIENT,AMBIENT_SUB_0,AMBIENT_SUB_1,SFX,SFX_SUB_0,SFX_SUB_1,"
+        "SFX_SUB_2,SFX_SUB_3,SFX_SUB_4,SFX_SUB_5,UI,UI_SUB_0,UI_SUB_1' }\t\t'Metadata::FloatProperty' { Name "
+        "'Priority' Group 6 Step 0.1 }\t\t'Metadata::FloatProperty' { Name 'FadeTime' Group 7 Step 0.1 }"
+        "\t\t'Metadata::FloatProperty' { Name 'Volume' Group 8 Step 0.1 }\t\t'Metadata::FloatProperty' { Name "
+        "'Pan' Group 9 Step 0.1 }\t]}");
 }
 
 } // namespace

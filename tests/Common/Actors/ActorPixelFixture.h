@@ -52,6 +52,8 @@ protected:
         root->Update(0);
         root->LoadResources();
         render->BeginFrame();
+        if (programRenderStates)
+            render->ResetRenderStates();
         render->SetProjection2d(0, 0, SIZE, SIZE);
         render->ClearScreen(Color(BACKGROUND));
         root->Render();
@@ -70,6 +72,9 @@ protected:
 
     VandrilTest::TempDir dir;
     std::unique_ptr<Graphic> root;
+    // The program's states (blending on, linear filtering) instead of the
+    // device's initial ones, whose unfiltered texels keep exact colours.
+    bool programRenderStates = false;
 };
 
 } // namespace Zobrel::Testing

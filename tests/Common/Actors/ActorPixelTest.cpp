@@ -1,17 +1,21 @@
-// What image, nine-grid, text and sticker actors put on the screen of an
-// OpenGL device.
+// What image, nine-grid, text, sticker, mesh, rich-text and movie actors put
+// on the screen of an OpenGL device.
 #include "tests/Common/Actors/ActorPixelFixture.h"
 
 #include "tests/Common/Render/FontTestSupport.h"
+#include "tests/Common/Video/TestMovie.h"
 
 #include "Common/Actors/DistortionMesh.h"
 #include "Common/Actors/MeshPoint.h"
 #include "Common/Actors/Image.h"
+#include "Common/Actors/Movie.h"
 #include "Common/Actors/NineGrid.h"
 #include "Common/Actors/RichText.h"
 #include "Common/Actors/Sticker.h"
 #include "Common/Actors/Text.h"
 #include "Common/Actors/TextStyle.h"
+
+#include <algorithm>
 
 namespace Zobrel::Testing {
 namespace {
@@ -155,6 +159,39 @@ TEST_F(ActorPixelTest, RichTextStrokesBoldTwiceShadowsAndPlacesBulletImages)
     EXPECT_GT(shadowPixels, 0);
     ExpectPixel(4, 56, kGreen);
     ExpectPixel(4, 50, kBlack);
+}
+
+// A 48 x 16 movie (on a 64-wide texture) drawn 64 x 32: its colour comes out
+// as the conversion formulas say, its companion's alpha blends it over the
+// black, and the texture's padding never shows at the right edge.
+TEST_F(ActorPixelTest, MovieFrameWithItsAlpha)
+{
+    TestMovieOptions options;
+    options.width = 48;
+    const TestFrame colour = MakeFlatFrame(options, 150, 100, 160);
+    TestFrame alpha = MakeFlatFrame(options, 250, 128, 128);
+    for (int y = 0; y < options.height; ++y)
+        for (int x = options.width / 2; x < options.width; ++x)
+            alpha.planes[0][size_t(y * options.width + x)] = 128;
+    dir.WriteFile("clip.ogv", EncodeTestMovie(options, { colour }));
+    dir.WriteFile("clip_alpha.ogv", EncodeTestMovie(options, { alpha }));
+    Movie* movie = Add(new Movie());
+    movie->SetFile("clip.ogv");
+    movie->SetSize(Vector2(64.0f, 32.0f));
+    movie->ApplyAction();
+    programRenderStates = true; // the alpha only shows with blending on
+    DrawFrame();
+    // Y' 150, Cb 100, Cr 160 in studio range.
+    const float luma = (150 - 16) * 1.164f;
+    const auto channel = [](float value, float alpha) { return uint32_t(std::clamp(value, 0.0f, 255.0f) * alpha); };
+    const auto blended = [&](float alpha) {
+        return kBlack | channel(luma + 32 * 1.596f, alpha) << 16 | channel(luma + 28 * 0.391f - 32 * 0.813f, alpha) << 8
+            | channel(luma - 28 * 2.018f, alpha);
+    };
+    ExpectPixel(4, 8, blended(1.0f), 4); // alpha 250 counts as opaque
+    ExpectPixel(40, 24, blended(128.0f / 255.0f), 4);
+    ExpectPixel(62, 16, blended(128.0f / 255.0f), 4);
+    ExpectPixel(32, 40, kBlack, 0);
 }
 
 } // namespace

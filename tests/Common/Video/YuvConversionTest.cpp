@@ -127,6 +127,43 @@ TEST(YuvConversionTest, MatchesTheFormulasForEveryTriple) {
     }
 }
 
+// Rows of one, three and five blocks end with a block converted on its own;
+// the pixels past the row stay untouched.
+TEST(YuvConversionTest, RowsOfAnyBlockCountMatchTheFormulas) {
+    for (const int width : {2, 6, 10}) {
+        Planes420 planes(width, 4);
+        Planes420 alpha(width, 4);
+        unsigned seed = 12345;
+        const auto next = [&seed] { return static_cast<unsigned char>((seed = seed * 1103515245u + 12345u) >> 16); };
+        for (int row = 0; row < 4; ++row) {
+            for (int column = 0; column < width; ++column) {
+                planes.Y(column, row) = next();
+                alpha.Y(column, row) = 200;
+            }
+        }
+        for (int row = 0; row < 2; ++row) {
+            for (int block = 0; block < width / 2; ++block) {
+                planes.Cb(block, row) = next();
+                planes.Cr(block, row) = next();
+            }
+        }
+        Pixels opaque(4, width + 1);
+        Pixels translucent(4, width + 1);
+        ConvertYuv420ToArgb(planes.buffer, opaque.words.data(), opaque.Pitch());
+        ConvertYuv420ToArgbWithAlpha(planes.buffer, alpha.buffer, translucent.words.data(), translucent.Pitch());
+        for (int row = 0; row < 4; ++row) {
+            for (int column = 0; column < width; ++column) {
+                const uint32_t expected =
+                    ExpectedPixel(planes.Y(column, row), planes.Cb(column / 2, row / 2), planes.Cr(column / 2, row / 2));
+                EXPECT_EQ(opaque.At(column, row), expected) << width << ": " << column << "," << row;
+                EXPECT_EQ(translucent.At(column, row), (expected & 0x00FFFFFFu) | 200u << 24);
+            }
+            EXPECT_EQ(opaque.At(width, row), 0xDEADBEEFu) << width;
+            EXPECT_EQ(translucent.At(width, row), 0xDEADBEEFu) << width;
+        }
+    }
+}
+
 TEST(YuvConversionTest, WritesRowsAtThePitchAndLeavesThePaddingAlone) {
     Planes420 planes(4, 4);
     planes.Fill(235, 128, 128);

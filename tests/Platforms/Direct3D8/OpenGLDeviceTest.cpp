@@ -367,6 +367,39 @@ TEST_F(OpenGLDeviceTest, UploadsOddWidthTwentyFourBitRows)
     texture->Release();
 }
 
+// A movie rewrites part of its texture every frame: only the locked
+// rectangles change on the device, frame after frame.
+TEST_F(OpenGLDeviceTest, DiscardLocksChangeOnlyTheirRectangles)
+{
+    IDirect3DTexture8* texture = MakeTexture(4, 4, std::vector<uint32_t>(16, 0xFFFF0000u));
+    device_->SetTexture(0, texture);
+    UsePointSampling();
+    DrawRect(0, 0, 4, 4, 0xFFFFFFFFu);
+    const auto fill = [&](RECT area, uint32_t colour) {
+        D3DLOCKED_RECT locked{};
+        ASSERT_EQ(D3D_OK, texture->LockRect(0, &locked, &area, D3DLOCK_DISCARD));
+        for (LONG y = 0; y < area.bottom - area.top; ++y)
+            std::fill_n(reinterpret_cast<uint32_t*>(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch),
+                        area.right - area.left, colour);
+        texture->UnlockRect(0);
+    };
+    fill(RECT{1, 1, 3, 3}, 0xFF00FF00u);
+    DrawRect(0, 0, 4, 4, 0xFFFFFFFFu);
+    ExpectPixel(0, 0, 0xFFFF0000u, 0);
+    ExpectPixel(1, 1, 0xFF00FF00u, 0);
+    ExpectPixel(2, 2, 0xFF00FF00u, 0);
+    ExpectPixel(3, 2, 0xFFFF0000u, 0);
+    fill(RECT{0, 0, 1, 1}, 0xFF0000FFu);
+    fill(RECT{3, 3, 4, 4}, 0xFF0000FFu); // two locks before one draw
+    DrawRect(0, 0, 4, 4, 0xFFFFFFFFu);
+    ExpectPixel(0, 0, 0xFF0000FFu, 0);
+    ExpectPixel(1, 1, 0xFF00FF00u, 0);
+    ExpectPixel(3, 3, 0xFF0000FFu, 0);
+    ExpectPixel(3, 0, 0xFFFF0000u, 0);
+    device_->SetTexture(0, nullptr);
+    texture->Release();
+}
+
 TEST_F(OpenGLDeviceTest, TextureMatrixKeepsDirect3DsTwoCoordinateTranslation)
 {
     IDirect3DTexture8* texture = MakeTexture(2, 1, {0xFFFF0000u, 0xFF00FF00u});
