@@ -123,8 +123,15 @@ local inCollector = false
 
 -- Classes whose script values are only ever made by other blocks (returned
 -- by value there) still need their collector: a package names them in a
--- Lua block, $[ CollectedClasses["Zobrel::RenderContext"] = true $].
-CollectedClasses = {}
+-- line of their own, "tolua_collected Zobrel::RenderContext;".
+local CollectedClasses = {}
+
+function preprocess_hook(package)
+    package.code = string.gsub(package.code, "tolua_collected%s+([%w_:]+)%s*;", function(name)
+        CollectedClasses[name] = true
+        return ""
+    end)
+end
 local stockRequireCollection = classClass.requirecollection
 function classClass:requirecollection(t)
     local required = stockRequireCollection(self, t)
