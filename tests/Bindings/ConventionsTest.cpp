@@ -76,6 +76,15 @@ TEST_F(ConventionsTest, AUsedDestroyedObjectIsAScriptErrorCaughtByPcall)
         testing::MatchesRegex(".*Attempt to access destroyed Zobrel::Object \\(object id: 0, reference id: [0-9]+\\)"));
 }
 
+TEST_F(ConventionsTest, AnObjectPushedAfterItDiedIsADestroyedObject)
+{
+    // The collection keeps the pointer of an item that Lua collected.
+    Check("keeper = Z.ObjectCollection(false); keeper:Add(Z.Object())");
+    CollectGarbage();
+    EXPECT_EQ(ErrorOf("return keeper:Get(0).className"),
+        "Attempt to access destroyed Zobrel::Object (object id: 0, reference id: 0)");
+}
+
 TEST_F(ConventionsTest, LuaOwnedObjectsAreDestroyedExactlyOnce)
 {
     const int before = LiveObjects::Count();
