@@ -47,6 +47,15 @@ namespace {
         return tolua_isusertype(L, index, typeName, 0, &error) != 0;
     }
 
+    void CheckSelf(lua_State* L, const char* typeName)
+    {
+        if (lua_type(L, 1) != LUA_TUSERDATA || !IsOfType(L, 1, typeName))
+            luaL_error(L, "invalid 'self' (%s expected, got %s)", typeName + 6, luaL_typename(L, 1));
+    }
+
+    // Every script value of a bound class holds the pointer first.
+    void* PointerOf(lua_State* L, int index) { return *static_cast<void**>(lua_touserdata(L, index)); }
+
     const ScriptObjectReference* AsReference(lua_State* L, int index)
     {
         if (lua_type(L, index) != LUA_TUSERDATA || lua_objlen(L, index) < sizeof(ScriptObjectReference))
@@ -71,19 +80,6 @@ std::int64_t TruncateToLow32Bits(double number)
         low += Modulus;
     return static_cast<std::int64_t>(low);
 }
-
-namespace {
-
-    void CheckSelf(lua_State* L, const char* typeName)
-    {
-        if (lua_type(L, 1) != LUA_TUSERDATA || !IsOfType(L, 1, typeName))
-            luaL_error(L, "invalid 'self' (%s expected, got %s)", typeName + 6, luaL_typename(L, 1));
-    }
-
-    // Every script value of a bound class holds the pointer first.
-    void* PointerOf(lua_State* L, int index) { return *static_cast<void**>(lua_touserdata(L, index)); }
-
-} // namespace
 
 void* ToluaToSelf(lua_State* L, const char* typeName)
 {
