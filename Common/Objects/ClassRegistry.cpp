@@ -23,8 +23,10 @@ void ClassRegistry::UnregisterClass(ClassInfo* info)
     const auto entry = classes_.find(info->GetClassName());
     if (entry == classes_.end())
         return;
+    // A script may have made a second description of the name, which took
+    // the entry over: the entry is that one's, not this one's.
     if (entry->second != info)
-        PanicError(__FILE__, __LINE__, "");
+        return;
     classes_.erase(entry);
 }
 

@@ -208,7 +208,9 @@ TEST_F(ClassInfoTest, ADescriptionOfTheSameNameTakesOverUntilItGoes)
     {
         ClassInfo scripted("Test::Widget", Widget::GetClassInfo(), nullptr, nullptr, false);
         EXPECT_EQ(registry.FindClass("Test::Widget"), &scripted);
-        EXPECT_EXIT(registry.UnregisterClass(Widget::GetClassInfo()), testing::ExitedWithCode(1), "");
+        // The description that was taken over leaves the entry alone.
+        registry.UnregisterClass(Widget::GetClassInfo());
+        EXPECT_EQ(registry.FindClass("Test::Widget"), &scripted);
     }
     EXPECT_EQ(registry.FindClass("Test::Widget"), nullptr);
     registry.RegisterClass(Widget::GetClassInfo());
