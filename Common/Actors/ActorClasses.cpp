@@ -5,6 +5,7 @@
 #include "Common/Actors/FolderBegin.h"
 #include "Common/Actors/FolderEnd.h"
 #include "Common/Actors/Image.h"
+#include "Common/Actors/ModelView.h"
 #include "Common/Actors/NineGrid.h"
 #include "Common/Actors/Slider.h"
 #include "Common/Actors/Sticker.h"
@@ -18,6 +19,7 @@ void RegisterActorClasses()
 {
     RegisterClasses<Image, NineGrid, Text, TextPresenter, Sticker, FolderBegin, FolderEnd, Visual, SkinnedControl,
         Button, Edit, Slider>();
+    RegisterClasses<ModelView>();
 }
 
 } // namespace Zobrel

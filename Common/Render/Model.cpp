@@ -160,6 +160,11 @@ bool Model::IsTextureMissing() const
     return std::find(textures.begin(), textures.end(), stub) != textures.end();
 }
 
+bool Model::AreTexturesLoaded() const
+{
+    return std::any_of(textures.begin(), textures.end(), [](const ManagedTexture* texture) { return texture; });
+}
+
 ManagedTexture* Model::GetTexture(int index) const
 {
     return index >= 0 && index < int(textures.size()) ? textures[std::size_t(index)] : nullptr;

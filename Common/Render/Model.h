@@ -60,6 +60,8 @@ public:
     void LoadTextures();
     void ReleaseTextures();
     bool IsTextureMissing() const;
+    // True while any texture slot holds a texture.
+    bool AreTexturesLoaded() const;
     bool IsOpaqueNode(const PowerVR::PodNode& node) const;
     // True when the mesh node would be drawn without a texture.
     bool NodeHasNoTexture(int meshNode) const;

@@ -6,6 +6,7 @@
 #include "Common/Actors/FolderBegin.h"
 #include "Common/Actors/FolderEnd.h"
 #include "Common/Actors/Image.h"
+#include "Common/Actors/ModelView.h"
 #include "Common/Actors/NineGrid.h"
 #include "Common/Actors/Slider.h"
 #include "Common/Actors/Sticker.h"
@@ -47,7 +48,7 @@ TEST(ActorClasses, RegisteredAsTheClassTableSays)
     RegisterAll();
     for (const char* name : { "Zobrel::Image", "Zobrel::NineGrid", "Zobrel::Text", "Zobrel::TextPresenter",
              "Zobrel::Sticker", "Zobrel::FolderBegin", "Zobrel::FolderEnd", "Zobrel::Visual",
-             "Zobrel::SkinnedControl", "Zobrel::Button", "Zobrel::Edit", "Zobrel::Slider" })
+             "Zobrel::SkinnedControl", "Zobrel::Button", "Zobrel::Edit", "Zobrel::Slider", "Zobrel::ModelView" })
         EXPECT_NE(ClassRegistry::GetInstance().FindClass(name), nullptr) << name;
     ObjectsTest::ExpectRegisteredClassesInTable();
 }
@@ -72,6 +73,7 @@ TEST(ActorClasses, PropertyRowsInOrderWithTheirAnimatableFlags)
     EXPECT_EQ(PropertyRows(Button::GetClassInfo()), (Rows { "Text*" }));
     EXPECT_EQ(PropertyRows(Edit::GetClassInfo()), (Rows { "Text*", "MaxLength", "ExclusiveMode", "CaretChar" }));
     EXPECT_EQ(PropertyRows(Slider::GetClassInfo()), (Rows { "RangeMin*", "RangeMax*", "Value*", "Step*" }));
+    EXPECT_EQ(PropertyRows(ModelView::GetClassInfo()), (Rows { "ModelPath", "Camera*", "Frame*", "AmbientColor*" }));
 }
 
 TEST(ActorClasses, MetadataTextsByteForByte)
@@ -127,6 +129,11 @@ TEST(ActorClasses, MetadataTextsByteForByte)
             "'Metadata::Class' {\tName 'Zobrel::Edit'\tProperties [\t\t'Metadata::StringProperty' { Name 'Text' "
             "}\t\t'Metadata::IntProperty' { Name 'MaxLength' }\t\t'Metadata::BoolProperty' { Name "
             "'ExclusiveMode' }\t\t'Metadata::StringProperty' { Name 'CaretChar' }\t]}" },
+        { ModelView::GetClassInfo(),
+            "'Metadata::Class' {\tName 'Zobrel::ModelView'\tProperties [\t\t'Metadata::PathProperty' { Name "
+            "'ModelPath' Wildcard '3D Model files (*.pod)|*.*;*.pod' }\t\t'Metadata::CameraProperty' { Name "
+            "'Camera' }\t\t'Metadata::FloatProperty' { Name 'Frame' Step 1 }\t\t'Metadata::ColorProperty' { "
+            "Name 'AmbientColor' }\t]}" },
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.info->GetMetadata(), c.text) << c.info->GetClassName();

@@ -1,6 +1,7 @@
 // The device-free half of models: loading, textures, the drawing pass, CPU
 // skinning and ray tests, through a model that logs its drawing calls.
 #include "tests/Common/DirectX/DeviceFixture.h"
+#include "tests/Common/DirectX/LoggedModel.h"
 #include "tests/Common/Render/FontTestSupport.h"
 #include "tests/Platforms/PowerVR/PodWriter.h"
 
@@ -25,33 +26,7 @@ using testing::ElementsAre;
 
 namespace {
 
-// Logs the drawing calls; hit tests run on the scene's own (or skinned)
-// vertices.
-class LoggedModel final : public Model {
-public:
-    void BeginRender() override { log.push_back("BeginRender"); }
-    void EndRender() override { log.push_back("EndRender"); }
-    void SetLight(int deviceLight, int sceneLight, const Matrix44*) override
-    {
-        log.push_back("SetLight " + std::to_string(deviceLight) + " " + std::to_string(sceneLight));
-    }
-    void DisableLight(int deviceLight) override { log.push_back("DisableLight " + std::to_string(deviceLight)); }
-    void DrawMesh(int meshNode, const ModelColor&, int, const Matrix44*) override
-    {
-        log.push_back("DrawMesh " + std::to_string(meshNode));
-    }
-    bool HitTestNode(int meshNode, Vector3 origin, Vector3 direction) override
-    {
-        const PodMesh& mesh = GetMesh(meshNode);
-        if (!mesh.IsSkinned())
-            return HitTest(origin, direction, mesh, meshNode, mesh.interleaved.data(), int(mesh.positions.stride));
-        std::vector<std::uint8_t> skinned(mesh.vertexCount * 12u);
-        SkinMesh(mesh, meshNode, skinned.data(), 12, false);
-        return HitTest(origin, direction, mesh, meshNode, skinned.data(), 12);
-    }
-
-    std::vector<std::string> log;
-};
+using VandrilTest::LoggedModel;
 
 std::vector<std::uint16_t> Faces(std::initializer_list<std::uint16_t> indices) { return indices; }
 
