@@ -146,17 +146,18 @@ TEST_F(DxModelTest, DrawsFromDeviceBuffersMadeAtTheFirstBegin)
     EXPECT_THAT(device->CallTexts("DrawIndexedPrimitive"), ElementsAre("DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 3, 0, 1)"));
     EXPECT_TRUE(model->HitTestNode(0, { 0.25f, 0.25f, 5 }, { 0, 0, -1 }));
 
-    // A device reset gives the buffers up; the next begin makes them again.
+    // A device reset gives the buffers up; the next begin makes them again,
+    // and later ones keep them.
     canvas.NotifyResourcesLost();
     EXPECT_FALSE(model->HitTestNode(0, { 0.25f, 0.25f, 5 }, { 0, 0, -1 }));
-    device->ClearCalls();
-    DrawOnce();
-    render->BeginFrame();
-    device->ClearCalls();
-    model->BeginRender();
-    model->EndRender();
-    render->EndFrame();
-    EXPECT_TRUE(device->CallTexts("Create").empty()) << "buffers are kept between frames";
+    for (std::size_t created : { 2u, 0u }) {
+        render->BeginFrame();
+        device->ClearCalls();
+        model->BeginRender();
+        model->EndRender();
+        render->EndFrame();
+        EXPECT_EQ(device->CallTexts("Create").size(), created);
+    }
 }
 
 TEST_F(DxModelTest, TexturesMapIntoTheirImageAndMissingSlotsDrawUntextured)

@@ -10,6 +10,7 @@
 #include "Common/DirectX/DxRenderSystem.h"
 #include "Common/Render/Model.h"
 #include "Common/Render/TextureManager.h"
+#include "Common/Storage/Bundle.h"
 #include "Common/Storage/VarManager.h"
 #include "Platforms/PowerVR/PodScene.h"
 
@@ -65,18 +66,28 @@ protected:
     LoggedModel model;
 };
 
-TEST_F(ModelTest, ReadsTheSceneAndLooksUpItsTexturesBesideIt)
+TEST_F(ModelTest, ReadsTheSceneAndLooksUpItsTexturesAsPngBesideIt)
 {
     PodScene scene = TriangleScene();
     for (const char* name : { "skin.tga", "plain", "sub/face.dds" })
         scene.textures.push_back({ name });
-    Load(scene);
+    // Atlas placements are found under the image's .png name only.
+    dir.WriteFile("atlased/models/scene.pod", VandrilTest::WritePod(scene));
+    dir.WriteFile("atlased/TextureAtlasInfo", "");
+    BundleSystem::SetAtlasTableReader([](Stream&, Bundle::AtlasTable& atlas) {
+        atlas["models/skin.png"] = TextureAtlasEntry("atlas", 0.5f, 0.0f, 1.0f, 0.5f);
+        atlas["models/plain.png"] = TextureAtlasEntry("atlas", 0.0f, 0.5f, 0.5f, 1.0f);
+        atlas["models/sub/face.dds"] = TextureAtlasEntry("atlas", 0.0f, 0.0f, 0.5f, 0.5f);
+    });
+    bundles->MountDirectory(At("atlased"));
+    BundleSystem::SetAtlasTableReader(nullptr);
+    model.Load("models/scene.pod");
     ASSERT_NE(model.GetScene(), nullptr);
     EXPECT_EQ(model.GetScene()->nodes[0].name, "Tri");
-    std::vector<std::string> files;
+    std::vector<std::string> placements;
     for (const TextureAtlasEntry& entry : model.GetTextureEntries())
-        files.push_back(entry.textureFile);
-    EXPECT_THAT(files, ElementsAre("models/skin", "models/plain", "models/sub/face"));
+        placements.push_back(entry.textureFile + " " + std::to_string(entry.u0) + " " + std::to_string(entry.v0));
+    EXPECT_THAT(placements, ElementsAre("atlas 0.500000 0.000000", "atlas 0.000000 0.500000", "models/sub/face 0.000000 0.000000"));
 }
 
 TEST_F(ModelTest, ARefusedFileLeavesAnEmptySceneThatNeverHitsAndSaysWhy)
