@@ -271,24 +271,27 @@ TEST_F(ModelViewTest, RenderStatesFollowTheNodesAndAreSentOnChangeOnly)
 
 TEST_F(ModelViewTest, ADisabledNamedCameraGivesTheFirstEnabledOne)
 {
+    // Only the camera "Front" sees a mesh at the view's middle.
     Show(ViewScene());
     struct Case {
         const char* camera;
-        unsigned frontFlags;
+        bool frontDisabled;
+        bool awayDisabled;
         bool hits;
     } cases[] = {
-        { "", 0, true },
-        { "Away", 0, false },
-        { "Away", NODE_FLAG_DISABLED, false },
-        { "Front", 0, true },
-        { "Nobody", 0, true },
-        { "", NODE_FLAG_DISABLED, false },
+        { "", false, false, true },
+        { "Away", false, false, false },
+        { "Away", false, true, true },
+        { "Front", true, false, false },
+        { "Nobody", false, false, true },
+        { "", true, true, false },
     };
     for (const Case& c : cases) {
         view->SetCamera(c.camera);
-        view->FindNode("Front")->flags = c.frontFlags;
-        view->FindNode("Away")->flags = std::string(c.camera) == "Away" && c.frontFlags ? NODE_FLAG_DISABLED : 0;
-        EXPECT_EQ(Hits({ 50, 50 }), c.hits) << "camera '" << c.camera << "', front flags " << c.frontFlags;
+        view->FindNode("Front")->flags = c.frontDisabled ? NODE_FLAG_DISABLED : 0u;
+        view->FindNode("Away")->flags = c.awayDisabled ? NODE_FLAG_DISABLED : 0u;
+        EXPECT_EQ(Hits({ 50, 50 }), c.hits) << "camera '" << c.camera << "'" << (c.frontDisabled ? ", Front off" : "")
+                                            << (c.awayDisabled ? ", Away off" : "");
     }
 }
 
