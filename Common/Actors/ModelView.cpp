@@ -91,7 +91,12 @@ void ModelView::RegisterProperties()
 
 ModelView::ModelView() { SetHitTestMethod(HIT_TEST_SKIP); }
 
-ModelView::~ModelView() = default;
+// The model's texture references go with it, as an image's do.
+ModelView::~ModelView()
+{
+    if (model)
+        model->ReleaseTextures();
+}
 
 void ModelView::SetModelPath(std::string path)
 {

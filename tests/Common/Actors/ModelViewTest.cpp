@@ -6,6 +6,7 @@
 
 #include "Common/Actors/ModelView.h"
 #include "Common/DirectX/DxCanvas.h"
+#include "Common/Render/TextureManager.h"
 #include "Platforms/PowerVR/PodScene.h"
 
 #include <gmock/gmock.h>
@@ -164,6 +165,35 @@ TEST_F(ModelViewTest, AFreshViewOrOneWithoutAFileIsEmpty)
     EXPECT_EQ(view->GetNodeCount(), 0);
     EXPECT_FALSE(Hits({ 50, 50 }));
     EXPECT_FALSE(view->IsResourceMissing());
+}
+
+TEST_F(ModelViewTest, TexturesAreHeldWithTheResourcesAndLetGoWithTheModel)
+{
+    WritePng("skin", 2, 2, std::vector<std::uint32_t>(4, 0xFFFFFFFFu));
+    Show(ViewScene());
+    view->LoadResources();
+    ManagedTexture* skin = model->GetTexture(0);
+    ASSERT_NE(skin, nullptr);
+    EXPECT_EQ(skin->GetReferenceCount(), 1);
+    EXPECT_FALSE(view->IsResourceMissing());
+    EXPECT_EQ(skin->GetReferenceCount(), 1) << "asking keeps the loaded textures";
+
+    PodScene other = ViewScene();
+    other.textures[0].name = "missing.png";
+    Show(other);
+    EXPECT_EQ(skin->GetReferenceCount(), 0) << "the old model's textures are let go";
+    EXPECT_NE(model->GetTexture(0), nullptr) << "a view that showed textures shows the new model's";
+    EXPECT_TRUE(view->IsResourceMissing());
+    view->UnloadResources();
+    EXPECT_TRUE(view->IsResourceMissing());
+    EXPECT_EQ(model->GetTexture(0), nullptr) << "asking an unloaded view loads nothing for good";
+
+    Show(ViewScene());
+    view->LoadResources();
+    Root()->GetActors().Extract(view);
+    delete view;
+    view = nullptr;
+    EXPECT_EQ(skin->GetReferenceCount(), 0) << "a deleted view holds no texture";
 }
 
 using ModelViewDeathTest = ModelViewTest;
