@@ -278,13 +278,19 @@ const BYTE* OpenGLDevice::BufferOffset(size_t offset)
 
 void OpenGLDevice::BindBufferObject(unsigned target, const D3DBuffer& buffer)
 {
-    if (buffer.glBuffer == 0)
+    const bool made = buffer.glBuffer != 0;
+    if (!made)
         glGenBuffers(1, &buffer.glBuffer);
     glBindBuffer(target, buffer.glBuffer);
-    if (buffer.glStale) {
+    if (!buffer.glStale)
+        return;
+    // Rewriting in place spares the driver a new allocation per draw for
+    // buffers rewritten every frame, such as skinned meshes.
+    if (made)
+        glBufferSubData(target, 0, GLsizeiptr(buffer.Length()), buffer.Data());
+    else
         glBufferData(target, GLsizeiptr(buffer.Length()), buffer.Data(), GL_DYNAMIC_DRAW);
-        buffer.glStale = false;
-    }
+    buffer.glStale = false;
 }
 
 void OpenGLDevice::OnBufferDestroyed(D3DBuffer& buffer)
