@@ -7,6 +7,7 @@
 #include "Common/Actors/FolderEnd.h"
 #include "Common/Actors/Image.h"
 #include "Common/Actors/Movie.h"
+#include "Common/Actors/ModelView.h"
 #include "Common/Actors/NineGrid.h"
 #include "Common/Actors/DistortionMesh.h"
 #include "Common/Actors/Gear.h"
@@ -37,6 +38,7 @@ void RegisterActorClasses()
     RegisterClasses<Bone, MaskedEffect, TurnablePage>();
     RegisterClasses<RichText, TextStyle>();
     RegisterClasses<Movie, Audio>();
+    RegisterClasses<ModelView>();
 }
 
 } // namespace Zobrel

@@ -80,6 +80,8 @@ public:
     // True while the current camera mirrors the picture; models cull the
     // other way round then.
     bool IsMirrored() const { return mirrored_; }
+    // Draws issued on the device directly, such as a model's, count as well.
+    void CountDrawCall() { ++drawCallCount_; }
 
 private:
     IDirect3DDevice8* Device() const;

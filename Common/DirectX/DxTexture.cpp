@@ -2,6 +2,7 @@
 
 #include "Common/Core/Fatal.h"
 #include "Common/DirectX/DxCanvas.h"
+#include "Common/DirectX/DxModel.h"
 #include "Common/DirectX/DxMovieTexture.h"
 #include "Common/Render/PlainTextureMaker.h"
 #include "Common/Render/TextureManager.h"
@@ -234,6 +235,7 @@ void InstallDeviceTextures()
     SetPlainTextureMaker(MakeDevicePlainTexture);
     SetRenderTargetTextureMaker(MakeDeviceRenderTarget);
     SetMovieTextureMaker(MakeDeviceMovieTexture);
+    SetModelMaker(MakeDeviceModel);
 }
 
 } // namespace Zobrel::wxWidgets

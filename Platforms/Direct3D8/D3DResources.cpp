@@ -215,11 +215,19 @@ D3DBuffer::D3DBuffer(DeviceBase& device, UINT length, DWORD usage, D3DPOOL pool)
 {
 }
 
-HRESULT D3DBuffer::Lock(UINT offset, UINT size, BYTE** data)
+D3DBuffer::~D3DBuffer()
+{
+    if (Device())
+        Device()->OnBufferDestroyed(*this);
+}
+
+HRESULT D3DBuffer::Lock(UINT offset, UINT size, BYTE** data, DWORD flags)
 {
     if (!data || locked_ || offset > bytes_.size() || size > bytes_.size() - offset)
         return D3DERR_INVALIDCALL;
     locked_ = true;
+    if (!(flags & D3DLOCK_READONLY))
+        glStale = true;
     *data = bytes_.data() + offset;
     return D3D_OK;
 }

@@ -146,17 +146,24 @@ private:
     std::vector<Level> levels_;
 };
 
-// Vertex and index buffers live in memory; the OpenGL device draws from them
-// as client-side arrays.
+// Vertex and index buffers live in memory; the OpenGL device keeps a copy in
+// a buffer object, written again after every lock that may change them, so
+// that buffers drawn often are not sent to the driver for every draw.
 class D3DBuffer : public DeviceChild {
 public:
     D3DBuffer(DeviceBase& device, UINT length, DWORD usage, D3DPOOL pool);
+    ~D3DBuffer() override;
 
-    HRESULT Lock(UINT offset, UINT size, BYTE** data);
+    HRESULT Lock(UINT offset, UINT size, BYTE** data, DWORD flags);
     HRESULT Unlock();
     const BYTE* Data() const { return bytes_.data(); }
     UINT Length() const { return static_cast<UINT>(bytes_.size()); }
     DWORD Usage() const { return usage_; }
+
+    // The OpenGL device's buffer object (0 before the first draw) and
+    // whether the bytes changed since it was written.
+    mutable uint32_t glBuffer = 0;
+    mutable bool glStale = true;
 
 private:
     std::vector<BYTE> bytes_;
@@ -172,7 +179,10 @@ public:
         : buffer_(device, length, usage, pool)
     {
     }
-    HRESULT Lock(UINT offset, UINT size, BYTE** data, DWORD) override { return buffer_.Lock(offset, size, data); }
+    HRESULT Lock(UINT offset, UINT size, BYTE** data, DWORD flags) override
+    {
+        return buffer_.Lock(offset, size, data, flags);
+    }
     HRESULT Unlock() override { return buffer_.Unlock(); }
     const D3DBuffer& Buffer() const { return buffer_; }
 

@@ -6,6 +6,7 @@
 #include "Platforms/Direct3D8/VertexLayout.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include <new>
 
@@ -371,6 +372,10 @@ HRESULT DeviceBase::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* m
     default:
         if (state < D3DTS_TEXTURE0 || state >= D3DTS_TEXTURE0 + D3D_MAX_TEXTURE_STAGES)
             return D3DERR_INVALIDCALL;
+        // Models set the same texture matrix for draw after draw; only a
+        // change costs the driver a revalidation.
+        if (std::memcmp(&state_.textureMatrices[state - D3DTS_TEXTURE0], matrix, sizeof *matrix) == 0)
+            return D3D_OK;
         state_.textureMatrices[state - D3DTS_TEXTURE0] = *matrix;
         break;
     }
@@ -444,6 +449,9 @@ HRESULT DeviceBase::SetMaterial(const D3DMATERIAL8* material)
 {
     if (!material)
         return D3DERR_INVALIDCALL;
+    // As for texture matrices: meshes of one material set it for every draw.
+    if (std::memcmp(&state_.material, material, sizeof *material) == 0)
+        return D3D_OK;
     state_.material = *material;
     OnStateChanged(StateChange::Material);
     return D3D_OK;

@@ -85,6 +85,7 @@ public:
     void OnChildCreated(DeviceChild& child);
     virtual void OnChildDestroyed(DeviceChild& child);
     virtual void OnTextureDestroyed(D3DTexture&) {}
+    virtual void OnBufferDestroyed(D3DBuffer&) {}
     // Fetches a level the device holds back into memory; false when it cannot.
     virtual bool ReadBackLevel(D3DTexture& texture, UINT level, BYTE* pixels);
     virtual void OnTextureChanged(D3DTexture&) {}

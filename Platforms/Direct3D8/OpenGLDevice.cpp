@@ -232,6 +232,7 @@ HRESULT OpenGLDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount
     if (onCpu)
         data = TransformedVertices(data, count, stride);
     Sync(onCpu);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
     BindVertexArrays(data, stride);
     glDrawArrays(PrimitiveMode(type), 0, GLsizei(count));
     return D3D_OK;
@@ -248,7 +249,8 @@ HRESULT OpenGLDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UIN
     if (!MakeCurrent())
         return D3D_OK;
     Sync(false);
-    BindVertexArrays(StreamBuffer()->Buffer().Data() + size_t(startVertex) * StreamStride(), StreamStride());
+    BindBufferObject(GL_ARRAY_BUFFER, StreamBuffer()->Buffer());
+    BindVertexArrays(BufferOffset(size_t(startVertex) * StreamStride()), StreamStride());
     glDrawArrays(PrimitiveMode(type), 0, GLsizei(count));
     return D3D_OK;
 }
@@ -261,9 +263,40 @@ HRESULT OpenGLDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT, UINT, UI
     if (FAILED(checked) || !MakeCurrent())
         return checked;
     Sync(false);
-    BindVertexArrays(StreamBuffer()->Buffer().Data() + size_t(BaseVertexIndex()) * StreamStride(), StreamStride());
-    glDrawElements(PrimitiveMode(type), GLsizei(count), GL_UNSIGNED_SHORT, indices);
+    BindBufferObject(GL_ARRAY_BUFFER, StreamBuffer()->Buffer());
+    BindVertexArrays(BufferOffset(size_t(BaseVertexIndex()) * StreamStride()), StreamStride());
+    BindBufferObject(GL_ELEMENT_ARRAY_BUFFER, IndexBuffer()->Buffer());
+    glDrawElements(PrimitiveMode(type), GLsizei(count), GL_UNSIGNED_SHORT, BufferOffset(size_t(startIndex) * 2));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     return D3D_OK;
+}
+
+const BYTE* OpenGLDevice::BufferOffset(size_t offset)
+{
+    return reinterpret_cast<const BYTE*>(offset);
+}
+
+void OpenGLDevice::BindBufferObject(unsigned target, const D3DBuffer& buffer)
+{
+    const bool made = buffer.glBuffer != 0;
+    if (!made)
+        glGenBuffers(1, &buffer.glBuffer);
+    glBindBuffer(target, buffer.glBuffer);
+    if (!buffer.glStale)
+        return;
+    // Rewriting in place spares the driver a new allocation per draw for
+    // buffers rewritten every frame, such as skinned meshes.
+    if (made)
+        glBufferSubData(target, 0, GLsizeiptr(buffer.Length()), buffer.Data());
+    else
+        glBufferData(target, GLsizeiptr(buffer.Length()), buffer.Data(), GL_DYNAMIC_DRAW);
+    buffer.glStale = false;
+}
+
+void OpenGLDevice::OnBufferDestroyed(D3DBuffer& buffer)
+{
+    if (buffer.glBuffer != 0 && MakeCurrent())
+        glDeleteBuffers(1, &buffer.glBuffer);
 }
 
 void OpenGLDevice::BindVertexArrays(const BYTE* vertices, UINT stride)

@@ -38,6 +38,7 @@ public:
     bool ReadBackLevel(D3DTexture& texture, UINT level, BYTE* pixels) override;
     void OnTextureDestroyed(D3DTexture& texture) override;
     void OnTextureChanged(D3DTexture& texture) override;
+    void OnBufferDestroyed(D3DBuffer& buffer) override;
     void OnWindowDestroyed() override;
 
 protected:
@@ -65,6 +66,11 @@ private:
     void SyncClipPlanes();
     void LoadModelView(ModelView wanted);
     void BindVertexArrays(const BYTE* vertices, UINT stride);
+    // Binds the buffer's buffer object to `target` (an OpenGL buffer target),
+    // making or rewriting it first when needed.
+    void BindBufferObject(unsigned target, const D3DBuffer& buffer);
+    // A byte offset into the bound buffer object, as the array calls take it.
+    static const BYTE* BufferOffset(size_t offset);
     void UploadTexture(D3DTexture& texture);
     void EnsureFramebuffer(D3DTexture& texture);
     bool TargetIsTexture() const;

@@ -8,6 +8,7 @@
 #include "Common/Actors/FolderBegin.h"
 #include "Common/Actors/FolderEnd.h"
 #include "Common/Actors/Image.h"
+#include "Common/Actors/ModelView.h"
 #include "Common/Actors/NineGrid.h"
 #include "Common/Actors/DistortionMesh.h"
 #include "Common/Actors/Gear.h"
@@ -65,7 +66,7 @@ TEST(ActorClasses, RegisteredAsTheClassTableSays)
              "Zobrel::SkinnedControl", "Zobrel::Button", "Zobrel::Edit", "Zobrel::Slider", "Zobrel::PointObject",
              "Zobrel::Spline", "Zobrel::SplinePoint", "Zobrel::Gear", "Zobrel::MeshPoint",
              "Zobrel::DistortionMesh", "Zobrel::Bone", "Zobrel::MaskedEffect", "Zobrel::TurnablePage",
-             "Zobrel::RichText", "Zobrel::TextStyle" })
+             "Zobrel::RichText", "Zobrel::TextStyle", "Zobrel::ModelView" })
         EXPECT_NE(ClassRegistry::GetInstance().FindClass(name), nullptr) << name;
     ObjectsTest::ExpectRegisteredClassesInTable();
 }
@@ -108,6 +109,7 @@ TEST(ActorClasses, PropertyRowsInOrderWithTheirAnimatableFlags)
     EXPECT_EQ(PropertyRows(TextStyle::GetClassInfo()),
         (Rows { "ImagePath", "ImageSize", "ImageUsage", "Font", "Size", "SpaceAfter", "Bold", "DropShadow",
             "TextColor", "ShadowColor", "ShadowOffset" }));
+    EXPECT_EQ(PropertyRows(ModelView::GetClassInfo()), (Rows { "ModelPath", "Camera*", "Frame*", "AmbientColor*" }));
 }
 
 TEST(ActorClasses, RetiredBonePropertiesKeepTheirAnimatorsButNoValue)
@@ -247,6 +249,11 @@ TEST(ActorClasses, MetadataTextsByteForByte)
             "\t\t'Metadata::BoolProperty' { Name 'DropShadow' }\t\t'Metadata::ColorProperty' { Name 'TextColor' }"
             "\t\t'Metadata::ColorProperty' { Name 'ShadowColor' }\t\t'Metadata::Vector2Property' { Name "
             "'ShadowOffset' }\t]}" },
+        { ModelView::GetClassInfo(),
+            "'Metadata::Class' {\tName 'Zobrel::ModelView'\tProperties [\t\t'Metadata::PathProperty' { Name "
+            "'ModelPath' Wildcard '3D Model files (*.pod)|*.*;*.pod' }\t\t'Metadata::CameraProperty' { Name "
+            "'Camera' }\t\t'Metadata::FloatProperty' { Name 'Frame' Step 1 }\t\t'Metadata::ColorProperty' { "
+            "Name 'AmbientColor' }\t]}" },
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.info->GetMetadata(), c.text) << c.info->GetClassName();

@@ -501,5 +501,46 @@ TEST_F(OpenGLDeviceTest, TexturesMadeBeforeTheContextExistsKeepTheirPixels)
     device_->BeginScene();
 }
 
+TEST_F(OpenGLDeviceTest, BufferDrawsShowWhatTheLastLockWrote)
+{
+    // Two triangles over pixels 0..10, drawn from a vertex and an index
+    // buffer, then from the same buffers with new colours and positions.
+    IDirect3DVertexBuffer8* vertices = nullptr;
+    IDirect3DIndexBuffer8* indices = nullptr;
+    ASSERT_EQ(D3D_OK, device_->CreateVertexBuffer(4 * sizeof(TexturedVertex), 0, TEXTURED_FORMAT, D3DPOOL_DEFAULT,
+                                                  &vertices));
+    ASSERT_EQ(D3D_OK, device_->CreateIndexBuffer(12, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_DEFAULT, &indices));
+    auto fill = [&](float x0, D3DCOLOR colour) {
+        BYTE* data = nullptr;
+        vertices->Lock(0, 0, &data, 0);
+        const TexturedVertex quad[4] = {{x0, 0, 0, colour, 0, 0}, {x0 + 10, 0, 0, colour, 1, 0},
+                                        {x0 + 10, 10, 0, colour, 1, 1}, {x0, 10, 0, colour, 0, 1}};
+        std::memcpy(data, quad, sizeof quad);
+        vertices->Unlock();
+    };
+    BYTE* data = nullptr;
+    indices->Lock(0, 12, &data, 0);
+    const uint16_t order[6] = {0, 1, 2, 0, 2, 3};
+    std::memcpy(data, order, sizeof order);
+    indices->Unlock();
+    device_->SetStreamSource(0, vertices, sizeof(TexturedVertex));
+    device_->SetIndices(indices, 0);
+
+    fill(0, 0xFFFF0000u);
+    EXPECT_EQ(D3D_OK, device_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 2));
+    ExpectPixel(5, 5, 0xFFFF0000u, 0);
+    fill(20, 0xFF00FF00u);
+    EXPECT_EQ(D3D_OK, device_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 2));
+    EXPECT_EQ(D3D_OK, device_->DrawPrimitive(D3DPT_TRIANGLEFAN, 0, 2));
+    ExpectPixel(25, 5, 0xFF00FF00u, 0);
+    DrawRect(40, 0, 50, 10, 0xFF0000FFu); // memory vertices again after buffer ones
+    ExpectPixel(45, 5, 0xFF0000FFu, 0);
+
+    device_->SetStreamSource(0, nullptr, 0);
+    device_->SetIndices(nullptr, 0);
+    vertices->Release();
+    indices->Release();
+}
+
 } // namespace
 } // namespace Zobrel::Testing

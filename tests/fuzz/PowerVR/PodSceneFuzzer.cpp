@@ -1,74 +1,65 @@
-// Feeds damaged POD files to PodScene::ReadFromMemory. A file it accepts must
-// be safe for everything the model does with it: every node, bone, camera
-// and light is evaluated at the first, a fractional and the last frame, and
-// every vertex element and face index the model's skinning and hit test read
-// is touched, so the sanitizers see any read outside the data.
+// Feeds damaged POD files to the scene reader. A file it accepts must be safe
+// for everything a model does with it: every node, bone, camera and light is
+// evaluated at the first, a fractional and the last frame, each skinned mesh
+// is skinned into a buffer of its vertices, and a fixed ray is tested against
+// every mesh, through a model without a device. Fatal errors throw here (a
+// skinned mesh's unknown weight type ends in one), so the fuzzer goes on.
 //
 // Seeds: the files in tests/fixtures/pod.
 
+#include "Common/Render/Model.h"
+#include "Common/Render/RenderSystem.h"
 #include "Platforms/PowerVR/PodScene.h"
+#include "tests/fuzz/Support/FuzzFatal.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
-using Zobrel::PowerVR::PodData;
+using Zobrel::Matrix44;
+using Zobrel::Vector3;
 using Zobrel::PowerVR::PodMesh;
 using Zobrel::PowerVR::PodScene;
 
+// Models draw through the platform's render system; nothing draws here.
+Zobrel::RenderSystem* Zobrel::RenderSystem::GetInstance()
+{
+    return nullptr;
+}
+
 namespace {
 
-volatile float sink;
+// The device-free half of a model over a scene read from memory.
+class SceneModel final : public Zobrel::Model {
+public:
+    explicit SceneModel(std::unique_ptr<PodScene> read) { scene = std::move(read); }
 
-void Touch(const std::uint8_t* at, std::size_t size)
-{
-    float sum = 0.0f;
-    for (std::size_t i = 0; i < size; ++i)
-        sum += at[i];
-    sink = sum;
-}
+    void BeginRender() override {}
+    void EndRender() override {}
+    void SetLight(int, int, const Matrix44*) override {}
+    void DisableLight(int) override {}
+    void DrawMesh(int, const Zobrel::ModelColor&, int, const Matrix44*) override {}
 
-void TouchVertex(const PodMesh& mesh, const PodData& record, int vertex, std::size_t elementSize)
-{
-    if (record.components != 0)
-        Touch(mesh.GetElements(record) + std::size_t(vertex) * record.stride, elementSize);
-}
-
-int FaceVertex(const PodMesh& mesh, std::size_t position)
-{
-    if (mesh.faces.array.empty())
-        return int(position);
-    return mesh.faces.array[position * 2] | mesh.faces.array[position * 2 + 1] << 8;
-}
-
-// The skinning walk: each batch's faces, the bones its vertices name.
-void SkinMesh(const PodScene& scene, int meshNode, const PodMesh& mesh)
-{
-    for (std::uint32_t batch = 0; batch < mesh.batchCount; ++batch) {
-        for (std::uint32_t k = 0; k < mesh.batchBoneCounts[batch]; ++k)
-            scene.GetBoneWorldMatrix(meshNode, int(mesh.batchBones[batch * mesh.maxBatchBones + k]));
-        const std::uint32_t end = batch + 1 < mesh.batchCount ? mesh.batchFirstFaces[batch + 1] : mesh.faceCount;
-        for (std::size_t j = std::size_t(mesh.batchFirstFaces[batch]) * 3; j < std::size_t(end) * 3; ++j) {
-            const int vertex = FaceVertex(mesh, j);
-            TouchVertex(mesh, mesh.positions, vertex, 12);
-            TouchVertex(mesh, mesh.normals, vertex, 12);
-            TouchVertex(mesh, mesh.boneWeights, vertex, mesh.boneIndices.components);
-            TouchVertex(mesh, mesh.boneIndices, vertex, mesh.boneIndices.components);
-        }
+    // As the Direct3D model does it: skinned meshes are tested against the
+    // skinned positions, others against their own.
+    bool HitTestNode(int meshNode, Vector3 origin, Vector3 direction) override
+    {
+        const PodMesh& mesh = GetMesh(meshNode);
+        if (!mesh.IsSkinned())
+            return HitTest(origin, direction, mesh, meshNode, mesh.GetElements(mesh.positions), int(mesh.positions.stride));
+        const bool withNormals = mesh.normals.components != 0;
+        const int size = withNormals ? 24 : 12;
+        std::vector<std::uint8_t> skinned(std::size_t(mesh.vertexCount) * std::size_t(size));
+        SkinMesh(mesh, meshNode, skinned.data(), size, withNormals);
+        return HitTest(origin, direction, mesh, meshNode, skinned.data(), size);
     }
-}
+};
 
-void HitTestMesh(const PodMesh& mesh)
+void Evaluate(SceneModel& model)
 {
-    if (mesh.stripCount != 0)
-        return;
-    for (std::size_t j = 0; j < std::size_t(mesh.faceCount) * 3; ++j)
-        TouchVertex(mesh, mesh.positions, FaceVertex(mesh, j), 12);
-}
-
-void Evaluate(const PodScene& scene)
-{
+    const PodScene& scene = *model.GetScene();
     for (std::size_t node = 0; node < scene.nodes.size(); ++node)
         scene.GetWorldMatrix(int(node));
     for (std::size_t light = 0; light < scene.lights.size(); ++light) {
@@ -78,10 +69,10 @@ void Evaluate(const PodScene& scene)
     for (std::size_t camera = 0; camera < scene.cameras.size(); ++camera)
         scene.GetCamera(int(camera));
     for (std::uint32_t node = 0; node < scene.meshNodeCount; ++node) {
-        const PodMesh& mesh = scene.meshes[scene.nodes[node].index];
-        if (mesh.IsSkinned())
-            SkinMesh(scene, int(node), mesh);
-        HitTestMesh(mesh);
+        try {
+            model.HitTestNode(int(node), { 0.1f, 0.2f, 100.0f }, { 0.0f, 0.0f, -1.0f });
+        } catch (const VandrilFuzz::FatalError&) {
+        }
     }
 }
 
@@ -89,14 +80,16 @@ void Evaluate(const PodScene& scene)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    PodScene scene;
+    auto scene = std::make_unique<PodScene>();
     std::string error;
-    if (!scene.ReadFromMemory(data, size, error))
+    if (!scene->ReadFromMemory(data, size, error))
         return 0;
-    const float last = scene.frameCount > 1 ? float(scene.frameCount - 1) : 0.0f;
+    SceneModel model(std::move(scene));
+    PodScene& read = *model.GetScene();
+    const float last = read.frameCount > 1 ? float(read.frameCount - 1) : 0.0f;
     for (float frame : { 0.0f, 0.5f, last }) {
-        scene.SetFrame(frame);
-        Evaluate(scene);
+        read.SetFrame(frame);
+        Evaluate(model);
     }
     return 0;
 }
