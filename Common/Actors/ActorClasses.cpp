@@ -2,10 +2,14 @@
 
 #include "Common/Actors/Button.h"
 #include "Common/Actors/Edit.h"
+#include "Common/Actors/EmitterShapePoint.h"
 #include "Common/Actors/FolderBegin.h"
 #include "Common/Actors/FolderEnd.h"
 #include "Common/Actors/Image.h"
 #include "Common/Actors/NineGrid.h"
+#include "Common/Actors/ParticleEmitter2.h"
+#include "Common/Actors/ParticleTemplate.h"
+#include "Common/Actors/ParticlesMagnet.h"
 #include "Common/Actors/PointObject.h"
 #include "Common/Actors/Slider.h"
 #include "Common/Actors/Sticker.h"
@@ -21,6 +25,8 @@ void RegisterActorClasses()
         Button, Edit, Slider>();
     // Points and the actors built from them.
     RegisterClasses<PointObject>();
+    // Particle effects; the shape points after the points they are.
+    RegisterClasses<ParticleEmitter, ParticleEmitter2, ParticlesMagnet, ParticleTemplate, EmitterShapePoint>();
 }
 
 } // namespace Zobrel
