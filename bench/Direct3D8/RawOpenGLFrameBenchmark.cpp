@@ -1,6 +1,8 @@
 // The yardstick for the device benchmark: the same sprites drawn by a
 // minimal OpenGL program, one client-array fan per sprite, corners turned on
-// the CPU.
+// the CPU. With the argument "particles" it draws the particle frames
+// instead: 10,000 such quads of 16 and of 64 pixels, scaled from the same
+// picture with the same blending, turns and tints.
 #include "SpriteScene.h"
 
 #include "Platforms/Direct3D8/GlxWindow.h"
@@ -8,6 +10,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 using namespace VandrilBench;
 
@@ -48,11 +51,11 @@ void SetStates()
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
 }
 
-void DrawSprites(Zobrel::GlxWindow& window, const std::vector<Sprite>& sprites)
+void DrawSprites(Zobrel::GlxWindow& window, const std::vector<Sprite>& sprites, float size)
 {
     glClearColor(0.125f, 0.125f, 0.125f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
-    const float half = SPRITE_SIZE / 2.0f;
+    const float half = size / 2.0f;
     const float corners[4][2] = {{-half, -half}, {half, -half}, {half, half}, {-half, half}};
     const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     Vertex quad[4];
@@ -71,9 +74,27 @@ void DrawSprites(Zobrel::GlxWindow& window, const std::vector<Sprite>& sprites)
     glFinish();
 }
 
+void MeasureSprites(Zobrel::GlxWindow& window)
+{
+    for (int count : SpriteCounts()) {
+        const std::vector<Sprite> sprites = MakeSprites(count);
+        const double median = MedianFrameMilliseconds([&] { DrawSprites(window, sprites, SPRITE_SIZE); });
+        PrintFigure(RawOpenGLFigure(count), median, "ms", "");
+    }
+}
+
+void MeasureParticles(Zobrel::GlxWindow& window)
+{
+    const std::vector<Sprite> sprites = MakeSprites(PARTICLE_COUNT);
+    for (int size : ParticleSizes()) {
+        const double median = MedianFrameMilliseconds([&] { DrawSprites(window, sprites, float(size)); });
+        PrintFigure(RawOpenGLParticleFigure(size), median, "ms", "");
+    }
+}
+
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
     Zobrel::GlxWindow window(WIDTH, HEIGHT);
     if (!window.Valid() || !window.MakeContextCurrent()) {
@@ -82,11 +103,10 @@ int main()
     }
     SetStates();
     const GLuint texture = MakeTexture();
-    for (int count : SpriteCounts()) {
-        const std::vector<Sprite> sprites = MakeSprites(count);
-        const double median = MedianFrameMilliseconds([&] { DrawSprites(window, sprites); });
-        PrintFigure(RawOpenGLFigure(count), median, "ms", "");
-    }
+    if (argc > 1 && std::string(argv[1]) == "particles")
+        MeasureParticles(window);
+    else
+        MeasureSprites(window);
     glDeleteTextures(1, &texture);
     return 0;
 }
