@@ -206,6 +206,49 @@ TEST_F(ParticleEmitterTest, SeededSpawnDrawsInItsOrder)
         EXPECT_EQ(point, Vector2(0.0f, 0.0f)); // radius 0
 }
 
+TEST_F(ParticleEmitterTest, ShapesPlaceTheSpawns)
+{
+    enum class Where { Centre, MiddleLine, Ellipse, Inside };
+    struct Case {
+        EmitterShape shape;
+        Where where;
+    } cases[] = {
+        { EMITTER_POINT, Where::Centre },
+        { EMITTER_LINE, Where::MiddleLine },
+        { EMITTER_ELLIPSE, Where::Ellipse },
+        { EMITTER_AREA, Where::Inside },
+        { EmitterShape(9), Where::Centre }, // only scripts set it: as Point
+        { EmitterShape(-1), Where::Centre },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shape);
+        ParticleEmitter* emitter = AddEmitter();
+        emitter->SetShape(c.shape);
+        emitter->SetSize(Vector2(200.0f, 100.0f));
+        for (int i = 0; i < 50; ++i) {
+            Particle p;
+            ASSERT_TRUE(emitter->SpawnParticle(p));
+            const Vector2 q = p.basePosition;
+            const float ex = (q.x - 100.0f) / 100.0f, ey = (q.y - 50.0f) / 50.0f;
+            switch (c.where) {
+            case Where::Centre:
+                EXPECT_EQ(q, Vector2(100.0f, 50.0f));
+                break;
+            case Where::MiddleLine:
+                EXPECT_TRUE(q.x >= 0.0f && q.x <= 200.0f && q.y == 50.0f) << q.x << "," << q.y;
+                break;
+            case Where::Ellipse: // the unrefined fast sine is off by up to 6 %
+                EXPECT_NEAR(ex * ex + ey * ey, 1.0f, 0.15f) << q.x << "," << q.y;
+                break;
+            case Where::Inside:
+                EXPECT_TRUE(q.x >= 0.0f && q.x <= 200.0f && q.y >= 0.0f && q.y <= 100.0f) << q.x << "," << q.y;
+                break;
+            }
+        }
+        delete emitter;
+    }
+}
+
 TEST_F(ParticleEmitterTest, LinkageChoosesTheSpaceParticlesStartIn)
 {
     auto* group = new Graphic();

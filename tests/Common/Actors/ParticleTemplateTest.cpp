@@ -224,6 +224,19 @@ TEST_F(CustomShapeTest, PolygonsAreCutIntoTrianglesOfTheirArea)
     }
 }
 
+TEST_F(CustomShapeTest, AFlatEarWeighsNothingAndLeavesTheOthersTheirShare)
+{
+    // The first ear, (0, 0), (7.2, 21.6), (51.1, 153.3), is all but flat; in
+    // single precision its Heron product comes out below 0.
+    ParticleEmitter* emitter
+        = EmitterWithPoints({ { 7.2f, 21.6f }, { 51.1f, 153.3f }, { 51.1f, 0.0f }, { 0.0f, 0.0f } });
+    const std::vector<float>& areas = emitter->GetShapeAreas();
+    ASSERT_FALSE(areas.empty());
+    for (float area : areas)
+        EXPECT_TRUE(std::isfinite(area));
+    EXPECT_FLOAT_EQ(areas.back(), 1.0f);
+}
+
 TEST_F(CustomShapeTest, OnlyMovesOfAThousandthOrMoreRebuildTheShape)
 {
     ParticleEmitter* emitter = EmitterWithPoints({ { 0, 0 }, { 10, 0 }, { 0, 10 } });
