@@ -140,7 +140,8 @@ void ParticleEmitter::BuildCustomShape()
     float total = 0.0f;
     for (int triangle[3]; clipper.Clip(triangle);) {
         shapeTriangles.insert(shapeTriangles.end(), triangle, triangle + 3);
-        const float area = TriangleArea(shapePolygon[triangle[0]], shapePolygon[triangle[1]], shapePolygon[triangle[2]]);
+        const float area
+            = TriangleArea(shapePolygon[triangle[0]], shapePolygon[triangle[1]], shapePolygon[triangle[2]]);
         shapeAreas.push_back(area);
         total += area;
     }
@@ -168,7 +169,8 @@ Vector2 ParticleEmitter::RandomPointInCustomShape() const
         v = 1.0f - v;
     }
     const int* triangle = &shapeTriangles[chosen * 3];
-    return shapePolygon[triangle[0]] * u + shapePolygon[triangle[1]] * v + shapePolygon[triangle[2]] * (1.0f - u - v);
+    const Vector2* p = shapePolygon.data();
+    return p[triangle[0]] * u + p[triangle[1]] * v + p[triangle[2]] * (1.0f - u - v);
 }
 
 } // namespace Zobrel

@@ -28,18 +28,23 @@ namespace {
         if (count == 0) {
             frame.texture = TextureManager::GetInstance().GetStubTexture();
         } else {
+            // Compared as a float first: a frame number far out of range
+            // has no int.
             const float index = p.frame - 1.0f;
-            const int clamped = index >= static_cast<float>(count - 1) ? count - 1
-                : index > 0.0f                                     ? static_cast<int>(index)
-                                                                   : 0;
+            int clamped = 0;
+            if (index >= static_cast<float>(count - 1))
+                clamped = count - 1;
+            else if (index > 0.0f)
+                clamped = static_cast<int>(index);
             const ParticleTemplate::LoadedFrame& loaded = p.templ->GetLoadedFrame(clamped);
             frame.texture = loaded.texture;
             frame.texMin = loaded.texMin;
             frame.texMax = loaded.texMax;
         }
         if (frame.texture) {
-            frame.size.x = std::max(0.0f, static_cast<float>(frame.texture->GetWidth()) * (frame.texMax.x - frame.texMin.x));
-            frame.size.y = std::max(0.0f, static_cast<float>(frame.texture->GetHeight()) * (frame.texMax.y - frame.texMin.y));
+            const Vector2 extent = frame.texMax - frame.texMin;
+            frame.size.x = std::max(0.0f, static_cast<float>(frame.texture->GetWidth()) * extent.x);
+            frame.size.y = std::max(0.0f, static_cast<float>(frame.texture->GetHeight()) * extent.y);
         }
         return frame;
     }

@@ -223,10 +223,10 @@ Actor* ParticleEmitter::GetLinkageActor() const
     return parent;
 }
 
-ParticleEmitter::SpawnFrame ParticleEmitter::CalcSpawnFrame() const
+ParticleEmitter::SpawnFrame ParticleEmitter::CalcSpawnFrame()
 {
     SpawnFrame frame;
-    const_cast<ParticleEmitter*>(this)->CalcTransformMatrix(frame.transform);
+    CalcTransformMatrix(frame.transform);
     frame.color = GetColor();
     const Actor* linkageActor = GetLinkageActor();
     for (Actor* ancestor = GetParent(); ancestor && ancestor != linkageActor; ancestor = ancestor->GetParent()) {

@@ -160,7 +160,7 @@ private:
         Vector2 scale { 1.0f, 1.0f };
         float scaleFactor = 1.0f;
     };
-    SpawnFrame CalcSpawnFrame() const;
+    SpawnFrame CalcSpawnFrame();
     int CollectEnabledTemplates(ParticleTemplate** templates) const;
     void AccumulateEmission(int timeDelta, float h);
     void SpawnOwedParticles();

@@ -26,7 +26,8 @@ struct ParticleTemplateSnapshot {
     // Straight-line blend of the multipliers and the colour from a to b;
     // the frame animation is a's. Keys between two key times are therefore
     // always blended linearly, whatever interpolation they carry.
-    static ParticleTemplateSnapshot Lerp(const ParticleTemplateSnapshot& a, const ParticleTemplateSnapshot& b, float t);
+    static ParticleTemplateSnapshot Lerp(const ParticleTemplateSnapshot& a, const ParticleTemplateSnapshot& b,
+        float t);
 };
 
 } // namespace Zobrel

@@ -18,7 +18,10 @@ inline float SumOfTwelveRandomFloats()
     return sum;
 }
 
-inline float UniformSample(const RandomPair& pair) { return (RandomFloat(0) - 0.5f) * pair.variation + pair.median; }
+inline float UniformSample(const RandomPair& pair)
+{
+    return (RandomFloat(0) - 0.5f) * pair.variation + pair.median;
+}
 
 inline float NormalSample(const RandomPair& pair)
 {
