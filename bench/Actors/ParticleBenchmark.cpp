@@ -76,5 +76,9 @@ int main()
             name.c_str(), emitter->GetParticleCount(), median, yardstick, yardstick > 0.0 ? median / yardstick : 0.0,
             AnchorMilliseconds(size));
     }
+    // The simulation alone, without drawing: what the emitter itself costs.
+    std::unique_ptr<Graphic> scene = MakeParticleScene(ParticleSizes().front());
+    const double update = MedianFrameMilliseconds([&] { scene->SafeUpdate(16); });
+    PrintFigure("particles N=" + std::to_string(PARTICLE_COUNT) + " update only", update, "ms", "");
     return 0;
 }
