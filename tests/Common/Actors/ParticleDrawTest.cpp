@@ -4,6 +4,8 @@
 #include "tests/Common/Actors/ParticleFixtures.h"
 
 #include "Common/Render/TextureManager.h"
+#include "Common/Storage/Bundle.h"
+#include "Common/Storage/BundleSystem.h"
 
 #include <array>
 #include <cmath>
@@ -168,6 +170,30 @@ TEST_F(ParticleDrawTest, FramesPickTheirPictureAndTheStubStandsInWithoutOne)
     quads = DrawFrame();
     ASSERT_EQ(quads.size(), 1u);
     ExpectCorners(quads[0], ExpectedCorners(p, float(stub->GetWidth()), float(stub->GetHeight()), 0.0f));
+}
+
+TEST_F(ParticleDrawTest, AtlasRectanglesSizeTheFrameAndAFlatOneIsNeverHit)
+{
+    BundleSystem::SetAtlasTableReader([](Stream&, Bundle::AtlasTable& table) {
+        table["slice"] = TextureAtlasEntry("dot", 0.5f, 0.0f, 1.0f, 1.0f);
+        table["flat"] = TextureAtlasEntry("dot", 0.5f, 0.0f, 0.5f, 1.0f);
+    });
+    dir.WriteFile("atlas/TextureAtlasInfo", "-");
+    BundleSystem::GetInstance()->MountDirectory(dir / "atlas");
+    BundleSystem::SetAtlasTableReader(nullptr);
+
+    ParticleEmitter* emitter = OneParticle("slice");
+    const std::vector<DrawnQuad> quads = DrawFrame();
+    ASSERT_EQ(quads.size(), 1u);
+    ExpectCorners(quads[0], ExpectedCorners(emitter->GetParticle(0), 3.0f, 3.0f, 0.0f));
+    EXPECT_FLOAT_EQ(quads[0].uv[1].x, 2.0f * quads[0].uv[0].x) << "the right half of the picture";
+
+    // A newer particle with a frame of no width over the first.
+    Template(*emitter)->SetAttributes(1);
+    AddTemplate(*emitter)->SetTexturePath("flat");
+    emitter->Step(1000);
+    ASSERT_EQ(emitter->GetParticleCount(), 2);
+    EXPECT_EQ(emitter->ParticleHitTest(Vector2(50.5f, 40.0f)), 0);
 }
 
 TEST_F(ParticleDrawTest, TransparentParticlesAreNotDrawnButStillHit)
