@@ -62,6 +62,16 @@ std::string LocalizeThroughApplication(const std::string& key)
     return Zobrel::Localize(application->GetLocalization(), application->hideLocalizedTexts, key);
 }
 
+// Emitters that are not frame-rate independent emit less while the
+// application runs slowly.
+int FrameRateOfApplication()
+{
+    using Holder = Zobrel::SubSystemSingleton<Zobrel::Application, Zobrel::wxWidgets::Application>;
+    if (!Holder::Exists())
+        return Zobrel::FrameTimer::DEFAULT_TARGET_RATE;
+    return Holder::Instance()->GetFrameTimer().GetFps();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -73,6 +83,7 @@ int main(int argc, char** argv)
     InstallScriptDebugger();
     Zobrel::wxWidgets::InstallDeviceTextures();
     Zobrel::ActorServices::SetLocalizer(&LocalizeThroughApplication);
+    Zobrel::ActorServices::SetFrameRateSource(&FrameRateOfApplication);
     Zobrel::BundleSystem::SetAtlasTableReader(&Zobrel::ReadTextureAtlasTable);
     Zobrel::wxWidgets::CrashReporter::Install();
 

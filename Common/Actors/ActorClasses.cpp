@@ -3,6 +3,7 @@
 #include "Common/Actors/Audio.h"
 #include "Common/Actors/Button.h"
 #include "Common/Actors/Edit.h"
+#include "Common/Actors/EmitterShapePoint.h"
 #include "Common/Actors/FolderBegin.h"
 #include "Common/Actors/FolderEnd.h"
 #include "Common/Actors/Image.h"
@@ -12,6 +13,9 @@
 #include "Common/Actors/DistortionMesh.h"
 #include "Common/Actors/Gear.h"
 #include "Common/Actors/MeshPoint.h"
+#include "Common/Actors/ParticleEmitter2.h"
+#include "Common/Actors/ParticleTemplate.h"
+#include "Common/Actors/ParticlesMagnet.h"
 #include "Common/Actors/PointObject.h"
 #include "Common/Actors/Spline.h"
 #include "Common/Actors/SplinePoint.h"
@@ -39,6 +43,9 @@ void RegisterActorClasses()
     RegisterClasses<RichText, TextStyle>();
     RegisterClasses<Movie, Audio>();
     RegisterClasses<ModelView>();
+    RegisterClasses<PointObject>();
+    // Particle effects; the shape points after the points they are.
+    RegisterClasses<ParticleEmitter, ParticleEmitter2, ParticlesMagnet, ParticleTemplate, EmitterShapePoint>();
 }
 
 } // namespace Zobrel

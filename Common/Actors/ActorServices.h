@@ -20,6 +20,13 @@ namespace ActorServices {
     // The dictionary's text for a key, as every localized text shows it.
     std::string Localize(const std::string& key);
 
+    // The running program answers with its frame timer's count of frames
+    // in the last whole second. Without a source (no application) the rate
+    // counts as full, so nothing that slows down for low rates does.
+    using FrameRateSource = int (*)();
+    void SetFrameRateSource(FrameRateSource source);
+    int GetFrameRate();
+
 } // namespace ActorServices
 
 } // namespace Zobrel

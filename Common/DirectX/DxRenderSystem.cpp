@@ -634,31 +634,24 @@ void RenderSystem::DrawTexturedRect2d(Texture* texture, const Vector2& min, cons
     const Vector2 texScale = TexCoordScale(texture);
     const float u0 = texMin.x * texScale.x, v0 = texMin.y * texScale.y;
     const float u1 = texMax.x * texScale.x, v1 = texMax.y * texScale.y;
-    const TexturedVertex vertices[4] = {{min.x, min.y, vertexDepth_, color, u0, v0},
-                                        {max.x, min.y, vertexDepth_, color, u1, v0},
-                                        {max.x, max.y, vertexDepth_, color, u1, v1},
-                                        {min.x, max.y, vertexDepth_, color, u0, v1}};
-
-    // Rotation and scale turn the rectangle about its own centre.
-    const bool transformed = rotation != 0.0f || scale.x != 1.0f || scale.y != 1.0f;
-    D3DXMATRIX previousWorld;
-    if (transformed) {
-        previousWorld = GetTransform(D3DTS_WORLD);
+    TexturedVertex vertices[4] = {{min.x, min.y, vertexDepth_, color, u0, v0},
+                                  {max.x, min.y, vertexDepth_, color, u1, v0},
+                                  {max.x, max.y, vertexDepth_, color, u1, v1},
+                                  {min.x, max.y, vertexDepth_, color, u0, v1}};
+    // Rotation and scale turn the rectangle about its own centre. The corners
+    // are turned here rather than by a world matrix per rectangle, which is
+    // the slow path of the OpenGL device when thousands of particles draw.
+    if (rotation != 0.0f || scale.x != 1.0f || scale.y != 1.0f) {
         const Vector2 center = (min + max) * 0.5f;
-        D3DXMATRIX toOrigin, scaling, turn, back, local, world;
-        D3DXMatrixTranslation(&toOrigin, -center.x, -center.y, 0.0f);
-        D3DXMatrixScaling(&scaling, scale.x, scale.y, 1.0f);
-        D3DXMatrixRotationZ(&turn, DegreesToRadians(rotation));
-        D3DXMatrixTranslation(&back, center.x, center.y, 0.0f);
-        D3DXMatrixMultiply(&local, &toOrigin, &scaling);
-        D3DXMatrixMultiply(&local, &local, &turn);
-        D3DXMatrixMultiply(&local, &local, &back);
-        D3DXMatrixMultiply(&world, &local, &previousWorld);
-        SetTransform(D3DTS_WORLD, world);
+        const float radians = DegreesToRadians(rotation);
+        const float c = std::cos(radians), s = std::sin(radians);
+        for (TexturedVertex& vertex : vertices) {
+            const float x = (vertex.x - center.x) * scale.x, y = (vertex.y - center.y) * scale.y;
+            vertex.x = center.x + x * c - y * s;
+            vertex.y = center.y + x * s + y * c;
+        }
     }
     DrawTexturedFan("DrawTexturedRect2d", texture, combineMode, vertices);
-    if (transformed)
-        SetTransform(D3DTS_WORLD, previousWorld);
 }
 
 void RenderSystem::DrawMaskedTriangleFans2d(Texture* content, Texture* mask, const Vector2* positions,

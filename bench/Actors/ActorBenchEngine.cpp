@@ -145,4 +145,23 @@ void ActorBenchEngine::SceneFrame(Actor& root)
     root.UnloadResources();
 }
 
+std::map<std::string, double> RunReferenceFigures(const std::string& command)
+{
+    std::map<std::string, double> figures;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return figures;
+    char line[512];
+    while (std::fgets(line, sizeof line, pipe)) {
+        std::fputs(line, stdout);
+        char name[256];
+        double value = 0.0;
+        if (std::sscanf(line, "figure\t%255[^\t]\t%lf", name, &value) == 2)
+            figures[name] = value;
+    }
+    pclose(pipe);
+    std::fflush(stdout);
+    return figures;
+}
+
 } // namespace VandrilBench

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -45,5 +46,8 @@ private:
     Zobrel::IDirect3DDevice8* device = nullptr;
     bool started = false;
 };
+
+// Runs a yardstick program and echoes its output; its figures by name.
+std::map<std::string, double> RunReferenceFigures(const std::string& command);
 
 } // namespace VandrilBench

@@ -1,7 +1,10 @@
 // The yardstick for the device benchmark: the same sprites drawn by a
 // minimal OpenGL program, one client-array fan per sprite, corners turned on
 // the CPU. Then the yardstick of the mesh benchmark: the grid of four-colour
-// quads, one fan per cell, from positions computed once.
+// quads, one fan per cell, from positions computed once. With the argument
+// "particles" it draws the particle frames instead: 10,000 such quads of 16
+// and of 64 pixels, scaled from the same picture with the same blending,
+// turns and tints.
 #include "MeshGrid.h"
 #include "SpriteScene.h"
 
@@ -10,6 +13,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 using namespace VandrilBench;
 
@@ -70,10 +74,10 @@ void PresentFrame(Zobrel::GlxWindow& window)
     glFinish();
 }
 
-void DrawSprites(Zobrel::GlxWindow& window, const std::vector<Sprite>& sprites)
+void DrawSprites(Zobrel::GlxWindow& window, const std::vector<Sprite>& sprites, float size)
 {
     ClearFrame();
-    const float half = SPRITE_SIZE / 2.0f;
+    const float half = size / 2.0f;
     const float corners[4][2] = {{-half, -half}, {half, -half}, {half, half}, {-half, half}};
     const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     Vertex quad[4];
@@ -106,9 +110,29 @@ void DrawMesh(Zobrel::GlxWindow& window, const std::vector<MeshVertex>& grid)
     PresentFrame(window);
 }
 
+void MeasureSprites(Zobrel::GlxWindow& window)
+{
+    for (int count : SpriteCounts()) {
+        const std::vector<Sprite> sprites = MakeSprites(count);
+        const double median = MedianFrameMilliseconds([&] { DrawSprites(window, sprites, SPRITE_SIZE); });
+        PrintFigure(RawOpenGLFigure(count), median, "ms", "");
+    }
+    const std::vector<MeshVertex> grid = MakeMeshGrid();
+    PrintFigure(RawOpenGLMeshFigure(), MedianFrameMilliseconds([&] { DrawMesh(window, grid); }), "ms", "");
+}
+
+void MeasureParticles(Zobrel::GlxWindow& window)
+{
+    const std::vector<Sprite> sprites = MakeSprites(PARTICLE_COUNT);
+    for (int size : ParticleSizes()) {
+        const double median = MedianFrameMilliseconds([&] { DrawSprites(window, sprites, float(size)); });
+        PrintFigure(RawOpenGLParticleFigure(size), median, "ms", "");
+    }
+}
+
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
     Zobrel::GlxWindow window(WIDTH, HEIGHT);
     if (!window.Valid() || !window.MakeContextCurrent()) {
@@ -117,13 +141,10 @@ int main()
     }
     SetStates();
     const GLuint texture = MakeTexture();
-    for (int count : SpriteCounts()) {
-        const std::vector<Sprite> sprites = MakeSprites(count);
-        const double median = MedianFrameMilliseconds([&] { DrawSprites(window, sprites); });
-        PrintFigure(RawOpenGLFigure(count), median, "ms", "");
-    }
-    const std::vector<MeshVertex> grid = MakeMeshGrid();
-    PrintFigure(RawOpenGLMeshFigure(), MedianFrameMilliseconds([&] { DrawMesh(window, grid); }), "ms", "");
+    if (argc > 1 && std::string(argv[1]) == "particles")
+        MeasureParticles(window);
+    else
+        MeasureSprites(window);
     glDeleteTextures(1, &texture);
     return 0;
 }

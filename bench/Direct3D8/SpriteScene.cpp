@@ -60,6 +60,13 @@ std::string RawOpenGLFigure(int count)
     return "raw OpenGL sprites N=" + std::to_string(count);
 }
 
+std::vector<int> ParticleSizes() { return {16, 64}; }
+
+std::string RawOpenGLParticleFigure(int size)
+{
+    return "raw OpenGL particles N=" + std::to_string(PARTICLE_COUNT) + " size=" + std::to_string(size);
+}
+
 void PrintFigure(const std::string& name, double value, const char* unit, const std::string& reference)
 {
     std::printf("figure\t%s\t%.3f\t%s\t%s\n", name.c_str(), value, unit, reference.c_str());

@@ -30,6 +30,12 @@ std::vector<int> SpriteCounts();
 // The name of the raw-OpenGL figure for `count` sprites, the yardstick of
 // every frame figure.
 std::string RawOpenGLFigure(int count);
+// The particle frames: this many quads of each size, drawn from the sprite
+// picture scaled down or at its own size.
+constexpr int PARTICLE_COUNT = 10000;
+std::vector<int> ParticleSizes();
+// The name of the raw-OpenGL figure for particle quads of `size` pixels.
+std::string RawOpenGLParticleFigure(int size);
 // Prints one figure in the form tools/bench collects:
 // "figure<TAB>name<TAB>value<TAB>unit<TAB>reference", the reference empty
 // for a figure that is itself a yardstick.

@@ -1,3 +1,4 @@
+#include "tests/Common/Actors/ClassRows.h"
 #include "tests/Common/Objects/EngineClassTable.h"
 
 #include "Common/Actors/ActorClasses.h"
@@ -38,25 +39,8 @@ using namespace Zobrel;
 
 namespace {
 
-void RegisterAll()
-{
-    RegisterObjectClasses();
-    RegisterAnimationClasses();
-    RegisterSceneClasses();
-    RegisterActorClasses();
-}
-
-// "Name" for a plain property, "Name*" for an animatable one, in
-// registration order.
-std::vector<std::string> PropertyRows(const ClassInfo* info)
-{
-    std::vector<PropertyInfo*> properties;
-    info->GetProperties(properties, false);
-    std::vector<std::string> rows;
-    for (const PropertyInfo* property : properties)
-        rows.push_back(property->GetName() + (AnimatorRegistry::GetInstance().Find(property) ? "*" : ""));
-    return rows;
-}
+using ActorsTest::PropertyRows;
+using ActorsTest::RegisterAll;
 
 TEST(ActorClasses, RegisteredAsTheClassTableSays)
 {

@@ -11,6 +11,8 @@
 #include "Common/Actors/Movie.h"
 #include "Common/Actors/NineGrid.h"
 #include "Common/Actors/RichText.h"
+#include "Common/Actors/ParticleEmitter.h"
+#include "Common/Actors/ParticleTemplate.h"
 #include "Common/Actors/Sticker.h"
 #include "Common/Actors/Text.h"
 #include "Common/Actors/TextStyle.h"
@@ -192,6 +194,31 @@ TEST_F(ActorPixelTest, MovieFrameWithItsAlpha)
     ExpectPixel(40, 24, blended(128.0f / 255.0f), 4);
     ExpectPixel(62, 16, blended(128.0f / 255.0f), 4);
     ExpectPixel(32, 40, kBlack, 0);
+}
+
+TEST_F(ActorPixelTest, ParticleDrawsItsFrameTurnedAndZoomedAtItsPlace)
+{
+    dir.WriteFile("red.png", RenderTest::MakePng(4, 4, std::vector<uint32_t>(16, kRed)));
+    ParticleEmitter* emitter = Add(new ParticleEmitter());
+    emitter->SetSize(Vector2(64.0f, 64.0f));
+    emitter->SetVelocity({ 0.0f, 0.0f });
+    emitter->SetOrientation({ 45.0f, 0.0f });
+    emitter->SetZoom({ 4.0f, 0.0f });
+    emitter->SetLife({ 10.0f, 0.0f });
+    emitter->SetNumber(1.0f);
+    auto* templ = new ParticleTemplate();
+    templ->SetTexturePath("red.png");
+    emitter->GetActors().Add(templ);
+    emitter->Step(1000);
+    DrawFrame();
+    // A 16 x 16 square turned by 45 degrees about (32, 32): its corners lie
+    // on the axes, 11.3 pixels out.
+    ExpectPixel(32, 32, kRed, 8);
+    ExpectPixel(41, 32, kRed, 8);
+    ExpectPixel(32, 23, kRed, 8);
+    ExpectPixel(38, 38, kBlack, 8);
+    ExpectPixel(25, 25, kBlack, 8);
+    ExpectPixel(45, 32, kBlack, 8);
 }
 
 } // namespace

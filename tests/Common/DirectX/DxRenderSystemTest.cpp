@@ -201,15 +201,24 @@ TEST_F(DxRenderSystemTest, TexturedRectScalesCoordinatesIntoThePaddedTexture)
                                       "SetTextureStageState(0, D3DTSS_ALPHAOP, 4)"));
 }
 
-TEST_F(DxRenderSystemTest, TurnedRectKeepsTheWorldTransform)
+TEST_F(DxRenderSystemTest, TurnedRectTurnsItsCornersAboutItsCentre)
 {
     DeviceTexture& image = NewTexture(16, 16, 16, 16);
     Begin();
     const D3DMATRIX before = World();
-    render->DrawTexturedRect2d(&image, {0, 0}, {20, 10}, 90.0f, {1, 1}, Color(0xFFFFFFFF), 0);
-    EXPECT_EQ(device->CallTexts("SetTransform").size(), 2u);
+    render->DrawTexturedRect2d(&image, {0, 0}, {20, 10}, 90.0f, {2, 1}, Color(0xFFFFFFFF), 0);
+    EXPECT_EQ(device->CallTexts("SetTransform").size(), 0u);
     const D3DMATRIX after = World();
     EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
+    // The corner (0, 0) is (-20, -5) from the centre (10, 5) once scaled,
+    // and (5, -20) from it once turned.
+    const auto quad = LastDrawVertices();
+    ASSERT_EQ(quad.size(), 4u);
+    EXPECT_NEAR(quad[0].x, 15.0f, 1e-4);
+    EXPECT_NEAR(quad[0].y, -15.0f, 1e-4);
+    EXPECT_NEAR(quad[2].x, 5.0f, 1e-4);
+    EXPECT_NEAR(quad[2].y, 25.0f, 1e-4);
+    EXPECT_EQ(quad[0].texture[0][0], 0.0f);
 }
 
 TEST_F(DxRenderSystemTest, AmbientLightDropsAlpha)
