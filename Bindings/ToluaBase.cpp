@@ -1,12 +1,20 @@
 #include "Bindings/ToluaBase.h"
 
+#include "Common/App/ScriptObjects.h"
+
 #include <lua.hpp>
+#include <tolua++.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace Zobrel {
 
 namespace {
 
     constexpr const char* InstanceTable = "toluabase";
+    constexpr const char* MainStateKey = "toluabase.mainstate";
+    constexpr const char* ClosingWatchKey = "toluabase.closing";
 
     // The registry's instance table, created empty on first use.
     void PushInstanceTable(lua_State* L)
@@ -21,32 +29,116 @@ namespace {
     }
 
     // Lua 5.1 has no way back from a coroutine to its main state, so the
-    // package remembers the state it was opened on.
-    lua_State* MainScriptState = nullptr;
+    // main state is recorded: when the package opens, and whenever a binding
+    // is made on it.
+    void RecordMainState(lua_State* L)
+    {
+        lua_pushlightuserdata(L, L);
+        lua_setfield(L, LUA_REGISTRYINDEX, MainStateKey);
+    }
+
+    lua_State* MainStateOf(lua_State* L)
+    {
+        const bool isMain = lua_pushthread(L) == 1;
+        lua_pop(L, 1);
+        if (isMain) {
+            RecordMainState(L);
+            return L;
+        }
+        lua_getfield(L, LUA_REGISTRYINDEX, MainStateKey);
+        auto* main = static_cast<lua_State*>(lua_touserdata(L, -1));
+        lua_pop(L, 1);
+        return main ? main : L;
+    }
 
 } // namespace
 
+// Every bound holder, so that closing a state can unbind those bound to it.
+struct BoundHolders {
+    static inline ToluaBase* first = nullptr;
+
+    static void Link(ToluaBase* holder)
+    {
+        holder->previousBound_ = nullptr;
+        holder->nextBound_ = first;
+        if (first)
+            first->previousBound_ = holder;
+        first = holder;
+    }
+
+    static void Unlink(ToluaBase* holder)
+    {
+        if (holder->previousBound_)
+            holder->previousBound_->nextBound_ = holder->nextBound_;
+        else
+            first = holder->nextBound_;
+        if (holder->nextBound_)
+            holder->nextBound_->previousBound_ = holder->previousBound_;
+        holder->previousBound_ = holder->nextBound_ = nullptr;
+    }
+
+    // The collector of a value only the registry holds: it runs while the
+    // state closes, when the state is still usable, and never earlier.
+    static int UnbindAllOnClose(lua_State* L)
+    {
+        for (ToluaBase* holder = first; holder;) {
+            ToluaBase* next = holder->nextBound_;
+            if (holder->state_ == L)
+                holder->Unbind();
+            holder = next;
+        }
+        return 0;
+    }
+
+    static void WatchClosing(lua_State* L)
+    {
+        lua_getfield(L, LUA_REGISTRYINDEX, ClosingWatchKey);
+        const bool watched = !lua_isnil(L, -1);
+        lua_pop(L, 1);
+        if (watched)
+            return;
+        lua_newuserdata(L, 1);
+        lua_createtable(L, 0, 1);
+        lua_pushcfunction(L, &UnbindAllOnClose);
+        lua_setfield(L, -2, "__gc");
+        lua_setmetatable(L, -2);
+        lua_setfield(L, LUA_REGISTRYINDEX, ClosingWatchKey);
+    }
+};
+
 void ToluaBase::SetMainState(lua_State* L)
 {
-    MainScriptState = L;
+    RecordMainState(L);
+    BoundHolders::WatchClosing(L);
 }
 
 ToluaBase::~ToluaBase()
 {
-    if (!state_ || reference_ == NoReference)
+    if (!state_)
         return;
     PushInstanceTable(state_);
     luaL_unref(state_, -1, reference_);
     lua_pop(state_, 1);
+    Unbind();
+}
+
+void ToluaBase::Unbind()
+{
+    BoundHolders::Unlink(this);
+    state_ = nullptr;
+    reference_ = NoReference;
 }
 
 void ToluaBase::SetInstance(lua_State* L, int index)
 {
     index = index < 0 ? lua_gettop(L) + index + 1 : index;
-    lua_State* main = MainScriptState ? MainScriptState : L;
+    lua_State* main = MainStateOf(L);
+    BoundHolders::WatchClosing(main);
     PushInstanceTable(L);
-    if (state_ && reference_ != NoReference)
+    if (state_)
         luaL_unref(L, -1, reference_);
+    else
+        BoundHolders::Link(this);
     lua_pushvalue(L, index);
     reference_ = luaL_ref(L, -2);
     lua_pop(L, 1);
@@ -55,13 +147,13 @@ void ToluaBase::SetInstance(lua_State* L, int index)
 
 bool ToluaBase::PushMethod(const char* name) const
 {
-    if (!state_ || reference_ == NoReference)
+    if (!state_)
         return false;
     PushInstanceTable(state_);
     lua_rawgeti(state_, -1, reference_);
     lua_remove(state_, -2);
     lua_getfield(state_, -1, name);
-    if (!lua_isfunction(state_, -1)) {
+    if (lua_isnil(state_, -1) || lua_iscfunction(state_, -1)) {
         lua_pop(state_, 2);
         return false;
     }
@@ -74,9 +166,60 @@ void ToluaBase::PushInteger(int value) const
     lua_pushinteger(state_, value);
 }
 
+void ToluaBase::PushNumber(double value) const
+{
+    lua_pushnumber(state_, value);
+}
+
+void ToluaBase::PushString(const std::string& value) const
+{
+    lua_pushstring(state_, value.c_str());
+}
+
+void ToluaBase::PushObject(Object* object) const
+{
+    LuaPushObject(state_, object, "Zobrel::Object");
+}
+
+void ToluaBase::PushConstReference(const void* value, const char* constTypeName) const
+{
+    tolua_pushusertype(state_, const_cast<void*>(value), constTypeName);
+}
+
+bool ToluaBase::CallMethod(const char* name) const
+{
+    if (!PushMethod(name))
+        return false;
+    Call(0);
+    return true;
+}
+
 void ToluaBase::Call(int argumentCount) const
 {
     lua_call(state_, argumentCount + 1, 0);
+}
+
+bool ToluaBase::CallForTruth(int argumentCount) const
+{
+    lua_call(state_, argumentCount + 1, 1);
+    const bool truth = lua_toboolean(state_, -1) != 0;
+    lua_pop(state_, 1);
+    return truth;
+}
+
+lua_State* ToluaBase::CallForResult(int argumentCount) const
+{
+    lua_call(state_, argumentCount + 1, 1);
+    return state_;
+}
+
+void ToluaBase::AbstractCall(const char* operation) const
+{
+    if (state_)
+        luaL_error(state_, "pure-virtual method %s not implemented.", operation); // does not return
+    std::fprintf(stderr, "pure-virtual method %s called with no lua_state. Aborting", operation);
+    std::fflush(stderr);
+    std::abort();
 }
 
 } // namespace Zobrel

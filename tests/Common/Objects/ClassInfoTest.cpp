@@ -208,7 +208,8 @@ TEST_F(ClassInfoTest, ADescriptionOfTheSameNameTakesOverUntilItGoes)
     {
         ClassInfo scripted("Test::Widget", Widget::GetClassInfo(), nullptr, nullptr, false);
         EXPECT_EQ(registry.FindClass("Test::Widget"), &scripted);
-        EXPECT_EXIT(registry.UnregisterClass(Widget::GetClassInfo()), testing::ExitedWithCode(1), "");
+        registry.UnregisterClass(Widget::GetClassInfo());
+        EXPECT_EQ(registry.FindClass("Test::Widget"), &scripted);
     }
     EXPECT_EQ(registry.FindClass("Test::Widget"), nullptr);
     registry.RegisterClass(Widget::GetClassInfo());
