@@ -7,6 +7,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstdint>
+#include <iterator>
 
 namespace Zobrel {
 
@@ -27,6 +29,64 @@ namespace {
         lua_pushvalue(L, -1);
         lua_setfield(L, LUA_REGISTRYINDEX, InstanceTable);
     }
+
+    // The method names the overrides look up, as script strings of the main
+    // state of the last call, under integer registry keys: pushing a name as
+    // text hashes it every time, and the frame update looks up script methods
+    // thousands of times a frame. A name is a literal, its address standing
+    // for its text; a slot chosen by the address holds one name, and another
+    // name that falls on it takes it over.
+    class MethodNameCache {
+    public:
+        // Only for main states: the closing watch forgets them in time.
+        void Push(lua_State* main, const char* name)
+        {
+            if (state_ != main)
+                Select(main);
+            const auto slot = (reinterpret_cast<std::uintptr_t>(name) >> 3) % std::size(names_);
+            Entry& entry = names_[slot];
+            if (entry.text != name) {
+                luaL_unref(main, LUA_REGISTRYINDEX, entry.reference);
+                lua_pushstring(main, name);
+                entry = { name, luaL_ref(main, LUA_REGISTRYINDEX) };
+            }
+            lua_rawgeti(main, LUA_REGISTRYINDEX, entry.reference);
+        }
+
+        void Forget(lua_State* closing)
+        {
+            if (state_ != closing)
+                return;
+            state_ = nullptr;
+            Clear();
+        }
+
+    private:
+        struct Entry {
+            const char* text = nullptr;
+            int reference = LUA_NOREF;
+        };
+
+        void Select(lua_State* main)
+        {
+            // The state of the last call is still open (closing forgets it).
+            if (state_) {
+                for (const Entry& entry : names_)
+                    luaL_unref(state_, LUA_REGISTRYINDEX, entry.reference);
+            }
+            Clear();
+            state_ = main;
+        }
+
+        void Clear()
+        {
+            for (Entry& entry : names_)
+                entry = {};
+        }
+
+        lua_State* state_ = nullptr;
+        Entry names_[64];
+    } MethodNames;
 
     // Lua 5.1 has no way back from a coroutine to its main state, so the
     // main state is recorded: when the package opens, and whenever a binding
@@ -81,6 +141,7 @@ struct BoundHolders {
     // state closes, when the state is still usable, and never earlier.
     static int UnbindAllOnClose(lua_State* L)
     {
+        MethodNames.Forget(L);
         for (ToluaBase* holder = first; holder;) {
             ToluaBase* next = holder->nextBound_;
             if (holder->state_ == L)
@@ -119,6 +180,7 @@ ToluaBase::~ToluaBase()
     PushInstanceTable(state_);
     luaL_unref(state_, -1, reference_);
     lua_pop(state_, 1);
+    luaL_unref(state_, LUA_REGISTRYINDEX, directReference_);
     Unbind();
 }
 
@@ -127,6 +189,7 @@ void ToluaBase::Unbind()
     BoundHolders::Unlink(this);
     state_ = nullptr;
     reference_ = NoReference;
+    directReference_ = NoReference;
 }
 
 void ToluaBase::SetInstance(lua_State* L, int index)
@@ -135,13 +198,17 @@ void ToluaBase::SetInstance(lua_State* L, int index)
     lua_State* main = MainStateOf(L);
     BoundHolders::WatchClosing(main);
     PushInstanceTable(L);
-    if (state_)
+    if (state_) {
         luaL_unref(L, -1, reference_);
-    else
+        luaL_unref(L, LUA_REGISTRYINDEX, directReference_);
+    } else {
         BoundHolders::Link(this);
+    }
     lua_pushvalue(L, index);
     reference_ = luaL_ref(L, -2);
     lua_pop(L, 1);
+    lua_pushvalue(L, index);
+    directReference_ = luaL_ref(L, LUA_REGISTRYINDEX);
     state_ = main;
 }
 
@@ -149,10 +216,9 @@ bool ToluaBase::PushMethod(const char* name) const
 {
     if (!state_)
         return false;
-    PushInstanceTable(state_);
-    lua_rawgeti(state_, -1, reference_);
-    lua_remove(state_, -2);
-    lua_getfield(state_, -1, name);
+    lua_rawgeti(state_, LUA_REGISTRYINDEX, directReference_);
+    MethodNames.Push(state_, name);
+    lua_gettable(state_, -2);
     if (lua_isnil(state_, -1) || lua_iscfunction(state_, -1)) {
         lua_pop(state_, 2);
         return false;

@@ -37,6 +37,7 @@ public:
     // nothing pushed when unbound, or when the name gives nil or a native
     // function (the class's own bindings never count as an override). Any
     // other value is called, so a number there is the script's error.
+    // `name` is a string literal (its address identifies the name).
     bool PushMethod(const char* name) const;
 
     // Arguments after what PushMethod pushed.
@@ -75,6 +76,9 @@ private:
 
     lua_State* state_ = nullptr;
     int reference_ = NoReference;
+    // The same value under a registry key of its own, which the calls reach
+    // with one look-up instead of two.
+    int directReference_ = NoReference;
     // The list of bound holders.
     ToluaBase* previousBound_ = nullptr;
     ToluaBase* nextBound_ = nullptr;
