@@ -25,7 +25,7 @@ add_library(Vandril::wx ALIAS Vandril_wx)
 
 find_library(TOLUA_LIBRARY NAMES tolua++5.1 REQUIRED)
 find_path(TOLUA_INCLUDE_DIR tolua++.h REQUIRED)
-find_program(TOLUA_GENERATOR NAMES tolua++5.1)
+find_program(TOLUA_GENERATOR NAMES tolua++5.1 REQUIRED)
 add_library(Vandril_tolua INTERFACE)
 target_include_directories(Vandril_tolua SYSTEM INTERFACE ${TOLUA_INCLUDE_DIR})
 target_link_libraries(Vandril_tolua INTERFACE ${TOLUA_LIBRARY} PkgConfig::LUA)

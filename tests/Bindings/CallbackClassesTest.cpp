@@ -1,4 +1,4 @@
-#include "tests/Bindings/ScriptFixture.h"
+#include "tests/Bindings/CallbackFixture.h"
 
 #include "Bindings/Lua__Actor.h"
 #include "Bindings/Lua__ClassInfo.h"
@@ -32,11 +32,11 @@ namespace {
     static_assert(!HasActorBaseCalls<Lua__Control>);
     static_assert(!HasActorBaseCalls<Lua__Scene>);
 
-    class CallbackClassesTest : public ScriptTest {
+    class CallbackClassesTest : public CallbackTest {
     protected:
         void SetUp() override
         {
-            ScriptTest::SetUp();
+            CallbackTest::SetUp();
             // Stands for a bound method of the engine class: native, so never
             // taken for a script override.
             lua_register(L, "nativeUpdate", [](lua_State* state) {

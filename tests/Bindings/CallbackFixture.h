@@ -14,7 +14,7 @@ namespace BindingsTest {
 //   record(...)   appends its arguments, as one text, to the global `calls`;
 //   probe(name)   a table whose method `name` records the kinds of its
 //                 arguments (userdata by type name, the rest as text).
-class ScriptTest : public testing::Test {
+class CallbackTest : public testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;

@@ -1,4 +1,4 @@
-#include "tests/Bindings/ScriptFixture.h"
+#include "tests/Bindings/CallbackFixture.h"
 
 #include "Bindings/ToluaBase.h"
 #include "Common/Scene/Actor.h"
@@ -35,7 +35,7 @@ namespace {
 
 } // namespace
 
-void ScriptTest::SetUp()
+void CallbackTest::SetUp()
 {
     L = luaL_newstate();
     luaL_openlibs(L);
@@ -54,21 +54,21 @@ void ScriptTest::SetUp()
     Run(Helpers);
 }
 
-void ScriptTest::TearDown()
+void CallbackTest::TearDown()
 {
     CloseState();
     Zobrel::Actor::DeleteKilledActors();
     EXPECT_EQ(Zobrel::Actor::GetLiveActorCount(), 0) << "a test leaks actors";
 }
 
-void ScriptTest::CloseState()
+void CallbackTest::CloseState()
 {
     if (L)
         lua_close(L);
     L = nullptr;
 }
 
-void ScriptTest::Push(const std::string& chunk)
+void CallbackTest::Push(const std::string& chunk)
 {
     if (luaL_dostring(L, chunk.c_str()) != 0) {
         ADD_FAILURE() << lua_tostring(L, -1);
@@ -77,15 +77,15 @@ void ScriptTest::Push(const std::string& chunk)
     }
 }
 
-void ScriptTest::Run(const std::string& chunk)
+void CallbackTest::Run(const std::string& chunk)
 {
     Push(chunk);
     lua_settop(L, 0);
 }
 
-void ScriptTest::Pop() { lua_pop(L, 1); }
+void CallbackTest::Pop() { lua_pop(L, 1); }
 
-std::string ScriptTest::TakeCalls()
+std::string CallbackTest::TakeCalls()
 {
     lua_getglobal(L, "calls");
     std::string joined;
@@ -99,7 +99,7 @@ std::string ScriptTest::TakeCalls()
     return joined;
 }
 
-std::string ScriptTest::ErrorOf(const std::function<void()>& action)
+std::string CallbackTest::ErrorOf(const std::function<void()>& action)
 {
     lua_pushcfunction(L, [](lua_State* state) {
         (*static_cast<const std::function<void()>*>(lua_touserdata(state, 1)))();

@@ -1,0 +1,102 @@
+#include "Bindings/ToluaHelpers.h"
+
+#include "Common/Objects/LiveObjects.h"
+
+#include <cmath>
+
+namespace Zobrel {
+
+namespace {
+
+    // Unwinds (Lua errors are C++ exceptions here). The "const " of the
+    // twin is left out: scripts know the class by its own name.
+    void RaiseWrongKind(lua_State* L, int index, const char* typeName)
+    {
+        luaL_error(L, "bad argument #%d (%s expected, got %s)", index, typeName + 6, luaL_typename(L, index));
+    }
+
+    bool IsOfType(lua_State* L, int index, const char* typeName)
+    {
+        tolua_Error error;
+        return tolua_isusertype(L, index, typeName, 0, &error) != 0;
+    }
+
+    const ScriptObjectReference* AsReference(lua_State* L, int index)
+    {
+        if (lua_type(L, index) != LUA_TUSERDATA || lua_objlen(L, index) < sizeof(ScriptObjectReference))
+            return nullptr;
+        return static_cast<const ScriptObjectReference*>(lua_touserdata(L, index));
+    }
+
+} // namespace
+
+std::int64_t ToluaToInteger(lua_State* L, int index, lua_Number fallback)
+{
+    constexpr double Modulus = 4294967296.0;
+    const double number = tolua_tonumber(L, index, fallback);
+    if (!std::isfinite(number))
+        return 0;
+    double low = std::fmod(std::trunc(number), Modulus);
+    if (low < 0)
+        low += Modulus;
+    return static_cast<std::int64_t>(low);
+}
+
+void* ToluaToSelf(lua_State* L, const char* typeName)
+{
+    if (lua_type(L, 1) != LUA_TUSERDATA || !IsOfType(L, 1, typeName))
+        luaL_error(L, "invalid 'self' (%s expected, got %s)", typeName + 6, luaL_typename(L, 1));
+    return tolua_tousertype(L, 1, nullptr);
+}
+
+Object* ToluaToSelfObject(lua_State* L, const char* typeName)
+{
+    ToluaToSelf(L, typeName);
+    return LuaToObject(L, 1, nullptr);
+}
+
+void* ToluaToValue(lua_State* L, int index, const char* typeName)
+{
+    if (lua_type(L, index) != LUA_TUSERDATA || !IsOfType(L, index, typeName))
+        RaiseWrongKind(L, index, typeName);
+    return tolua_tousertype(L, index, nullptr);
+}
+
+void* ToluaToPointer(lua_State* L, int index, const char* typeName)
+{
+    if (lua_type(L, index) == LUA_TUSERDATA && !IsOfType(L, index, typeName))
+        RaiseWrongKind(L, index, typeName);
+    return tolua_tousertype(L, index, nullptr);
+}
+
+Object* ToluaToObject(lua_State* L, int index, const char* typeName)
+{
+    if (lua_type(L, index) == LUA_TUSERDATA && !IsOfType(L, index, typeName))
+        RaiseWrongKind(L, index, typeName);
+    return LuaToObject(L, index, nullptr);
+}
+
+bool IsScriptReferenceAlive(lua_State* L, int index)
+{
+    if (const ScriptObjectReference* reference = AsReference(L, index))
+        return reference->object && LiveObjects::FindId(reference->object) == reference->objectId;
+    const void* address = tolua_tousertype(L, index, nullptr);
+    return address && LiveObjects::FindId(address) != 0;
+}
+
+void ReleaseLuaOwnership(lua_State* L, int index)
+{
+    if (lua_type(L, index) != LUA_TUSERDATA)
+        return;
+    void* address = *static_cast<void**>(lua_touserdata(L, index));
+    lua_pushliteral(L, "tolua_gc");
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1)) {
+        lua_pushlightuserdata(L, address);
+        lua_pushnil(L);
+        lua_rawset(L, -3);
+    }
+    lua_pop(L, 1);
+}
+
+} // namespace Zobrel

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "Common/App/ScriptObjects.h"
+#include "Common/Objects/Object.h"
+
+#include <lua.hpp>
+#include <tolua++.h>
+
+#include <cstdint>
+#include <type_traits>
+#include <utility>
+
+// What every generated wrapper calls in place of the stock conversions (see
+// Bindings/ToluaHooks.lua). `typeName` is always a read-only twin name
+// ("const Zobrel::Vector2"), which accepts the class, its twin and every
+// class derived from it.
+
+namespace Zobrel {
+
+// An integer or unsigned parameter: the number truncated toward zero and
+// reduced to its low 32 bits (-1 gives 4294967295 when cast to unsigned,
+// 2^32 + 5 gives 5); not-a-number and the infinities give 0. The result is
+// in 0..2^32-1 so the wrapper's cast to the parameter's type is defined.
+std::int64_t ToluaToInteger(lua_State* L, int index, lua_Number fallback);
+
+// Self of a method or field: an object of the class, else a script error.
+void* ToluaToSelf(lua_State* L, const char* typeName);
+// Self that is an engine object: also the destroyed-object check.
+Object* ToluaToSelfObject(lua_State* L, const char* typeName);
+
+// A value argument used through its pointer: present, not nil and of the
+// value's class, else a script error.
+void* ToluaToValue(lua_State* L, int index, const char* typeName);
+
+// A class-pointer argument: null for nil and for values that are not
+// objects; an object of another class is a script error.
+void* ToluaToPointer(lua_State* L, int index, const char* typeName);
+// The same for engine objects, with the destroyed-object check.
+Object* ToluaToObject(lua_State* L, int index, const char* typeName);
+
+// How a script constructor ("new", "new_local", ".call") and a copy made
+// for a script make an object. A class whose script constructors take
+// other arguments than its C++ ones specialises this.
+template <class T>
+struct ScriptConstruction {
+    template <class... Arguments>
+    static T* New(Arguments&&... arguments)
+    {
+        return new T(std::forward<Arguments>(arguments)...);
+    }
+};
+
+// Pushes a Lua-owned copy of a value.
+template <class T>
+void ToluaPushCopy(lua_State* L, const T& value, const char* typeName)
+{
+    tolua_pushusertype(L, new std::remove_cv_t<T>(value), typeName);
+    tolua_register_gc(L, lua_gettop(L));
+}
+
+// Whether the script value at `index` still names a living engine object:
+// alive under the id the reference was made with.
+bool IsScriptReferenceAlive(lua_State* L, int index);
+// Takes the object of the script value at `index` out of Lua's ownership,
+// so its collector will not destroy it.
+void ReleaseLuaOwnership(lua_State* L, int index);
+
+// `delete` and the collectors (the object's script value at index 1). An
+// engine object that is no longer alive under the id the script holds was
+// destroyed elsewhere and is left alone; otherwise Lua gives up ownership
+// first, so the object is destroyed exactly once.
+template <class T>
+void ToluaDelete(lua_State* L, T* object)
+{
+    if (!object)
+        return;
+    if constexpr (std::is_base_of_v<Object, T>) {
+        if (!IsScriptReferenceAlive(L, 1))
+            return;
+    }
+    ReleaseLuaOwnership(L, 1);
+    delete object;
+}
+
+} // namespace Zobrel

@@ -1,0 +1,210 @@
+-- Loaded by tolua++ (-L) before it reads a package. Stock tolua++ generates
+-- what a plain C++ binding needs; the engine's scripts rely on a few rules
+-- of their own, which these hooks put into every generated wrapper:
+--
+-- * engine objects cross as script references that carry the object's id
+--   (LuaPushObject / LuaToObject), so a destroyed object is caught on use;
+-- * value-typed fields read as Lua-owned copies: stock code pushes a
+--   reference into the owner, so `local p = g.position; p.x = 10` would
+--   move the graphic;
+-- * integer and unsigned parameters go through one conversion: the stock
+--   `(unsigned int)` cast of a negative double is undefined behaviour;
+-- * a missing or wrong-class self, value or object argument is a script
+--   error, not a null or mistyped pointer handed to the engine;
+-- * `delete` and the collectors leave alone an object that is no longer
+--   alive under the id the script holds (destroyed by its parent, the kill
+--   list or an earlier `delete`), and `delete` gives up Lua's ownership
+--   first, so the collector never destroys it a second time;
+-- * the type registrations are made once for the whole package
+--   (RegisterBoundTypes), never by the block openers.
+--
+-- Fields whose setter runs an engine operation are declared in packages as
+--   tolua_property__accessor T name;  -- self->GetName() / self->SetName(v)
+--   tolua_property__setter T name;    -- reads self->name / self->SetName(v)
+--   tolua_property__outside T name;   -- GetName(self) / SetName(self, v),
+--                                     -- functions of the binding's own
+--
+-- Objects are made by ScriptConstruction<T>::New (Bindings/ToluaHelpers.h),
+-- where a class whose script constructors differ from its C++ ones says how.
+
+_base_push_functions["Zobrel::Object"] = "LuaPushObject"
+_base_to_functions["Zobrel::Object"] = "LuaToObject"
+
+local FieldRead = "\1field"
+local OutsideMark = "OutsideField__"
+
+local function Capitalised(name)
+    return string.upper(string.sub(name, 1, 1)) .. string.sub(name, 2)
+end
+
+function get_property_methods_hook(kind, name)
+    if kind == "accessor" then
+        return "Get" .. Capitalised(name), "Set" .. Capitalised(name)
+    elseif kind == "setter" then
+        return FieldRead, "Set" .. Capitalised(name)
+    elseif kind == "outside" then
+        return OutsideMark .. "Get" .. Capitalised(name), OutsideMark .. "Set" .. Capitalised(name)
+    end
+end
+
+local stockGetValue = classVariable.getvalue
+function classVariable:getvalue(class, static, prop_get)
+    if prop_get == FieldRead then
+        prop_get = nil
+    end
+    return stockGetValue(self, class, static, prop_get)
+end
+
+local integerCasts = {
+    ["int"] = true, ["unsigned int"] = true, ["unsigned"] = true, ["short"] = true,
+    ["unsigned short"] = true, ["long"] = true, ["unsigned long"] = true, ["char"] = true,
+    ["unsigned char"] = true, ["signed char"] = true, ["size_t"] = true,
+    ["std::size_t"] = true, ["std::string::size_type"] = true,
+}
+
+local function IsIntegerCast(ctype)
+    ctype = string.gsub(ctype, "^const%s+", "")
+    return integerCasts[ctype]
+end
+
+-- The registered name that accepts the type, its read-only twin and every
+-- class derived from it.
+local function TypeName(ctype)
+    ctype = string.gsub(ctype, "^%s+", "")
+    ctype = string.gsub(ctype, "%s+$", "")
+    if string.find(ctype, "^const ") then
+        return ctype
+    end
+    return "const " .. ctype
+end
+
+local inCollector = false
+
+-- Classes whose script values are only ever made by other blocks (returned
+-- by value there) still need their collector: a package names them in a
+-- Lua block, $[ CollectedClasses["Zobrel::RenderContext"] = true $].
+CollectedClasses = {}
+local stockRequireCollection = classClass.requirecollection
+function classClass:requirecollection(t)
+    local required = stockRequireCollection(self, t)
+    if CollectedClasses[self.type] then
+        t[self.type] = "tolua_collect_" .. clean_template(self.type)
+        required = true
+    end
+    return required
+end
+
+-- A class-type parameter passed by reference is used through its pointer,
+-- so it must be there: mark it for the value check below.
+local stockBuildDeclaration = classDeclaration.builddeclaration
+function classDeclaration:builddeclaration(narg, cplusplus)
+    local line = stockBuildDeclaration(self, narg, cplusplus)
+    if self.ptr == "&" and not isbasic(self.type) then
+        line = string.gsub(line, "%(%(([%w_: ]-)%*%)%s*tolua_tousertype%(tolua_S,(%d+),0%)%)", function(ctype, index)
+            return "((" .. ctype .. "*) Zobrel::ToluaToValue(tolua_S," .. index .. ",\"" .. TypeName(ctype) .. "\"))"
+        end)
+    end
+    return line
+end
+
+-- One wrapper line, rewritten to the engine's rules.
+local function Rewrite(line)
+    -- Integer conversions: "((int)  tolua_tonumber(" and the enumeration
+    -- form "((Zobrel::Kind) (int)  tolua_tonumber(".
+    line = string.gsub(line, "%(%(([%w_: ]-)%)%s*tolua_tonumber%(", function(ctype)
+        if IsIntegerCast(ctype) then
+            return "((" .. ctype .. ") Zobrel::ToluaToInteger("
+        end
+    end)
+    line = string.gsub(line, "%(int%)%s*tolua_tonumber%(", "(int) Zobrel::ToluaToInteger(")
+
+    -- Engine objects pushed and read through the reference helpers.
+    line = string.gsub(line, "LuaPushObject%(tolua_S,%(void%s?%*%)", "LuaPushObject(tolua_S,(Zobrel::Object*)")
+    if string.find(line, "static int tolua_collect_", 1, true) then
+        inCollector = true
+    end
+    if string.find(line, "self = ", 1, true) and not inCollector then
+        line = string.gsub(line, "%(([%w_: ]-)%*%)%s*LuaToObject%(tolua_S,1,0%)", function(ctype)
+            return "(" .. ctype .. "*) Zobrel::ToluaToSelfObject(tolua_S,\"" .. TypeName(ctype) .. "\")"
+        end)
+        line = string.gsub(line, "%(([%w_: ]-)%*%)%s*tolua_tousertype%(tolua_S,1,0%)", function(ctype)
+            return "(" .. ctype .. "*) Zobrel::ToluaToSelf(tolua_S,\"" .. TypeName(ctype) .. "\")"
+        end)
+    end
+    -- Values (dereferenced): present and of the value's family.
+    line = string.gsub(line, "%*%(%(([%w_: ]-)%*%)%s*tolua_tousertype%(tolua_S,(%d+),0%)%)", function(ctype, index)
+        return "*((" .. ctype .. "*) Zobrel::ToluaToValue(tolua_S," .. index .. ",\"" .. TypeName(ctype) .. "\"))"
+    end)
+    -- Other objects: nil or of the declared class.
+    line = string.gsub(line, "%(%(([%w_: ]-)%*%)%s*LuaToObject%(tolua_S,(%d+),0%)%)", function(ctype, index)
+        return "((" .. ctype .. "*) Zobrel::ToluaToObject(tolua_S," .. index .. ",\"" .. TypeName(ctype) .. "\"))"
+    end)
+    line = string.gsub(line, "%(%(([%w_: ]-)%*%)%s*tolua_tousertype%(tolua_S,(%d+),0%)%)", function(ctype, index)
+        return "((" .. ctype .. "*) Zobrel::ToluaToPointer(tolua_S," .. index .. ",\"" .. TypeName(ctype) .. "\"))"
+    end)
+
+    -- A value-typed field read as a Lua-owned copy.
+    line = string.gsub(line, "tolua_pushusertype%(tolua_S,%(void%*%)&(self%->[^,]+),(\"[^\"]+\")%);",
+        "Zobrel::ToluaPushCopy(tolua_S,%1,%2);")
+    line = string.gsub(line, "tolua_pushusertype%(tolua_S,%(void%*%)&([%w_:]+::[%w_]+),(\"[^\"]+\")%);",
+        "Zobrel::ToluaPushCopy(tolua_S,%1,%2);")
+
+    -- Outside accessors take self as their first argument.
+    line = string.gsub(line, "self%->" .. OutsideMark .. "([%w_]+)%(%)", "%1(self)")
+    line = string.gsub(line, "self%->" .. OutsideMark .. "([%w_]+)%(", "%1(self,")
+
+    -- Construction.
+    line = string.gsub(line, "Mtolua_new%(%(([%w_:]+)%)%(", "Zobrel::ScriptConstruction<%1>::New(")
+    line = string.gsub(line, "Zobrel::ScriptConstruction<([%w_:]+)>::New%((.-)%)%);", "Zobrel::ScriptConstruction<%1>::New(%2);")
+
+    -- Destruction by `delete` and by the collectors.
+    line = string.gsub(line, "Mtolua_delete%(self%);", "Zobrel::ToluaDelete(tolua_S,self);")
+    if inCollector and string.find(line, "return 0;", 1, true) then
+        inCollector = false
+    end
+
+    -- Types are registered once by the package, not per block.
+    line = string.gsub(line, "tolua_open%(tolua_S%);", "")
+    line = string.gsub(line, "tolua_reg_types%(tolua_S%);", "")
+    return line
+end
+
+-- tolua++ writes a line in pieces over several calls; collect them the way
+-- its own output joins them (a space between a piece ending in a name and
+-- one starting with a name) and rewrite each whole line.
+local pending = ""
+local continuation = nil
+
+function output(...)
+    local count = select("#", ...)
+    local pieces = { ... }
+    for i = 1, count do
+        local piece = pieces[i]
+        if continuation and not string.find(continuation, '[%(,"]') and string.find(piece, "^[%a_~]") then
+            pending = pending .. " "
+        end
+        pending = pending .. piece
+        if piece ~= "" then
+            continuation = string.sub(piece, -1, -1)
+        end
+    end
+    if count > 0 and string.find(pieces[count], "[%/%)%;%{%}]$") then
+        continuation = nil
+        write(Rewrite(pending) .. "\n")
+        pending = ""
+    end
+end
+
+local stockPostOutput = post_output_hook
+function post_output_hook(package)
+    write(Rewrite(pending))
+    pending = ""
+    stockPostOutput(package)
+end
+
+-- Every block's wrappers see the helpers.
+local stockPreamble = classPackage.preamble
+function classPackage:preamble()
+    output('#include "Bindings/ToluaHelpers.h"\n')
+    stockPreamble(self)
+end

@@ -1,0 +1,149 @@
+#include "tests/Bindings/BindingFixture.h"
+
+#include "Common/App/ScriptObjects.h"
+#include "Common/Objects/LiveObjects.h"
+#include "Common/Objects/Object.h"
+
+#include <gmock/gmock.h>
+
+#include <set>
+
+namespace BindingsTest {
+namespace {
+
+using namespace Zobrel;
+
+class ConventionsTest : public BindingTest {};
+
+TEST_F(ConventionsTest, ArgumentsReadAsTheirDeclaredKinds)
+{
+    ExpectValues({
+        { "Z.Color(1, 2, 3).a", "255" }, // absent: the default
+        { "Z.Color(1, 2, 3, nil).a", "0" }, // present nil: 0 despite the default
+        { "Z.Color('7', 'abc', {}).r", "7" }, // numeric text
+        { "Z.Color('7', 'abc', {}).g", "0" },
+        { "Z.Color('7', 'abc', {}).b", "0" },
+        { "Z.IntVector2(-2.7, 2.7).x", "-2" }, // truncated toward zero
+        { "Z.IntVector2(-2.7, 2.7).y", "2" },
+        { "Z.IntVector2(2^32 + 5, -2^31).x", "5" }, // low 32 bits
+        { "Z.IntVector2(2^32 + 5, -2^31).y", "-2147483648" },
+        { "Z.IntVector2(2^40, -1).x", "0" },
+        { "Z.IntVector2(0/0, 1/0).x", "0" },
+        { "Z.IntVector2(0/0, 1/0).y", "0" },
+        { "Z.Vector2(2^40, nil).x", "1099511627776" },
+    });
+    // -1 read as unsigned is 4294967295.
+    EXPECT_EQ(ErrorOf("return Z.StringVector()[-1]"), "StringVector index 4294967295 out of range (size 0)");
+}
+
+TEST_F(ConventionsTest, StringsAreCutAtTheirFirstZeroByte)
+{
+    Check("v = Z.StringVector(); pushed = v:push_back('ab\\0cd')");
+    EXPECT_EQ(Eval("v[0]"), "ab");
+    EXPECT_EQ(Eval("pushed"), "ab");
+    EXPECT_EQ(Eval("v:size()"), "1");
+}
+
+TEST_F(ConventionsTest, ValueFieldsAreReadAsCopies)
+{
+    Check("box = Z.Aabb2(0, 0, 1, 1); corner = box.mins; corner.x = 5");
+    EXPECT_EQ(Eval("box.mins.x"), "0");
+    EXPECT_EQ(Eval("rawequal(box.mins, box.mins)"), "false");
+    Check("box.mins = corner");
+    EXPECT_EQ(Eval("box.mins.x"), "5");
+    Check("corner.x = 7");
+    EXPECT_EQ(Eval("box.mins.x"), "5");
+}
+
+TEST_F(ConventionsTest, AnObjectPushedTwiceIsTheSameScriptValue)
+{
+    Object object;
+    LuaPushObject(L, &object, "Zobrel::Object");
+    lua_setglobal(L, "first");
+    Check("first.note = 'kept'");
+    LuaPushObject(L, &object, "Zobrel::Object");
+    lua_setglobal(L, "second");
+    EXPECT_EQ(Eval("rawequal(first, second)"), "true");
+    EXPECT_EQ(Eval("second.note"), "kept");
+    Check("first, second = nil, nil");
+}
+
+TEST_F(ConventionsTest, AUsedDestroyedObjectIsAScriptErrorCaughtByPcall)
+{
+    Check("o = Z.Object:new(); o:delete()"
+          "; ok, message = pcall(function() return o.className end)");
+    EXPECT_EQ(Eval("ok"), "false");
+    EXPECT_THAT(Eval("message"),
+        testing::MatchesRegex(".*Attempt to access destroyed Zobrel::Object \\(object id: 0, reference id: [0-9]+\\)"));
+}
+
+TEST_F(ConventionsTest, LuaOwnedObjectsAreDestroyedExactlyOnce)
+{
+    const int before = LiveObjects::Count();
+    Check("local a = Z.Object(); local b = Z.Object:new_local(); b:delete()");
+    CollectGarbage();
+    EXPECT_EQ(LiveObjects::Count(), before);
+
+    // Destroyed by the engine while Lua still owns it: the collector leaves
+    // the freed object alone.
+    Check("owned = Z.Object()");
+    lua_getglobal(L, "owned");
+    delete LuaToObject(L, -1, nullptr);
+    lua_pop(L, 1);
+    Check("owned = nil");
+    CollectGarbage();
+    EXPECT_EQ(LiveObjects::Count(), before);
+
+    // Made engine-owned by "new", deleted by the script, never collected.
+    Check("local c = Z.Object:new(); c:delete()");
+    CollectGarbage();
+    EXPECT_EQ(LiveObjects::Count(), before);
+}
+
+TEST_F(ConventionsTest, WrongSelvesValuesAndObjectsAreScriptErrors)
+{
+    const ScriptCase errors[] = {
+        { "Z.Vector2.Normalize(Z.Color())", "invalid 'self' (Zobrel::Vector2 expected, got userdata)" },
+        { "Z.Vector2.Normalize(nil)", "invalid 'self' (Zobrel::Vector2 expected, got nil)" },
+        { "Z.Object.IsKindOf(Z.Vector2(), 'x')", "invalid 'self' (Zobrel::Object expected, got userdata)" },
+        { "return Z.Vector2() + nil", "bad argument #2 (Zobrel::Vector2 expected, got nil)" },
+        { "return Z.Vector2() + Z.Color()", "bad argument #2 (Zobrel::Vector2 expected, got userdata)" },
+        { "Z.Aabb2().mins = 3", "bad argument #2 (Zobrel::Vector2 expected, got number)" },
+        { "Z.Object():OverrideClassInfo(Z.Vector2())", "bad argument #2 (Zobrel::ClassInfo expected, got userdata)" },
+    };
+    for (const ScriptCase& error : errors)
+        EXPECT_EQ(ErrorOf(error.expression), error.expected) << error.expression;
+    // Values that are not objects still read as null.
+    Check("Z.Object():OverrideClassInfo(nil)");
+}
+
+TEST_F(ConventionsTest, AnExtraArgumentRunsTheEarlierSignature)
+{
+    // The IntVector2 form needs nothing after its vector; with a trailing
+    // nil the (x, y) form reads the vector as 0.
+    EXPECT_EQ(Eval("Z.Vector2(Z.IntVector2(3, 4)).x"), "3");
+    EXPECT_EQ(Eval("Z.Vector2(Z.IntVector2(3, 4), nil).x"), "0");
+}
+
+TEST_F(ConventionsTest, EveryTypeIsRegisteredWithItsReadOnlyTwin)
+{
+    std::set<std::string> names;
+    lua_pushnil(L);
+    while (lua_next(L, LUA_REGISTRYINDEX)) {
+        // tolua maps each metatable to its name; "tolua_commonclass" is its own.
+        if (lua_istable(L, -2) && lua_type(L, -1) == LUA_TSTRING && lua_tostring(L, -1) != std::string("tolua_commonclass"))
+            names.insert(lua_tostring(L, -1));
+        lua_pop(L, 1);
+    }
+    EXPECT_EQ(names.size(), 2u * 138u);
+    for (const std::string& name : names) {
+        if (name.rfind("const ", 0) != 0) {
+            EXPECT_TRUE(names.count("const " + name)) << name;
+        }
+    }
+    for (const char* name : { "Zobrel::Vector2", "Zobrel::Lua__Actor", "b2World", "wchar_t", "std::string::size_type" })
+        EXPECT_TRUE(names.count(name)) << name;
+}
+
+} // namespace
+} // namespace BindingsTest
