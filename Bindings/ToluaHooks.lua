@@ -27,8 +27,49 @@
 -- Objects are made by ScriptConstruction<T>::New (Bindings/ToluaHelpers.h),
 -- where a class whose script constructors differ from its C++ ones says how.
 
-_base_push_functions["Zobrel::Object"] = "LuaPushObject"
-_base_to_functions["Zobrel::Object"] = "LuaToObject"
+-- Engine objects: classes with Object among their script bases. A block
+-- sees only its own classes, so the bases that other blocks declare are
+-- named here.
+local engineObjectBases = {
+    ["Zobrel::Object"] = true, ["Zobrel::AnimableObject"] = true, ["Zobrel::Actor"] = true,
+    ["Zobrel::Graphic"] = true, ["Zobrel::Control"] = true, ["Zobrel::SkinnedControl"] = true,
+    ["Zobrel::Scene"] = true, ["Zobrel::PointObject"] = true, ["Zobrel::Image"] = true,
+}
+
+local function IsEngineObjectClass(t)
+    t = string.gsub(t, "^const%s+", "")
+    while t and t ~= "" do
+        if engineObjectBases[t] then
+            return true
+        end
+        local class = _global_classes[t]
+        if not class then
+            return false
+        end
+        t = class.btype
+    end
+    return false
+end
+
+-- Animators are engine objects without a script base: plain values to
+-- scripts, but their references carry the id all the same.
+_push_functions["Zobrel::Animator"] = "LuaPushObject"
+_to_functions["Zobrel::Animator"] = "LuaToObject"
+-- Values living inside an engine object (Bindings/MemberValues.h).
+for _, memberValue in ipairs({ "Zobrel::AnimatorCollection", "Zobrel::ActorCollection", "Zobrel::MarkerCollection" }) do
+    _push_functions[memberValue] = "LuaPushMemberValue"
+    _to_functions[memberValue] = "LuaToMemberValue"
+end
+
+function get_push_function(t)
+    local plain = string.gsub(t, "^const%s+", "")
+    return _push_functions[plain] or (IsEngineObjectClass(plain) and "LuaPushObject") or "tolua_pushusertype"
+end
+
+function get_to_function(t)
+    local plain = string.gsub(t, "^const%s+", "")
+    return _to_functions[plain] or (IsEngineObjectClass(plain) and "LuaToObject") or "tolua_tousertype"
+end
 
 local FieldRead = "\1field"
 local OutsideMark = "OutsideField__"
@@ -174,12 +215,18 @@ local function Rewrite(line)
 
     -- Engine objects pushed and read through the reference helpers.
     line = string.gsub(line, "LuaPushObject%(tolua_S,%(void%s?%*%)", "LuaPushObject(tolua_S,(Zobrel::Object*)")
+    line = string.gsub(line, "LuaPushMemberValue%(tolua_S,%(void%s?%*%)(.-),\"([^\"]+)\"%)", function(value, type)
+        return "Zobrel::LuaPushMemberValue(tolua_S,(" .. type .. "*)" .. value .. ",\"" .. type .. "\")"
+    end)
     if string.find(line, "static int tolua_collect_", 1, true) then
         inCollector = true
     end
     if string.find(line, "self = ", 1, true) and not inCollector then
         line = string.gsub(line, "%(([%w_: ]-)%*%)%s*LuaToObject%(tolua_S,1,0%)", function(ctype)
             return "(" .. ctype .. "*) Zobrel::ToluaToSelfObject(tolua_S,\"" .. TypeName(ctype) .. "\")"
+        end)
+        line = string.gsub(line, "%(([%w_: ]-)%*%)%s*LuaToMemberValue%(tolua_S,1,0%)", function(ctype)
+            return "(" .. ctype .. "*) Zobrel::ToluaToSelfMember(tolua_S,\"" .. TypeName(ctype) .. "\")"
         end)
         line = string.gsub(line, "%(([%w_: ]-)%*%)%s*tolua_tousertype%(tolua_S,1,0%)", function(ctype)
             return "(" .. ctype .. "*) Zobrel::ToluaToSelf(tolua_S,\"" .. TypeName(ctype) .. "\")"
@@ -192,6 +239,9 @@ local function Rewrite(line)
     -- Other objects: nil or of the declared class.
     line = string.gsub(line, "%(%(([%w_: ]-)%*%)%s*LuaToObject%(tolua_S,(%d+),0%)%)", function(ctype, index)
         return "((" .. ctype .. "*) Zobrel::ToluaToObject(tolua_S," .. index .. ",\"" .. TypeName(ctype) .. "\"))"
+    end)
+    line = string.gsub(line, "%(%(([%w_: ]-)%*%)%s*LuaToMemberValue%(tolua_S,(%d+),0%)%)", function(ctype, index)
+        return "((" .. ctype .. "*) Zobrel::ToluaToMember(tolua_S," .. index .. ",\"" .. TypeName(ctype) .. "\"))"
     end)
     line = string.gsub(line, "%(%(([%w_: ]-)%*%)%s*tolua_tousertype%(tolua_S,(%d+),0%)%)", function(ctype, index)
         return "((" .. ctype .. "*) Zobrel::ToluaToPointer(tolua_S," .. index .. ",\"" .. TypeName(ctype) .. "\"))"

@@ -20,11 +20,14 @@ void ClassRegistry::RegisterClass(ClassInfo* info)
 
 void ClassRegistry::UnregisterClass(ClassInfo* info)
 {
-    // A description that a newer one of its name took over (a script defined
-    // the class again) is no longer in the registry: the newer one stays.
     const auto entry = classes_.find(info->GetClassName());
-    if (entry != classes_.end() && entry->second == info)
-        classes_.erase(entry);
+    if (entry == classes_.end())
+        return;
+    // A script may have made a second description of the name, which took
+    // the entry over: the entry is that one's, not this one's.
+    if (entry->second != info)
+        return;
+    classes_.erase(entry);
 }
 
 ClassInfo* ClassRegistry::FindClass(std::string_view name) const

@@ -208,6 +208,7 @@ TEST_F(ClassInfoTest, ADescriptionOfTheSameNameTakesOverUntilItGoes)
     {
         ClassInfo scripted("Test::Widget", Widget::GetClassInfo(), nullptr, nullptr, false);
         EXPECT_EQ(registry.FindClass("Test::Widget"), &scripted);
+        // The description that was taken over leaves the entry alone.
         registry.UnregisterClass(Widget::GetClassInfo());
         EXPECT_EQ(registry.FindClass("Test::Widget"), &scripted);
     }

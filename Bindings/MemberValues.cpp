@@ -1,0 +1,99 @@
+#include "Bindings/MemberValues.h"
+
+#include "Bindings/ToluaHelpers.h"
+#include "Common/App/ScriptObjects.h"
+#include "Common/Objects/LiveObjects.h"
+
+#include <lua.hpp>
+#include <tolua++.h>
+
+namespace Zobrel {
+
+namespace {
+
+    const MemberValueReference* AsMemberValue(lua_State* L, int index)
+    {
+        if (lua_type(L, index) != LUA_TUSERDATA || lua_objlen(L, index) != sizeof(MemberValueReference))
+            return nullptr;
+        return static_cast<const MemberValueReference*>(lua_touserdata(L, index));
+    }
+
+    // Stack: metatable. Pushes the binding library's cache of values for it,
+    // the one tolua_pushusertype uses, so that both find the same value.
+    void PushValueCache(lua_State* L)
+    {
+        lua_pushliteral(L, "tolua_ubox");
+        lua_rawget(L, -2);
+        if (lua_istable(L, -1))
+            return;
+        lua_pop(L, 1);
+        lua_pushliteral(L, "tolua_ubox");
+        lua_rawget(L, LUA_REGISTRYINDEX);
+    }
+
+} // namespace
+
+void LuaPushMemberValue(lua_State* L, void* value, Object* owner, const char* typeName)
+{
+    if (!value) {
+        lua_pushnil(L);
+        return;
+    }
+    const int ownerId = owner ? LiveObjects::FindId(owner) : 0;
+    luaL_getmetatable(L, typeName);
+    if (!lua_istable(L, -1))
+        luaL_error(L, "no script class %s", typeName);
+    PushValueCache(L); // metatable cache
+    lua_pushlightuserdata(L, value);
+    lua_rawget(L, -2); // metatable cache cached
+    const MemberValueReference* cached = AsMemberValue(L, -1);
+    if (cached && cached->owner == owner && cached->ownerId == ownerId) {
+        lua_replace(L, -3);
+        lua_pop(L, 1);
+        return;
+    }
+    lua_pop(L, 1);
+    auto* reference = static_cast<MemberValueReference*>(lua_newuserdata(L, sizeof(MemberValueReference)));
+    *reference = { value, owner, ownerId };
+    lua_pushvalue(L, -3);
+    lua_setmetatable(L, -2);
+    lua_pushvalue(L, TOLUA_NOPEER);
+    lua_setfenv(L, -2);
+    if (lua_istable(L, -2)) {
+        lua_pushlightuserdata(L, value);
+        lua_pushvalue(L, -2);
+        lua_rawset(L, -4);
+    }
+    lua_replace(L, -3);
+    lua_pop(L, 1);
+}
+
+void* LuaToMemberValue(lua_State* L, int index, void* fallback)
+{
+    if (lua_isnoneornil(L, index))
+        return fallback;
+    const MemberValueReference* reference = AsMemberValue(L, index);
+    if (!reference)
+        return tolua_tousertype(L, index, fallback);
+    if (IsDestroyedObjectCheckOn() && reference->owner) {
+        const int id = LiveObjects::FindId(reference->owner);
+        if (id != reference->ownerId)
+            luaL_error(L, "Attempt to access destroyed Zobrel::Object (object id: %d, reference id: %d)", id,
+                reference->ownerId);
+    }
+    return reference->value;
+}
+
+void* ToluaToSelfMember(lua_State* L, const char* typeName)
+{
+    ToluaToSelf(L, typeName);
+    return LuaToMemberValue(L, 1, nullptr);
+}
+
+void* ToluaToMember(lua_State* L, int index, const char* typeName)
+{
+    ToluaToPointer(L, index, typeName);
+    return LuaToMemberValue(L, index, nullptr);
+}
+
+} // namespace Zobrel

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "Common/Objects/Object.h"
+
+#include <cstdint>
+
+struct lua_State;
+
+namespace Zobrel {
+
+// Values that live inside an engine object (an actor's child and marker
+// collections, an object's animator collection) reach scripts as plain
+// pointers. Their script value also remembers the engine object they live
+// in and its id, so that using one after that object died is the
+// destroyed-object error, not a read of freed memory. A class of such values
+// says who holds a value with an overload of OwnerOf:
+//     Object* OwnerOf(const AnimatorCollection* collection);
+struct MemberValueReference {
+    void* value; // first, where the binding library reads any value
+    Object* owner;
+    std::int32_t ownerId;
+};
+
+// Pushes the one script value of `value` (nil for null), made anew when the
+// cached one remembers an owner that has since died.
+void LuaPushMemberValue(lua_State* L, void* value, Object* owner, const char* typeName);
+
+template <class T>
+void LuaPushMemberValue(lua_State* L, T* value, const char* typeName)
+{
+    LuaPushMemberValue(L, value, value ? OwnerOf(value) : nullptr, typeName);
+}
+
+// The value at `index` (`fallback` for none or nil). While the
+// destroyed-object check is on, a value whose owner is gone is a script
+// error.
+void* LuaToMemberValue(lua_State* L, int index, void* fallback);
+
+// The same with the class checks of self and of an argument.
+void* ToluaToSelfMember(lua_State* L, const char* typeName);
+void* ToluaToMember(lua_State* L, int index, const char* typeName);
+
+} // namespace Zobrel

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "Bindings/CollectionScripting.h"
+#include "Bindings/MemberValues.h"
+#include "Bindings/ToluaHelpers.h"
+#include "Common/Animation/AnimableObject.h"
+#include "Common/Animation/Animator.h"
+#include "Common/Animation/AnimatorCollection.h"
+#include "Common/Objects/ClassInfo.h"
+#include "Common/Objects/ClassRegistry.h"
+#include "Common/Objects/ObjectCollection.h"
+#include "Common/Objects/PropertyInfo.h"
+#include "Common/Objects/TypedPropertyInfo.h"
+
+#include <string>
+
+// The object model and animation classes as scripts see them, where the
+// engine's shape differs.
+
+namespace Zobrel {
+
+// The typed property descriptors by the names scripts know.
+using IntPropertyInfo = TypedPropertyInfo<int>;
+using BoolPropertyInfo = TypedPropertyInfo<bool>;
+using FloatPropertyInfo = TypedPropertyInfo<float>;
+using StringPropertyInfo = TypedPropertyInfo<std::string>;
+
+ClassRegistry* GetClassRegistry();
+
+// Read-only to scripts.
+const ClassInfo* GetOwnerClass(const PropertyInfo* self);
+
+AnimatorCollection* GetAnimators(AnimableObject* self);
+inline Object* OwnerOf(const AnimatorCollection* collection) { return collection->GetOwner(); }
+
+// A class made by a script: no factory, no registration function, not
+// abstract; it takes over its name's registry entry.
+template <>
+struct ScriptConstruction<ClassInfo> {
+    static ClassInfo* New(const std::string& name, ClassInfo* base)
+    {
+        return new ClassInfo(name, base, nullptr, nullptr, false);
+    }
+};
+
+} // namespace Zobrel
