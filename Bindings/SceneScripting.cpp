@@ -4,6 +4,10 @@
 
 namespace Zobrel {
 
+ActorCollection* GetActors(Actor* self) { return &self->GetActors(); }
+
+MarkerCollection* GetMarkers(Actor* self) { return &self->GetMarkers(); }
+
 bool GetPlaying(const Actor* self) { return self->IsPlaying(); }
 
 bool GetStopped(const Actor* self) { return self->IsStopped(); }
@@ -29,6 +33,16 @@ void PlayAnimationFromFrame(Actor* self, lua_State* L, int frame)
         self->PlayAnimation(std::string(lua_tostring(L, 2)));
     else
         self->PlayAnimation(frame);
+}
+
+void CreateMarker(MarkerCollection* self, std::string name, int frame, int command)
+{
+    self->Create(name, frame, static_cast<MarkerCommand>(command));
+}
+
+unsigned FindMarkerInsertionPlace(const MarkerCollection* self, const Marker* marker)
+{
+    return static_cast<unsigned>(self->FindInsertionPlace(marker));
 }
 
 int GetBlendMode(const Graphic* self) { return self->GetBlendMode(); }

@@ -16,6 +16,10 @@ struct lua_State;
 namespace Zobrel {
 
 // Actor
+ActorCollection* GetActors(Actor* self);
+MarkerCollection* GetMarkers(Actor* self);
+inline Object* OwnerOf(const ActorCollection* collection) { return collection->GetOwner(); }
+inline Object* OwnerOf(const MarkerCollection* collection) { return collection->GetOwner(); }
 bool GetPlaying(const Actor* self);
 bool GetStopped(const Actor* self);
 bool GetCompound(const Actor* self);
@@ -27,6 +31,10 @@ void SetAttributeBits(Actor* self, unsigned mask, bool value);
 // The frame form of PlayAnimation, which the binding library also picks for
 // a numeric text: a text names a marker, as it does in the other form.
 void PlayAnimationFromFrame(Actor* self, lua_State* L, int frame);
+
+// MarkerCollection: the new marker is not handed to the script.
+void CreateMarker(MarkerCollection* self, std::string name, int frame, int command);
+unsigned FindMarkerInsertionPlace(const MarkerCollection* self, const Marker* marker);
 
 // Graphic
 int GetBlendMode(const Graphic* self);

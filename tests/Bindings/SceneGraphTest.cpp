@@ -217,5 +217,77 @@ TEST_F(SceneGraphTest, AScriptGraphicHitsWhereItsScriptSays)
     EXPECT_THAT(ErrorOf("return g:GetDefaultSize()"), testing::HasSubstr("GetDefaultSize must return a Zobrel::Vector2"));
 }
 
+TEST_F(SceneGraphTest, CollectionsKeepTheTreeAndTheTimelineInOrder)
+{
+    Check("root = Z.Actor(); root.compound = true; child = Z.Actor:new(); child.name = 'child'"
+          "; added = root.actors:Add(child); root.markers:Create('early', 2.9, 1); root.markers:Create('late', 5)");
+    ExpectValues({
+        { "rawequal(added, child)", "true" },
+        { "rawequal(child.parent, root)", "true" },
+        { "root.actors:FindByName('child').name", "child" },
+        { "select(2, root.actors:FindByName('child'))", "child" },
+        { "root.actors:IndexOf(child)", "0" },
+        { "root.actors:IndexOf(Z.Actor())", "-1" },
+        { "select('#', root.markers:Create('x', 9))", "0" },
+        { "root.markers:FindByName('early').frame", "2" },
+        { "root.markers:FindByName('early').command", "1" },
+        { "root.markers:FindForFrame(9).name", "x" },
+        { "root.markers:GenerateMarkerName()", "1" },
+        { "root.markers.count", "3" },
+    });
+    Check("root.actors:SetIgnored(0, true)");
+    EXPECT_TRUE(Global<Actor>("root")->GetActors().IsIgnored(0));
+    Check("child = Z.Actor:new(); root.actors:Put(0, child)");
+    EXPECT_FALSE(Global<Actor>("root")->GetActors().IsIgnored(0));
+    Check("extracted = root.actors:Extract(0)");
+    EXPECT_EQ(Eval("rawequal(extracted, child)"), "true");
+    EXPECT_EQ(Eval("root.actors:IsEmpty()"), "true");
+    Check("child:delete()");
+}
+
+TEST_F(SceneGraphTest, AGrownCollectionHasEmptySlots)
+{
+    Check("root = Z.Actor(); root.compound = true; root.actors.count = 3");
+    ExpectValues({
+        { "root.actors:Get(0)", "nil" },
+        { "root.actors[2]", "nil" },
+        { "root.actors:IsEmpty()", "false" },
+        { "root.actors:IndexOf(nil)", "0" },
+        { "root.totalActors", "1" },
+    });
+}
+
+TEST_F(SceneGraphTest, BrokenTreesAndTimelinesAreFatal)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { "Z.Actor().actors:Add(Z.Actor())", "Owner actor isn't a container" },
+        { "local a, b, c = Z.Actor(), Z.Actor(), Z.Actor(); a.compound = true; b.compound = true"
+          "; a.actors:Add(c); b.actors:Add(c)",
+            "Actor already in collection" },
+        { "local m = Z.Actor().markers; m:Create('a', 5); m:Create('b', 3)", "Markers must be inserted in frame order" },
+        { "Z.Actor().actors:GetFirst()", "Index out of bounds" },
+        { "Z.Actor().markers:GetLast()", "Index out of bounds" },
+        { "local a = Z.Actor(); a.compound = true; a.actors.count = 2; a.actors:Get(2)", "Index out of bounds" },
+        { "local x = Z.Actor().actors[0]", "Index out of bounds" },
+        { "Z.Actor().actors:FindByNameSafe('ghost')", "Object not found: ghost" },
+        { "Z.Actor().animators:Create('Ghost')", "Unknown property 'Ghost' in Zobrel::Actor" },
+    };
+    for (const auto& [code, message] : cases)
+        EXPECT_EXIT(Run(code), testing::ExitedWithCode(1), Literally(message)) << code;
+}
+
+TEST_F(SceneGraphTest, ACollectionKeptAfterItsActorDiedIsTheDestroyedObjectError)
+{
+    Check("a = Z.Actor:new(); a.compound = true; children, markers = a.actors, a.markers; a:delete()");
+    for (const char* use : { "children.count", "markers:GenerateMarkerName()", "children:Add(Z.Actor())" }) {
+        EXPECT_THAT(ErrorOf(std::string("return ") + use), testing::HasSubstr("Attempt to access destroyed"))
+            << use;
+    }
+    // A new actor at the same address gets a value of its own.
+    Check("b = Z.Actor:new(); fresh = b.actors");
+    EXPECT_EQ(Eval("fresh.count"), "0");
+    Check("b:delete()");
+}
+
 } // namespace
 } // namespace BindingsTest
