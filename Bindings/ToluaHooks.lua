@@ -150,8 +150,22 @@ end
 local elsewhere = {}
 local collected = {}
 
+-- Lua blocks ($[ ... $]) are code that tolua++ embeds into the block opener
+-- and runs in the scripts' state; those that fill CollectedClasses are meant
+-- for the generator, so they run here instead.
+local function RunGeneratorBlocks(package)
+    package.code = string.gsub(package.code, "%$%[(.-)%$%]", function(chunk)
+        if not string.find(chunk, "CollectedClasses", 1, true) then
+            return nil
+        end
+        assert(loadstring(chunk))()
+        return ""
+    end)
+end
+
 local stockPreprocess = preprocess_hook
 function preprocess_hook(package)
+    RunGeneratorBlocks(package)
     package.code = string.gsub(package.code, "tolua_elsewhere%s+class%s+([%w_]+)", function(name)
         elsewhere[name] = true
         return "class " .. name

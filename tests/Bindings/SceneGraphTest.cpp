@@ -133,6 +133,14 @@ TEST_F(SceneGraphTest, MarkerFieldsStoreWholeNumbersAndCopies)
     EXPECT_EQ(Eval("m.easeParameters.t0"), "1");
 }
 
+TEST_F(SceneGraphTest, TheCopiesScriptsGetAreFreedByTheirOwnCollector)
+{
+    // Without one, the binding library would free() what was made by new.
+    for (const char* copied : { "EaseParameters", "RenderContext", "Matrix32", "Vector2", "Color" })
+        EXPECT_EQ(Eval(std::string("type(rawget(Z.") + copied + ", '.collector'))"), "function") << copied;
+    EXPECT_EQ(Eval("CollectedClasses"), "nil");
+}
+
 TEST_F(SceneGraphTest, TheTransformSettersAndNotAnchorsMakeTheTransformAgain)
 {
     const ScriptCase setters[] = {
