@@ -32,8 +32,12 @@ namespace {
 
 std::int64_t ToluaToInteger(lua_State* L, int index, lua_Number fallback)
 {
+    return TruncateToLow32Bits(tolua_tonumber(L, index, fallback));
+}
+
+std::int64_t TruncateToLow32Bits(double number)
+{
     constexpr double Modulus = 4294967296.0;
-    const double number = tolua_tonumber(L, index, fallback);
     if (!std::isfinite(number))
         return 0;
     double low = std::fmod(std::trunc(number), Modulus);

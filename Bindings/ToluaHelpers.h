@@ -17,6 +17,10 @@
 
 namespace Zobrel {
 
+// A number truncated toward zero and reduced to its low 32 bits, as a value
+// in 0..2^32-1; not-a-number and the infinities give 0.
+std::int64_t TruncateToLow32Bits(double number);
+
 // An integer or unsigned parameter: the number truncated toward zero and
 // reduced to its low 32 bits (-1 gives 4294967295 when cast to unsigned,
 // 2^32 + 5 gives 5); not-a-number and the infinities give 0. The result is

@@ -216,6 +216,34 @@ function classDeclaration:builddeclaration(narg, cplusplus)
     return line
 end
 
+-- A block sees only its own classes: a class of another block named
+-- without its namespace would be bound under a name nothing registers.
+local function CheckTypeName(name)
+    local plain = string.gsub(name, "^const%s+", "")
+    if string.find(plain, "::", 1, true) or string.find(plain, "^b2") or string.find(plain, "^Lua__b2")
+        or plain == "wchar_t" then
+        return
+    end
+    -- tolua++ reports its own errors and still exits with success.
+    io.stderr:write("tolua++ hooks: unqualified type name \"" .. name .. "\": write Zobrel::" .. plain .. "\n")
+    if flags.o then
+        os.remove(flags.o)
+    end
+    os.exit(1)
+end
+
+local function CheckTypeNames(line)
+    for name in string.gmatch(line, "tolua_push%a*%(tolua_S,[^;]-,\"([^\"]+)\"%)") do
+        CheckTypeName(name)
+    end
+    for name in string.gmatch(line, "tolua_is%a+%(tolua_S,%d+,\"([^\"]+)\"") do
+        CheckTypeName(name)
+    end
+    for name in string.gmatch(line, "Zobrel::Tolua%a+%(tolua_S,[%d,]*\"([^\"]+)\"") do
+        CheckTypeName(name)
+    end
+end
+
 -- One wrapper line, rewritten to the engine's rules.
 local function Rewrite(line)
     -- Integer conversions: "((int)  tolua_tonumber(" and the enumeration
@@ -284,6 +312,7 @@ local function Rewrite(line)
     -- Types are registered once by the package, not per block.
     line = string.gsub(line, "tolua_open%(tolua_S%);", "")
     line = string.gsub(line, "tolua_reg_types%(tolua_S%);", "")
+    CheckTypeNames(line)
     return line
 end
 
