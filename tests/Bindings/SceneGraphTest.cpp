@@ -1,5 +1,6 @@
 #include "tests/Bindings/BindingFixture.h"
 
+#include "Common/Actors/Button.h"
 #include "Common/App/ScriptObjects.h"
 #include "Common/Scene/Actor.h"
 
@@ -295,6 +296,24 @@ TEST_F(SceneGraphTest, ACollectionKeptAfterItsActorDiedIsTheDestroyedObjectError
     Check("b = Z.Actor:new(); fresh = b.actors");
     EXPECT_EQ(Eval("fresh.count"), "0");
     Check("b:delete()");
+}
+
+TEST_F(SceneGraphTest, AClickReportedToAScriptSceneReachesItsScriptOrItsParentScene)
+{
+    Button button;
+    LuaPushObject(L, &button, "Zobrel::Button");
+    lua_setglobal(L, "button");
+    Check("parent = Z.Lua__Scene(); child = Z.Lua__Scene(); parent.actors:Add(child)"
+          "; handler = {}; parent:tolua__set_instance(handler); child:tolua__set_instance({})"
+          "; function handler:OnButtonClick(b) clicked = rawequal(b, button) end"
+          "; child:OnButtonClick(button)");
+    EXPECT_EQ(Eval("clicked"), "true");
+    Check("clicked = nil; child.modal = true; child:OnButtonClick(button)");
+    EXPECT_EQ(Eval("clicked"), "nil");
+    // The base call passes the click on without the script.
+    Check("child.modal = false; parent:Scene__OnButtonClick(button)");
+    EXPECT_EQ(Eval("clicked"), "nil");
+    Check("parent.actors:Extract(0); child:delete()");
 }
 
 } // namespace
