@@ -1,18 +1,12 @@
 #include "tests/Bindings/CallbackFixture.h"
 
-#include "Bindings/ToluaBase.h"
 #include "Common/Scene/Actor.h"
 
 #include <lua.hpp>
-#include <tolua++.h>
 
 namespace BindingsTest {
 
 namespace {
-
-    const char* const TypeNames[] = { "Zobrel::Object", "Zobrel::Actor", "Zobrel::Graphic", "Zobrel::Control",
-        "Zobrel::Scene", "Zobrel::Button", "Zobrel::Vector2", "Zobrel::RenderContext", "Zobrel::InputEvent",
-        "Zobrel::Lua__Actor", "Zobrel::Lua__Graphic" };
 
     constexpr const char* Helpers = R"(
         calls = {}
@@ -37,21 +31,8 @@ namespace {
 
 void CallbackTest::SetUp()
 {
-    L = luaL_newstate();
-    luaL_openlibs(L);
-    tolua_open(L);
-    // Registered as the script package registers its classes: the binding
-    // library's re-push of a cached value relies on the class's entry in its
-    // table of bases.
-    for (const char* name : TypeNames)
-        tolua_usertype(L, name);
-    tolua_module(L, nullptr, 0);
-    tolua_beginmodule(L, nullptr);
-    for (const char* name : TypeNames)
-        tolua_cclass(L, name, name, "", nullptr);
-    tolua_endmodule(L);
-    Zobrel::ToluaBase::SetMainState(L);
-    Run(Helpers);
+    BindingTest::SetUp();
+    Check(Helpers);
 }
 
 void CallbackTest::TearDown()
@@ -59,6 +40,7 @@ void CallbackTest::TearDown()
     CloseState();
     Zobrel::Actor::DeleteKilledActors();
     EXPECT_EQ(Zobrel::Actor::GetLiveActorCount(), 0) << "a test leaks actors";
+    BindingTest::TearDown();
 }
 
 void CallbackTest::CloseState()
@@ -77,12 +59,6 @@ void CallbackTest::Push(const std::string& chunk)
     }
 }
 
-void CallbackTest::Run(const std::string& chunk)
-{
-    Push(chunk);
-    lua_settop(L, 0);
-}
-
 void CallbackTest::Pop() { lua_pop(L, 1); }
 
 std::string CallbackTest::TakeCalls()
@@ -95,7 +71,7 @@ std::string CallbackTest::TakeCalls()
         lua_pop(L, 1);
     }
     lua_pop(L, 1);
-    Run("calls = {}");
+    Check("calls = {}");
     return joined;
 }
 

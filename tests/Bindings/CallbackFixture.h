@@ -1,33 +1,32 @@
 #pragma once
 
-#include <gtest/gtest.h>
+#include "tests/Bindings/BindingFixture.h"
 
 #include <functional>
 #include <string>
 
-struct lua_State;
-
 namespace BindingsTest {
 
-// A script state with the binding library open and the engine's type names
-// registered, and a few helpers for the scripts:
+// The script package's state with helpers for callback scripts:
 //   record(...)   appends its arguments, as one text, to the global `calls`;
 //   probe(name)   a table whose method `name` records the kinds of its
 //                 arguments (userdata by type name, the rest as text).
-class CallbackTest : public testing::Test {
+class CallbackTest : public BindingTest {
 protected:
     void SetUp() override;
     void TearDown() override;
 
 public:
+    using BindingTest::ErrorOf;
+
     // Runs the chunk and leaves its one result on the stack.
     void Push(const std::string& chunk);
-    // Runs the chunk; a script error fails the test.
-    void Run(const std::string& chunk);
+    void Pop();
     // What `record` was given, joined by "|", then forgotten.
     std::string TakeCalls();
     // The message of the script error `action` raises, empty when none.
     std::string ErrorOf(const std::function<void()>& action);
+    void CloseState();
 
     // Binds the value the chunk returns to `object`.
     template <class Bindable>
@@ -37,11 +36,6 @@ public:
         object.tolua__set_instance(L, -1);
         Pop();
     }
-
-    void Pop();
-    void CloseState();
-
-    lua_State* L = nullptr;
 };
 
 } // namespace BindingsTest
