@@ -32,28 +32,30 @@ namespace {
 
     // In the order scripts see them registered: a later registration of a
     // name in the same table replaces an earlier one.
-    constexpr lua_CFunction BlockOpeners[] = {
-        tolua_ValueTypes_open,
-        tolua_Utilities_open,
-        tolua_Strings_open,
-        tolua_Objects_open,
-        tolua_Animation_open,
-        tolua_Scene_open,
-        tolua_Actors_open,
-        tolua_Audio_open,
-        tolua_Input_open,
-        tolua_Sound_open,
-        tolua_Storage_open,
-        tolua_Variables_open,
-        tolua_Textures_open,
-        tolua_Controls_open,
-        tolua_Application_open,
-        tolua_Phone_open,
-        tolua_Steam_open,
-        tolua_PlayHaven_open,
+    constexpr ScriptBlock Blocks[] = {
+        { "ValueTypes", tolua_ValueTypes_open },
+        { "Utilities", tolua_Utilities_open },
+        { "Strings", tolua_Strings_open },
+        { "Objects", tolua_Objects_open },
+        { "Animation", tolua_Animation_open },
+        { "Scene", tolua_Scene_open },
+        { "Actors", tolua_Actors_open },
+        { "Audio", tolua_Audio_open },
+        { "Input", tolua_Input_open },
+        { "Sound", tolua_Sound_open },
+        { "Storage", tolua_Storage_open },
+        { "Variables", tolua_Variables_open },
+        { "Textures", tolua_Textures_open },
+        { "Controls", tolua_Controls_open },
+        { "Application", tolua_Application_open },
+        { "Phone", tolua_Phone_open },
+        { "Steam", tolua_Steam_open },
+        { "PlayHaven", tolua_PlayHaven_open },
     };
 
 } // namespace
+
+std::span<const ScriptBlock> GetScriptBlocks() { return Blocks; }
 
 int OpenScriptBindings(lua_State* L)
 {
@@ -62,8 +64,8 @@ int OpenScriptBindings(lua_State* L)
     RegisterBoundTypes(L);
     tolua_module(L, nullptr, 0);
     tolua_beginmodule(L, nullptr);
-    for (lua_CFunction open : BlockOpeners)
-        open(L);
+    for (const ScriptBlock& block : Blocks)
+        block.open(L);
     tolua_endmodule(L);
     return 1;
 }

@@ -123,8 +123,15 @@ local inCollector = false
 
 -- Classes whose script values are only ever made by other blocks (returned
 -- by value there) still need their collector: a package names them in a
--- Lua block, $[ CollectedClasses["Zobrel::RenderContext"] = true $].
-CollectedClasses = {}
+-- line of their own, "tolua_collected Zobrel::RenderContext;".
+local CollectedClasses = {}
+
+function preprocess_hook(package)
+    package.code = string.gsub(package.code, "tolua_collected%s+([%w_:]+)%s*;", function(name)
+        CollectedClasses[name] = true
+        return ""
+    end)
+end
 local stockRequireCollection = classClass.requirecollection
 function classClass:requirecollection(t)
     local required = stockRequireCollection(self, t)
@@ -142,41 +149,15 @@ end
 --     tolua_elsewhere class AnimableObject : public Object {};
 -- This block then registers nothing of theirs (no class entry, no
 -- collector).
---
--- A class without constructors whose values scripts only get as copies
--- (read from a field of another class) still needs its collector, or the
--- binding library frees the copies with free(); its declaration says so:
---     tolua_collected class EaseParameters { ... };
 local elsewhere = {}
-local collected = {}
-
--- Lua blocks ($[ ... $]) are code that tolua++ embeds into the block opener
--- and runs in the scripts' state; those that fill CollectedClasses are meant
--- for the generator, so they run here instead.
-local function RunGeneratorBlocks(package)
-    package.code = string.gsub(package.code, "%$%[(.-)%$%]", function(chunk)
-        if not string.find(chunk, "CollectedClasses", 1, true) then
-            return nil
-        end
-        assert(loadstring(chunk))()
-        return ""
-    end)
-end
 
 local stockPreprocess = preprocess_hook
 function preprocess_hook(package)
-    RunGeneratorBlocks(package)
     package.code = string.gsub(package.code, "tolua_elsewhere%s+class%s+([%w_]+)", function(name)
         elsewhere[name] = true
         return "class " .. name
     end)
-    package.code = string.gsub(package.code, "tolua_collected%s+class%s+([%w_]+)", function(name)
-        collected[name] = true
-        return "class " .. name
-    end)
-    if stockPreprocess then
-        stockPreprocess(package)
-    end
+    stockPreprocess(package)
 end
 
 local function IsElsewhere(class)
@@ -194,11 +175,6 @@ local stockCollectionCheck = classClass.requirecollection
 function classClass:requirecollection(t)
     if IsElsewhere(self) then
         return false
-    end
-    if collected[self.original_name] then
-        t[self.type] = "tolua_collect_" .. clean_template(self.type)
-        stockCollectionCheck(self, t)
-        return true
     end
     return stockCollectionCheck(self, t)
 end

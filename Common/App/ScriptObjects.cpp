@@ -131,9 +131,13 @@ void LuaPushObject(lua_State* L, Object* object, const char* typeName)
         lua_pushnil(L);
         return;
     }
+    // An object no longer alive (a collection may outlive its items) has no
+    // class to read: it goes out under the declared class, and its use is
+    // the destroyed-object error.
+    const int id = LiveObjects::FindId(object);
     bool found;
-    if (typeName && std::strstr(typeName, "Lua__")) {
-        lua_getfield(L, LUA_REGISTRYINDEX, typeName);
+    if (!id || (typeName && std::strstr(typeName, "Lua__"))) {
+        lua_getfield(L, LUA_REGISTRYINDEX, typeName ? typeName : "");
         found = lua_istable(L, -1);
         if (!found)
             lua_pop(L, 1);
@@ -142,7 +146,6 @@ void LuaPushObject(lua_State* L, Object* object, const char* typeName)
     }
     if (!found)
         PanicError(__FILE__, __LINE__, "LuaPushObject failed");
-    const int id = LiveObjects::FindId(object);
     PushCachedReference(
         L, object, [id](const ScriptObjectReference& cached) { return cached.objectId == id; },
         [object, id](ScriptObjectReference& fresh) { fresh = { object, id }; });
@@ -158,8 +161,10 @@ Object* LuaToObject(lua_State* L, int index, Object* fallback)
     const ScriptObjectReference& reference = *found;
     if (CheckDestroyedObjects && reference.object) {
         // Asked of the registry, never of the object: it may be freed memory.
+        // Id 0: the reference was made for an object that was already gone
+        // (pushed out of a collection that outlived its item).
         const int id = LiveObjects::FindId(reference.object);
-        if (id != reference.objectId)
+        if (id != reference.objectId || id == 0)
             luaL_error(L, "Attempt to access destroyed Zobrel::Object (object id: %d, reference id: %d)", id,
                 reference.objectId);
     }

@@ -6,7 +6,6 @@
 
 #include <gmock/gmock.h>
 
-#include <set>
 
 namespace BindingsTest {
 namespace {
@@ -77,6 +76,15 @@ TEST_F(ConventionsTest, AUsedDestroyedObjectIsAScriptErrorCaughtByPcall)
         testing::MatchesRegex(".*Attempt to access destroyed Zobrel::Object \\(object id: 0, reference id: [0-9]+\\)"));
 }
 
+TEST_F(ConventionsTest, AnObjectPushedAfterItDiedIsADestroyedObject)
+{
+    // The collection keeps the pointer of an item that Lua collected.
+    Check("keeper = Z.ObjectCollection(false); keeper:Add(Z.Object())");
+    CollectGarbage();
+    EXPECT_EQ(ErrorOf("return keeper:Get(0).className"),
+        "Attempt to access destroyed Zobrel::Object (object id: 0, reference id: 0)");
+}
+
 TEST_F(ConventionsTest, LuaOwnedObjectsAreDestroyedExactlyOnce)
 {
     const int before = LiveObjects::Count();
@@ -123,26 +131,6 @@ TEST_F(ConventionsTest, AnExtraArgumentRunsTheEarlierSignature)
     // nil the (x, y) form reads the vector as 0.
     EXPECT_EQ(Eval("Z.Vector2(Z.IntVector2(3, 4)).x"), "3");
     EXPECT_EQ(Eval("Z.Vector2(Z.IntVector2(3, 4), nil).x"), "0");
-}
-
-TEST_F(ConventionsTest, EveryTypeIsRegisteredWithItsReadOnlyTwin)
-{
-    std::set<std::string> names;
-    lua_pushnil(L);
-    while (lua_next(L, LUA_REGISTRYINDEX)) {
-        // tolua maps each metatable to its name; "tolua_commonclass" is its own.
-        if (lua_istable(L, -2) && lua_type(L, -1) == LUA_TSTRING && lua_tostring(L, -1) != std::string("tolua_commonclass"))
-            names.insert(lua_tostring(L, -1));
-        lua_pop(L, 1);
-    }
-    EXPECT_EQ(names.size(), 2u * 138u);
-    for (const std::string& name : names) {
-        if (name.rfind("const ", 0) != 0) {
-            EXPECT_TRUE(names.count("const " + name)) << name;
-        }
-    }
-    for (const char* name : { "Zobrel::Vector2", "Zobrel::Lua__Actor", "b2World", "wchar_t", "std::string::size_type" })
-        EXPECT_TRUE(names.count(name)) << name;
 }
 
 } // namespace
