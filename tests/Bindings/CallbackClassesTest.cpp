@@ -12,6 +12,7 @@
 #include "Common/App/ScriptObjects.h"
 #include "Common/Input/InputEvent.h"
 #include "Common/Objects/ClassRegistry.h"
+#include "Common/Objects/ObjectClasses.h"
 
 #include <lua.hpp>
 #include <tolua++.h>
@@ -308,6 +309,24 @@ namespace {
         Lua__ClassInfo second("Test::Again", nullptr);
         first.reset();
         EXPECT_EQ(ClassRegistry::GetInstance().FindClass("Test::Again"), &second);
+    }
+
+    TEST_F(CallbackClassesTest, AScriptClassMakesItsObjectsForTheRegistry)
+    {
+        RegisterObjectClasses();
+        Check("local registry = Z.ClassRegistry:GetInstance()"
+              "; first = Z.Lua__ClassInfo:new('Test::Scripted', registry:FindClass('Zobrel::Object'))"
+              "; first:tolua__set_instance({ CreateInstance = function()"
+              "    local o = Z.Object:new(); o:OverrideClassInfo(first); return o end })"
+              "; made = registry:CreateObject('Test::Scripted')");
+        EXPECT_EQ(Eval("made.className"), "Test::Scripted");
+        // A second class of the name takes it over; the first one goes
+        // without taking the second's entry with it.
+        Check("made:delete(); second = Z.Lua__ClassInfo:new('Test::Scripted', nil); first:delete()");
+        EXPECT_EQ(Eval("tolua.type(second)"), "Zobrel::Lua__ClassInfo");
+        EXPECT_EQ(Eval("rawequal(Z.ClassRegistry:GetInstance():FindClass('Test::Scripted'), second)"), "true");
+        EXPECT_EQ(Eval("second:ClassInfo__CreateInstance()"), "nil");
+        Check("second:delete()");
     }
 
     TEST_F(CallbackClassesTest, TheGameCentreAndStoreBaseCallsAnswerAsThePlatform)
