@@ -172,7 +172,9 @@ void ToluaBase::SetMainState(lua_State* L)
     BoundHolders::WatchClosing(L);
 }
 
-ToluaBase::~ToluaBase()
+ToluaBase::~ToluaBase() { Release(); }
+
+void ToluaBase::Release()
 {
     if (!state_)
         return;
@@ -196,19 +198,19 @@ void ToluaBase::SetInstance(lua_State* L, int index)
     index = index < 0 ? lua_gettop(L) + index + 1 : index;
     lua_State* main = MainStateOf(L);
     BoundHolders::WatchClosing(main);
+    // The value is referenced before the old one is let go: it may be the
+    // same value, held only by the old reference.
     PushInstanceTable(L);
-    if (state_) {
-        luaL_unref(L, -1, reference_);
-        luaL_unref(L, LUA_REGISTRYINDEX, directReference_);
-    } else {
-        BoundHolders::Link(this);
-    }
     lua_pushvalue(L, index);
-    reference_ = luaL_ref(L, -2);
+    const int reference = luaL_ref(L, -2);
     lua_pop(L, 1);
     lua_pushvalue(L, index);
-    directReference_ = luaL_ref(L, LUA_REGISTRYINDEX);
+    const int directReference = luaL_ref(L, LUA_REGISTRYINDEX);
+    Release();
+    BoundHolders::Link(this);
     state_ = main;
+    reference_ = reference;
+    directReference_ = directReference;
 }
 
 bool ToluaBase::PushMethod(const char* name) const

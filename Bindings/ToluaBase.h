@@ -72,6 +72,9 @@ private:
     static constexpr int NoReference = -2;
 
     friend struct BoundHolders;
+    // Lets go of the bound value in its state, then unbinds.
+    void Release();
+    // Forgets the binding without touching the state.
     void Unbind();
 
     lua_State* state_ = nullptr;

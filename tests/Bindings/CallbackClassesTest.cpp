@@ -250,6 +250,23 @@ namespace {
         root.reset();
     }
 
+    TEST_F(CallbackClassesTest, TheInstanceTableHoldsEachBoundValueUntilItIsReplacedOrItsObjectGoes)
+    {
+        const auto boundValues = [this] {
+            // Numbers there are the free list of the references.
+            return Eval("(function() local n = 0; for _, v in pairs(debug.getregistry().toluabase) do"
+                        " if type(v) ~= 'number' then n = n + 1 end end; return n end)()");
+        };
+        {
+            Lua__Actor actor;
+            Bind(actor, "kept = {}; return kept");
+            Bind(actor, "return kept");
+            Bind(actor, "return {}");
+            EXPECT_EQ(boundValues(), "1");
+        }
+        EXPECT_EQ(boundValues(), "0");
+    }
+
     TEST_F(CallbackClassesTest, ABindingMadeInACoroutineCallsOnTheMainState)
     {
         Lua__Actor actor;
