@@ -4,9 +4,9 @@
 
 #include <lua.hpp>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstdint>
 #include <iterator>
 
 namespace Zobrel {

@@ -15,8 +15,18 @@ namespace {
         luaL_error(L, "bad argument #%d (%s expected, got %s)", index, typeName + 6, luaL_typename(L, index));
     }
 
+    // `typeName` is the twin ("const T"). An object of exactly T, the common
+    // case, is told by its metatable alone; the binding library's check
+    // walks the twin and the bases.
     bool IsOfType(lua_State* L, int index, const char* typeName)
     {
+        if (!lua_getmetatable(L, index))
+            return false;
+        lua_getfield(L, LUA_REGISTRYINDEX, typeName + 6);
+        const bool exact = lua_rawequal(L, -1, -2);
+        lua_pop(L, 2);
+        if (exact)
+            return true;
         tolua_Error error;
         return tolua_isusertype(L, index, typeName, 0, &error) != 0;
     }
