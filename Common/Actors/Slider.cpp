@@ -1,5 +1,6 @@
 #include "Common/Actors/Slider.h"
 
+#include "Common/Actors/Spline.h"
 #include "Common/Animation/AnimatablePropertyRegistration.h"
 #include "Common/Input/InputEvent.h"
 #include "Common/Input/VirtualInputDevice.h"
@@ -62,10 +63,27 @@ void Slider::PlayThumb(const char* state)
         thumb->PlayAnimation(state);
 }
 
-void Slider::SetValueFromRail(float, float)
+void Slider::SetValueFromRail(float x, float y)
 {
-    // The rail must be a spline, measured along its arc; a skin without
-    // one leaves the value alone.
+    Graphic* skin = GetSkin();
+    Spline* rail = skin ? DynamicCast<Spline>(skin->GetActors().FindByName("Rail")) : nullptr;
+    if (!rail)
+        return;
+    const float length = rail->CalcLength();
+    if (!(length > 0.0f))
+        return;
+    // A cloned skin has no parent, so the rail's full transform ends at the
+    // skin and the slider's own places it. When the slider's children are
+    // the skin, the rail's full transform already passes through the
+    // slider and its ancestors.
+    Matrix32 railToScreen = rail->CalcFullTransformMatrix();
+    if (skin != this)
+        railToScreen = railToScreen.Multiply(CalcFullTransformMatrix());
+    const float offset = rail->CalcOffset(railToScreen.CalcInversed().TransformVector(Vector2(x, y)));
+    if (rangeMin < rangeMax) {
+        value = (rangeMax - rangeMin) * (offset / length) + rangeMin;
+        NotifyValueChanged();
+    }
 }
 
 void Slider::DoFocusedInput(const InputEvent& event)

@@ -1,6 +1,8 @@
 // The yardstick for the device benchmark: the same sprites drawn by a
 // minimal OpenGL program, one client-array fan per sprite, corners turned on
-// the CPU.
+// the CPU. Then the yardstick of the mesh benchmark: the grid of four-colour
+// quads, one fan per cell, from positions computed once.
+#include "MeshGrid.h"
 #include "SpriteScene.h"
 
 #include "Platforms/Direct3D8/GlxWindow.h"
@@ -48,10 +50,29 @@ void SetStates()
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
 }
 
-void DrawSprites(Zobrel::GlxWindow& window, const std::vector<Sprite>& sprites)
+void ClearFrame()
 {
     glClearColor(0.125f, 0.125f, 0.125f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
+}
+
+void DrawFan(const Vertex* quad)
+{
+    glVertexPointer(3, GL_FLOAT, sizeof(Vertex), &quad[0].x);
+    glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, sizeof(Vertex), &quad[0].colour);
+    glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), &quad[0].u);
+    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+}
+
+void PresentFrame(Zobrel::GlxWindow& window)
+{
+    window.PresentFrame();
+    glFinish();
+}
+
+void DrawSprites(Zobrel::GlxWindow& window, const std::vector<Sprite>& sprites)
+{
+    ClearFrame();
     const float half = SPRITE_SIZE / 2.0f;
     const float corners[4][2] = {{-half, -half}, {half, -half}, {half, half}, {-half, half}};
     const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
@@ -62,13 +83,27 @@ void DrawSprites(Zobrel::GlxWindow& window, const std::vector<Sprite>& sprites)
             quad[i] = {sprite.x + corners[i][0] * c - corners[i][1] * s, sprite.y + corners[i][0] * s + corners[i][1] * c,
                        0, sprite.tint, uv[i][0], uv[i][1]};
         }
-        glVertexPointer(3, GL_FLOAT, sizeof(Vertex), &quad[0].x);
-        glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, sizeof(Vertex), &quad[0].colour);
-        glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), &quad[0].u);
-        glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+        DrawFan(quad);
     }
-    window.PresentFrame();
-    glFinish();
+    PresentFrame(window);
+}
+
+void DrawMesh(Zobrel::GlxWindow& window, const std::vector<MeshVertex>& grid)
+{
+    ClearFrame();
+    Vertex quad[4];
+    for (int r = 0; r < MESH_CELLS; ++r) {
+        for (int c = 0; c < MESH_CELLS; ++c) {
+            const int corners[4] = { r * MESH_POINTS_PER_ROW + c, r * MESH_POINTS_PER_ROW + c + 1,
+                (r + 1) * MESH_POINTS_PER_ROW + c + 1, (r + 1) * MESH_POINTS_PER_ROW + c };
+            for (int i = 0; i < 4; ++i) {
+                const MeshVertex& p = grid[size_t(corners[i])];
+                quad[i] = {p.x, p.y, 0, p.colour, p.u, p.v};
+            }
+            DrawFan(quad);
+        }
+    }
+    PresentFrame(window);
 }
 
 } // namespace
@@ -87,6 +122,8 @@ int main()
         const double median = MedianFrameMilliseconds([&] { DrawSprites(window, sprites); });
         PrintFigure(RawOpenGLFigure(count), median, "ms", "");
     }
+    const std::vector<MeshVertex> grid = MakeMeshGrid();
+    PrintFigure(RawOpenGLMeshFigure(), MedianFrameMilliseconds([&] { DrawMesh(window, grid); }), "ms", "");
     glDeleteTextures(1, &texture);
     return 0;
 }

@@ -161,6 +161,12 @@ bool ProgramDriver::IsRunning()
     return pid_ > 0 && !Reap();
 }
 
+void ProgramDriver::SendSignal(int signal) const
+{
+    if (pid_ > 0)
+        kill(pid_, signal);
+}
+
 bool ProgramDriver::Reap()
 {
     int status = 0;

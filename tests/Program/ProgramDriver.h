@@ -41,6 +41,8 @@ public:
     // is then killed) or ended by a signal.
     std::optional<int> WaitForExit(milliseconds timeout = DEFAULT_TIMEOUT);
     bool IsRunning();
+    // Sends `signal` to the running program, as a host or the system would.
+    void SendSignal(int signal) const;
     // Everything the program printed so far, debug output last.
     std::string Output() const;
 

@@ -1,8 +1,10 @@
 #include "ProgramTestFixture.h"
 #include "Screenshot.h"
+#include "X11Windows.h"
 
 #include <gmock/gmock.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -120,6 +122,37 @@ INSTANTIATE_TEST_SUITE_P(Inputs, ScreenSaverInputTest,
                     SaverInput { "SecondMouseMove", "mousemove --window %1 10 10 sleep 0.2 mousemove --window %1 60 60" }),
     [](const testing::TestParamInfo<SaverInput>& info) { return std::string(info.param.name); });
 
+// The game's window stands in the middle of the screen; everything around it
+// is the blank frame, black where Xvfb's root would show its grey weave.
+TEST_F(ScreenSaverTest, BlankFramesCoverTheDisplayInBlack)
+{
+    WriteSaverGame(SaverGame);
+    Program().Start({ "/s" }, saver_);
+    ASSERT_TRUE(Program().WaitForOutput("Saver running", milliseconds(20'000)));
+    Display* display = Server().Connection();
+    const Window blank = VandrilTest::WaitForWindow(display, "Blank", milliseconds(5'000));
+    ASSERT_NE(0u, blank);
+
+    // GTK may round the frame a pixel past the display; it must not fall short.
+    XWindowAttributes attributes {};
+    ASSERT_TRUE(XGetWindowAttributes(display, blank, &attributes));
+    int left = 0;
+    int top = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, blank, DefaultRootWindow(display), 0, 0, &left, &top, &child);
+    EXPECT_LE(left, 0);
+    EXPECT_LE(top, 0);
+    EXPECT_GE(left + attributes.width, DisplayWidth(display, 0));
+    EXPECT_GE(top + attributes.height, DisplayHeight(display, 0));
+
+    const VandrilTest::RgbaImage screen = VandrilTest::CaptureWindow(display, DefaultRootWindow(display));
+    for (const auto& [x, y] : { std::pair { 0, 0 }, std::pair { screen.width - 1, 0 },
+                                std::pair { 0, screen.height - 1 }, std::pair { screen.width - 1, screen.height - 1 } }) {
+        const std::uint8_t* pixel = &screen.pixels[(std::size_t(y) * std::size_t(screen.width) + std::size_t(x)) * 4];
+        EXPECT_EQ(0, pixel[0] + pixel[1] + pixel[2]) << "at " << x << ", " << y;
+    }
+}
+
 TEST_F(ScreenSaverTest, OptionsRequestPrintsThatThereAreNone)
 {
     Program().Start({ "/c:4711" }, saver_);
@@ -135,6 +168,16 @@ TEST_F(ScreenSaverTest, PreviewDrawsTheStretchedImageUntilTheHostWindowGoes)
 
     XDestroyWindow(Server().Connection(), host);
     XSync(Server().Connection(), False);
+    EXPECT_THAT(Program().WaitForExit(), Optional(0));
+}
+
+TEST_F(ScreenSaverTest, PreviewEndsCleanlyWhenTheHostSendsSigterm)
+{
+    const Window host = CreateHostWindow(160, 120);
+    Program().Start({ "/p", std::to_string(host) }, saver_);
+    ASSERT_EQ("", WaitForPicture(host, FixturePath("Program/PreviewStretched.png"), milliseconds(20'000)));
+
+    Program().SendSignal(SIGTERM);
     EXPECT_THAT(Program().WaitForExit(), Optional(0));
 }
 

@@ -77,4 +77,23 @@ std::vector<std::vector<RecordedVertex>> ActorTest::Draws() const
     return draws;
 }
 
+std::vector<std::string> ActorTest::TexturesAtDraws(int stage) const
+{
+    const std::string binding = "SetTexture(" + std::to_string(stage) + ", ";
+    std::string bound = "null";
+    std::vector<std::string> textures;
+    for (const RecordedCall& call : device->Calls()) {
+        if (call.text.rfind(binding, 0) == 0)
+            bound = call.text.substr(binding.size(), call.text.size() - binding.size() - 1);
+        else if (call.text.rfind("DrawPrimitiveUP", 0) == 0)
+            textures.push_back(bound);
+    }
+    return textures;
+}
+
+std::string ActorTest::NameOf(Texture* texture) const
+{
+    return device->NameOf(texture ? static_cast<IDirect3DBaseTexture8*>(texture->GetSystemHandle()) : nullptr);
+}
+
 } // namespace ActorsTest

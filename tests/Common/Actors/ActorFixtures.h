@@ -29,6 +29,10 @@ protected:
     void EndFrame();
     // The vertices of each draw since BeginFrame, in order.
     std::vector<std::vector<Zobrel::RecordedVertex>> Draws() const;
+    // The texture bound on the stage at each draw since BeginFrame, named as
+    // in the call texts ("texture#3", "null").
+    std::vector<std::string> TexturesAtDraws(int stage) const;
+    std::string NameOf(Zobrel::Texture* texture) const;
 
     Zobrel::RenderSystem* render = nullptr;
 

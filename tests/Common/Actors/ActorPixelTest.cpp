@@ -1,21 +1,15 @@
 // What image, nine-grid, text and sticker actors put on the screen of an
 // OpenGL device.
-#include "tests/Common/DirectX/EngineRenderFixture.h"
+#include "tests/Common/Actors/ActorPixelFixture.h"
 
 #include "tests/Common/Render/FontTestSupport.h"
-#include "tests/support/TempDir.h"
 
-#include "Common/Actors/ActorClasses.h"
+#include "Common/Actors/DistortionMesh.h"
+#include "Common/Actors/MeshPoint.h"
 #include "Common/Actors/Image.h"
 #include "Common/Actors/NineGrid.h"
 #include "Common/Actors/Sticker.h"
 #include "Common/Actors/Text.h"
-#include "Common/Animation/AnimationClasses.h"
-#include "Common/Objects/ObjectClasses.h"
-#include "Common/Scene/SceneClasses.h"
-#include "Common/Storage/BundleSystem.h"
-
-#include <memory>
 
 namespace Zobrel::Testing {
 namespace {
@@ -25,57 +19,7 @@ constexpr uint32_t kGreen = 0xFF00FF00;
 constexpr uint32_t kBlue = 0xFF0000FF;
 constexpr uint32_t kBlack = 0xFF000000;
 
-class ActorPixelTest : public EngineRenderFixture {
-protected:
-    void SetUp() override
-    {
-        if (!StartEngineRendering())
-            return;
-        BundleSystem::GetInstance()->MountDirectory(dir.Path());
-        RegisterObjectClasses();
-        RegisterAnimationClasses();
-        RegisterSceneClasses();
-        RegisterActorClasses();
-        root = std::make_unique<Graphic>();
-        root->SetCompound(true);
-        root->SetSize(Vector2(float(SIZE), float(SIZE)));
-    }
-    void TearDown() override
-    {
-        root.reset();
-        EngineRenderFixture::TearDown();
-    }
-    template <class T>
-    T* Add(T* actor)
-    {
-        root->GetActors().Add(actor);
-        return actor;
-    }
-    // Update, load, draw over black, unload: a frame of the game loop.
-    void DrawFrame()
-    {
-        root->Update(0);
-        root->LoadResources();
-        render->BeginFrame();
-        render->SetProjection2d(0, 0, SIZE, SIZE);
-        render->ClearScreen(Color(kBlack));
-        root->Render();
-        render->EndFrame();
-        root->UnloadResources();
-    }
-    // Pixels of a row span that are not the black background.
-    int LitPixels(int y0, int y1)
-    {
-        int lit = 0;
-        for (int y = y0; y < y1; ++y)
-            for (int x = 0; x < SIZE; ++x)
-                lit += ReadPixel(x, y) != kBlack ? 1 : 0;
-        return lit;
-    }
-
-    VandrilTest::TempDir dir;
-    std::unique_ptr<Graphic> root;
-};
+using ActorPixelTest = ActorPixelFixture;
 
 TEST_F(ActorPixelTest, ImageAndItsMirror)
 {
@@ -140,6 +84,28 @@ TEST_F(ActorPixelTest, StickerFillIgnoresItsParentsFading)
     sticker->SetText(".");
     DrawFrame();
     ExpectPixel(6, 6, 0xFFFFFFC0, 8);
+}
+
+TEST_F(ActorPixelTest, MeshWithOneMovedPointBendsThePicture)
+{
+    // Red on the left half, blue on the right.
+    std::vector<uint32_t> pixels(16);
+    for (int x = 0; x < 16; ++x)
+        pixels[size_t(x)] = x < 8 ? kRed : kBlue;
+    dir.WriteFile("halves.png", RenderTest::MakePng(16, 1, pixels));
+    DistortionMesh* mesh = Add(new DistortionMesh());
+    mesh->SetTexturePath("halves.png");
+    mesh->SetSize(Vector2(float(SIZE), float(SIZE)));
+    DrawFrame();
+    ExpectPixel(40, 30, kBlue, 8);
+    // The middle vertex 16 pixels right: the colour border follows it at
+    // the middle and stays put at the edges.
+    DynamicCast<MeshPoint>(mesh->GetActors().FindByName("1;1"))->SetPosition(Vector2(16.0f, 0.0f));
+    DrawFrame();
+    ExpectPixel(40, 30, kRed, 8);
+    ExpectPixel(40, 2, kBlue, 8);
+    ExpectPixel(24, 2, kRed, 8);
+    ExpectPixel(56, 32, kBlue, 8);
 }
 
 } // namespace

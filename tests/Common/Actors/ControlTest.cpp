@@ -3,6 +3,8 @@
 #include "Common/Actors/Button.h"
 #include "Common/Actors/Edit.h"
 #include "Common/Actors/Slider.h"
+#include "Common/Actors/Spline.h"
+#include "Common/Actors/SplinePoint.h"
 #include "Common/Actors/TextPresenter.h"
 #include "Common/Actors/Visual.h"
 #include "Common/Input/FocusManager.h"
@@ -87,6 +89,23 @@ const char* kSkinScene = R"("Zobrel::Scene" {
 				"Zobrel::Marker" {
 					Name "NormalHigh"
 					Frame 40
+				}
+			]
+		}
+		"Zobrel::Visual" {
+			Name "RailSlider"
+			Actors [
+				"Zobrel::Spline" {
+					Name "Rail"
+					Position [ 0.00000 10.00000 ]
+					Actors [
+						"Zobrel::SplinePoint" {
+							Straight true
+						}
+						"Zobrel::SplinePoint" {
+							Position [ 100.00000 0.00000 ]
+						}
+					]
 				}
 			]
 		}
@@ -324,6 +343,75 @@ TEST_F(ControlTest, SliderStepsClampAndAlwaysNotify)
     scene->events.clear();
     slider->SetValue(6.0f);
     EXPECT_EQ(scene->events, (std::vector<std::string> { "slide 6" }));
+}
+
+TEST_F(ControlTest, SliderRailMapsTheCursorThroughTheSkinOnce)
+{
+    // The rail runs from (0, 10) to (100, 10) in the slider, which sits at
+    // (100, 200) in the scene, which sits at (5, 5).
+    scene->SetPosition(Vector2(5.0f, 5.0f));
+    Slider* cloned = new Slider();
+    cloned->SetVisualName("RailSlider");
+    Slider* own = new Slider();
+    Spline* rail = new Spline();
+    rail->SetName("Rail");
+    rail->SetPosition(Vector2(0.0f, 10.0f));
+    for (float x : { 0.0f, 100.0f }) {
+        auto* point = new SplinePoint();
+        point->SetPosition(Vector2(x, 0.0f));
+        point->SetStraight(true);
+        rail->GetActors().Add(point);
+    }
+    own->GetActors().Add(rail);
+    for (Slider* slider : { cloned, own }) {
+        SCOPED_TRACE(slider == own ? "own children as skin" : "cloned skin");
+        Add(slider);
+        slider->SetPosition(Vector2(100.0f, 200.0f));
+        slider->SetRangeMin(-50.0f);
+        slider->SetRangeMax(50.0f);
+        scene->Update(0);
+        ASSERT_EQ(slider->GetSkin() == slider, slider == own);
+        struct Case {
+            Vector2 cursor;
+            float value;
+        } cases[] = {
+            { { 130.0f, 215.0f }, -25.0f },
+            { { 180.0f, 300.0f }, 25.0f },
+            { { 0.0f, 215.0f }, -50.0f },
+            { { 400.0f, 215.0f }, 50.0f },
+        };
+        for (const Case& c : cases) {
+            scene->events.clear();
+            slider->SetValueFromRail(c.cursor.x, c.cursor.y);
+            EXPECT_NEAR(slider->GetValue(), c.value, 1e-3f) << c.cursor.x << "," << c.cursor.y;
+            EXPECT_EQ(scene->events.size(), 1u);
+        }
+        // An empty range leaves the value and tells nobody.
+        slider->SetRangeMax(-50.0f);
+        scene->events.clear();
+        slider->SetValueFromRail(130.0f, 215.0f);
+        EXPECT_NEAR(slider->GetValue(), 50.0f, 1e-3f);
+        EXPECT_TRUE(scene->events.empty());
+    }
+}
+
+TEST_F(ControlTest, SliderWithoutARailOfLengthIgnoresTheCursor)
+{
+    Slider* railless = Add(new Slider());
+    Slider* flat = new Slider();
+    auto* rail = new Spline();
+    rail->SetName("Rail");
+    rail->GetActors().Add(new SplinePoint());
+    rail->GetActors().Add(new SplinePoint());
+    flat->GetActors().Add(rail);
+    Add(flat);
+    for (Slider* slider : { railless, flat }) {
+        slider->SetValue(7.0f);
+        scene->events.clear();
+        slider->SetValueFromRail(30.0f, 10.0f);
+        EXPECT_EQ(slider->GetValue(), 7.0f);
+        EXPECT_TRUE(scene->events.empty());
+    }
 }
 
 } // namespace
