@@ -103,8 +103,10 @@ local integerCasts = {
     ["std::size_t"] = true, ["std::string::size_type"] = true,
 }
 
+-- Field setters spell the cast with a leading space, "(( unsigned int)".
 local function IsIntegerCast(ctype)
-    ctype = string.gsub(ctype, "^const%s+", "")
+    ctype = string.gsub(ctype, "^%s*const%s+", "")
+    ctype = string.gsub(ctype, "^%s+", "")
     return integerCasts[ctype]
 end
 
