@@ -42,9 +42,10 @@ protected:
 TEST_F(SceneGraphTest, ActorFieldsConvertAndStoreAsDeclared)
 {
     Check("a = Z.Actor(); a.attributes = -1; a.name = 'hero'; a.trigger = 'go'; a.tag = ''; a.compound = 1"
-          "; b = Z.Actor(); b:SetAttribute(6, true); b:SetAttribute(2)");
+          "; b = Z.Actor(); b:SetAttribute(6, true); b:SetAttribute(2); c = Z.Actor(); c.attributes = 1e20");
     ExpectValues({
         { "a.attributes", "4294967295" },
+        { "c.attributes", "1661992960" }, // the low 32 bits, as for any unsigned argument
         { "a:GetAttribute(0)", "false" },
         { "b:GetAttribute(4)", "true" },
         { "b:GetAttribute(2)", "false" },
