@@ -1,5 +1,5 @@
--- The demo game: a titled window with the statistics overlay, ended by the
--- window's close button.
+-- The demo game: one scene file played in a loop, with the statistics
+-- overlay; the window's close button ends it.
 
 local application = Zobrel.Application:GetInstance()
 
@@ -14,3 +14,9 @@ demoListener:tolua__set_instance({
 application:SetListener(demoListener)
 application.showStatistics = true
 application:Startup()
+
+local scene = application.rootScene
+Zobrel.LoadSceneFromFile(scene, "Demo.scene")
+-- The scene's timeline turns the page; the flag's own timeline waves it.
+scene:PlayAnimation("Start")
+scene:FindChild("Flag"):PlayAnimation("Start")

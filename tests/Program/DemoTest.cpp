@@ -1,0 +1,81 @@
+// The demo game as a new user first sees it: its scene loads, its actors draw
+// and animate, and the close button ends it cleanly.
+#include "ProgramTestFixture.h"
+#include "Screenshot.h"
+#include "X11Windows.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+using testing::Optional;
+using VandrilTest::milliseconds;
+using VandrilTest::ProgramTest;
+
+struct Rgb {
+    int r, g, b;
+};
+
+// Pixels of the rectangle within `tolerance` levels of `colour`.
+int CountPixels(const VandrilTest::RgbaImage& shot, int x0, int y0, int x1, int y1, Rgb colour, int tolerance = 24)
+{
+    int count = 0;
+    for (int y = y0; y < y1 && y < shot.height; ++y) {
+        for (int x = x0; x < x1 && x < shot.width; ++x) {
+            const std::uint8_t* p = &shot.pixels[(std::size_t(y) * std::size_t(shot.width) + std::size_t(x)) * 4];
+            count += std::abs(p[0] - colour.r) <= tolerance && std::abs(p[1] - colour.g) <= tolerance
+                    && std::abs(p[2] - colour.b) <= tolerance
+                ? 1
+                : 0;
+        }
+    }
+    return count;
+}
+
+class DemoTest : public ProgramTest {
+protected:
+    void CopyDemo()
+    {
+        namespace fs = std::filesystem;
+        const fs::path demo = VANDRIL_DEMO_FOLDER;
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(demo)) {
+            if (!entry.is_regular_file())
+                continue;
+            std::ifstream in(entry.path(), std::ios::binary);
+            std::ostringstream bytes;
+            bytes << in.rdbuf();
+            Program().WriteGameFile(fs::relative(entry.path(), demo).string(), bytes.str());
+        }
+    }
+};
+
+TEST_F(DemoTest, ShowsItsSceneAnimatesItAndClosesOnRequest)
+{
+    CopyDemo();
+    Program().Start();
+    Display* display = Server().Connection();
+    const Window window = VandrilTest::WaitForWindow(display, "Vandril", milliseconds(20'000));
+    ASSERT_NE(0u, window);
+    std::this_thread::sleep_for(milliseconds(1'500));
+    const VandrilTest::RgbaImage first = VandrilTest::CaptureWindow(display, window);
+    std::this_thread::sleep_for(milliseconds(700));
+    const VandrilTest::RgbaImage second = VandrilTest::CaptureWindow(display, window);
+    ASSERT_TRUE(Program().IsRunning());
+
+    // The flag's red and yellow squares, the heading's gold and the page's
+    // paper, each where the scene puts them.
+    EXPECT_GT(CountPixels(first, 450, 120, 750, 330, { 230, 60, 60 }), 1000);
+    EXPECT_GT(CountPixels(first, 450, 120, 750, 330, { 250, 200, 40 }), 1000);
+    EXPECT_GT(CountPixels(first, 48, 130, 408, 180, { 255, 208, 80 }), 50);
+    EXPECT_GT(CountPixels(first, 500, 340, 700, 580, { 245, 235, 210 }), 1000);
+    // The flag waves and the page turns: the picture changes.
+    EXPECT_NE(first.pixels, second.pixels);
+
+    VandrilTest::SendDeleteWindow(display, window);
+    EXPECT_THAT(Program().WaitForExit(), Optional(0));
+}
+
+} // namespace
