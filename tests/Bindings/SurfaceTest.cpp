@@ -21,7 +21,6 @@ using namespace Zobrel;
 const char* const Bound = nullptr;
 const char* const SceneGraph = "scene-graph classes and callback classes";
 const char* const Callbacks = "callback classes";
-const char* const Properties = "script-defined property records";
 const char* const Physics = "Box2D";
 const char* const Input = "input classes";
 const char* const Services = "service classes";
@@ -49,17 +48,17 @@ const ClassRow Classes[] = {
     { "RandomPair", "ValueTypes", "", "N", Bound },
     { "PropertyInfo", "Objects", "", "", Bound },
     { "IntPropertyInfo", "Objects", "PropertyInfo", "C", Bound },
-    { "Lua__IntPropertyInfo", "Objects", "IntPropertyInfo", "N", Properties },
+    { "Lua__IntPropertyInfo", "Objects", "IntPropertyInfo", "N", Bound },
     { "BoolPropertyInfo", "Objects", "PropertyInfo", "C", Bound },
-    { "Lua__BoolPropertyInfo", "Objects", "BoolPropertyInfo", "N", Properties },
+    { "Lua__BoolPropertyInfo", "Objects", "BoolPropertyInfo", "N", Bound },
     { "FloatPropertyInfo", "Objects", "PropertyInfo", "C", Bound },
-    { "Lua__FloatPropertyInfo", "Objects", "FloatPropertyInfo", "N", Properties },
+    { "Lua__FloatPropertyInfo", "Objects", "FloatPropertyInfo", "N", Bound },
     { "StringPropertyInfo", "Objects", "PropertyInfo", "C", Bound },
-    { "Lua__StringPropertyInfo", "Objects", "StringPropertyInfo", "N", Properties },
+    { "Lua__StringPropertyInfo", "Objects", "StringPropertyInfo", "N", Bound },
     { "ObjectCollection", "Objects", "", "N", Bound },
     { "CollectionInfo", "Objects", "", "", Bound },
     { "ObjectCollectionInfo", "Objects", "CollectionInfo", "N", Bound },
-    { "Lua__ObjectCollectionInfo", "Objects", "ObjectCollectionInfo", "N", Properties },
+    { "Lua__ObjectCollectionInfo", "Objects", "ObjectCollectionInfo", "N", Bound },
     { "Object", "Objects", "", "ND", Bound },
     { "Lua__Object", "Objects", "Object", "ND", Callbacks },
     { "ClassRegistry", "Objects", "", "", Bound },
