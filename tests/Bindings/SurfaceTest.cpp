@@ -22,7 +22,6 @@ const char* const Bound = nullptr;
 const char* const SceneGraph = "scene-graph classes and callback classes";
 const char* const Callbacks = "callback classes";
 const char* const Physics = "Box2D";
-const char* const Input = "input classes";
 const char* const Services = "service classes";
 const char* const ActorLibrary = "actor library";
 
@@ -95,13 +94,13 @@ const ClassRow Classes[] = {
     { "ModelView", "Actors", "Graphic", "ND", ActorLibrary },
     { "TurnablePage", "Actors", "Image", "ND", ActorLibrary },
     { "Audio", "Audio", "Actor", "ND", ActorLibrary },
-    { "InputComponent", "Input", "", "", Input },
-    { "InputButton", "Input", "InputComponent", "", Input },
-    { "InputAxis", "Input", "InputComponent", "", Input },
-    { "InputEvent", "Input", "", "N", Input },
-    { "InputDevice", "Input", "", "", Input },
-    { "VirtualInputDevice", "Input", "InputDevice", "", Input },
-    { "InputSystem", "Input", "", "", Input },
+    { "InputComponent", "Input", "", "", Bound },
+    { "InputButton", "Input", "InputComponent", "", Bound },
+    { "InputAxis", "Input", "InputComponent", "", Bound },
+    { "InputEvent", "Input", "", "N", Bound },
+    { "InputDevice", "Input", "", "", Bound },
+    { "VirtualInputDevice", "Input", "InputDevice", "", Bound },
+    { "InputSystem", "Input", "", "", Bound },
     { "SoundSystem", "Sound", "", "", Services },
     { "FileSystem", "Storage", "", "", Services },
     { "Lua__FileSystem", "Storage", "FileSystem", "", Services },
