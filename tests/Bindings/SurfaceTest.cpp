@@ -22,7 +22,6 @@ const char* const Bound = nullptr;
 const char* const SceneGraph = "scene-graph classes and callback classes";
 const char* const Callbacks = "callback classes";
 const char* const Physics = "Box2D";
-const char* const Services = "service classes";
 const char* const ActorLibrary = "actor library";
 
 struct ClassRow {
@@ -101,15 +100,15 @@ const ClassRow Classes[] = {
     { "InputDevice", "Input", "", "", Bound },
     { "VirtualInputDevice", "Input", "InputDevice", "", Bound },
     { "InputSystem", "Input", "", "", Bound },
-    { "SoundSystem", "Sound", "", "", Services },
-    { "FileSystem", "Storage", "", "", Services },
-    { "Lua__FileSystem", "Storage", "FileSystem", "", Services },
-    { "ProfileSystem", "Storage", "", "", Services },
-    { "Lua__ProfileSystem", "Storage", "ProfileSystem", "", Services },
-    { "BundleSystem", "Storage", "", "", Services },
-    { "FontSystem", "Storage", "", "", Services },
-    { "VarManager", "Variables", "", "", Services },
-    { "TextureManager", "Textures", "", "", Services },
+    { "SoundSystem", "Sound", "", "", Bound },
+    { "FileSystem", "Storage", "", "", Bound },
+    { "Lua__FileSystem", "Storage", "FileSystem", "", Bound },
+    { "ProfileSystem", "Storage", "", "", Bound },
+    { "Lua__ProfileSystem", "Storage", "ProfileSystem", "", Bound },
+    { "BundleSystem", "Storage", "", "", Bound },
+    { "FontSystem", "Storage", "", "", Bound },
+    { "VarManager", "Variables", "", "", Bound },
+    { "TextureManager", "Textures", "", "", Bound },
     { "Control", "Controls", "Graphic", "ND", SceneGraph },
     { "Lua__Control", "Controls", "Control", "ND", SceneGraph },
     { "SkinnedControl", "Controls", "Control", "ND", ActorLibrary },
