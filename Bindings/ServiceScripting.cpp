@@ -13,7 +13,10 @@ namespace {
     // guard userdata whose environment holds the listener's script value.
     constexpr const char* ListenerKey = "Zobrel.ApplicationListener";
 
+    // The state closes while the application still lives (the application
+    // closes it), so the guard may keep the application it installed into.
     struct ListenerGuard {
+        Application* application;
         ApplicationListener* listener;
     };
 
@@ -22,9 +25,8 @@ namespace {
     int ReleaseListenerGuard(lua_State* L)
     {
         const auto* guard = static_cast<const ListenerGuard*>(lua_touserdata(L, 1));
-        Application* application = Application::GetInstance();
-        if (application && application->GetListener() == guard->listener)
-            application->SetListener(nullptr);
+        if (guard->listener && guard->application->GetListener() == guard->listener)
+            guard->application->SetListener(nullptr);
         return 0;
     }
 
@@ -38,7 +40,7 @@ namespace {
         lua_pop(L, 1);
     }
 
-    void KeepListener(lua_State* L, int index, ApplicationListener* listener)
+    void KeepListener(lua_State* L, int index, Application* application, ApplicationListener* listener)
     {
         DisarmListenerGuard(L);
         if (!listener) {
@@ -47,6 +49,7 @@ namespace {
             return;
         }
         auto* guard = static_cast<ListenerGuard*>(lua_newuserdata(L, sizeof(ListenerGuard)));
+        guard->application = application;
         guard->listener = listener;
         lua_newtable(L);
         lua_pushcfunction(L, ReleaseListenerGuard);
@@ -64,7 +67,7 @@ namespace {
 void SetScriptListener(Application* self, lua_State* L, ApplicationListener* listener)
 {
     self->SetListener(listener);
-    KeepListener(L, 2, listener);
+    KeepListener(L, 2, self, listener);
 }
 
 void SetWindowTitle(Application*, const std::string& title)
