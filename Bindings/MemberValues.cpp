@@ -88,7 +88,7 @@ void* LuaToMemberValue(lua_State* L, int index, void* fallback)
 
 void* ToluaToSelfMember(lua_State* L, const char* typeName)
 {
-    ToluaToSelf(L, typeName);
+    ToluaToSelf(L, typeName); // the class check
     return LuaToMemberValue(L, 1, nullptr);
 }
 
