@@ -72,7 +72,7 @@ TEST_F(InputBindingsTest, EventQuestionsAnswerAndGiveTheirStringsBack)
         { "up:GetVirtualDevice()", "nil" },
         { "rawequal(up:GetDevice(), mouse)", "true" },
         { "Z.InputEvent(1, 'GAMEPAD', 7, 'A'):GetDevice()", "nil" },
-        { "table.concat({ select(2, Z.InputEvent:new(1, 'KEYBOARD', 3, 'RETURN')) }, ' ')", "KEYBOARD RETURN" },
+        { "(function() local e, d, c = Z.InputEvent:new(1, 'KEYBOARD', 3, 'RETURN'); tolua.takeownership(e); return d .. ' ' .. c end)()", "KEYBOARD RETURN" },
         { "Z.InputEvent(1, 'KEYBOARD', 3, 'RETURN').deviceIndex", "3" },
     });
     // The shared value reads only for the type that holds it.

@@ -58,7 +58,8 @@ protected:
     }
     void TearDown() override
     {
-        Run("for _, o in ipairs(made or {}) do o:delete() end; made = nil; if cls then cls:delete() end");
+        // An object whose read failed was deleted by the reader already.
+        Run("for _, o in ipairs(made or {}) do pcall(o.delete, o) end; made = nil; if cls then cls:delete() end");
         CallbackTest::TearDown();
     }
 
@@ -130,9 +131,11 @@ TEST_F(ScriptPropertiesTest, SetValueHandsTheScriptTheObjectAndTheValue)
 
 TEST_F(ScriptPropertiesTest, TheConstructorsPushBackTheNameAndOnlyCallMakesItLuaOwned)
 {
+    // Hands what "new" made to Lua and gives back the name pushed back.
+    Check("function Owned(record, name) tolua.takeownership(record); return name end");
     ExpectValues({
-        { "select(2, Z.Lua__IntPropertyInfo:new('n', nil, 3))", "n" },
-        { "select(2, Z.Lua__ObjectCollectionInfo:new('c'))", "c" },
+        { "Owned(Z.Lua__IntPropertyInfo:new('n', nil, 3))", "n" },
+        { "Owned(Z.Lua__ObjectCollectionInfo:new('c'))", "c" },
         { "tolua.type(Z.Lua__StringPropertyInfo('s', nil, 0))", "Zobrel::Lua__StringPropertyInfo" },
         { "tolua.type(Z.Lua__ObjectCollectionInfo('c'))", "Zobrel::Lua__ObjectCollectionInfo" },
     });
@@ -244,7 +247,7 @@ TEST_F(ScriptPropertiesTest, ARegisteredRecordBelongsToItsClassEvenWhenMadeLuaOw
     Check("cls:delete(); cls = nil");
     CollectGarbage();
     EXPECT_EQ(Eval("watch[1]"), "nil");
-    EXPECT_EQ(ErrorOf("Z.Lua__ClassInfo:new('Test::Nil', nil):RegisterProperty(nil)"),
+    EXPECT_EQ(ErrorOf("Z.Lua__ClassInfo('Test::Nil', nil):RegisterProperty(nil)"),
         "bad argument #2 (a record expected, got nil)");
 }
 
