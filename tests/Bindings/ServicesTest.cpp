@@ -74,6 +74,15 @@ TEST_F(ServicesTest, DirectoryContentsReplaceTheListAndFailOnAMissingFolder)
         { "files:PathExists(root .. '/a.txt')", "false" },
     });
     EXPECT_NE(ErrorOf("files:GetDirectoryContents(nil, root)"), "");
+
+    // The bundle system sees the same folder, mounted as the game's bundle.
+    Check("bundles = Z.BundleSystem:GetInstance()");
+    ExpectValues({
+        { "table.concat({ tostring(bundles:PathExists('b.txt')), select(2, bundles:PathExists('b.txt')) }, ' ')", "true b.txt" },
+        { "bundles:GetDirectoryContents(list, '', Z.FIND_FILE) and list:size()", "1" },
+        { "bundles:SetBundlePathForWriting('saves')", "saves" },
+        { "bundles:GetBundlePathForWriting()", "saves" },
+    });
 }
 
 class FixedPathProfiles : public Lua__ProfileSystem {
