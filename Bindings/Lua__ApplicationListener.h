@@ -17,6 +17,13 @@ public:
     void OnGainFocus() override;
     void OnLoseFocus() override;
 
+    // The listener's own behaviour (nothing), for a script override.
+    void ApplicationListener__OnUpdate(int milliseconds) { ApplicationListener::OnUpdate(milliseconds); }
+    void ApplicationListener__OnClose() { ApplicationListener::OnClose(); }
+    void ApplicationListener__OnInputDeviceListChange() { ApplicationListener::OnInputDeviceListChange(); }
+    void ApplicationListener__OnGainFocus() { ApplicationListener::OnGainFocus(); }
+    void ApplicationListener__OnLoseFocus() { ApplicationListener::OnLoseFocus(); }
+
 private:
     ToluaBase instance_;
 };

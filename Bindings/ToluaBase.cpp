@@ -238,6 +238,11 @@ void ToluaBase::PushNumber(double value) const
     lua_pushnumber(state_, value);
 }
 
+void ToluaBase::PushBoolean(bool value) const
+{
+    lua_pushboolean(state_, value);
+}
+
 void ToluaBase::PushString(const std::string& value) const
 {
     lua_pushstring(state_, value.c_str());

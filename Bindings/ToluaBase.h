@@ -43,6 +43,7 @@ public:
     // Arguments after what PushMethod pushed.
     void PushInteger(int value) const;
     void PushNumber(double value) const;
+    void PushBoolean(bool value) const;
     void PushString(const std::string& value) const;
     // Typed by its most derived bound class; nil for null.
     void PushObject(Object* object) const;

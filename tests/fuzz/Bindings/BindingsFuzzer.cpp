@@ -47,8 +47,10 @@ local denied = {
     OverrideClassInfo = true, RegisterProperty = true, RegisterCollection = true,
 }
 -- Classes whose every member is left out, and members left out per class.
-local deniedClasses = { Application = true, ClassInfo = true, ObjectCollection = true }
+local deniedClasses = { Application = true, ClassInfo = true, ObjectCollection = true,
+    FileSystem = true, Lua__FileSystem = true, ProfileSystem = true, Lua__ProfileSystem = true }
 local deniedMembers = {
+    TextureManager = { SavePreloadingListToFile = true },
     AnimatorCollection = { Add = true, Put = true, Insert = true, Set = true },
     ObjectCollection = { ownsObjects = true },
     -- Extracted children are handed to the script to free; a parent link set
