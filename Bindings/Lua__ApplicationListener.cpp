@@ -2,14 +2,6 @@
 
 namespace Zobrel {
 
-bool Lua__ApplicationListener::CallScript(const char* name)
-{
-    if (!instance_.PushMethod(name))
-        return false;
-    instance_.Call(0);
-    return true;
-}
-
 void Lua__ApplicationListener::OnUpdate(int milliseconds)
 {
     if (!instance_.PushMethod("OnUpdate")) {
@@ -22,25 +14,25 @@ void Lua__ApplicationListener::OnUpdate(int milliseconds)
 
 void Lua__ApplicationListener::OnClose()
 {
-    if (!CallScript("OnClose"))
+    if (!instance_.CallMethod("OnClose"))
         ApplicationListener::OnClose();
 }
 
 void Lua__ApplicationListener::OnInputDeviceListChange()
 {
-    if (!CallScript("OnInputDeviceListChange"))
+    if (!instance_.CallMethod("OnInputDeviceListChange"))
         ApplicationListener::OnInputDeviceListChange();
 }
 
 void Lua__ApplicationListener::OnGainFocus()
 {
-    if (!CallScript("OnGainFocus"))
+    if (!instance_.CallMethod("OnGainFocus"))
         ApplicationListener::OnGainFocus();
 }
 
 void Lua__ApplicationListener::OnLoseFocus()
 {
-    if (!CallScript("OnLoseFocus"))
+    if (!instance_.CallMethod("OnLoseFocus"))
         ApplicationListener::OnLoseFocus();
 }
 

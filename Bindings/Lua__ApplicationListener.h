@@ -18,9 +18,6 @@ public:
     void OnLoseFocus() override;
 
 private:
-    // Runs the script method `name` without arguments; false without one.
-    bool CallScript(const char* name);
-
     ToluaBase instance_;
 };
 

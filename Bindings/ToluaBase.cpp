@@ -1,12 +1,21 @@
 #include "Bindings/ToluaBase.h"
 
+#include "Common/App/ScriptObjects.h"
+
 #include <lua.hpp>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
 
 namespace Zobrel {
 
 namespace {
 
     constexpr const char* InstanceTable = "toluabase";
+    constexpr const char* MainStateKey = "toluabase.mainstate";
+    constexpr const char* ClosingWatchKey = "toluabase.closing";
 
     // The registry's instance table, created empty on first use.
     void PushInstanceTable(lua_State* L)
@@ -20,48 +29,198 @@ namespace {
         lua_setfield(L, LUA_REGISTRYINDEX, InstanceTable);
     }
 
+    // The method names the overrides look up, as script strings of the main
+    // state of the last call, under integer registry keys: pushing a name as
+    // text hashes it every time, and the frame update looks up script methods
+    // thousands of times a frame. A name is a literal, its address standing
+    // for its text; a slot chosen by the address holds one name, and another
+    // name that falls on it takes it over.
+    class MethodNameCache {
+    public:
+        // Only for main states: the closing watch forgets them in time.
+        void Push(lua_State* main, const char* name)
+        {
+            if (state_ != main)
+                Select(main);
+            const auto slot = (reinterpret_cast<std::uintptr_t>(name) >> 3) % std::size(names_);
+            Entry& entry = names_[slot];
+            if (entry.text != name) {
+                luaL_unref(main, LUA_REGISTRYINDEX, entry.reference);
+                lua_pushstring(main, name);
+                entry = { name, luaL_ref(main, LUA_REGISTRYINDEX) };
+            }
+            lua_rawgeti(main, LUA_REGISTRYINDEX, entry.reference);
+        }
+
+        void Forget(lua_State* closing)
+        {
+            if (state_ != closing)
+                return;
+            state_ = nullptr;
+            Clear();
+        }
+
+    private:
+        struct Entry {
+            const char* text = nullptr;
+            int reference = LUA_NOREF;
+        };
+
+        void Select(lua_State* main)
+        {
+            // The state of the last call is still open (closing forgets it).
+            if (state_) {
+                for (const Entry& entry : names_)
+                    luaL_unref(state_, LUA_REGISTRYINDEX, entry.reference);
+            }
+            Clear();
+            state_ = main;
+        }
+
+        void Clear()
+        {
+            for (Entry& entry : names_)
+                entry = {};
+        }
+
+        lua_State* state_ = nullptr;
+        Entry names_[64];
+    } MethodNames;
+
     // Lua 5.1 has no way back from a coroutine to its main state, so the
-    // package remembers the state it was opened on.
-    lua_State* MainScriptState = nullptr;
+    // main state is recorded: when the package opens, and whenever a binding
+    // is made on it.
+    void RecordMainState(lua_State* L)
+    {
+        lua_pushlightuserdata(L, L);
+        lua_setfield(L, LUA_REGISTRYINDEX, MainStateKey);
+    }
+
+    lua_State* MainStateOf(lua_State* L)
+    {
+        const bool isMain = lua_pushthread(L) == 1;
+        lua_pop(L, 1);
+        if (isMain) {
+            RecordMainState(L);
+            return L;
+        }
+        lua_getfield(L, LUA_REGISTRYINDEX, MainStateKey);
+        auto* main = static_cast<lua_State*>(lua_touserdata(L, -1));
+        lua_pop(L, 1);
+        return main ? main : L;
+    }
 
 } // namespace
 
+// Every bound holder, so that closing a state can unbind those bound to it.
+struct BoundHolders {
+    static inline ToluaBase* first = nullptr;
+
+    static void Link(ToluaBase* holder)
+    {
+        holder->previousBound_ = nullptr;
+        holder->nextBound_ = first;
+        if (first)
+            first->previousBound_ = holder;
+        first = holder;
+    }
+
+    static void Unlink(ToluaBase* holder)
+    {
+        if (holder->previousBound_)
+            holder->previousBound_->nextBound_ = holder->nextBound_;
+        else
+            first = holder->nextBound_;
+        if (holder->nextBound_)
+            holder->nextBound_->previousBound_ = holder->previousBound_;
+        holder->previousBound_ = holder->nextBound_ = nullptr;
+    }
+
+    // The collector of a value only the registry holds: it runs while the
+    // state closes, when the state is still usable, and never earlier.
+    static int UnbindAllOnClose(lua_State* L)
+    {
+        MethodNames.Forget(L);
+        for (ToluaBase* holder = first; holder;) {
+            ToluaBase* next = holder->nextBound_;
+            if (holder->state_ == L)
+                holder->Unbind();
+            holder = next;
+        }
+        return 0;
+    }
+
+    static void WatchClosing(lua_State* L)
+    {
+        lua_getfield(L, LUA_REGISTRYINDEX, ClosingWatchKey);
+        const bool watched = !lua_isnil(L, -1);
+        lua_pop(L, 1);
+        if (watched)
+            return;
+        lua_newuserdata(L, 1);
+        lua_createtable(L, 0, 1);
+        lua_pushcfunction(L, &UnbindAllOnClose);
+        lua_setfield(L, -2, "__gc");
+        lua_setmetatable(L, -2);
+        lua_setfield(L, LUA_REGISTRYINDEX, ClosingWatchKey);
+    }
+};
+
 void ToluaBase::SetMainState(lua_State* L)
 {
-    MainScriptState = L;
+    RecordMainState(L);
+    BoundHolders::WatchClosing(L);
 }
 
-ToluaBase::~ToluaBase()
+ToluaBase::~ToluaBase() { Release(); }
+
+void ToluaBase::Release()
 {
-    if (!state_ || reference_ == NoReference)
+    if (!state_)
         return;
     PushInstanceTable(state_);
     luaL_unref(state_, -1, reference_);
     lua_pop(state_, 1);
+    luaL_unref(state_, LUA_REGISTRYINDEX, directReference_);
+    Unbind();
+}
+
+void ToluaBase::Unbind()
+{
+    BoundHolders::Unlink(this);
+    state_ = nullptr;
+    reference_ = NoReference;
+    directReference_ = NoReference;
 }
 
 void ToluaBase::SetInstance(lua_State* L, int index)
 {
     index = index < 0 ? lua_gettop(L) + index + 1 : index;
-    lua_State* main = MainScriptState ? MainScriptState : L;
+    lua_State* main = MainStateOf(L);
+    BoundHolders::WatchClosing(main);
+    // The value is referenced before the old one is let go: it may be the
+    // same value, held only by the old reference.
     PushInstanceTable(L);
-    if (state_ && reference_ != NoReference)
-        luaL_unref(L, -1, reference_);
     lua_pushvalue(L, index);
-    reference_ = luaL_ref(L, -2);
+    const int reference = luaL_ref(L, -2);
     lua_pop(L, 1);
+    lua_pushvalue(L, index);
+    const int directReference = luaL_ref(L, LUA_REGISTRYINDEX);
+    Release();
+    BoundHolders::Link(this);
     state_ = main;
+    reference_ = reference;
+    directReference_ = directReference;
 }
 
 bool ToluaBase::PushMethod(const char* name) const
 {
-    if (!state_ || reference_ == NoReference)
+    if (!state_)
         return false;
-    PushInstanceTable(state_);
-    lua_rawgeti(state_, -1, reference_);
-    lua_remove(state_, -2);
-    lua_getfield(state_, -1, name);
-    if (!lua_isfunction(state_, -1)) {
+    lua_rawgeti(state_, LUA_REGISTRYINDEX, directReference_);
+    MethodNames.Push(state_, name);
+    lua_gettable(state_, -2);
+    if (lua_isnil(state_, -1) || lua_iscfunction(state_, -1)) {
         lua_pop(state_, 2);
         return false;
     }
@@ -74,9 +233,69 @@ void ToluaBase::PushInteger(int value) const
     lua_pushinteger(state_, value);
 }
 
+void ToluaBase::PushNumber(double value) const
+{
+    lua_pushnumber(state_, value);
+}
+
+void ToluaBase::PushString(const std::string& value) const
+{
+    lua_pushstring(state_, value.c_str());
+}
+
+void ToluaBase::PushObject(Object* object) const
+{
+    LuaPushObject(state_, object, "Zobrel::Object");
+}
+
+void ToluaBase::PushConstReference(const void* value, const char* constTypeName) const
+{
+    // A value of its own for each call, not the binding library's cached one
+    // for the address: the argument lives only during the call (the next
+    // event may sit at the same address), and the library's re-push of a
+    // cached value upsets the stack for a type registered without a class.
+    *static_cast<const void**>(lua_newuserdata(state_, sizeof(void*))) = value;
+    luaL_getmetatable(state_, constTypeName);
+    lua_setmetatable(state_, -2);
+    // No peer table, as the library marks its own values.
+    lua_pushvalue(state_, LUA_REGISTRYINDEX);
+    lua_setfenv(state_, -2);
+}
+
+bool ToluaBase::CallMethod(const char* name) const
+{
+    if (!PushMethod(name))
+        return false;
+    Call(0);
+    return true;
+}
+
 void ToluaBase::Call(int argumentCount) const
 {
     lua_call(state_, argumentCount + 1, 0);
+}
+
+bool ToluaBase::CallForTruth(int argumentCount) const
+{
+    lua_call(state_, argumentCount + 1, 1);
+    const bool truth = lua_toboolean(state_, -1) != 0;
+    lua_pop(state_, 1);
+    return truth;
+}
+
+lua_State* ToluaBase::CallForResult(int argumentCount) const
+{
+    lua_call(state_, argumentCount + 1, 1);
+    return state_;
+}
+
+void ToluaBase::AbstractCall(const char* operation) const
+{
+    if (state_)
+        luaL_error(state_, "pure-virtual method %s not implemented.", operation); // does not return
+    std::fprintf(stderr, "pure-virtual method %s called with no lua_state. Aborting", operation);
+    std::fflush(stderr);
+    std::abort();
 }
 
 } // namespace Zobrel

@@ -1,13 +1,23 @@
 #pragma once
 
+#include <string>
+
 struct lua_State;
 
 namespace Zobrel {
 
+class Object;
+
 // The script value a callback object is bound to: kept in the registry table
 // "toluabase" under a reference, called on the main state. An override asks
-// PushMethod for a script method of its name and, when there is one, calls
-// it with the bound value as self; otherwise the engine's own behaviour runs.
+// PushMethod for a script method of its name and, when there is one, pushes
+// its arguments and calls it with the bound value as self; otherwise the
+// engine's own behaviour runs.
+//
+// Engine objects that hold a bound value may outlive the state (the root
+// scene is deleted after the state closes), so every bound holder is known
+// here and closing the state unbinds them all: a holder never touches a
+// closed state.
 class ToluaBase {
 public:
     // The state the script package was opened on; calls run there, also for
@@ -21,20 +31,60 @@ public:
 
     // Binds the value at `index` (any script value), replacing an earlier one.
     void SetInstance(lua_State* L, int index);
+    bool IsBound() const { return state_ != nullptr; }
+
     // True with the method and the bound value (self) pushed; false with
-    // nothing pushed when unbound or without such a method.
+    // nothing pushed when unbound, or when the name gives nil or a native
+    // function (the class's own bindings never count as an override). Any
+    // other value is called, so a number there is the script's error.
+    // `name` is a string literal (its address identifies the name).
     bool PushMethod(const char* name) const;
-    // An argument after what PushMethod pushed.
+
+    // Arguments after what PushMethod pushed.
     void PushInteger(int value) const;
-    // Calls what PushMethod pushed plus `argumentCount` arguments, without a
-    // protected call of its own: a script error unwinds to the nearest one.
+    void PushNumber(double value) const;
+    void PushString(const std::string& value) const;
+    // Typed by its most derived bound class; nil for null.
+    void PushObject(Object* object) const;
+    // The caller's value itself under a read-only type ("const
+    // Zobrel::RenderContext"), valid only during the call.
+    void PushConstReference(const void* value, const char* constTypeName) const;
+
+    // Runs the script method `name` without arguments or results; false,
+    // running nothing, when there is none.
+    bool CallMethod(const char* name) const;
+    // Call what PushMethod pushed plus `argumentCount` arguments, without a
+    // protected call of their own: a script error unwinds to the nearest one.
     void Call(int argumentCount) const;
+    // The Lua truth of the one result; no result reads false.
+    bool CallForTruth(int argumentCount) const;
+    // Leaves the one result on top of the stack for the caller to read and
+    // pop.
+    lua_State* CallForResult(int argumentCount) const;
+
+    // An operation the base class leaves abstract, without a script method:
+    // a script error when bound; never bound, there is no script to report
+    // to, so the message goes to the standard error stream and the process
+    // ends. `operation` is "Class::Operation".
+    [[noreturn]] void AbstractCall(const char* operation) const;
 
 private:
     static constexpr int NoReference = -2;
 
+    friend struct BoundHolders;
+    // Lets go of the bound value in its state, then unbinds.
+    void Release();
+    // Forgets the binding without touching the state.
+    void Unbind();
+
     lua_State* state_ = nullptr;
     int reference_ = NoReference;
+    // The same value under a registry key of its own, which the calls reach
+    // with one look-up instead of two.
+    int directReference_ = NoReference;
+    // The list of bound holders.
+    ToluaBase* previousBound_ = nullptr;
+    ToluaBase* nextBound_ = nullptr;
 };
 
 } // namespace Zobrel

@@ -103,8 +103,10 @@ local integerCasts = {
     ["std::size_t"] = true, ["std::string::size_type"] = true,
 }
 
+-- Field setters spell the cast with a leading space, "(( unsigned int)".
 local function IsIntegerCast(ctype)
-    ctype = string.gsub(ctype, "^const%s+", "")
+    ctype = string.gsub(ctype, "^%s*const%s+", "")
+    ctype = string.gsub(ctype, "^%s+", "")
     return integerCasts[ctype]
 end
 
@@ -146,6 +148,43 @@ function classClass:requirecollection(t)
         required = true
     end
     return required
+end
+
+-- Classes of other blocks: a package declares them without members so that
+-- the names it uses are the full ones ("Zobrel::Vector2") and engine objects
+-- are known as such, and says they are registered elsewhere:
+--     tolua_elsewhere class Vector2;
+--     tolua_elsewhere class AnimableObject : public Object {};
+-- This block then registers nothing of theirs (no class entry, no
+-- collector).
+local elsewhere = {}
+
+local stockPreprocess = preprocess_hook
+function preprocess_hook(package)
+    package.code = string.gsub(package.code, "tolua_elsewhere%s+class%s+([%w_]+)", function(name)
+        elsewhere[name] = true
+        return "class " .. name
+    end)
+    stockPreprocess(package)
+end
+
+local function IsElsewhere(class)
+    return elsewhere[class.original_name] and #class == 0
+end
+
+local stockRegister = classClass.register
+function classClass:register(pre)
+    if not IsElsewhere(self) then
+        stockRegister(self, pre)
+    end
+end
+
+local stockCollectionCheck = classClass.requirecollection
+function classClass:requirecollection(t)
+    if IsElsewhere(self) then
+        return false
+    end
+    return stockCollectionCheck(self, t)
 end
 
 -- A class-type parameter passed by reference is used through its pointer,

@@ -51,6 +51,11 @@ local deniedClasses = { Application = true, ClassInfo = true, ObjectCollection =
 local deniedMembers = {
     AnimatorCollection = { Add = true, Put = true, Insert = true, Set = true },
     ObjectCollection = { ownsObjects = true },
+    -- Extracted children are handed to the script to free; a parent link set
+    -- by hand outlives the parent (the engine only sets the link).
+    ActorCollection = { Extract = true, ownsObjects = true },
+    MarkerCollection = { Extract = true, ownsObjects = true },
+    Actor = { parent = true, AdoptChildren = true },
 }
 
 Pool, PoolSize = {}, 0
@@ -76,6 +81,20 @@ add(tolua.cast(info:FindProperty("Lit"), "Zobrel::BoolPropertyInfo"))
 add(tolua.cast(info:FindProperty("Label"), "Zobrel::StringPropertyInfo"))
 local keeper = Z.ObjectCollection(false); keeper:Add(Z.Object:new_local()); keeper:Add(Dial); add(keeper)
 add(Z.iPhoneGC()); add(Z.Steam:GetInstance()); add(Z.PlayHaven:GetInstance()); add(Z.Lua__ApplicationListener())
+-- The scene graph: a scene holding a graphic, script actors and markers, the
+-- collections of an actor that died, and script objects bound to values
+-- whose methods answer oddly.
+Stage = Z.Scene:new(); add(Stage); add(Stage.actors); add(Stage.markers)
+local graphic = Z.Graphic:new(); Stage.actors:Add(graphic); add(graphic)
+local odd = { Update = function(self, ms) self.seen = ms end, HitTestInContext = function() return 0 end,
+    GetDefaultSize = function() return "wide" end, OnButtonClick = 7, WantFocus = function() end }
+for _, class in ipairs({ Z.Lua__Actor, Z.Lua__Graphic, Z.Lua__Control, Z.Lua__Scene }) do
+    local scripted = class:new(); Stage.actors:Add(scripted); scripted:tolua__set_instance(odd); add(scripted)
+end
+local itself = Z.Lua__Actor:new(); Stage.actors:Add(itself); itself:tolua__set_instance(itself); add(itself)
+Stage.markers:Create("start", 0); Stage.markers:Create("stop", 10, Z.MARKER_STOP); add(Stage.markers:Get(1))
+add(Z.Marker()); add(Z.Lua__Object()); add(Z.Actor())
+local gone = Z.Actor:new(); gone.compound = true; add(gone.actors); add(gone.markers); gone:delete(); add(gone)
 
 Calls = {}
 local function addCall(kind, call) Calls[#Calls + 1] = { kind, call } end
@@ -120,6 +139,7 @@ end
 
 constexpr const char* Teardown = R"lua(
 if Dial then pcall(function() Dial:delete() end) end
+if Stage then pcall(function() Stage:delete() end) end
 )lua";
 
 // Stack: Calls, Pool. Runs call `pick` with arguments from the bytes.

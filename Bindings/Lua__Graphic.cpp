@@ -1,0 +1,26 @@
+#include "Bindings/Lua__Graphic.h"
+
+#include <lua.hpp>
+#include <tolua++.h>
+
+namespace Zobrel {
+
+Vector2 PopScriptDefaultSize(lua_State* L)
+{
+    // The binding library's checks take absolute indices only.
+    const int result = lua_gettop(L);
+    tolua_Error error;
+    if (lua_isnil(L, result) || !tolua_isusertype(L, result, "const Zobrel::Vector2", 0, &error)) {
+        lua_pop(L, 1);
+        luaL_error(L, "GetDefaultSize must return a Zobrel::Vector2");
+    }
+    const Vector2 size = *static_cast<const Vector2*>(tolua_tousertype(L, result, nullptr));
+    lua_pop(L, 1);
+    return size;
+}
+
+Vector2 Lua__Graphic::Graphic__GetDefaultSize() { return Graphic::GetDefaultSize(); }
+
+void Lua__Graphic::Graphic__SetCursor(int deviceSlot, Graphic* cursor) { Graphic::SetCursor(deviceSlot, cursor); }
+
+} // namespace Zobrel

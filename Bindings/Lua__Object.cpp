@@ -1,0 +1,7 @@
+#include "Bindings/Lua__Object.h"
+
+namespace Zobrel {
+
+void Lua__Object::ToLuaEnforceClassWrapper() { instance_.CallMethod("ToLuaEnforceClassWrapper"); }
+
+} // namespace Zobrel

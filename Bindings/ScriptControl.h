@@ -1,0 +1,53 @@
+#pragma once
+
+#include "Bindings/ScriptGraphic.h"
+#include "Common/Scene/Control.h"
+
+namespace Zobrel {
+
+// The control operations a script may take over, on top of those of any
+// graphic (see ScriptGraphic). Input events reach the script as the
+// engine's own event, read-only.
+template <class Base>
+class ScriptControl : public ScriptGraphic<Base> {
+public:
+    void DoFocusedInput(const InputEvent& event) override
+    {
+        if (!ScriptTakesInput("DoFocusedInput", event))
+            Base::DoFocusedInput(event);
+    }
+
+    void DoModalInput(const InputEvent& event) override
+    {
+        if (!ScriptTakesInput("DoModalInput", event))
+            Base::DoModalInput(event);
+    }
+
+    void DoOtherInput(const InputEvent& event) override
+    {
+        if (!ScriptTakesInput("DoOtherInput", event))
+            Base::DoOtherInput(event);
+    }
+
+    bool WantFocus() override
+    {
+        return this->instance_.PushMethod("WantFocus") ? this->instance_.CallForTruth(0) : Base::WantFocus();
+    }
+
+    bool WantInput() override
+    {
+        return this->instance_.PushMethod("WantInput") ? this->instance_.CallForTruth(0) : Base::WantInput();
+    }
+
+private:
+    bool ScriptTakesInput(const char* name, const InputEvent& event)
+    {
+        if (!this->instance_.PushMethod(name))
+            return false;
+        this->instance_.PushConstReference(&event, "const Zobrel::InputEvent");
+        this->instance_.Call(1);
+        return true;
+    }
+};
+
+} // namespace Zobrel

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Bindings/ScriptActor.h"
+#include "Common/Scene/Graphic.h"
+
+namespace Zobrel {
+
+// Reads the Vector2 a script "GetDefaultSize" returned and pops it; anything
+// else is the script's error, as the engine has no size to use.
+Vector2 PopScriptDefaultSize(lua_State* L);
+
+// The graphic operations a script may take over, on top of those of any
+// actor (see ScriptActor).
+template <class Base>
+class ScriptGraphic : public ScriptActor<Base> {
+public:
+    Vector2 GetDefaultSize() override
+    {
+        if (!this->instance_.PushMethod("GetDefaultSize"))
+            return Base::GetDefaultSize();
+        return PopScriptDefaultSize(this->instance_.CallForResult(0));
+    }
+
+    void SetCursor(int deviceSlot, Graphic* cursor) override
+    {
+        if (!this->instance_.PushMethod("SetCursor"))
+            return Base::SetCursor(deviceSlot, cursor);
+        this->instance_.PushInteger(deviceSlot);
+        this->instance_.PushObject(cursor);
+        this->instance_.Call(2);
+    }
+};
+
+} // namespace Zobrel

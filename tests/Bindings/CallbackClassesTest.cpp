@@ -1,0 +1,360 @@
+#include "tests/Bindings/CallbackFixture.h"
+
+#include "Bindings/Lua__Actor.h"
+#include "Bindings/Lua__ClassInfo.h"
+#include "Bindings/Lua__Control.h"
+#include "Bindings/Lua__Graphic.h"
+#include "Bindings/Lua__Object.h"
+#include "Bindings/Lua__Scene.h"
+#include "Bindings/Lua__Steam.h"
+#include "Bindings/Lua__iPhoneGC.h"
+#include "Common/Actors/Button.h"
+#include "Common/App/ScriptObjects.h"
+#include "Common/Input/InputEvent.h"
+#include "Common/Objects/ClassRegistry.h"
+#include "Common/Objects/ObjectClasses.h"
+
+#include <lua.hpp>
+#include <tolua++.h>
+
+#include <csignal>
+#include <memory>
+
+using namespace Zobrel;
+
+namespace BindingsTest {
+namespace {
+
+    // Only the graphic's own operations have base-call functions.
+    template <class T>
+    concept HasActorBaseCalls = requires(T object) { object.Actor__Update(0); };
+    static_assert(HasActorBaseCalls<Lua__Actor>);
+    static_assert(!HasActorBaseCalls<Lua__Graphic>);
+    static_assert(!HasActorBaseCalls<Lua__Control>);
+    static_assert(!HasActorBaseCalls<Lua__Scene>);
+
+    class CallbackClassesTest : public CallbackTest {
+    protected:
+        void SetUp() override
+        {
+            CallbackTest::SetUp();
+            // Stands for a bound method of the engine class: native, so never
+            // taken for a script override.
+            lua_register(L, "nativeUpdate", [](lua_State* state) {
+                luaL_dostring(state, "record('native')");
+                return 0;
+            });
+        }
+
+        // The time an update of 10 ms leaves on a playing actor: 10 when the
+        // engine's update ran, 0 when it did not. (Playing makes a first
+        // update of 0 ms, which is not the one counted.)
+        template <class ActorClass>
+        int EngineTimeAfterUpdate(ActorClass& actor)
+        {
+            actor.PlayAnimation(0);
+            if (L)
+                TakeCalls();
+            actor.Update(10);
+            return actor.GetCurrentTime();
+        }
+    };
+
+    TEST_F(CallbackClassesTest, AnUpdateRunsTheScriptMethodOnlyWhenItIsAScriptValue)
+    {
+        struct Case {
+            const char* bound;
+            int engineTime;
+            const char* calls;
+            const char* error;
+        };
+        const Case cases[] = {
+            { "return { Update = function(self, ms) record('script', ms, self.tag) end, tag = 'self' }", 0,
+                "script 10 self", "" },
+            { "return { Update = nil }", 10, "", "" },
+            { "return setmetatable({}, { __index = { Update = nativeUpdate } })", 10, "", "" },
+            { "return setmetatable({}, { __index = { Update = function(self, ms) record('class', ms) end } })", 0,
+                "class 10", "" },
+            { "return { Update = setmetatable({}, { __call = function(f, self, ms) record('callable', ms) end }) }",
+                0, "callable 10", "" },
+            { "return { Update = 3 }", 0, "", "attempt to call a number value" },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.bound);
+            Lua__Actor actor;
+            Bind(actor, c.bound);
+            const std::string error = ErrorOf([&] { EXPECT_EQ(EngineTimeAfterUpdate(actor), c.engineTime); });
+            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+            EXPECT_EQ(TakeCalls(), c.calls);
+        }
+    }
+
+    TEST_F(CallbackClassesTest, AnUnboundObjectBehavesAsItsEngineClass)
+    {
+        Lua__Actor actor;
+        EXPECT_EQ(EngineTimeAfterUpdate(actor), 10);
+        Lua__Graphic graphic;
+        EXPECT_EQ(graphic.GetDefaultSize(), Vector2(100, 100));
+    }
+
+    TEST_F(CallbackClassesTest, TheBaseCallRunsTheEngineUpdateWithoutTheScript)
+    {
+        Lua__Actor actor;
+        Bind(actor, "return { Update = function() record('script') end }");
+        actor.PlayAnimation(0);
+        TakeCalls();
+        actor.Actor__Update(10);
+        EXPECT_EQ(actor.GetCurrentTime(), 10);
+        EXPECT_EQ(TakeCalls(), "");
+    }
+
+    TEST_F(CallbackClassesTest, AHitTestAnswersTheLuaTruthOfTheScriptResult)
+    {
+        const std::pair<const char*, bool> cases[] = { { "", false }, { "return nil", false },
+            { "return false", false }, { "return 0", true }, { "return ''", true }, { "return true", true } };
+        const RenderContext context;
+        for (const auto& [result, hit] : cases) {
+            SCOPED_TRACE(result);
+            Lua__Actor actor;
+            Bind(actor,
+                std::string("return { HitTestInContext = function(self, c, p) record(tolua.type(c), tolua.type(p)) ")
+                    + result + " end }");
+            EXPECT_EQ(actor.HitTestInContext(context, Vector2(1, 2)), hit);
+            EXPECT_EQ(TakeCalls(), "const Zobrel::RenderContext const Zobrel::Vector2");
+        }
+    }
+
+    TEST_F(CallbackClassesTest, ArgumentsReachTheScriptAsTheEngineGivesThem)
+    {
+        struct Case {
+            const char* method;
+            std::function<void(CallbackClassesTest&, const char*)> call;
+            const char* kinds;
+        };
+        const auto withActor = [](auto action) {
+            return [action](CallbackClassesTest& test, const char* method) {
+                Lua__Control control;
+                test.Bind(control, std::string("return probe('") + method + "')");
+                action(control);
+            };
+        };
+        Graphic other;
+        const InputEvent event;
+        const Case cases[] = {
+            { "Assign", withActor([&](Lua__Control& c) { c.Assign(&other); }), "Zobrel::Graphic" },
+            { "AssignRecursive", withActor([&](Lua__Control& c) { c.AssignRecursive(&other); }), "Zobrel::Graphic" },
+            { "RenderInContext", withActor([](Lua__Control& c) { c.RenderInContext(RenderContext()); }),
+                "const Zobrel::RenderContext" },
+            { "OnBasePathChanged", withActor([](Lua__Control& c) { c.OnBasePathChanged(); }), "" },
+            { "ToLuaEnforceClassWrapper", withActor([](Lua__Control& c) { c.ToLuaEnforceClassWrapper(); }), "" },
+            { "SetCursor", withActor([&](Lua__Control& c) { c.SetCursor(2, &other); }), "2 Zobrel::Graphic" },
+            { "DoFocusedInput", withActor([&](Lua__Control& c) { c.DoFocusedInput(event); }),
+                "const Zobrel::InputEvent" },
+            { "DoModalInput", withActor([&](Lua__Control& c) { c.DoModalInput(event); }), "const Zobrel::InputEvent" },
+            { "DoOtherInput", withActor([&](Lua__Control& c) { c.DoOtherInput(event); }), "const Zobrel::InputEvent" },
+            { "AuthenticateResponder",
+                [](CallbackClassesTest& test, const char* method) {
+                    Lua__iPhoneGC gameCentre;
+                    test.Bind(gameCentre, std::string("return probe('") + method + "')");
+                    gameCentre.AuthenticateResponder("player", "Name");
+                },
+                "player Name" },
+            { "OnGetGameKitAchievement",
+                [](CallbackClassesTest& test, const char* method) {
+                    Lua__iPhoneGC gameCentre;
+                    test.Bind(gameCentre, std::string("return probe('") + method + "')");
+                    gameCentre.OnGetGameKitAchievement("medal", 50);
+                },
+                "medal 50" },
+            { "ToLuaEnforceClassWrapper",
+                [](CallbackClassesTest& test, const char* method) {
+                    Lua__Object object;
+                    test.Bind(object, std::string("return probe('") + method + "')");
+                    object.ToLuaEnforceClassWrapper();
+                },
+                "" },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.method);
+            c.call(*this, c.method);
+            EXPECT_EQ(TakeCalls(), c.kinds);
+        }
+    }
+
+    TEST_F(CallbackClassesTest, WantFocusAndWantInputAnswerTheScriptOrTheControl)
+    {
+        Lua__Control control;
+        control.SetFocusable(true);
+        const bool engineWantsFocus = control.WantFocus();
+        Bind(control, "return { WantInput = function() return 0 end }");
+        EXPECT_TRUE(control.WantInput());
+        EXPECT_EQ(control.WantFocus(), engineWantsFocus);
+        EXPECT_EQ(control.Control__WantFocus(), engineWantsFocus);
+    }
+
+    TEST_F(CallbackClassesTest, GetDefaultSizeTakesOnlyAVector2FromTheScript)
+    {
+        static Vector2 scriptSize(3, 4);
+        lua_register(L, "scriptSize", [](lua_State* state) {
+            tolua_pushusertype(state, &scriptSize, "Zobrel::Vector2");
+            return 1;
+        });
+        Lua__Graphic graphic;
+        Bind(graphic, "return { GetDefaultSize = function() return scriptSize() end }");
+        EXPECT_EQ(graphic.GetDefaultSize(), scriptSize);
+        EXPECT_EQ(graphic.Graphic__GetDefaultSize(), Vector2(100, 100));
+        for (const char* wrong : { "return 7", "return nil", "", "return {}" }) {
+            SCOPED_TRACE(wrong);
+            Bind(graphic, std::string("return { GetDefaultSize = function() ") + wrong + " end }");
+            const int top = lua_gettop(L);
+            EXPECT_NE(ErrorOf([&] { graphic.GetDefaultSize(); }).find("GetDefaultSize must return a Zobrel::Vector2"),
+                std::string::npos);
+            EXPECT_EQ(lua_gettop(L), top);
+        }
+    }
+
+    TEST_F(CallbackClassesTest, AScriptSceneTakesNotificationsOrPassesThemToItsParentScene)
+    {
+        auto* parent = new Lua__Scene();
+        Bind(*parent, "return probe('OnButtonClick')");
+        auto* child = new Lua__Scene();
+        Bind(*child, "return {}");
+        parent->GetActors().Add(child);
+        Button button;
+        child->OnButtonClick(&button);
+        EXPECT_EQ(TakeCalls(), "Zobrel::Button");
+        child->SetModal(true);
+        child->Scene__OnButtonClick(&button);
+        EXPECT_EQ(TakeCalls(), "");
+        Bind(*child, "return { OnButtonClick = function() record('child') end }");
+        child->SetModal(false);
+        child->OnButtonClick(&button);
+        EXPECT_EQ(TakeCalls(), "child");
+        delete parent;
+    }
+
+    TEST_F(CallbackClassesTest, ClosingTheStateUnbindsEveryHolderFirst)
+    {
+        // The root scene outlives the state at shut-down.
+        std::unique_ptr<Lua__Scene> root(new Lua__Scene());
+        auto* actor = new Lua__Actor();
+        root->GetActors().Add(actor);
+        Bind(*root, "return probe('Update')");
+        Bind(*actor, "return probe('Update')");
+        ToluaBase holder;
+        Push("return {}");
+        holder.SetInstance(L, -1);
+        CloseState();
+        EXPECT_FALSE(holder.IsBound());
+        EXPECT_EQ(EngineTimeAfterUpdate(*actor), 10);
+        root.reset();
+    }
+
+    TEST_F(CallbackClassesTest, TheInstanceTableHoldsEachBoundValueUntilItIsReplacedOrItsObjectGoes)
+    {
+        const auto boundValues = [this] {
+            // Numbers there are the free list of the references.
+            return Eval("(function() local n = 0; for _, v in pairs(debug.getregistry().toluabase) do"
+                        " if type(v) ~= 'number' then n = n + 1 end end; return n end)()");
+        };
+        {
+            Lua__Actor actor;
+            Bind(actor, "kept = {}; return kept");
+            Bind(actor, "return kept");
+            Bind(actor, "return {}");
+            EXPECT_EQ(boundValues(), "1");
+        }
+        EXPECT_EQ(boundValues(), "0");
+    }
+
+    TEST_F(CallbackClassesTest, ABindingMadeInACoroutineCallsOnTheMainState)
+    {
+        Lua__Actor actor;
+        lua_State* thread = lua_newthread(L);
+        luaL_dostring(thread, "return { Update = function(self, ms) record('main', ms) end }");
+        actor.tolua__set_instance(thread, -1);
+        lua_settop(L, 0);
+        lua_gc(L, LUA_GCCOLLECT, 0);
+        actor.Update(5);
+        EXPECT_EQ(TakeCalls(), "main 5");
+    }
+
+    TEST_F(CallbackClassesTest, AnAbstractOperationWithoutAScriptMethodIsAScriptErrorOnceBound)
+    {
+        ToluaBase holder;
+        EXPECT_EXIT(holder.AbstractCall("b2QueryCallback::ReportFixture"), testing::KilledBySignal(SIGABRT),
+            "^pure-virtual method b2QueryCallback::ReportFixture called with no lua_state. Aborting$");
+        Push("return {}");
+        holder.SetInstance(L, -1);
+        Pop();
+        EXPECT_NE(ErrorOf([&] { holder.AbstractCall("b2QueryCallback::ReportFixture"); })
+                      .find("pure-virtual method b2QueryCallback::ReportFixture not implemented."),
+            std::string::npos);
+    }
+
+    TEST_F(CallbackClassesTest, AScriptClassCreatesWhatItsScriptReturnsAndOnlyObjects)
+    {
+        Lua__ClassInfo info("Test::Scripted", Object::GetClassInfo());
+        EXPECT_EQ(ClassRegistry::GetInstance().FindClass("Test::Scripted"), &info);
+        EXPECT_EQ(info.CreateInstance(), nullptr);
+        static Vector2 notAnObject;
+        Object made;
+        lua_pushlightuserdata(L, &made);
+        lua_setglobal(L, "madePointer");
+        lua_register(L, "made", [](lua_State* state) {
+            lua_getglobal(state, "madePointer");
+            LuaPushObject(state, static_cast<Object*>(lua_touserdata(state, -1)), "Zobrel::Object");
+            return 1;
+        });
+        lua_register(L, "notAnObject", [](lua_State* state) {
+            tolua_pushusertype(state, &notAnObject, "Zobrel::Vector2");
+            return 1;
+        });
+        const std::pair<const char*, Object*> cases[] = { { "return made()", &made },
+            { "return notAnObject()", nullptr }, { "return 5", nullptr }, { "", nullptr } };
+        for (const auto& [result, expected] : cases) {
+            SCOPED_TRACE(result);
+            Bind(info, std::string("return { CreateInstance = function() ") + result + " end }");
+            EXPECT_EQ(info.CreateInstance(), expected);
+        }
+        EXPECT_EQ(info.ClassInfo__CreateInstance(), nullptr);
+    }
+
+    TEST_F(CallbackClassesTest, AScriptClassMadeAgainTakesTheNameAndOutlivesTheFirst)
+    {
+        auto first = std::make_unique<Lua__ClassInfo>("Test::Again", nullptr);
+        Lua__ClassInfo second("Test::Again", nullptr);
+        first.reset();
+        EXPECT_EQ(ClassRegistry::GetInstance().FindClass("Test::Again"), &second);
+    }
+
+    TEST_F(CallbackClassesTest, AScriptClassMakesItsObjectsForTheRegistry)
+    {
+        RegisterObjectClasses();
+        Check("local registry = Z.ClassRegistry:GetInstance()"
+              "; first = Z.Lua__ClassInfo:new('Test::Scripted', registry:FindClass('Zobrel::Object'))"
+              "; first:tolua__set_instance({ CreateInstance = function()"
+              "    local o = Z.Object:new(); o:OverrideClassInfo(first); return o end })"
+              "; made = registry:CreateObject('Test::Scripted')");
+        EXPECT_EQ(Eval("made.className"), "Test::Scripted");
+        // A second class of the name takes it over; the first one goes
+        // without taking the second's entry with it.
+        Check("made:delete(); second = Z.Lua__ClassInfo:new('Test::Scripted', nil); first:delete()");
+        EXPECT_EQ(Eval("tolua.type(second)"), "Zobrel::Lua__ClassInfo");
+        EXPECT_EQ(Eval("rawequal(Z.ClassRegistry:GetInstance():FindClass('Test::Scripted'), second)"), "true");
+        EXPECT_EQ(Eval("second:ClassInfo__CreateInstance()"), "nil");
+        Check("second:delete()");
+    }
+
+    TEST_F(CallbackClassesTest, TheGameCentreAndStoreBaseCallsAnswerAsThePlatform)
+    {
+        Lua__iPhoneGC gameCentre;
+        std::string id = "player";
+        std::string name = "Name";
+        gameCentre.iPhoneGC__AuthenticateResponder(id, name);
+        EXPECT_EQ(id + name, "playerName");
+        EXPECT_FALSE(Lua__Steam().Steam__IsInitialized());
+    }
+
+} // namespace
+} // namespace BindingsTest
