@@ -1,10 +1,16 @@
 #include "tests/Bindings/BindingFixture.h"
 
+#include "Common/Actors/Audio.h"
 #include "Common/Actors/Button.h"
 #include "Common/Actors/Image.h"
 #include "Common/Actors/TextPresenter.h"
+#include "Common/Actors/TextStyle.h"
+#include "Common/Actors/TurnablePage.h"
 #include "Common/App/ScriptObjects.h"
 #include "Common/Scene/Actor.h"
+
+#include <string>
+#include <vector>
 
 namespace BindingsTest {
 namespace {
@@ -18,6 +24,7 @@ protected:
         BindingTest::SetUp();
         savedThreshold = Image::hitTestAlphaThreshold;
         savedDefaultText = TextPresenter::defaultText;
+        savedAudioEnabled = Audio::globalEnabled;
     }
 
     void TearDown() override
@@ -27,6 +34,7 @@ protected:
         L = nullptr;
         Image::hitTestAlphaThreshold = savedThreshold;
         TextPresenter::defaultText = savedDefaultText;
+        Audio::globalEnabled = savedAudioEnabled;
         Actor::DeleteKilledActors();
         EXPECT_EQ(Actor::GetLiveActorCount(), 0) << "a test leaks actors";
         BindingTest::TearDown();
@@ -34,6 +42,7 @@ protected:
 
     int savedThreshold = 0;
     std::string savedDefaultText;
+    bool savedAudioEnabled = true;
 };
 
 TEST_F(ActorLibraryTest, ClassWideValuesAreSharedThroughTheClassAndEveryInstance)
@@ -129,6 +138,101 @@ TEST_F(ActorLibraryTest, AScriptBuildsASceneAndReadsItBack)
         { "scene:FindChild('start').enabled", "true" },
         { "moved", "4" },
         { "typed", "Ann" },
+    });
+}
+
+TEST_F(ActorLibraryTest, MovieAndAudioConstantsLiveInTheirClassTables)
+{
+    ExpectValues({
+        { "Z.Movie.PLAY", "0" },
+        { "Z.Movie.PAUSE", "1" },
+        { "Z.Movie.STOP", "2" },
+        { "Z.Movie.LOOPED", "1" },
+        { "Z.Audio.PLAY", "0" },
+        { "Z.Audio.STOP", "1" },
+        { "Z.Audio.CONTINUAL", "1" },
+        { "Z.Audio.STREAMED", "2" },
+        { "Z.Audio.LOOPED", "4" },
+        { "Z.Movie().STOP", "2" },
+    });
+}
+
+// Only Action keys start a sound: storing PLAY from a script plays nothing.
+TEST_F(ActorLibraryTest, StoringAnAudioActionPlaysNothing)
+{
+    Check("a = Z.Audio(); a.file = 'sfx/ding.ogg'; a.flags = Z.Audio.LOOPED; a.group = 3.9"
+          "; a.action = Z.Audio.STOP; a.action = Z.Audio.PLAY; a.volume = 0.25"
+          "; Z.Audio.globalEnabled = false; m = Z.Movie(); m.action = Z.Movie.STOP");
+    const Audio* audio = Global<Audio>("a");
+    EXPECT_EQ(audio->GetChannel(), 0u);
+    EXPECT_EQ(audio->GetAction(), AudioAction::PLAY);
+    EXPECT_FALSE(Audio::globalEnabled);
+    ExpectValues({
+        { "a.file", "sfx/ding.ogg" },
+        { "a.flags", "4" },
+        { "a.group", "3" },
+        { "a.volume", "0.25" },
+        { "a.globalEnabled", "false" },
+        { "m.action", "2" },
+    });
+}
+
+TEST_F(ActorLibraryTest, APageTakesDegreesAndBendsAtOnce)
+{
+    Check("p = Z.TurnablePage(); p.size = Z.Vector2(100, 80); p.quality = 4");
+    const TurnablePage* page = Global<TurnablePage>("p");
+    const std::vector<Vector3> flat = page->GetDeformedPositions();
+    Check("p.coneAngle = 45; p.coneRotation = -30; p.quality = 40; p.coneOrientation = 2.6"
+          "; p.shadowOffset.x = 9");
+    EXPECT_NEAR(std::stod(Eval("p.coneAngle")), 45.0, 1e-4);
+    EXPECT_NEAR(std::stod(Eval("p.coneRotation")), -30.0, 1e-4);
+    EXPECT_NE(page->GetDeformedPositions(), flat);
+    ExpectValues({
+        { "p.quality", "15" },
+        { "p.coneOrientation", "2" },
+        { "p.shadowOffset.x", "0" },
+        { "tolua.type(p:GetPixel(Z.Vector2(0, 0)))", "Zobrel::Color" },
+    });
+}
+
+// A gear is an actor: graphic fields are not there, only what the script
+// stores itself.
+TEST_F(ActorLibraryTest, AGearHasNoGraphicFields)
+{
+    Check("g = Z.Gear(); g.splineName = 'rail'; g.splineOffset = 0.5");
+    ExpectValues({
+        { "g.position", "nil" },
+        { "g.GetDefaultSize", "nil" },
+        { "g.splineName", "rail" },
+        { "g.splineOffset", "0.5" },
+    });
+    Check("g.position = 'mine'");
+    EXPECT_EQ(Eval("g.position"), "mine");
+}
+
+TEST_F(ActorLibraryTest, PointsSplinesAndStylesReachTheirEngineMembers)
+{
+    Check("owner = Z.Graphic(); owner.compound = true; owner.size = Z.Vector2(100, 50)"
+          "; point = Z.MeshPoint:new(); point.position = Z.Vector2(1, 2); point.anchor = Z.Vector2(0.5, 1)"
+          "; point.UV = Z.Vector2(0.25, 0.75); point.color = Z.Color(10, 20, 30); owner.actors:Add(point)"
+          "; style = Z.TextStyle(); style.fontName = 'Serif'; style.size = 18"
+          "; rich = Z.RichText(); rich.text = '<b>Hi</b>'; rich.vAlign = 2.2"
+          "; mesh = Z.DistortionMesh(); mesh.numRows = 4.5; mesh.texturePath = 'art/wave.png'"
+          "; spline = Z.Spline()");
+    EXPECT_EQ(Global<TextStyle>("style")->GetFont(), "Serif");
+    ExpectValues({
+        { "point:CalcPositionInContainer().x", "51" },
+        { "point:CalcPositionInContainer().y", "52" },
+        { "point.UV.y", "0.75" },
+        { "point.color.b", "30" },
+        { "style.fontName", "Serif" },
+        { "style.size", "18" },
+        { "rich.text", "<b>Hi</b>" },
+        { "rich.vAlign", "2" },
+        { "mesh.numRows", "4" },
+        { "mesh.texturePath", "art/wave.png" },
+        { "spline:CalcLength()", "0" },
+        { "tolua.type(spline:CalcPoint())", "Zobrel::Vector2" },
     });
 }
 
