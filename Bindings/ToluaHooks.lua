@@ -279,6 +279,10 @@ local function Rewrite(line)
     line = string.gsub(line, "tolua_pushusertype%(tolua_S,%(void%*%)&([%w_:]+::[%w_]+),(\"[^\"]+\")%);",
         "Zobrel::ToluaPushCopy(tolua_S,%1,%2);")
 
+    -- Class constants may be scoped enumerators (the movie and audio
+    -- actions), which become numbers only when told.
+    line = string.gsub(line, "tolua_constant%(tolua_S,(\"[^\"]+\"),(.-)%);", "tolua_constant(tolua_S,%1,(lua_Number)%2);")
+
     -- Outside accessors take self as their first argument.
     line = string.gsub(line, "self%->" .. OutsideMark .. "([%w_]+)%(%)", "%1(self)")
     line = string.gsub(line, "self%->" .. OutsideMark .. "([%w_]+)%(", "%1(self,")

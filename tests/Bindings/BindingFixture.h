@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Bindings/ScriptBindings.h"
+#include "Common/App/ScriptObjects.h"
 #include "tests/Common/App/ScriptFixture.h"
 
 #include <gtest/gtest.h>
@@ -50,6 +51,16 @@ protected:
     }
 
     void CollectGarbage() { lua_gc(L, LUA_GCCOLLECT, 0); }
+
+    // The engine object of a global script value.
+    template <class T>
+    T* Global(const char* name)
+    {
+        lua_getglobal(L, name);
+        T* object = dynamic_cast<T*>(Zobrel::LuaToObject(L, -1, nullptr));
+        lua_pop(L, 1);
+        return object;
+    }
 };
 
 } // namespace BindingsTest

@@ -27,16 +27,6 @@ protected:
             lua_close(L);
         L = nullptr;
     }
-
-    // The engine object of a global script value.
-    template <class T>
-    T* Global(const char* name)
-    {
-        lua_getglobal(L, name);
-        T* object = dynamic_cast<T*>(LuaToObject(L, -1, nullptr));
-        lua_pop(L, 1);
-        return object;
-    }
 };
 
 TEST_F(SceneGraphTest, ActorFieldsConvertAndStoreAsDeclared)

@@ -1,0 +1,44 @@
+#include "Bindings/ActorScripting.h"
+
+namespace Zobrel {
+
+int GetHAlign(const TextBlock* self) { return self->GetHAlign(); }
+
+void SetHAlign(TextBlock* self, int value) { self->SetHAlign(static_cast<HorizontalAlignment>(value)); }
+
+int GetVAlign(const TextBlock* self) { return self->GetVAlign(); }
+
+void SetVAlign(TextBlock* self, int value) { self->SetVAlign(static_cast<VerticalAlignment>(value)); }
+
+int GetHAlign(const RichText* self) { return self->GetHAlign(); }
+
+void SetHAlign(RichText* self, int value) { self->SetHAlign(static_cast<HorizontalAlignment>(value)); }
+
+int GetVAlign(const RichText* self) { return self->GetVAlign(); }
+
+void SetVAlign(RichText* self, int value) { self->SetVAlign(static_cast<VerticalAlignment>(value)); }
+
+std::string GetFontName(const TextStyle* self) { return self->GetFont(); }
+
+void SetFontName(TextStyle* self, std::string value) { self->SetFont(std::move(value)); }
+
+int GetAction(const Movie* self) { return static_cast<int>(self->GetAction()); }
+
+void SetAction(Movie* self, int value) { self->SetAction(static_cast<MovieAction>(value)); }
+
+int GetAction(const Audio* self) { return static_cast<int>(self->GetAction()); }
+
+void SetAction(Audio* self, int value) { self->SetAction(static_cast<AudioAction>(value)); }
+
+int GetGroup(const Audio* self) { return self->GetGroup(); }
+
+void SetGroup(Audio* self, int value) { self->SetGroup(static_cast<SoundGroupType>(value)); }
+
+int GetConeOrientation(const TurnablePage* self) { return self->GetConeOrientation(); }
+
+void SetConeOrientation(TurnablePage* self, int value)
+{
+    self->SetConeOrientation(static_cast<ConeOrientation>(value));
+}
+
+} // namespace Zobrel
