@@ -71,6 +71,8 @@ TEST_F(DemoTest, ShowsItsSceneAnimatesItAndClosesOnRequest)
     EXPECT_GT(CountPixels(first, 450, 120, 750, 330, { 250, 200, 40 }), 1000);
     EXPECT_GT(CountPixels(first, 48, 130, 408, 180, { 255, 208, 80 }), 50);
     EXPECT_GT(CountPixels(first, 500, 340, 700, 580, { 245, 235, 210 }), 1000);
+    // The fountain's sparks glow near white where they are brightest.
+    EXPECT_GT(CountPixels(first, 120, 380, 480, 600, { 255, 235, 255 }, 40), 10);
     // The flag waves and the page turns: the picture changes.
     EXPECT_NE(first.pixels, second.pixels);
 
