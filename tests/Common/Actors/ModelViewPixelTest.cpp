@@ -1,18 +1,12 @@
 // What a model view puts on the screen of an OpenGL device: lit, textured
 // meshes, unlit nodes, culling under a mirrored camera, depth between meshes
 // and a real scene kept inside the view's rectangle.
-#include "tests/Common/DirectX/EngineRenderFixture.h"
+#include "tests/Common/Actors/ActorPixelFixture.h"
 
 #include "tests/Common/Render/FontTestSupport.h"
 #include "tests/Platforms/PowerVR/PodWriter.h"
-#include "tests/support/TempDir.h"
 
-#include "Common/Actors/ActorClasses.h"
 #include "Common/Actors/ModelView.h"
-#include "Common/Animation/AnimationClasses.h"
-#include "Common/Objects/ObjectClasses.h"
-#include "Common/Scene/SceneClasses.h"
-#include "Common/Storage/BundleSystem.h"
 #include "Platforms/PowerVR/PodScene.h"
 
 #include <cstring>
@@ -85,26 +79,16 @@ void AddCamera(PodScene& scene)
     scene.nodes.push_back(MatrixNode("Camera", 0, { 1, 0, 0 }, { 0, 0, 1 }, { 0, -1, 0 }, { 0, 0, 3 }));
 }
 
-class ModelViewPixelTest : public EngineRenderFixture {
+class ModelViewPixelTest : public ActorPixelFixture {
 protected:
     void SetUp() override
     {
-        if (!StartEngineRendering())
+        ActorPixelFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
             return;
-        BundleSystem::GetInstance()->MountDirectory(dir.Path());
-        RegisterObjectClasses();
-        RegisterAnimationClasses();
-        RegisterSceneClasses();
-        RegisterActorClasses();
-        ResetRoot();
         dir.WriteFile("texel.png", RenderTest::MakePng(4, 4, std::vector<std::uint32_t>(16, TEXEL)));
         dir.WriteFile("red.png", RenderTest::MakePng(4, 4, std::vector<std::uint32_t>(16, 0xFFFF0000)));
         dir.WriteFile("green.png", RenderTest::MakePng(4, 4, std::vector<std::uint32_t>(16, 0xFF00FF00)));
-    }
-    void TearDown() override
-    {
-        root.reset();
-        EngineRenderFixture::TearDown();
     }
 
     // A fresh, empty root for the next case.
@@ -125,18 +109,6 @@ protected:
         root->GetActors().Add(view);
         return view;
     }
-    // Update, load, draw over black, unload: a frame of the game loop.
-    void DrawFrame()
-    {
-        root->Update(0);
-        root->LoadResources();
-        render->BeginFrame();
-        render->SetProjection2d(0, 0, SIZE, SIZE);
-        render->ClearScreen(Color(BLACK));
-        root->Render();
-        render->EndFrame();
-        root->UnloadResources();
-    }
     // The texel scaled by a lighting factor, as the fixed-function pipeline
     // rounds it.
     static uint32_t Lit(uint32_t texel, float factor)
@@ -145,8 +117,6 @@ protected:
         return 0xFF000000u | channel(16) | channel(8) | channel(0);
     }
 
-    VandrilTest::TempDir dir;
-    std::unique_ptr<Graphic> root;
     int shown = 0;
 };
 
