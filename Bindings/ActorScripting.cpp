@@ -34,6 +34,29 @@ int GetGroup(const Audio* self) { return self->GetGroup(); }
 
 void SetGroup(Audio* self, int value) { self->SetGroup(static_cast<SoundGroupType>(value)); }
 
+int GetShape(const ParticleEmitter* self) { return self->GetShape(); }
+
+void SetShape(ParticleEmitter* self, int value) { self->SetShape(static_cast<EmitterShape>(value)); }
+
+int GetEmissionType(const ParticleEmitter* self) { return self->GetEmissionType(); }
+
+void SetEmissionType(ParticleEmitter* self, int value) { self->SetEmissionType(static_cast<EmissionType>(value)); }
+
+int GetParticlesLinkage(const ParticleEmitter* self) { return self->GetParticlesLinkage(); }
+
+void SetParticlesLinkage(ParticleEmitter* self, int value)
+{
+    self->SetParticlesLinkage(static_cast<ParticlesLinkage>(value));
+}
+
+float GetRandMotionRadius(const ParticleTemplate* self) { return self->GetRetired(); }
+
+void SetRandMotionRadius(ParticleTemplate* self, float value) { self->SetRetired(value); }
+
+float GetRandMotionSpeed(const ParticleTemplate* self) { return self->GetRetired(); }
+
+void SetRandMotionSpeed(ParticleTemplate* self, float value) { self->SetRetired(value); }
+
 int GetConeOrientation(const TurnablePage* self) { return self->GetConeOrientation(); }
 
 void SetConeOrientation(TurnablePage* self, int value)

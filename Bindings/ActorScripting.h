@@ -2,6 +2,8 @@
 
 #include "Common/Actors/Audio.h"
 #include "Common/Actors/Movie.h"
+#include "Common/Actors/ParticleEmitter.h"
+#include "Common/Actors/ParticleTemplate.h"
 #include "Common/Actors/RichText.h"
 #include "Common/Actors/TextBlock.h"
 #include "Common/Actors/TextStyle.h"
@@ -41,6 +43,20 @@ int GetAction(const Audio* self);
 void SetAction(Audio* self, int value);
 int GetGroup(const Audio* self);
 void SetGroup(Audio* self, int value);
+
+// ParticleEmitter
+int GetShape(const ParticleEmitter* self);
+void SetShape(ParticleEmitter* self, int value);
+int GetEmissionType(const ParticleEmitter* self);
+void SetEmissionType(ParticleEmitter* self, int value);
+int GetParticlesLinkage(const ParticleEmitter* self);
+void SetParticlesLinkage(ParticleEmitter* self, int value);
+
+// ParticleTemplate: retired fields that old scripts still name.
+float GetRandMotionRadius(const ParticleTemplate* self);
+void SetRandMotionRadius(ParticleTemplate* self, float value);
+float GetRandMotionSpeed(const ParticleTemplate* self);
+void SetRandMotionSpeed(ParticleTemplate* self, float value);
 
 // TurnablePage
 int GetConeOrientation(const TurnablePage* self);

@@ -3,6 +3,8 @@
 #include "Common/Actors/Audio.h"
 #include "Common/Actors/Button.h"
 #include "Common/Actors/Image.h"
+#include "Common/Actors/ParticleEmitter.h"
+#include "Common/Actors/ParticleTemplate.h"
 #include "Common/Actors/TextPresenter.h"
 #include "Common/Actors/TextStyle.h"
 #include "Common/Actors/TurnablePage.h"
@@ -25,6 +27,7 @@ protected:
         savedThreshold = Image::hitTestAlphaThreshold;
         savedDefaultText = TextPresenter::defaultText;
         savedAudioEnabled = Audio::globalEnabled;
+        savedEmittersEnabled = ParticleEmitter::globalEnabled;
     }
 
     void TearDown() override
@@ -35,6 +38,7 @@ protected:
         Image::hitTestAlphaThreshold = savedThreshold;
         TextPresenter::defaultText = savedDefaultText;
         Audio::globalEnabled = savedAudioEnabled;
+        ParticleEmitter::globalEnabled = savedEmittersEnabled;
         Actor::DeleteKilledActors();
         EXPECT_EQ(Actor::GetLiveActorCount(), 0) << "a test leaks actors";
         BindingTest::TearDown();
@@ -43,6 +47,7 @@ protected:
     int savedThreshold = 0;
     std::string savedDefaultText;
     bool savedAudioEnabled = true;
+    bool savedEmittersEnabled = true;
 };
 
 TEST_F(ActorLibraryTest, ClassWideValuesAreSharedThroughTheClassAndEveryInstance)
@@ -233,6 +238,80 @@ TEST_F(ActorLibraryTest, PointsSplinesAndStylesReachTheirEngineMembers)
         { "mesh.texturePath", "art/wave.png" },
         { "spline:CalcLength()", "0" },
         { "tolua.type(spline:CalcPoint())", "Zobrel::Vector2" },
+    });
+}
+
+// Enumeration fields truncate; random ranges are copies both ways.
+TEST_F(ActorLibraryTest, EmitterFieldsRoundTrip)
+{
+    Check("e = Z.ParticleEmitter(); e.shape = 2.9; e.emissionType = Z.EMISSION_INNER"
+          "; e.particlesLinkage = Z.PARTICLES_LINKAGE_ROOT; e.number = 12.5; e.speed = 0.5; e.timeShift = 2.25"
+          "; e.blendMode = 1.7; e.life = Z.RandomPair(3, 0.5); e.velocity.median = 99"
+          "; e.windDirection = Z.RandomPair(45, 10); e.randMotionSpeed = Z.RandomPair(7, 1)"
+          "; Z.ParticleEmitter.globalEnabled = false");
+    const ParticleEmitter* emitter = Global<ParticleEmitter>("e");
+    EXPECT_EQ(emitter->GetShape(), EMITTER_ELLIPSE);
+    EXPECT_EQ(emitter->GetLife().variation, 0.5f);
+    EXPECT_EQ(emitter->GetVelocity().median, 100.0f);
+    EXPECT_FALSE(ParticleEmitter::globalEnabled);
+    ExpectValues({
+        { "e.shape", "2" },
+        { "e.emissionType", "1" },
+        { "e.particlesLinkage", "0" },
+        { "e.number", "12.5" },
+        { "e.speed", "0.5" },
+        { "e.timeShift", "2.25" },
+        { "e.blendMode", "1" },
+        { "e.life.median", "3" },
+        { "e.velocity.median", "100" },
+        { "e.windDirection.variation", "10" },
+        { "e.randMotionSpeed.median", "7" },
+        { "e.globalEnabled", "false" },
+        { "Z.ParticleEmitter.EMITTER_AREA", "nil" },
+    });
+}
+
+// A particle's transform is the script's own: nothing it changes reaches
+// the emitter, and it has the collector that frees it.
+TEST_F(ActorLibraryTest, AParticleTransformIsALuaOwnedCopy)
+{
+    Check("e = Z.ParticleEmitter(); t = e:GetParticleTransform(); t.rotation = 30; t.position.x = 4"
+          "; u = e:GetParticleTransform(0); e:KillParticle(5); hit = e:ParticleHitTest(Z.Vector2(0, 0))");
+    ExpectValues({
+        { "tolua.type(t)", "Zobrel::ParticleTransform" },
+        { "type(rawget(Z.ParticleTransform, '.collector'))", "function" },
+        { "Z.ParticleTransform.new", "nil" },
+        { "rawequal(t, u)", "false" },
+        { "t.rotation", "30" },
+        { "t.position.x", "0" },
+        { "u.rotation", "0" },
+        { "tolua.type(u.color)", "Zobrel::Color" },
+        { "hit", "-1" },
+    });
+}
+
+// Writes go through the setters that mark the per-life table for a rebuild;
+// the retired motion fields read 0 whatever is written.
+TEST_F(ActorLibraryTest, TemplateWritesInvalidateItsSnapshots)
+{
+    Check("t = Z.ParticleTemplate()");
+    ParticleTemplate* templ = Global<ParticleTemplate>("t");
+    const char* const writes[] = { "t.scale = 2", "t.aspectRatio = 0.5", "t.velocity = 3", "t.spin = 4",
+        "t.angularVelocity = 5", "t.windAmount = 6", "t.gravityAmount = 7", "t.color = Z.Color(1, 2, 3)" };
+    for (const char* write : writes) {
+        templ->Evaluate(0.5f);
+        ASSERT_TRUE(templ->AreSnapshotsValid());
+        Check(write);
+        EXPECT_FALSE(templ->AreSnapshotsValid()) << write;
+    }
+    Check("t.randMotionRadius = 9; t.randMotionSpeed = 8; t.texturePath = 'fx/spark.png'; t.color.g = 50");
+    ExpectValues({
+        { "t.scale", "2" },
+        { "t.gravityAmount", "7" },
+        { "t.color.g", "2" },
+        { "t.randMotionRadius", "0" },
+        { "t.randMotionSpeed", "0" },
+        { "t.texturePath", "fx/spark.png" },
     });
 }
 
