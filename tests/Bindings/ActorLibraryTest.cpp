@@ -3,6 +3,7 @@
 #include "Common/Actors/Audio.h"
 #include "Common/Actors/Button.h"
 #include "Common/Actors/Image.h"
+#include "Common/Actors/ModelView.h"
 #include "Common/Actors/ParticleEmitter.h"
 #include "Common/Actors/ParticleTemplate.h"
 #include "Common/Actors/TextPresenter.h"
@@ -10,6 +11,10 @@
 #include "Common/Actors/TurnablePage.h"
 #include "Common/App/ScriptObjects.h"
 #include "Common/Scene/Actor.h"
+#include "tests/Common/DirectX/LoggedModel.h"
+#include "tests/Platforms/PowerVR/PodWriter.h"
+
+#include <memory>
 
 #include <string>
 #include <vector>
@@ -312,6 +317,79 @@ TEST_F(ActorLibraryTest, TemplateWritesInvalidateItsSnapshots)
         { "t.randMotionRadius", "0" },
         { "t.randMotionSpeed", "0" },
         { "t.texturePath", "fx/spark.png" },
+    });
+}
+
+// A view over a model of two mesh nodes, "Hull" and "Mast", as "v".
+class ModelViewBindingTest : public ActorLibraryTest {
+protected:
+    void SetUp() override
+    {
+        ActorLibraryTest::SetUp();
+        previousMaker = SetModelMaker([]() -> std::unique_ptr<Model> { return std::make_unique<VandrilTest::LoggedModel>(); });
+        PowerVR::PodScene scene;
+        scene.meshes.push_back(VandrilTest::MakeTriangleMesh({ 0, 0, 0, 1, 0, 0, 0, 1, 0 }, { 0, 1, 2 }));
+        scene.nodes = { VandrilTest::MakeNode("Hull", 0), VandrilTest::MakeNode("Mast", 0) };
+        scene.meshNodeCount = 2;
+        scene.frameCount = 1;
+        dir.WriteFile("ship.pod", VandrilTest::WritePod(scene));
+        Check("v = Z.ModelView(); v.modelPath = 'ship.pod'");
+    }
+    void TearDown() override
+    {
+        ActorLibraryTest::TearDown();
+        SetModelMaker(previousMaker);
+    }
+
+    ModelMaker previousMaker = nullptr;
+};
+
+TEST_F(ModelViewBindingTest, NodesAreFoundByPositionAndName)
+{
+    Check("mast, asked = v:FindNode('Mast'); none, missing = v:FindNode('Keel')");
+    ExpectValues({
+        { "v:GetNodeCount()", "2" },
+        { "v:GetNodeName(v:GetNode())", "Hull" },
+        { "v:GetNodeName(v:GetNode(1))", "Mast" },
+        { "v:GetNode(2)", "nil" },
+        { "v:GetNode(-1)", "nil" },
+        { "tolua.type(mast)", "Zobrel::PODNode" },
+        { "rawequal(mast, v:GetNode(1))", "true" },
+        { "asked", "Mast" },
+        { "none", "nil" },
+        { "missing", "Keel" },
+        { "v:IndexOfNode(mast)", "1" },
+        { "Z.PODNode.new", "nil" },
+        { "rawget(Z.PODNode, '.collector')", "nil" },
+    });
+}
+
+// A node is the view's own: writes reach it, and only a value field's whole
+// assignment changes its transform.
+TEST_F(ModelViewBindingTest, NodeFieldsReachTheViewsNode)
+{
+    Check("n = v:GetNode(0); n.flags = Z.NODE_FLAG_DISABLED + Z.NODE_FLAG_OVERRIDE_FOV + 0.9; n.frame = 2.5"
+          "; n.fov = 30; n.blendMode = 2.8; n.transform._41 = 7"
+          "; local m = Z.Matrix44(); m._42 = 3; n.transform = m"
+          "; copy = v:DuplicateNode(n); v:DeleteNode(v:GetNode(2))"
+          "; v.camera = 'Side'; v.frame = 1.5; v.ambientColor = Z.Color(1, 2, 3); v.ambientColor.r = 200");
+    const ModelView* view = Global<ModelView>("v");
+    const PODNode* node = view->GetNode(0);
+    EXPECT_EQ(node->flags, NODE_FLAG_DISABLED | NODE_FLAG_OVERRIDE_FOV);
+    EXPECT_EQ(node->blendMode, 2);
+    ExpectValues({
+        { "n.frame", "2.5" },
+        { "n.fov", "30" },
+        { "n.transform._41", "0" },
+        { "n.transform._42", "3" },
+        { "v:GetNodeCount()", "2" },
+        { "v:IndexOfNode(copy)", "1" },
+        { "v:GetNodeName(copy)", "Hull" },
+        { "copy.fov", "30" },
+        { "v.modelPath", "ship.pod" },
+        { "v.camera", "Side" },
+        { "v.frame", "1.5" },
+        { "v.ambientColor.r", "1" },
     });
 }
 
