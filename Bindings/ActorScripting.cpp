@@ -40,7 +40,10 @@ void SetShape(ParticleEmitter* self, int value) { self->SetShape(static_cast<Emi
 
 int GetEmissionType(const ParticleEmitter* self) { return self->GetEmissionType(); }
 
-void SetEmissionType(ParticleEmitter* self, int value) { self->SetEmissionType(static_cast<EmissionType>(value)); }
+void SetEmissionType(ParticleEmitter* self, int value)
+{
+    self->SetEmissionType(static_cast<EmissionType>(value));
+}
 
 int GetParticlesLinkage(const ParticleEmitter* self) { return self->GetParticlesLinkage(); }
 

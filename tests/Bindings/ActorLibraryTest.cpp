@@ -250,8 +250,8 @@ TEST_F(ActorLibraryTest, PointsSplinesAndStylesReachTheirEngineMembers)
 TEST_F(ActorLibraryTest, EmitterFieldsRoundTrip)
 {
     Check("e = Z.ParticleEmitter(); e.shape = 2.9; e.emissionType = Z.EMISSION_INNER"
-          "; e.particlesLinkage = Z.PARTICLES_LINKAGE_ROOT; e.number = 12.5; e.speed = 0.5; e.timeShift = 2.25"
-          "; e.blendMode = 1.7; e.life = Z.RandomPair(3, 0.5); e.velocity.median = 99"
+          "; e.particlesLinkage = Z.PARTICLES_LINKAGE_ROOT; e.number = 12.5; e.speed = 0.5"
+          "; e.timeShift = 2.25; e.blendMode = 1.7; e.life = Z.RandomPair(3, 0.5); e.velocity.median = 99"
           "; e.windDirection = Z.RandomPair(45, 10); e.randMotionSpeed = Z.RandomPair(7, 1)"
           "; Z.ParticleEmitter.globalEnabled = false");
     const ParticleEmitter* emitter = Global<ParticleEmitter>("e");
@@ -326,7 +326,8 @@ protected:
     void SetUp() override
     {
         ActorLibraryTest::SetUp();
-        previousMaker = SetModelMaker([]() -> std::unique_ptr<Model> { return std::make_unique<VandrilTest::LoggedModel>(); });
+        previousMaker = SetModelMaker(
+            []() -> std::unique_ptr<Model> { return std::make_unique<VandrilTest::LoggedModel>(); });
         PowerVR::PodScene scene;
         scene.meshes.push_back(VandrilTest::MakeTriangleMesh({ 0, 0, 0, 1, 0, 0, 0, 1, 0 }, { 0, 1, 2 }));
         scene.nodes = { VandrilTest::MakeNode("Hull", 0), VandrilTest::MakeNode("Mast", 0) };
