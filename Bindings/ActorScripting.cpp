@@ -1,5 +1,9 @@
 #include "Bindings/ActorScripting.h"
 
+#include "Bindings/MemberValues.h"
+#include "Common/Actors/ModelView.h"
+#include "Common/App/ScriptObjects.h"
+
 namespace Zobrel {
 
 int GetHAlign(const TextBlock* self) { return self->GetHAlign(); }
@@ -59,6 +63,21 @@ void SetRandMotionRadius(ParticleTemplate* self, float value) { self->SetRetired
 float GetRandMotionSpeed(const ParticleTemplate* self) { return self->GetRetired(); }
 
 void SetRandMotionSpeed(ParticleTemplate* self, float value) { self->SetRetired(value); }
+
+namespace {
+
+    bool ViewHoldsNode(const Object* owner, const void* node)
+    {
+        const auto* view = dynamic_cast<const ModelView*>(owner);
+        return view && view->IndexOfNode(static_cast<const PODNode*>(node)) >= 0;
+    }
+
+} // namespace
+
+void LuaPushModelNode(lua_State* L, void* node, const char* typeName)
+{
+    LuaPushMemberValue(L, node, dynamic_cast<ModelView*>(LuaToObject(L, 1, nullptr)), typeName, ViewHoldsNode);
+}
 
 int GetConeOrientation(const TurnablePage* self) { return self->GetConeOrientation(); }
 

@@ -11,6 +11,8 @@
 
 #include <string>
 
+struct lua_State;
+
 // The members of the actor-library classes that scripts see in another form
 // than the engine's classes have them: fields whose engine type is an
 // enumeration, read and written as numbers, and members that scripts know
@@ -57,6 +59,13 @@ float GetRandMotionRadius(const ParticleTemplate* self);
 void SetRandMotionRadius(ParticleTemplate* self, float value);
 float GetRandMotionSpeed(const ParticleTemplate* self);
 void SetRandMotionSpeed(ParticleTemplate* self, float value);
+
+// ModelView: a node lives in its view's list, and DeleteNode, ResetNodes or a
+// new model free it while the view lives on. Its script value remembers the
+// view, so that using a freed node is a script error, not a write into freed
+// memory. Every call that hands out a node is a view's method: the view is
+// its self.
+void LuaPushModelNode(lua_State* L, void* node, const char* typeName);
 
 // TurnablePage
 int GetConeOrientation(const TurnablePage* self);

@@ -394,5 +394,27 @@ TEST_F(ModelViewBindingTest, NodeFieldsReachTheViewsNode)
     });
 }
 
+// The view frees its nodes while it lives on: a script still holding one
+// gets an error instead of reaching freed memory. (ResetNodes is left out:
+// its new nodes may take the freed addresses, and a reference to a node the
+// view holds is sound.)
+TEST_F(ModelViewBindingTest, ANodeTheViewFreedIsAScriptError)
+{
+    const ScriptCase frees[] = {
+        { "v:DeleteNode(n)", "n.flags = 1" },
+        { "v.modelPath = ''", "v:IndexOfNode(n)" },
+        { "v:DeleteNode(n)", "v:DeleteNode(n)" },
+    };
+    for (const ScriptCase& c : frees) {
+        Check("n = v:DuplicateNode(v:GetNode(0))");
+        Check(c.expression);
+        EXPECT_EQ(ErrorOf(c.expected), "Attempt to access a Zobrel::PODNode its owner no longer holds")
+            << c.expression;
+        Check("v.modelPath = 'ship.pod'");
+    }
+    Check("n = v:GetNode(1); v.name = 'gone'; v:delete()");
+    EXPECT_NE(ErrorOf("n.frame = 2"), "");
+}
+
 } // namespace
 } // namespace BindingsTest
