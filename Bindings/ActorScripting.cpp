@@ -66,17 +66,18 @@ void SetRandMotionSpeed(ParticleTemplate* self, float value) { self->SetRetired(
 
 namespace {
 
-    bool ViewHoldsNode(const Object* owner, const void* node)
-    {
-        const auto* view = dynamic_cast<const ModelView*>(owner);
-        return view && view->IndexOfNode(static_cast<const PODNode*>(node)) >= 0;
-    }
+bool ViewHoldsNode(const Object* owner, const void* node)
+{
+    const auto* view = dynamic_cast<const ModelView*>(owner);
+    return view && view->IndexOfNode(static_cast<const PODNode*>(node)) >= 0;
+}
 
 } // namespace
 
 void LuaPushModelNode(lua_State* L, void* node, const char* typeName)
 {
-    LuaPushMemberValue(L, node, dynamic_cast<ModelView*>(LuaToObject(L, 1, nullptr)), typeName, ViewHoldsNode);
+    LuaPushMemberValue(
+        L, node, dynamic_cast<ModelView*>(LuaToObject(L, 1, nullptr)), typeName, ViewHoldsNode);
 }
 
 int GetConeOrientation(const TurnablePage* self) { return self->GetConeOrientation(); }
