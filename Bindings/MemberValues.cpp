@@ -33,7 +33,7 @@ namespace {
 
 } // namespace
 
-void LuaPushMemberValue(lua_State* L, void* value, Object* owner, const char* typeName)
+void LuaPushMemberValue(lua_State* L, void* value, Object* owner, const char* typeName, MemberHeldCheck held)
 {
     if (!value) {
         lua_pushnil(L);
@@ -54,7 +54,7 @@ void LuaPushMemberValue(lua_State* L, void* value, Object* owner, const char* ty
     }
     lua_pop(L, 1);
     auto* reference = static_cast<MemberValueReference*>(lua_newuserdata(L, sizeof(MemberValueReference)));
-    *reference = { value, owner, ownerId };
+    *reference = { value, owner, ownerId, held };
     lua_pushvalue(L, -3);
     lua_setmetatable(L, -2);
     lua_pushvalue(L, TOLUA_NOPEER);
@@ -82,6 +82,8 @@ void* LuaToMemberValue(lua_State* L, int index, void* fallback)
         if (id == 0 || (IsDestroyedObjectCheckOn() && id != reference->ownerId))
             luaL_error(L, "Attempt to access destroyed Zobrel::Object (object id: %d, reference id: %d)", id,
                 reference->ownerId);
+        if (reference->held && !reference->held(reference->owner, reference->value))
+            luaL_error(L, "Attempt to access a %s its owner no longer holds", tolua_typename(L, index));
     }
     return reference->value;
 }

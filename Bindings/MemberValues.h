@@ -15,15 +15,21 @@ namespace Zobrel {
 // destroyed-object error, not a read of freed memory. A class of such values
 // says who holds a value with an overload of OwnerOf:
 //     Object* OwnerOf(const AnimatorCollection* collection);
+// A value that its owner may free before it dies itself also says how to
+// tell whether the owner still holds it.
+using MemberHeldCheck = bool (*)(const Object* owner, const void* value);
+
 struct MemberValueReference {
     void* value; // first, where the binding library reads any value
     Object* owner;
     std::int32_t ownerId;
+    MemberHeldCheck held; // null: held as long as the owner lives
 };
 
 // Pushes the one script value of `value` (nil for null), made anew when the
 // cached one remembers an owner that has since died.
-void LuaPushMemberValue(lua_State* L, void* value, Object* owner, const char* typeName);
+void LuaPushMemberValue(
+    lua_State* L, void* value, Object* owner, const char* typeName, MemberHeldCheck held = nullptr);
 
 template <class T>
 void LuaPushMemberValue(lua_State* L, T* value, const char* typeName)
@@ -33,7 +39,7 @@ void LuaPushMemberValue(lua_State* L, T* value, const char* typeName)
 
 // The value at `index` (`fallback` for none or nil). While the
 // destroyed-object check is on, a value whose owner is gone is a script
-// error.
+// error; so is, always, a value its owner no longer holds.
 void* LuaToMemberValue(lua_State* L, int index, void* fallback);
 
 // The same with the class checks of self and of an argument.

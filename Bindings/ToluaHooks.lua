@@ -60,6 +60,9 @@ for _, memberValue in ipairs({ "Zobrel::AnimatorCollection", "Zobrel::ActorColle
     _push_functions[memberValue] = "LuaPushMemberValue"
     _to_functions[memberValue] = "LuaToMemberValue"
 end
+-- A model view's nodes, which the view frees while it lives on.
+_push_functions["Zobrel::PODNode"] = "Zobrel::LuaPushModelNode"
+_to_functions["Zobrel::PODNode"] = "LuaToMemberValue"
 
 function get_push_function(t)
     local plain = string.gsub(t, "^const%s+", "")

@@ -3,11 +3,18 @@
 #include "Common/Actors/Audio.h"
 #include "Common/Actors/Button.h"
 #include "Common/Actors/Image.h"
+#include "Common/Actors/ModelView.h"
+#include "Common/Actors/ParticleEmitter.h"
+#include "Common/Actors/ParticleTemplate.h"
 #include "Common/Actors/TextPresenter.h"
 #include "Common/Actors/TextStyle.h"
 #include "Common/Actors/TurnablePage.h"
 #include "Common/App/ScriptObjects.h"
 #include "Common/Scene/Actor.h"
+#include "tests/Common/DirectX/LoggedModel.h"
+#include "tests/Platforms/PowerVR/PodWriter.h"
+
+#include <memory>
 
 #include <string>
 #include <vector>
@@ -25,6 +32,7 @@ protected:
         savedThreshold = Image::hitTestAlphaThreshold;
         savedDefaultText = TextPresenter::defaultText;
         savedAudioEnabled = Audio::globalEnabled;
+        savedEmittersEnabled = ParticleEmitter::globalEnabled;
     }
 
     void TearDown() override
@@ -35,6 +43,7 @@ protected:
         Image::hitTestAlphaThreshold = savedThreshold;
         TextPresenter::defaultText = savedDefaultText;
         Audio::globalEnabled = savedAudioEnabled;
+        ParticleEmitter::globalEnabled = savedEmittersEnabled;
         Actor::DeleteKilledActors();
         EXPECT_EQ(Actor::GetLiveActorCount(), 0) << "a test leaks actors";
         BindingTest::TearDown();
@@ -43,6 +52,7 @@ protected:
     int savedThreshold = 0;
     std::string savedDefaultText;
     bool savedAudioEnabled = true;
+    bool savedEmittersEnabled = true;
 };
 
 TEST_F(ActorLibraryTest, ClassWideValuesAreSharedThroughTheClassAndEveryInstance)
@@ -234,6 +244,176 @@ TEST_F(ActorLibraryTest, PointsSplinesAndStylesReachTheirEngineMembers)
         { "spline:CalcLength()", "0" },
         { "tolua.type(spline:CalcPoint())", "Zobrel::Vector2" },
     });
+}
+
+// Enumeration fields truncate; random ranges are copies both ways.
+TEST_F(ActorLibraryTest, EmitterFieldsRoundTrip)
+{
+    Check("e = Z.ParticleEmitter(); e.shape = 2.9; e.emissionType = Z.EMISSION_INNER"
+          "; e.particlesLinkage = Z.PARTICLES_LINKAGE_ROOT; e.number = 12.5; e.speed = 0.5"
+          "; e.timeShift = 2.25; e.blendMode = 1.7; e.life = Z.RandomPair(3, 0.5); e.velocity.median = 99"
+          "; e.windDirection = Z.RandomPair(45, 10); e.randMotionSpeed = Z.RandomPair(7, 1)"
+          "; Z.ParticleEmitter.globalEnabled = false");
+    const ParticleEmitter* emitter = Global<ParticleEmitter>("e");
+    EXPECT_EQ(emitter->GetShape(), EMITTER_ELLIPSE);
+    EXPECT_EQ(emitter->GetLife().variation, 0.5f);
+    EXPECT_EQ(emitter->GetVelocity().median, 100.0f);
+    EXPECT_FALSE(ParticleEmitter::globalEnabled);
+    ExpectValues({
+        { "e.shape", "2" },
+        { "e.emissionType", "1" },
+        { "e.particlesLinkage", "0" },
+        { "e.number", "12.5" },
+        { "e.speed", "0.5" },
+        { "e.timeShift", "2.25" },
+        { "e.blendMode", "1" },
+        { "e.life.median", "3" },
+        { "e.velocity.median", "100" },
+        { "e.windDirection.variation", "10" },
+        { "e.randMotionSpeed.median", "7" },
+        { "e.globalEnabled", "false" },
+        { "Z.ParticleEmitter.EMITTER_AREA", "nil" },
+    });
+}
+
+// A particle's transform is the script's own: nothing it changes reaches
+// the emitter, and it has the collector that frees it.
+TEST_F(ActorLibraryTest, AParticleTransformIsALuaOwnedCopy)
+{
+    Check("e = Z.ParticleEmitter(); t = e:GetParticleTransform(); t.rotation = 30; t.position.x = 4"
+          "; u = e:GetParticleTransform(0); e:KillParticle(5); hit = e:ParticleHitTest(Z.Vector2(0, 0))");
+    ExpectValues({
+        { "tolua.type(t)", "Zobrel::ParticleTransform" },
+        { "type(rawget(Z.ParticleTransform, '.collector'))", "function" },
+        { "Z.ParticleTransform.new", "nil" },
+        { "rawequal(t, u)", "false" },
+        { "t.rotation", "30" },
+        { "t.position.x", "0" },
+        { "u.rotation", "0" },
+        { "tolua.type(u.color)", "Zobrel::Color" },
+        { "hit", "-1" },
+    });
+}
+
+// Writes go through the setters that mark the per-life table for a rebuild;
+// the retired motion fields read 0 whatever is written.
+TEST_F(ActorLibraryTest, TemplateWritesInvalidateItsSnapshots)
+{
+    Check("t = Z.ParticleTemplate()");
+    ParticleTemplate* templ = Global<ParticleTemplate>("t");
+    const char* const writes[] = { "t.scale = 2", "t.aspectRatio = 0.5", "t.velocity = 3", "t.spin = 4",
+        "t.angularVelocity = 5", "t.windAmount = 6", "t.gravityAmount = 7", "t.color = Z.Color(1, 2, 3)" };
+    for (const char* write : writes) {
+        templ->Evaluate(0.5f);
+        ASSERT_TRUE(templ->AreSnapshotsValid());
+        Check(write);
+        EXPECT_FALSE(templ->AreSnapshotsValid()) << write;
+    }
+    Check("t.randMotionRadius = 9; t.randMotionSpeed = 8; t.texturePath = 'fx/spark.png'; t.color.g = 50");
+    ExpectValues({
+        { "t.scale", "2" },
+        { "t.gravityAmount", "7" },
+        { "t.color.g", "2" },
+        { "t.randMotionRadius", "0" },
+        { "t.randMotionSpeed", "0" },
+        { "t.texturePath", "fx/spark.png" },
+    });
+}
+
+// A view over a model of two mesh nodes, "Hull" and "Mast", as "v".
+class ModelViewBindingTest : public ActorLibraryTest {
+protected:
+    void SetUp() override
+    {
+        ActorLibraryTest::SetUp();
+        previousMaker = SetModelMaker(
+            []() -> std::unique_ptr<Model> { return std::make_unique<VandrilTest::LoggedModel>(); });
+        PowerVR::PodScene scene;
+        scene.meshes.push_back(VandrilTest::MakeTriangleMesh({ 0, 0, 0, 1, 0, 0, 0, 1, 0 }, { 0, 1, 2 }));
+        scene.nodes = { VandrilTest::MakeNode("Hull", 0), VandrilTest::MakeNode("Mast", 0) };
+        scene.meshNodeCount = 2;
+        scene.frameCount = 1;
+        dir.WriteFile("ship.pod", VandrilTest::WritePod(scene));
+        Check("v = Z.ModelView(); v.modelPath = 'ship.pod'");
+    }
+    void TearDown() override
+    {
+        ActorLibraryTest::TearDown();
+        SetModelMaker(previousMaker);
+    }
+
+    ModelMaker previousMaker = nullptr;
+};
+
+TEST_F(ModelViewBindingTest, NodesAreFoundByPositionAndName)
+{
+    Check("mast, asked = v:FindNode('Mast'); none, missing = v:FindNode('Keel')");
+    ExpectValues({
+        { "v:GetNodeCount()", "2" },
+        { "v:GetNodeName(v:GetNode())", "Hull" },
+        { "v:GetNodeName(v:GetNode(1))", "Mast" },
+        { "v:GetNode(2)", "nil" },
+        { "v:GetNode(-1)", "nil" },
+        { "tolua.type(mast)", "Zobrel::PODNode" },
+        { "rawequal(mast, v:GetNode(1))", "true" },
+        { "asked", "Mast" },
+        { "none", "nil" },
+        { "missing", "Keel" },
+        { "v:IndexOfNode(mast)", "1" },
+        { "Z.PODNode.new", "nil" },
+        { "rawget(Z.PODNode, '.collector')", "nil" },
+    });
+}
+
+// A node is the view's own: writes reach it, and only a value field's whole
+// assignment changes its transform.
+TEST_F(ModelViewBindingTest, NodeFieldsReachTheViewsNode)
+{
+    Check("n = v:GetNode(0); n.flags = Z.NODE_FLAG_DISABLED + Z.NODE_FLAG_OVERRIDE_FOV + 0.9; n.frame = 2.5"
+          "; n.fov = 30; n.blendMode = 2.8; n.transform._41 = 7"
+          "; local m = Z.Matrix44(); m._42 = 3; n.transform = m"
+          "; copy = v:DuplicateNode(n); v:DeleteNode(v:GetNode(2))"
+          "; v.camera = 'Side'; v.frame = 1.5; v.ambientColor = Z.Color(1, 2, 3); v.ambientColor.r = 200");
+    const ModelView* view = Global<ModelView>("v");
+    const PODNode* node = view->GetNode(0);
+    EXPECT_EQ(node->flags, NODE_FLAG_DISABLED | NODE_FLAG_OVERRIDE_FOV);
+    EXPECT_EQ(node->blendMode, 2);
+    ExpectValues({
+        { "n.frame", "2.5" },
+        { "n.fov", "30" },
+        { "n.transform._41", "0" },
+        { "n.transform._42", "3" },
+        { "v:GetNodeCount()", "2" },
+        { "v:IndexOfNode(copy)", "1" },
+        { "v:GetNodeName(copy)", "Hull" },
+        { "copy.fov", "30" },
+        { "v.modelPath", "ship.pod" },
+        { "v.camera", "Side" },
+        { "v.frame", "1.5" },
+        { "v.ambientColor.r", "1" },
+    });
+}
+
+// The view frees its nodes while it lives on: a script still holding one
+// gets an error instead of reaching freed memory. (ResetNodes is left out:
+// its new nodes may take the freed addresses, and a reference to a node the
+// view holds is sound.)
+TEST_F(ModelViewBindingTest, ANodeTheViewFreedIsAScriptError)
+{
+    const ScriptCase frees[] = {
+        { "v:DeleteNode(n)", "n.flags = 1" },
+        { "v.modelPath = ''", "v:IndexOfNode(n)" },
+        { "v:DeleteNode(n)", "v:DeleteNode(n)" },
+    };
+    for (const ScriptCase& c : frees) {
+        Check("n = v:DuplicateNode(v:GetNode(0))");
+        Check(c.expression);
+        EXPECT_EQ(ErrorOf(c.expected), "Attempt to access a Zobrel::PODNode its owner no longer holds")
+            << c.expression;
+        Check("v.modelPath = 'ship.pod'");
+    }
+    Check("n = v:GetNode(1); v.name = 'gone'; v:delete()");
+    EXPECT_NE(ErrorOf("n.frame = 2"), "");
 }
 
 } // namespace

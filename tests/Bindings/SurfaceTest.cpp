@@ -20,7 +20,6 @@ using namespace Zobrel;
 
 const char* const Bound = nullptr;
 const char* const Physics = "Box2D";
-const char* const ActorLibrary = "actor library";
 
 struct ClassRow {
     const char* name; // in Zobrel, or global for Box2D
@@ -84,11 +83,11 @@ const ClassRow Classes[] = {
     { "RichText", "Actors", "Graphic", "ND", Bound },
     { "TextStyle", "Actors", "Actor", "N", Bound },
     { "Movie", "Actors", "Graphic", "ND", Bound },
-    { "ParticleEmitter", "Actors", "Graphic", "ND", ActorLibrary },
-    { "ParticleTransform", "Actors", "", "C", ActorLibrary },
-    { "ParticleTemplate", "Actors", "Actor", "ND", ActorLibrary },
-    { "PODNode", "Actors", "", "", ActorLibrary },
-    { "ModelView", "Actors", "Graphic", "ND", ActorLibrary },
+    { "ParticleEmitter", "Actors", "Graphic", "ND", Bound },
+    { "ParticleTransform", "Actors", "", "C", Bound },
+    { "ParticleTemplate", "Actors", "Actor", "ND", Bound },
+    { "PODNode", "Actors", "", "", Bound },
+    { "ModelView", "Actors", "Graphic", "ND", Bound },
     { "TurnablePage", "Actors", "Image", "ND", Bound },
     { "Audio", "Audio", "Actor", "ND", Bound },
     { "InputComponent", "Input", "", "", Bound },
