@@ -31,6 +31,11 @@ void ToluaBase::SetMainState(lua_State* L)
     MainScriptState = L;
 }
 
+lua_State* ToluaBase::GetMainState()
+{
+    return MainScriptState;
+}
+
 ToluaBase::~ToluaBase()
 {
     if (!state_ || reference_ == NoReference)
@@ -77,6 +82,11 @@ void ToluaBase::PushInteger(int value) const
 void ToluaBase::Call(int argumentCount) const
 {
     lua_call(state_, argumentCount + 1, 0);
+}
+
+bool ToluaBase::ProtectedCall(int argumentCount, int resultCount) const
+{
+    return lua_pcall(state_, argumentCount + 1, resultCount, 0) == 0;
 }
 
 } // namespace Zobrel

@@ -13,6 +13,9 @@ public:
     // The state the script package was opened on; calls run there, also for
     // bindings made inside a coroutine.
     static void SetMainState(lua_State* L);
+    // That state (null before the package opens): registry references made
+    // outside a call, such as those the physics worlds keep, live there.
+    static lua_State* GetMainState();
 
     ToluaBase() = default;
     ~ToluaBase();
@@ -29,6 +32,10 @@ public:
     // Calls what PushMethod pushed plus `argumentCount` arguments, without a
     // protected call of its own: a script error unwinds to the nearest one.
     void Call(int argumentCount) const;
+    // The same under a protected call: false with the error on the stack.
+    bool ProtectedCall(int argumentCount, int resultCount) const;
+    // The state calls run on; null while never bound.
+    lua_State* GetState() const { return state_; }
 
 private:
     static constexpr int NoReference = -2;
