@@ -217,7 +217,10 @@ void DriveLineMotors(b2World* world, float timeStep)
     if (timeStep <= 0.0f)
         return;
     for (auto& [constJoint, motor] : LineMotors) {
-        if (!motor.enabled || FindWorld(constJoint) != world)
+        if (FindWorld(constJoint) != world)
+            continue;
+        motor.lastForce = 0.0f;
+        if (!motor.enabled)
             continue;
         auto* joint = const_cast<b2WheelJoint*>(static_cast<const b2WheelJoint*>(constJoint));
         b2Body* a = joint->GetBodyA();
@@ -228,6 +231,7 @@ void DriveLineMotors(b2World* world, float timeStep)
             continue;
         const float wanted = (motor.speed - joint->GetJointLinearSpeed()) / (inverseMass * timeStep);
         const float force = std::clamp(wanted, -motor.maxForce, motor.maxForce);
+        motor.lastForce = force;
         const b2Vec2 axis = a->GetWorldVector(joint->GetLocalAxisA());
         const b2Vec2 anchor = joint->GetAnchorB();
         b->ApplyForce(force * axis, anchor, true);

@@ -47,6 +47,7 @@ namespace Box2DWorlds {
         bool enabled = false;
         float speed = 0.0f;
         float maxForce = 0.0f;
+        float lastForce = 0.0f; // what the last step applied
     };
     void NoteLineJoint(b2WheelJoint* joint, const LineMotor& motor);
     LineMotor* FindLineMotor(const b2Joint* joint);

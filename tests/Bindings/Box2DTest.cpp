@@ -34,6 +34,13 @@ protected:
             end
         )");
     }
+
+    // Each chunk and the script error it raises.
+    void ExpectErrors(std::initializer_list<ScriptCase> cases)
+    {
+        for (const ScriptCase& c : cases)
+            EXPECT_EQ(ErrorOf(c.expression), c.expected) << c.expression;
+    }
 };
 
 TEST_F(Box2DTest, ValuesCrossAsCopiesWhileArrayElementsReferToTheShape)
@@ -101,7 +108,7 @@ TEST_F(Box2DTest, PolygonSetKeepsTheOlderVertexOrder)
 
 TEST_F(Box2DTest, InputsBox2DWouldAbortOnAreScriptErrorsOrDoNothing)
 {
-    const ScriptCase errors[] = {
+    ExpectErrors({
         { "b2PolygonShape():Set({ V(0, 0) })", "b2PolygonShape.Set needs 2 to 8 vertices, not 1" },
         { "b2PolygonShape():Set({ V(0,0), V(1,0), V(2,0), V(3,0), V(4,0), V(5,0), V(6,0), V(7,0), V(8,1) })",
             "b2PolygonShape.Set needs 2 to 8 vertices, not 9" },
@@ -116,9 +123,7 @@ TEST_F(Box2DTest, InputsBox2DWouldAbortOnAreScriptErrorsOrDoNothing)
           "s.m_vertices[3] = V(-1, -1); box:CreateFixture(s, 1)",
             "b2PolygonShape without area cannot have a density" },
         { "world:CreateBody(nil)", "CreateBody needs a b2BodyDef" },
-    };
-    for (const ScriptCase& c : errors)
-        EXPECT_EQ(ErrorOf(c.expression), c.expected) << c.expression;
+    });
 
     // A two-point polygon becomes an edge in a fixture; a ray without length
     // hits nothing.
@@ -271,6 +276,152 @@ TEST_F(Box2DTest, ABodyFallsAndRestsOnTheGround)
         { "math.abs(box:GetPosition().y - 1.5) < 0.05", "true" },
         { "world:GetContactCount()", "1" },
         { "world:GetBodyList() ~= nil and box:GetWorld() == world", "true" },
+    });
+}
+
+} // namespace
+} // namespace BindingsTest
+
+namespace BindingsTest {
+namespace {
+
+// The ground and box of Box2DTest, plus a second dynamic box beside the first.
+class Box2DJointTest : public Box2DTest {
+protected:
+    void SetUp() override
+    {
+        Box2DTest::SetUp();
+        Check(R"(
+            local def = b2BodyDef()
+            def.type = b2_dynamicBody
+            def.position = V(3, 3)
+            other = world:CreateBody(def)
+            local shape = b2PolygonShape()
+            shape:SetAsBox(0.5, 0.5)
+            other:CreateFixture(shape, 1)
+            function Revolute()
+                local def = b2RevoluteJointDef()
+                def:Initialize(ground, box, V(0, 3))
+                return world:CreateJoint(def)
+            end
+        )");
+    }
+};
+
+TEST_F(Box2DJointTest, JointsComeOutTypedByTheirKind)
+{
+    Check(R"(
+        revolute = Revolute()
+        local weld = b2WeldJointDef(); weld:Initialize(box, other, V(1, 3))
+        local friction = b2FrictionJointDef(); friction:Initialize(ground, other, V(3, 3))
+        local prismatic = b2PrismaticJointDef(); prismatic:Initialize(ground, other, V(3, 3), V(1, 0))
+        local line = b2LineJointDef(); line:Initialize(ground, other, V(3, 3), V(1, 0))
+        local distance = b2DistanceJointDef(); distance:Initialize(box, other, V(0, 3), V(3, 3))
+        local pulley = b2PulleyJointDef()
+        pulley:Initialize(box, other, V(0, 10), V(3, 10), V(0, 3), V(3, 3), 1)
+        local mouse = b2MouseJointDef(); mouse.bodyA = ground; mouse.bodyB = other; mouse.target = V(3, 3)
+        mouse.maxForce = 100
+        types = {}
+        for _, def in ipairs({ weld, friction, prismatic, line, distance, pulley, mouse }) do
+            local joint = world:CreateJoint(def)
+            types[#types + 1] = tolua.type(joint) .. joint:GetType()
+        end
+        local gear = b2GearJointDef()
+        gear.bodyA = box; gear.bodyB = other
+        gear.joint1 = revolute; gear.joint2 = world:CreateJoint(prismatic); gear.ratio = 2
+        types[#types + 1] = tolua.type(world:CreateJoint(gear))
+    )");
+    ExpectValues({
+        { "table.concat(types, ' ')",
+            "b2WeldJoint8 b2FrictionJoint9 b2PrismaticJoint2 b2LineJoint7 b2DistanceJoint3 b2PulleyJoint4 "
+            "b2MouseJoint5 b2GearJoint" },
+        { "tolua.type(world:GetJointList())", "b2GearJoint" },
+        { "b2MouseJointDef().frequencyHz .. ' ' .. b2MouseJointDef().dampingRatio", "5 0.69999998807907" },
+        { "b2LineJointDef().type .. b2PrismaticJointDef().localAxis1.x", "71" },
+        { "(function() local p = b2PulleyJointDef(); p.maxLengthA = 7; return p.maxLengthA end)()", "7" },
+        { "world:GetJointCount()", "10" },
+    });
+    Check("StepFor(10)");
+}
+
+TEST_F(Box2DJointTest, DefinitionsBox2DWouldAbortOnAreScriptErrors)
+{
+    ExpectErrors({
+        { "local d = b2RevoluteJointDef(); d:Initialize(box, box, V(0, 0)); world:CreateJoint(d)",
+            "joint between a body and itself" },
+        { "world:CreateJoint(b2RevoluteJointDef())", "joint without its two bodies" },
+        { "b2RevoluteJointDef():Initialize(nil, box, V(0, 0))", "joint without its two bodies" },
+        { "local d = b2DistanceJointDef(); d:Initialize(box, other, V(0, 3), V(3, 3)); local j = world:CreateJoint(d); "
+          "local g = b2GearJointDef(); g.bodyA = box; g.bodyB = other; g.joint1 = j; g.joint2 = j; world:CreateJoint(g)",
+            "gear joint needs two revolute or prismatic joints of its world" },
+        { "b2PulleyJointDef():Initialize(box, other, V(0, 10), V(3, 10), V(0, 3), V(3, 3), 0)",
+            "pulley joint ratio must be positive" },
+        { "local d = b2PulleyJointDef(); d.bodyA = box; d.bodyB = other; d.ratio = 0; world:CreateJoint(d)",
+            "pulley joint ratio must be positive" },
+        { "local d = b2RevoluteJointDef(); d:Initialize(ground, box, V(0, 0)); d.type = e_lineJoint; world:CreateJoint(d)",
+            "joint definition of type 7 made as another kind" },
+    });
+
+    // Limits the wrong way round are left as they were.
+    Check("j = Revolute(); j:SetLimits(-1, 1); j:SetLimits(2, -2)");
+    EXPECT_EQ(Eval("j:GetLowerLimit() .. ' ' .. j:GetUpperLimit()"), "-1 1");
+}
+
+TEST_F(Box2DJointTest, JointsGoWithTheirBodyAndSayGoodbye)
+{
+    Check(R"(
+        said = {}
+        local goodbye = Lua__b2DestructionListener()
+        goodbye:tolua__set_instance({ SayGoodbye = function(self, what) said[#said + 1] = tolua.type(what) end })
+        world:SetDestructionListener(goodbye)
+        joint = Revolute()
+        edgeJoint = tolua.type(box:GetJointList().joint)
+        world:DestroyBody(box)
+        table.sort(said)
+    )");
+    ExpectValues({ { "edgeJoint", "b2RevoluteJoint" }, { "table.concat(said, ' ')", "b2Fixture b2RevoluteJoint" },
+        { "world:GetJointCount()", "0" } });
+    EXPECT_EQ(ErrorOf("joint:GetJointAngle()"), "Attempt to access destroyed b2RevoluteJoint");
+
+    Check("local d = b2WeldJointDef(); d:Initialize(ground, other, V(3, 3)); "
+          "j = world:CreateJoint(d); world:DestroyJoint(j)");
+    EXPECT_EQ(ErrorOf("j:GetBodyA()"), "Attempt to access destroyed b2Joint");
+}
+
+TEST_F(Box2DJointTest, LineMotorReachesItsSpeed)
+{
+    Check(R"(
+        world.gravity = V(0, 0)
+        local def = b2LineJointDef()
+        def:Initialize(ground, other, V(3, 3), V(1, 0))
+        def.enableMotor = true
+        def.motorSpeed = 2
+        def.maxMotorForce = 1000
+        line = world:CreateJoint(def)
+        StepFor(60)
+    )");
+    ExpectValues({
+        { "math.abs(line:GetJointSpeed() - 2) < 0.01", "true" },
+        { "math.abs(other.linearVelocity.y) < 0.01", "true" },
+        { "line:IsMotorEnabled() and line.motorSpeed", "2" },
+    });
+    Check("line:EnableMotor(false); other.linearVelocity = V(0, 0); line.motorSpeed = -5; StepFor(30)");
+    EXPECT_EQ(Eval("math.abs(line:GetJointSpeed()) < 0.01"), "true");
+}
+
+TEST_F(Box2DJointTest, DistanceJointOfFrequencyZeroKeepsItsLength)
+{
+    Check(R"(
+        local def = b2DistanceJointDef()
+        def:Initialize(ground, other, V(3, 5), V(3, 3))
+        rigid = world:CreateJoint(def)
+        other:ApplyLinearImpulse(V(0, 50), other:GetWorldCenter())
+        StepFor(120)
+    )");
+    ExpectValues({
+        { "rigid.frequency .. ' ' .. rigid.length", "0 2" },
+        { "(function() local p = other:GetPosition(); return math.abs(math.sqrt((p.x - 3)^2 + (p.y - 5)^2) - 2) < 0.02 end)()",
+            "true" },
     });
 }
 
