@@ -3,6 +3,7 @@
 #include <lua.hpp>
 
 #include <cfloat>
+#include <cmath>
 #include <unordered_map>
 
 namespace Zobrel {
@@ -21,6 +22,9 @@ namespace {
 
     b2Vec2 ToB2(const Vector2& v) { return b2Vec2(v.x, v.y); }
     Vector2 ToVector2(const b2Vec2& v) { return Vector2(v.x, v.y); }
+
+    bool IsOrdered(float lower, float upper) { return lower <= upper; }
+    bool IsForce(float force) { return force >= 0.0f && std::isfinite(force); }
 
     b2WheelJoint* Wheel(b2LineJoint* joint) { return reinterpret_cast<b2WheelJoint*>(joint); }
 
@@ -59,11 +63,51 @@ namespace {
 
     void ApplyMouseSpring(b2MouseJoint* joint, const Spring& spring)
     {
+        if (!IsForce(spring.frequency) || !IsForce(spring.dampingRatio))
+            return;
         Springs[joint] = spring;
         float stiffness, damping;
         b2LinearStiffness(stiffness, damping, spring.frequency, spring.dampingRatio, joint->GetBodyA(), joint->GetBodyB());
         joint->SetStiffness(stiffness);
         joint->SetDamping(damping);
+    }
+
+    // What Box2D asserts on when it makes the joint: limits the wrong way
+    // round, negative or non-finite forces and spring settings.
+    void CheckLimitsAndForces(lua_State* L, const b2JointDef* definition)
+    {
+        bool sound = true;
+        switch (definition->type) {
+        case e_revoluteJoint: {
+            const auto* d = static_cast<const b2RevoluteJointDef*>(definition);
+            sound = IsOrdered(d->lowerAngle, d->upperAngle);
+            break;
+        }
+        case e_prismaticJoint: {
+            const auto* d = static_cast<const b2PrismaticJointDef*>(definition);
+            sound = IsOrdered(d->lowerTranslation, d->upperTranslation);
+            break;
+        }
+        case e_wheelJoint: {
+            const auto* d = static_cast<const b2LineJointDef*>(definition);
+            sound = IsOrdered(d->lowerTranslation, d->upperTranslation);
+            break;
+        }
+        case e_frictionJoint: {
+            const auto* d = static_cast<const b2FrictionJointDef*>(definition);
+            sound = IsForce(d->maxForce) && IsForce(d->maxTorque);
+            break;
+        }
+        case e_mouseJoint: {
+            const auto* d = static_cast<const b2MouseJointDef*>(definition);
+            sound = IsForce(d->maxForce) && IsForce(d->stiffness) && IsForce(d->damping) && d->target.IsValid();
+            break;
+        }
+        default:
+            break;
+        }
+        if (!sound)
+            luaL_error(L, "joint definition with limits the wrong way round or a negative force");
     }
 
     bool IsGearable(const b2Joint* joint, const b2World* world)
@@ -137,6 +181,7 @@ namespace Box2DScript {
         }
         if (definition->type == e_pulleyJoint && !(static_cast<const b2PulleyJointDef*>(definition)->ratio > b2_epsilon))
             luaL_error(L, "pulley joint ratio must be positive");
+        CheckLimitsAndForces(L, definition);
         if (Box2DWorlds::IsBusy(self))
             return nullptr;
 
@@ -147,7 +192,10 @@ namespace Box2DScript {
             joint = self->CreateJoint(definition);
         }
         Box2DWorlds::NoteCreated(self, joint);
-        if (definition->type == e_distanceJoint) {
+        if (definition->type == e_gearJoint) {
+            const auto* gear = static_cast<const b2GearJointDef*>(definition);
+            Box2DWorlds::NoteGear(joint, gear->joint1->GetBodyA(), gear->joint2->GetBodyA());
+        } else if (definition->type == e_distanceJoint) {
             const auto* distance = static_cast<const b2DistanceJointDef*>(definition);
             ApplyDistanceSpring(static_cast<b2DistanceJoint*>(joint), { distance->stiffness, distance->damping });
         } else if (definition->type == e_mouseJoint) {
@@ -252,6 +300,25 @@ namespace Box2DScript {
     void SetFrequency(b2DistanceJoint* self, float hz) { ApplyDistanceSpring(self, { hz, Springs[self].dampingRatio }); }
     float GetDampingRatio(b2DistanceJoint* self) { return Springs[self].dampingRatio; }
     void SetDampingRatio(b2DistanceJoint* self, float ratio) { ApplyDistanceSpring(self, { Springs[self].frequency, ratio }); }
+
+    float GetMaxForce(b2FrictionJoint* self) { return self->GetMaxForce(); }
+    void SetMaxForce(b2FrictionJoint* self, float force)
+    {
+        if (IsForce(force))
+            self->SetMaxForce(force);
+    }
+    float GetMaxTorque(b2FrictionJoint* self) { return self->GetMaxTorque(); }
+    void SetMaxTorque(b2FrictionJoint* self, float torque)
+    {
+        if (IsForce(torque))
+            self->SetMaxTorque(torque);
+    }
+    float GetMaxForce(b2MouseJoint* self) { return self->GetMaxForce(); }
+    void SetMaxForce(b2MouseJoint* self, float force)
+    {
+        if (IsForce(force))
+            self->SetMaxForce(force);
+    }
 
     Vector2 GetTarget(b2MouseJoint* self) { return ToVector2(self->GetTarget()); }
     void SetTarget(b2MouseJoint* self, const Vector2& target) { self->SetTarget(ToB2(target)); }

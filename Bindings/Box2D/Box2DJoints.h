@@ -174,6 +174,13 @@ namespace Box2DScript {
     void SetFrequency(b2DistanceJoint* self, float hz);
     float GetDampingRatio(b2DistanceJoint* self);
     void SetDampingRatio(b2DistanceJoint* self, float ratio);
+    // Box2D asserts on negative forces: they are left.
+    float GetMaxForce(b2FrictionJoint* self);
+    void SetMaxForce(b2FrictionJoint* self, float force);
+    float GetMaxTorque(b2FrictionJoint* self);
+    void SetMaxTorque(b2FrictionJoint* self, float torque);
+    float GetMaxForce(b2MouseJoint* self);
+    void SetMaxForce(b2MouseJoint* self, float force);
     Vector2 GetTarget(b2MouseJoint* self);
     void SetTarget(b2MouseJoint* self, const Vector2& target);
     float GetFrequency(b2MouseJoint* self);

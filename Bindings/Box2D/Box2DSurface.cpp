@@ -95,10 +95,10 @@ namespace Box2DScript {
         }
 
         // Box2D asserts on a polygon of fewer than three vertices or without
-        // area whenever it computes a body's mass from it.
+        // area (counter-clockwise) whenever it computes a body's mass from it.
         bool HasMass(const b2PolygonShape& polygon)
         {
-            return polygon.m_count >= 3 && std::fabs(SignedDoubleArea(polygon.m_vertices, polygon.m_count)) * 0.5f > MinimumArea;
+            return polygon.m_count >= 3 && SignedDoubleArea(polygon.m_vertices, polygon.m_count) * 0.5f > MinimumArea;
         }
 
         // Whether Box2D may weigh the body's fixtures (but `skipped`) and
@@ -224,9 +224,14 @@ namespace Box2DScript {
         if (!body || WorldOf(body) != self || Box2DWorlds::IsBusy(self))
             return;
         // Box2D tells the destruction listener of the body's joints and
-        // fixtures; the body itself is gone for scripts from now on.
+        // fixtures; the body itself is gone for scripts from now on. Gears
+        // also hold the bodies of the joints they couple, which Box2D does not
+        // follow: they go first.
         Box2DWorlds::NoteDestroyed(body);
-        RunCallbacks(self, L, [&] { self->DestroyBody(body); });
+        RunCallbacks(self, L, [&] {
+            Box2DWorlds::DestroyGearsHolding(self, body);
+            self->DestroyBody(body);
+        });
     }
 
     void StepWorld(b2World* self, lua_State* L, float timeStep, int velocityIterations, int positionIterations)

@@ -81,6 +81,11 @@ namespace {
     std::unordered_map<const b2World*, std::unique_ptr<WorldState>> Worlds;
     std::unordered_map<const void*, b2World*> LiveObjects;
     std::unordered_map<const b2Joint*, LineMotor> LineMotors;
+    struct GearBodies {
+        const b2Body* c;
+        const b2Body* d;
+    };
+    std::unordered_map<b2Joint*, GearBodies> Gears;
 
     WorldState* FindState(const b2World* world)
     {
@@ -109,6 +114,7 @@ void Destroy(b2World* world)
     for (auto it = LiveObjects.begin(); it != LiveObjects.end();) {
         if (it->second == world) {
             LineMotors.erase(static_cast<const b2Joint*>(it->first));
+            Gears.erase(static_cast<b2Joint*>(const_cast<void*>(it->first)));
             it = LiveObjects.erase(it);
         } else {
             ++it;
@@ -127,6 +133,7 @@ void NoteDestroyed(const void* object)
 {
     LiveObjects.erase(object);
     LineMotors.erase(static_cast<const b2Joint*>(object));
+    Gears.erase(static_cast<b2Joint*>(const_cast<void*>(object)));
 }
 
 b2World* FindWorld(const void* object)
@@ -198,6 +205,29 @@ void ForgetListener(const void* listener)
             state->destruction.script = nullptr;
             state->keptDestructionListener.Release();
         }
+    }
+}
+
+void NoteGear(b2Joint* gear, const b2Body* bodyC, const b2Body* bodyD)
+{
+    Gears[gear] = { bodyC, bodyD };
+}
+
+void DestroyGearsHolding(b2World* world, const b2Body* body)
+{
+    WorldState* state = FindState(world);
+    if (!state)
+        return;
+    std::vector<b2Joint*> holding;
+    for (const auto& [gear, bodies] : Gears) {
+        if ((bodies.c == body || bodies.d == body) && FindWorld(gear) == world)
+            holding.push_back(gear);
+    }
+    for (b2Joint* gear : holding) {
+        if (!FindWorld(gear))
+            continue;
+        state->destruction.SayGoodbye(gear);
+        world->DestroyJoint(gear);
     }
 }
 

@@ -41,6 +41,12 @@ namespace Box2DWorlds {
     // A listener deleted by the script: no world calls it any more.
     void ForgetListener(const void* listener);
 
+    // Gear joints and the bodies of the joints they couple.
+    void NoteGear(b2Joint* gear, const b2Body* bodyC, const b2Body* bodyD);
+    // Destroys the world's gears holding `body`, telling the destruction
+    // listener as for the joints Box2D destroys with a body.
+    void DestroyGearsHolding(b2World* world, const b2Body* body);
+
     // Wheel joints that stand for line joints: their linear motor is driven
     // by the binding before each step.
     struct LineMotor {

@@ -269,6 +269,44 @@ TEST_F(Box2DTest, DestroyedObjectsAreScriptErrors)
     EXPECT_EQ(ErrorOf("w2:GetBodyCount()"), "Attempt to access destroyed b2World");
 }
 
+TEST_F(Box2DTest, ScriptValuesTheWorldUsesStayAlive)
+{
+    // The definition holds the only reference to its shape.
+    Check(R"(
+        local def = b2FixtureDef()
+        local circle = b2CircleShape()
+        circle.m_radius = 3
+        def.shape = circle
+        circle = nil
+        collectgarbage()
+        kept = box:CreateFixture(def):GetShape().m_radius
+    )");
+    EXPECT_EQ(Eval("kept"), "3");
+}
+
+TEST_F(Box2DTest, InertiaScaleScalesTheBodysInertia)
+{
+    Check(R"(
+        local def = b2BodyDef()
+        def.type = b2_dynamicBody
+        def.inertiaScale = 2
+        local shape = b2PolygonShape()
+        shape:SetAsBox(0.5, 0.5)
+        scaled = world:CreateBody(def)
+        scaled:CreateFixture(shape, 1)
+    )");
+    EXPECT_EQ(Eval("math.abs(scaled:GetInertia() - 2 * box:GetInertia()) < 1e-5"), "true");
+    EXPECT_EQ(Eval("b2BodyDef().inertiaScale"), "1");
+}
+
+using Box2DDeathTest = Box2DTest;
+
+TEST_F(Box2DDeathTest, AnUnboundCallbackEndsTheProcess)
+{
+    EXPECT_DEATH(Run("world:QueryAABB(Lua__b2QueryCallback(), Z.Aabb2(-100, -100, 100, 100))"),
+        Literally("pure-virtual method b2QueryCallback::ReportFixture called with no lua_state. Aborting"));
+}
+
 TEST_F(Box2DTest, ABodyFallsAndRestsOnTheGround)
 {
     Check("StepFor(240)");
@@ -362,6 +400,14 @@ TEST_F(Box2DJointTest, DefinitionsBox2DWouldAbortOnAreScriptErrors)
             "joint definition of type 7 made as another kind" },
     });
 
+    ExpectErrors({
+        { "local d = b2RevoluteJointDef(); d:Initialize(ground, box, V(0, 3)); d.lowerAngle = 1; d.upperAngle = -1; "
+          "world:CreateJoint(d)",
+            "joint definition with limits the wrong way round or a negative force" },
+        { "local d = b2MouseJointDef(); d.bodyA = ground; d.bodyB = box; d.maxForce = -1; world:CreateJoint(d)",
+            "joint definition with limits the wrong way round or a negative force" },
+    });
+
     // Limits the wrong way round are left as they were.
     Check("j = Revolute(); j:SetLimits(-1, 1); j:SetLimits(2, -2)");
     EXPECT_EQ(Eval("j:GetLowerLimit() .. ' ' .. j:GetUpperLimit()"), "-1 1");
@@ -386,6 +432,29 @@ TEST_F(Box2DJointTest, JointsGoWithTheirBodyAndSayGoodbye)
     Check("local d = b2WeldJointDef(); d:Initialize(ground, other, V(3, 3)); "
           "j = world:CreateJoint(d); world:DestroyJoint(j)");
     EXPECT_EQ(ErrorOf("j:GetBodyA()"), "Attempt to access destroyed b2Joint");
+}
+
+TEST_F(Box2DJointTest, AGearGoesBeforeABodyItCouples)
+{
+    // The gear's own bodies are box and other; ground is only the revolute
+    // joint's, which Box2D would leave the gear pointing at.
+    Check(R"(
+        said = {}
+        local goodbye = Lua__b2DestructionListener()
+        goodbye:tolua__set_instance({ SayGoodbye = function(self, what) said[#said + 1] = tolua.type(what) end })
+        world:SetDestructionListener(goodbye)
+        local prismatic = b2PrismaticJointDef(); prismatic:Initialize(ground, other, V(3, 3), V(1, 0))
+        local gear = b2GearJointDef()
+        gear.bodyA = box; gear.bodyB = other
+        gear.joint1 = Revolute(); gear.joint2 = world:CreateJoint(prismatic); gear.ratio = 1
+        g = world:CreateJoint(gear)
+        world:DestroyBody(ground)
+        table.sort(said)
+        StepFor(10)
+    )");
+    ExpectValues({ { "table.concat(said, ' ')", "b2Fixture b2GearJoint b2PrismaticJoint b2RevoluteJoint" },
+        { "world:GetJointCount()", "0" } });
+    EXPECT_EQ(ErrorOf("g:GetType()"), "Attempt to access destroyed b2Joint");
 }
 
 TEST_F(Box2DJointTest, LineMotorReachesItsSpeed)
