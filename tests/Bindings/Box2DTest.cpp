@@ -29,6 +29,13 @@ protected:
             local shape = b2PolygonShape()
             shape:SetAsBox(0.5, 0.5)
             boxFixture = box:CreateFixture(shape, 1)
+            -- Notes in `said` the class of everything Box2D destroys implicitly.
+            function ListenForGoodbyes()
+                said = {}
+                local goodbye = Lua__b2DestructionListener()
+                goodbye:tolua__set_instance({ SayGoodbye = function(self, what) said[#said + 1] = tolua.type(what) end })
+                world:SetDestructionListener(goodbye)
+            end
             function StepFor(frames)
                 for i = 1, frames do world:Step(1 / 60, 8, 3) end
             end
@@ -249,10 +256,7 @@ TEST_F(Box2DTest, ScriptErrorsInCallbacksLeaveTheWorldUsable)
 TEST_F(Box2DTest, DestroyedObjectsAreScriptErrors)
 {
     Check(R"(
-        said = {}
-        local goodbye = Lua__b2DestructionListener()
-        goodbye:tolua__set_instance({ SayGoodbye = function(self, what) said[#said + 1] = tolua.type(what) end })
-        world:SetDestructionListener(goodbye)
+        ListenForGoodbyes()
         world:DestroyBody(box)
     )");
     ExpectValues({ { "said[1]", "b2Fixture" }, { "world:GetBodyCount()", "1" } });
@@ -416,10 +420,7 @@ TEST_F(Box2DJointTest, DefinitionsBox2DWouldAbortOnAreScriptErrors)
 TEST_F(Box2DJointTest, JointsGoWithTheirBodyAndSayGoodbye)
 {
     Check(R"(
-        said = {}
-        local goodbye = Lua__b2DestructionListener()
-        goodbye:tolua__set_instance({ SayGoodbye = function(self, what) said[#said + 1] = tolua.type(what) end })
-        world:SetDestructionListener(goodbye)
+        ListenForGoodbyes()
         joint = Revolute()
         edgeJoint = tolua.type(box:GetJointList().joint)
         world:DestroyBody(box)
@@ -439,10 +440,7 @@ TEST_F(Box2DJointTest, AGearGoesBeforeABodyItCouples)
     // The gear's own bodies are box and other; ground is only the revolute
     // joint's, which Box2D would leave the gear pointing at.
     Check(R"(
-        said = {}
-        local goodbye = Lua__b2DestructionListener()
-        goodbye:tolua__set_instance({ SayGoodbye = function(self, what) said[#said + 1] = tolua.type(what) end })
-        world:SetDestructionListener(goodbye)
+        ListenForGoodbyes()
         local prismatic = b2PrismaticJointDef(); prismatic:Initialize(ground, other, V(3, 3), V(1, 0))
         local gear = b2GearJointDef()
         gear.bodyA = box; gear.bodyB = other
