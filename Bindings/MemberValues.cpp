@@ -75,9 +75,11 @@ void* LuaToMemberValue(lua_State* L, int index, void* fallback)
     const MemberValueReference* reference = AsMemberValue(L, index);
     if (!reference)
         return tolua_tousertype(L, index, fallback);
-    if (IsDestroyedObjectCheckOn() && reference->owner) {
+    if (reference->owner) {
+        // As for engine objects: without the check, only a value whose owner
+        // is gone altogether is refused.
         const int id = LiveObjects::FindId(reference->owner);
-        if (id != reference->ownerId)
+        if (id == 0 || (IsDestroyedObjectCheckOn() && id != reference->ownerId))
             luaL_error(L, "Attempt to access destroyed Zobrel::Object (object id: %d, reference id: %d)", id,
                 reference->ownerId);
     }
@@ -86,7 +88,7 @@ void* LuaToMemberValue(lua_State* L, int index, void* fallback)
 
 void* ToluaToSelfMember(lua_State* L, const char* typeName)
 {
-    ToluaToSelf(L, typeName);
+    ToluaToSelf(L, typeName); // the class check
     return LuaToMemberValue(L, 1, nullptr);
 }
 

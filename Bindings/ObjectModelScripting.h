@@ -13,6 +13,7 @@
 #include "Common/Objects/TypedPropertyInfo.h"
 
 #include <string>
+#include <utility>
 
 // The object model and animation classes as scripts see them, where the
 // engine's shape differs.
@@ -26,6 +27,25 @@ using FloatPropertyInfo = TypedPropertyInfo<float>;
 using StringPropertyInfo = TypedPropertyInfo<std::string>;
 
 ClassRegistry* GetClassRegistry();
+
+// A property is read and written only on an object of its owner class (or
+// one derived from it): anything else is a script error, not an object of
+// the wrong class handed to the descriptor.
+void CheckPropertyTarget(lua_State* L, const PropertyInfo* property, const Object* object);
+
+template <class T>
+T GetPropertyValue(const TypedPropertyInfo<T>* self, lua_State* L, const Object* object)
+{
+    CheckPropertyTarget(L, self, object);
+    return self->GetValue(object);
+}
+
+template <class T>
+void SetPropertyValue(const TypedPropertyInfo<T>* self, lua_State* L, Object* object, T value)
+{
+    CheckPropertyTarget(L, self, object);
+    self->SetValue(object, std::move(value));
+}
 
 // Read-only to scripts.
 const ClassInfo* GetOwnerClass(const PropertyInfo* self);

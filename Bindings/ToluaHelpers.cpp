@@ -15,11 +15,46 @@ namespace {
         luaL_error(L, "bad argument #%d (%s expected, got %s)", index, typeName + 6, luaL_typename(L, index));
     }
 
+    // Stack: metatable of T on top (pushed). Wrappers name their types with
+    // string literals, so the literal's address keys a registry entry that
+    // finds T's metatable without hashing the name at every call.
+    void PushExactMetatable(lua_State* L, const char* typeName)
+    {
+        lua_pushlightuserdata(L, const_cast<char*>(typeName));
+        lua_rawget(L, LUA_REGISTRYINDEX);
+        if (!lua_isnil(L, -1))
+            return;
+        lua_pop(L, 1);
+        lua_getfield(L, LUA_REGISTRYINDEX, typeName + 6);
+        lua_pushlightuserdata(L, const_cast<char*>(typeName));
+        lua_pushvalue(L, -2);
+        lua_rawset(L, LUA_REGISTRYINDEX);
+    }
+
+    // `typeName` is the twin ("const T"). An object of exactly T, the common
+    // case, is told by its metatable alone; the binding library's check
+    // walks the twin and the bases.
     bool IsOfType(lua_State* L, int index, const char* typeName)
     {
+        if (!lua_getmetatable(L, index))
+            return false;
+        PushExactMetatable(L, typeName);
+        const bool exact = lua_rawequal(L, -1, -2);
+        lua_pop(L, 2);
+        if (exact)
+            return true;
         tolua_Error error;
         return tolua_isusertype(L, index, typeName, 0, &error) != 0;
     }
+
+    void CheckSelf(lua_State* L, const char* typeName)
+    {
+        if (lua_type(L, 1) != LUA_TUSERDATA || !IsOfType(L, 1, typeName))
+            luaL_error(L, "invalid 'self' (%s expected, got %s)", typeName + 6, luaL_typename(L, 1));
+    }
+
+    // Every script value of a bound class holds the pointer first.
+    void* PointerOf(lua_State* L, int index) { return *static_cast<void**>(lua_touserdata(L, index)); }
 
     const ScriptObjectReference* AsReference(lua_State* L, int index)
     {
@@ -48,14 +83,13 @@ std::int64_t TruncateToLow32Bits(double number)
 
 void* ToluaToSelf(lua_State* L, const char* typeName)
 {
-    if (lua_type(L, 1) != LUA_TUSERDATA || !IsOfType(L, 1, typeName))
-        luaL_error(L, "invalid 'self' (%s expected, got %s)", typeName + 6, luaL_typename(L, 1));
-    return tolua_tousertype(L, 1, nullptr);
+    CheckSelf(L, typeName);
+    return PointerOf(L, 1);
 }
 
 Object* ToluaToSelfObject(lua_State* L, const char* typeName)
 {
-    ToluaToSelf(L, typeName);
+    CheckSelf(L, typeName);
     return LuaToObject(L, 1, nullptr);
 }
 
@@ -63,7 +97,7 @@ void* ToluaToValue(lua_State* L, int index, const char* typeName)
 {
     if (lua_type(L, index) != LUA_TUSERDATA || !IsOfType(L, index, typeName))
         RaiseWrongKind(L, index, typeName);
-    return tolua_tousertype(L, index, nullptr);
+    return PointerOf(L, index);
 }
 
 void* ToluaToPointer(lua_State* L, int index, const char* typeName)

@@ -137,9 +137,15 @@ local inCollector = false
 -- line of their own, "tolua_collected Zobrel::RenderContext;".
 local CollectedClasses = {}
 
+-- More values living inside an engine object: "tolua_member_value T;".
 function preprocess_hook(package)
     package.code = string.gsub(package.code, "tolua_collected%s+([%w_:]+)%s*;", function(name)
         CollectedClasses[name] = true
+        return ""
+    end)
+    package.code = string.gsub(package.code, "tolua_member_value%s+([%w_:]+)%s*;", function(name)
+        _push_functions[name] = "LuaPushMemberValue"
+        _to_functions[name] = "LuaToMemberValue"
         return ""
     end)
 end

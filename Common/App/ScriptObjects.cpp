@@ -159,12 +159,14 @@ Object* LuaToObject(lua_State* L, int index, Object* fallback)
     if (!found)
         return static_cast<Object*>(tolua_tousertype(L, index, fallback));
     const ScriptObjectReference& reference = *found;
-    if (CheckDestroyedObjects && reference.object) {
+    if (reference.object) {
         // Asked of the registry, never of the object: it may be freed memory.
-        // Id 0: the reference was made for an object that was already gone
-        // (pushed out of a collection that outlived its item).
+        // Id 0: no object lives there (also for a reference made for an
+        // object already gone, pushed out of a collection that outlived its
+        // item). Switching the check off skips only the comparison of ids:
+        // freed memory is never handed on.
         const int id = LiveObjects::FindId(reference.object);
-        if (id != reference.objectId || id == 0)
+        if (id == 0 || (CheckDestroyedObjects && id != reference.objectId))
             luaL_error(L, "Attempt to access destroyed Zobrel::Object (object id: %d, reference id: %d)", id,
                 reference.objectId);
     }

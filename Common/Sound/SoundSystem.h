@@ -116,14 +116,14 @@ private:
     auto OnGroup(int group, Action action) const -> decltype(action(std::declval<ChannelGroup&>()))
     {
         ChannelGroup* found = FindGroup(group);
-        return found ? action(*found) : decltype(action(*found)) {};
+        return found ? action(*found) : decltype(action(*found))();
     }
 
     template <class Action>
     auto OnSound(SoundHandle handle, Action action) -> decltype(action(std::declval<SoundChannel&>()))
     {
         SoundChannel* found = FindChannel(handle);
-        return found ? action(*found) : decltype(action(*found)) {};
+        return found ? action(*found) : decltype(action(*found))();
     }
 
     void RefreshMemoryUsageVariable();

@@ -74,6 +74,10 @@ TEST_F(ConventionsTest, AUsedDestroyedObjectIsAScriptErrorCaughtByPcall)
     EXPECT_EQ(Eval("ok"), "false");
     EXPECT_THAT(Eval("message"),
         testing::MatchesRegex(".*Attempt to access destroyed Zobrel::Object \\(object id: 0, reference id: [0-9]+\\)"));
+    // Without the check an object that no longer exists is still refused:
+    // its memory is freed.
+    Check("Z.CheckDestroyedLuaObjects(false); ok = pcall(Z.DumpObject, o); Z.CheckDestroyedLuaObjects(true)");
+    EXPECT_EQ(Eval("ok"), "false");
 }
 
 TEST_F(ConventionsTest, AnObjectPushedAfterItDiedIsADestroyedObject)

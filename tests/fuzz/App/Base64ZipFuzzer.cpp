@@ -2,7 +2,7 @@
 // any text must come back unchanged through ZipToBase64 and UnzipFromBase64.
 #include "Common/App/ScriptUtilities.h"
 
-#include "tests/fuzz/Objects/FuzzFatal.h"
+#include "tests/fuzz/Support/FuzzFatal.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text(reinterpret_cast<const char*>(data), size);
     try {
         Zobrel::UnzipFromBase64(text);
-    } catch (const ObjectsFuzz::FatalError&) {
+    } catch (const VandrilFuzz::FatalError&) {
     }
     if (Zobrel::UnzipFromBase64(Zobrel::ZipToBase64(text)) != text)
         std::abort();

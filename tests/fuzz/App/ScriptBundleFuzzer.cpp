@@ -9,7 +9,7 @@
 #include "Common/Storage/PackedBundle.h"
 #include "Platforms/wxWidgets/FileSystem.h"
 #include "Platforms/wxWidgets/PlatformFiles.h"
-#include "tests/fuzz/Objects/FuzzFatal.h"
+#include "tests/fuzz/Support/FuzzFatal.h"
 
 #include <lua.hpp>
 
@@ -136,7 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             return 0;
         if (!HoldsPrecompiledChunk(bundles))
             RequireMain();
-    } catch (const ObjectsFuzz::FatalError&) {
+    } catch (const VandrilFuzz::FatalError&) {
     }
     bundles.UnmountAll();
     return 0;

@@ -17,4 +17,16 @@ void PanicErrorString(const char*, int, const std::string& text)
     throw VandrilFuzz::FatalError { text };
 }
 
+// The rest of the fatal-error interface, so that a target whose libraries
+// use it (the platform layer does) never links the engine's own routine.
+std::atomic<bool> FatalErrorRaised { false };
+
+void ReportPanic(const char*, int, const char*) {}
+
+void FatalErrorExit() { throw VandrilFuzz::FatalError { "" }; }
+
+const char* GetPanicText() { return ""; }
+
+CrashReportHandler SetCrashReportHandler(CrashReportHandler handler) { return handler; }
+
 } // namespace Zobrel
