@@ -17,9 +17,10 @@ namespace {
 // False after an error, which is kept for after Box2D returns.
 bool CallKept(const ToluaBase& instance, int argumentCount, int resultCount)
 {
+    lua_State* L = instance.GetState();
     if (instance.ProtectedCall(argumentCount, resultCount))
         return true;
-    Box2DCallbackErrors::Keep(instance.GetState());
+    Box2DCallbackErrors::Keep(L);
     return false;
 }
 

@@ -56,6 +56,12 @@ void ToluaDelete(lua_State* L, b2World* world)
     Box2DWorlds::Destroy(world);
 }
 
+void CheckListenerNotInUse(lua_State* L, const void* listener)
+{
+    if (Box2DWorlds::IsListenerInUse(listener))
+        luaL_error(L, "Box2D listener deleted while the world calls it");
+}
+
 namespace Box2DScript {
 
     namespace {
@@ -249,7 +255,11 @@ namespace Box2DScript {
         b2AABB bounds;
         bounds.lowerBound = ToB2(box.mins);
         bounds.upperBound = ToB2(box.maxs);
-        RunCallbacks(self, L, [&] { self->QueryAABB(callback, bounds); });
+        Box2DWorlds::MarkCallbackInUse(callback, 1);
+        RunCallbacks(self, L, [&] {
+            self->QueryAABB(callback, bounds);
+            Box2DWorlds::MarkCallbackInUse(callback, -1);
+        });
     }
 
     void RayCastWorld(b2World* self, lua_State* L, b2ZobrelRayCastCallback* callback, const Vector2& point1,
@@ -260,7 +270,11 @@ namespace Box2DScript {
         // Box2D asserts on a ray without length; it hits nothing.
         if (b2DistanceSquared(ToB2(point1), ToB2(point2)) <= 0.0f)
             return;
-        RunCallbacks(self, L, [&] { self->RayCast(callback, ToB2(point1), ToB2(point2)); });
+        Box2DWorlds::MarkCallbackInUse(callback, 1);
+        RunCallbacks(self, L, [&] {
+            self->RayCast(callback, ToB2(point1), ToB2(point2));
+            Box2DWorlds::MarkCallbackInUse(callback, -1);
+        });
     }
 
     Vector2 GetGravity(b2World* self) { return ToVector2(self->GetGravity()); }

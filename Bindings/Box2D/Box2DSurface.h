@@ -39,15 +39,19 @@ struct ScriptConstruction<b2World> {
 };
 
 // A world goes with everything it holds; a listener leaves every world that
-// calls it. Neither may go while Box2D is running them.
+// calls it. Neither may go while Box2D is running them: Box2D would call
+// into freed memory once the script's callback returned.
 void ToluaDelete(lua_State* L, b2World* world);
+void CheckListenerNotInUse(lua_State* L, const void* listener);
 template <class T>
     requires std::is_base_of_v<b2ContactListener, T> || std::is_base_of_v<b2ContactFilter, T>
-    || std::is_base_of_v<b2DestructionListener, T>
+    || std::is_base_of_v<b2DestructionListener, T> || std::is_base_of_v<b2QueryCallback, T>
+    || std::is_base_of_v<b2RayCastCallback, T>
 void ToluaDelete(lua_State* L, T* listener)
 {
     if (!listener)
         return;
+    CheckListenerNotInUse(L, static_cast<void*>(listener));
     Box2DWorlds::ForgetListener(static_cast<void*>(listener));
     ReleaseLuaOwnership(L, 1);
     delete listener;

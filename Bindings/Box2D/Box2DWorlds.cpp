@@ -81,6 +81,7 @@ namespace {
     std::unordered_map<const b2World*, std::unique_ptr<WorldState>> Worlds;
     std::unordered_map<const void*, b2World*> LiveObjects;
     std::unordered_map<const b2Joint*, LineMotor> LineMotors;
+    std::unordered_map<const void*, int> CallbacksInUse;
     struct GearBodies {
         const b2Body* c;
         const b2Body* d;
@@ -206,6 +207,25 @@ void ForgetListener(const void* listener)
             state->keptDestructionListener.Release();
         }
     }
+}
+
+bool IsListenerInUse(const void* listener)
+{
+    if (CallbacksInUse.count(listener))
+        return true;
+    for (const auto& [world, state] : Worlds) {
+        const bool holds = state->contactListener == listener || state->contactFilter == listener
+            || state->destruction.script == listener;
+        if (holds && IsBusy(world))
+            return true;
+    }
+    return false;
+}
+
+void MarkCallbackInUse(const void* callback, int change)
+{
+    if ((CallbacksInUse[callback] += change) <= 0)
+        CallbacksInUse.erase(callback);
 }
 
 void NoteGear(b2Joint* gear, const b2Body* bodyC, const b2Body* bodyD)

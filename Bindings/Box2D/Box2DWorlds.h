@@ -40,6 +40,10 @@ namespace Box2DWorlds {
     void SetDestructionListener(lua_State* L, b2World* world, b2DestructionListener* listener, int index);
     // A listener deleted by the script: no world calls it any more.
     void ForgetListener(const void* listener);
+    // Whether Box2D may call the listener or callback now: a busy world
+    // holds it, or a query or ray cast runs with it.
+    bool IsListenerInUse(const void* listener);
+    void MarkCallbackInUse(const void* callback, int change);
 
     // Gear joints and the bodies of the joints they couple.
     void NoteGear(b2Joint* gear, const b2Body* bodyC, const b2Body* bodyD);

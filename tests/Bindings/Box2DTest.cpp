@@ -248,6 +248,17 @@ TEST_F(Box2DTest, ScriptErrorsInCallbacksLeaveTheWorldUsable)
     ExpectValues({ { "world:IsLocked()", "false" }, { "world:GetBodyCount()", "2" } });
     Check("world:SetContactListener(nil); StepFor(1)");
 
+    // Deleting what Box2D is calling would leave it calling freed memory.
+    ExpectErrors({
+        { "box:SetTransform(V(0, 3), 0); box.awake = true; local l = Lua__b2ContactListener:new(); "
+          "l:tolua__set_instance({ BeginContact = function() l:delete() end }); world:SetContactListener(l); StepFor(120)",
+            "Box2D listener deleted while the world calls it" },
+        { "local q = Lua__b2QueryCallback:new(); q:tolua__set_instance({ ReportFixture = function() q:delete() end }); "
+          "world:QueryAABB(q, Z.Aabb2(-100, -100, 100, 100))",
+            "Box2D listener deleted while the world calls it" },
+    });
+    Check("world:SetContactListener(nil); StepFor(1)");
+
     EXPECT_EQ(ErrorOf("local q = Lua__b2QueryCallback(); q:tolua__set_instance({}); "
                       "world:QueryAABB(q, Z.Aabb2(-100, -100, 100, 100))"),
         "pure-virtual method b2QueryCallback::ReportFixture not implemented.");
