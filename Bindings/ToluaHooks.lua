@@ -65,11 +65,12 @@ end
 _push_functions["b2Joint"] = "Zobrel::LuaPushBox2DType"
 _push_functions["b2Shape"] = "Zobrel::PushScriptShape"
 
--- Box2D's worlds, bodies, fixtures and joints, checked on every use: a
--- script may hold them past their end (Bindings/Box2D/Box2DSurface.h).
+-- Box2D's worlds, bodies, fixtures, joints, contacts and edges, checked on
+-- every use: a script may hold them past their end
+-- (Bindings/Box2D/Box2DSurface.h).
 local function IsLiveCheckedBox2DClass(name)
-    return name == "b2World" or name == "b2Body" or name == "b2Fixture"
-        or (string.find(name, "^b2%w*Joint$") ~= nil)
+    return name == "b2World" or name == "b2Body" or name == "b2Fixture" or name == "b2Contact"
+        or name == "b2ContactEdge" or name == "b2JointEdge" or (string.find(name, "^b2%w*Joint$") ~= nil)
 end
 
 function get_push_function(t)

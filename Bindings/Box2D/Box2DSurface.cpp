@@ -30,9 +30,17 @@ void* ToluaToLiveBox2D(lua_State* L, int index, const char* typeName)
     if (!object)
         return nullptr;
     const char* name = std::strncmp(typeName, "const ", 6) == 0 ? typeName + 6 : typeName;
-    const bool alive = std::strcmp(name, "b2World") == 0
-        ? Box2DWorlds::IsWorld(static_cast<b2World*>(object))
-        : !IsTrackedName(name) || Box2DWorlds::FindWorld(object);
+    bool alive;
+    if (std::strcmp(name, "b2World") == 0)
+        alive = Box2DWorlds::IsWorld(static_cast<b2World*>(object));
+    else if (std::strcmp(name, "b2Contact") == 0)
+        alive = Box2DWorlds::IsLiveContact(object);
+    else if (std::strcmp(name, "b2ContactEdge") == 0)
+        alive = Box2DWorlds::IsLiveContactEdge(object);
+    else if (std::strcmp(name, "b2JointEdge") == 0)
+        alive = Box2DWorlds::IsLiveJointEdge(object);
+    else
+        alive = !IsTrackedName(name) || Box2DWorlds::FindWorld(object);
     if (!alive)
         luaL_error(L, "Attempt to access destroyed %s", name);
     return object;

@@ -23,8 +23,9 @@ constexpr int e_lineJoint = e_wheelJoint;
 
 namespace Zobrel {
 
-// Self or an argument of a Box2D world, body, fixture or joint: a script
-// error when the object no longer exists; nil reads as null for arguments.
+// Self or an argument of a Box2D world, body, fixture, joint, contact or
+// edge: a script error when the object no longer exists; nil reads as null
+// for arguments.
 void* ToluaToLiveBox2D(lua_State* L, int index, const char* typeName);
 // A shape: polygons and circles under their own class, the edges a two-point
 // polygon turns into under the plain shape class.

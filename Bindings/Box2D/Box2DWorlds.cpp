@@ -148,6 +148,43 @@ bool IsWorld(const b2World* world)
     return FindState(world) != nullptr;
 }
 
+bool IsLiveContact(const void* contact)
+{
+    for (const auto& [world, state] : Worlds) {
+        for (const b2Contact* c = state->world->GetContactList(); c; c = c->GetNext()) {
+            if (c == contact)
+                return true;
+        }
+    }
+    return false;
+}
+
+namespace {
+    template <class Edge, class FirstEdge>
+    bool IsLiveEdge(const void* edge, FirstEdge firstEdge)
+    {
+        for (const auto& [world, state] : Worlds) {
+            for (b2Body* body = state->world->GetBodyList(); body; body = body->GetNext()) {
+                for (const Edge* e = firstEdge(body); e; e = e->next) {
+                    if (e == edge)
+                        return true;
+                }
+            }
+        }
+        return false;
+    }
+} // namespace
+
+bool IsLiveContactEdge(const void* edge)
+{
+    return IsLiveEdge<b2ContactEdge>(edge, [](b2Body* body) { return body->GetContactList(); });
+}
+
+bool IsLiveJointEdge(const void* edge)
+{
+    return IsLiveEdge<b2JointEdge>(edge, [](b2Body* body) { return body->GetJointList(); });
+}
+
 bool IsBusy(const b2World* world)
 {
     const WorldState* state = FindState(world);

@@ -24,6 +24,12 @@ namespace Box2DWorlds {
     // The world of a living body, fixture or joint; null for a stale one.
     b2World* FindWorld(const void* bodyFixtureOrJoint);
     bool IsWorld(const b2World* world);
+    // Contacts come and go inside a step without telling anyone, and edges
+    // live inside contacts and joints: these are found by walking the
+    // worlds' lists, which only ever hold living ones.
+    bool IsLiveContact(const void* contact);
+    bool IsLiveContactEdge(const void* edge);
+    bool IsLiveJointEdge(const void* edge);
     // Whether the world may not be changed now: Box2D is stepping it, the
     // binding is querying or ray casting it, or a body is being destroyed.
     // Box2D aborts (or corrupts its trees) on changes at such times.

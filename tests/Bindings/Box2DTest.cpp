@@ -284,6 +284,15 @@ TEST_F(Box2DTest, DestroyedObjectsAreScriptErrors)
     EXPECT_EQ(ErrorOf("w2:GetBodyCount()"), "Attempt to access destroyed b2World");
 }
 
+TEST_F(Box2DTest, ContactsAndEdgesKeptPastTheirEndAreScriptErrors)
+{
+    Check("StepFor(60); contact = world:GetContactList(); edge = ground:GetContactList()");
+    EXPECT_EQ(Eval("contact ~= nil and edge.contact == contact and contact:IsTouching()"), "true");
+    Check("world:DestroyBody(box)");
+    EXPECT_EQ(ErrorOf("contact:IsTouching()"), "Attempt to access destroyed b2Contact");
+    EXPECT_EQ(ErrorOf("local x = edge.other"), "Attempt to access destroyed b2ContactEdge");
+}
+
 TEST_F(Box2DTest, ScriptValuesTheWorldUsesStayAlive)
 {
     // The definition holds the only reference to its shape.
