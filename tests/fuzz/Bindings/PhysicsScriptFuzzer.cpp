@@ -106,9 +106,9 @@ const char* const Statements[] = {
     "collectgarbage()",
     "world = b2World(V(%1, %2), %3 % 2 == 0); bodies, fixtures, joints = {}, {}, {}; NewBody(%4, 0, 0)",
     "world:SetContactListener(listener); world:SetDestructionListener(goodbye)",
-    "local l = Lua__b2ContactListener:new(); l:tolua__set_instance({ BeginContact = function() l:delete() end }); "
+    "local l = Lua__b2ContactListener(); l:tolua__set_instance({ BeginContact = function() l:delete() end }); "
     "world:SetContactListener(l)",
-    "local q = Lua__b2QueryCallback:new(); q:tolua__set_instance({ ReportFixture = function() q:delete() end }); "
+    "local q = Lua__b2QueryCallback(); q:tolua__set_instance({ ReportFixture = function() q:delete() end }); "
     "world:QueryAABB(q, Zobrel.Aabb2(-%1, -%2, %3, %4))",
 };
 
