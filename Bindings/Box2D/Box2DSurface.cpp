@@ -179,6 +179,8 @@ namespace Box2DScript {
         {
             if (!definition.shape)
                 luaL_error(L, "b2FixtureDef without a shape");
+            if (!(definition.density >= 0.0f) || !std::isfinite(definition.density))
+                luaL_error(L, "b2FixtureDef with a negative density");
             if (!MayChange(self))
                 return nullptr;
             b2EdgeShape edge;
@@ -226,6 +228,12 @@ namespace Box2DScript {
     {
         if (!definition)
             luaL_error(L, "CreateBody needs a b2BodyDef");
+        // Box2D asserts on these when it makes the body.
+        const bool sound = definition->position.IsValid() && definition->linearVelocity.IsValid()
+            && b2IsValid(definition->angle) && b2IsValid(definition->angularVelocity)
+            && definition->linearDamping >= 0.0f && definition->angularDamping >= 0.0f;
+        if (!sound)
+            luaL_error(L, "b2BodyDef with a non-finite value or a negative damping");
         if (Box2DWorlds::IsBusy(self))
             return nullptr;
         b2Body* body = self->CreateBody(definition);
@@ -404,6 +412,15 @@ namespace Box2DScript {
 
     int GetFixtureType(b2Fixture* self) { return ScriptShapeType(self->GetShape()); }
     bool TestFixturePoint(b2Fixture* self, const Vector2& point) { return self->TestPoint(ToB2(point)); }
+    float GetDensity(b2Fixture* self) { return self->GetDensity(); }
+    void SetDensity(b2Fixture* self, float density)
+    {
+        // Box2D asserts on a negative density, and weighs the body with it
+        // at its next change.
+        if (density >= 0.0f && std::isfinite(density)
+            && MassShapesAreSound(self->GetBody(), self, self->GetShape(), density))
+            self->SetDensity(density);
+    }
     bool GetSensor(b2Fixture* self) { return self->IsSensor(); }
     void SetSensor(b2Fixture* self, bool on) { self->SetSensor(on); }
     int GetShapeType(b2Shape* self) { return ScriptShapeType(self); }

@@ -125,6 +125,8 @@ namespace Box2DScript {
     // Fixtures and shapes.
     int GetFixtureType(b2Fixture* self);
     bool TestFixturePoint(b2Fixture* self, const Vector2& point);
+    float GetDensity(b2Fixture* self);
+    void SetDensity(b2Fixture* self, float density);
     bool GetSensor(b2Fixture* self);
     void SetSensor(b2Fixture* self, bool on);
     int GetShapeType(b2Shape* self);

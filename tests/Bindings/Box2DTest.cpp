@@ -124,17 +124,23 @@ TEST_F(Box2DTest, InputsBox2DWouldAbortOnAreScriptErrorsOrDoNothing)
         { "b2PolygonShape().m_vertices[8] = V(0, 0)", "array index 8 outside 0..7" },
         { "local x = b2WorldManifold().points[2]", "array index 2 outside 0..1" },
         { "box:CreateFixture(b2FixtureDef())", "b2FixtureDef without a shape" },
+        { "box:CreateFixture(b2CircleShape(), -1)", "b2FixtureDef with a negative density" },
         { "local s = b2PolygonShape(); s:SetAsBox(1, 1); s.m_vertexCount = 1; box:CreateFixture(s, 1)",
             "b2PolygonShape with 1 vertices" },
         { "local s = b2PolygonShape(); s:SetAsBox(1, 1); s.m_vertices[1] = V(-1, -1); s.m_vertices[2] = V(-1, -1); "
           "s.m_vertices[3] = V(-1, -1); box:CreateFixture(s, 1)",
             "b2PolygonShape without area cannot have a density" },
         { "world:CreateBody(nil)", "CreateBody needs a b2BodyDef" },
+        { "local d = b2BodyDef(); d.linearDamping = -1; world:CreateBody(d)",
+            "b2BodyDef with a non-finite value or a negative damping" },
+        { "local d = b2BodyDef(); d.position = V(0 / 0, 0); world:CreateBody(d)",
+            "b2BodyDef with a non-finite value or a negative damping" },
     });
 
     // A two-point polygon becomes an edge in a fixture; a ray without length
     // hits nothing.
     ExpectValues({
+        { "(function() boxFixture.density = -1; return boxFixture.density end)()", "1" },
         { "(function() local s = b2PolygonShape(); s:SetAsEdge(V(0, 0), V(1, 0)); local f = ground:CreateFixture(s, 0); "
           "return f:GetType() .. tolua.type(f:GetShape()) end)()",
             "1b2Shape" },

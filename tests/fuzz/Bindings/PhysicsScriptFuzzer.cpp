@@ -8,6 +8,7 @@
 
 #include <lua.hpp>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -117,6 +118,8 @@ double NumberFrom(std::uint8_t byte)
     static const double Odd[] = { 0.0, -1.0, 1e30, -1e30, 0.5, 1e-30 };
     if (byte >= 250)
         return Odd[byte - 250];
+    if (byte == 249)
+        return std::nan("");
     return (static_cast<int>(byte) - 100) / 8.0;
 }
 
@@ -126,7 +129,11 @@ std::string Fill(const char* statement, const std::uint8_t* numbers)
     for (const char* c = statement; *c; ++c) {
         if (c[0] == '%' && c[1] >= '1' && c[1] <= '4') {
             char buffer[32];
-            std::snprintf(buffer, sizeof buffer, "(%.17g)", NumberFrom(numbers[c[1] - '1']));
+            const double number = NumberFrom(numbers[c[1] - '1']);
+            if (std::isnan(number))
+                std::snprintf(buffer, sizeof buffer, "(0/0)");
+            else
+                std::snprintf(buffer, sizeof buffer, "(%.17g)", number);
             text += buffer;
             ++c;
         } else {
