@@ -1,7 +1,7 @@
 #include "Bindings/Box2D/Box2DBlock.h"
 
-#include "Bindings/ToluaHelpers.h"
 #include "Bindings/Box2D/Box2DSurface.h"
+#include "Bindings/ToluaHelpers.h"
 
 #include <box2d/box2d.h>
 #include <lua.hpp>
@@ -77,6 +77,8 @@ namespace {
         const auto count = static_cast<std::int32_t>(ToluaToInteger(L, 2, 0));
         if (count < 0 || count > b2_maxPolygonVertices)
             luaL_error(L, "m_vertexCount %d outside 0..%d", count, b2_maxPolygonVertices);
+        if (count < 3 && Box2DWorlds::FindWorld(polygon))
+            luaL_error(L, "m_vertexCount %d of a fixture's polygon", count);
         polygon->m_count = count;
         return 0;
     }

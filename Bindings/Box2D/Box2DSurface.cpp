@@ -194,6 +194,7 @@ namespace Box2DScript {
             CheckMassShapes(L, self, nullptr, definition.shape, definition.density);
             b2Fixture* fixture = self->CreateFixture(&definition);
             Box2DWorlds::NoteCreated(WorldOf(self), fixture);
+            Box2DWorlds::NoteCreated(WorldOf(self), fixture->GetShape());
             ApplyInertiaScale(self);
             return fixture;
         }
@@ -327,6 +328,7 @@ namespace Box2DScript {
         if (!fixture || fixture->GetBody() != self || !MayChange(self))
             return;
         CheckMassShapes(L, self, fixture, nullptr, 0.0f);
+        Box2DWorlds::NoteDestroyed(fixture->GetShape());
         Box2DWorlds::NoteDestroyed(fixture);
         self->DestroyFixture(fixture);
         ApplyInertiaScale(self);

@@ -63,6 +63,7 @@ namespace {
         {
             if (script)
                 script->SayGoodbye(fixture);
+            NoteDestroyed(fixture->GetShape());
             NoteDestroyed(fixture);
         }
     };

@@ -19,6 +19,8 @@ namespace Box2DWorlds {
     // Forgets everything the world held, releases its listeners, frees it.
     void Destroy(b2World* world);
 
+    // Fixtures' shapes are noted too: Box2D's collision code asserts on a
+    // fixture polygon of fewer than three vertices.
     void NoteCreated(b2World* world, const void* bodyFixtureOrJoint);
     void NoteDestroyed(const void* bodyFixtureOrJoint);
     // The world of a living body, fixture or joint; null for a stale one.

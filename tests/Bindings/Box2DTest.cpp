@@ -121,6 +121,7 @@ TEST_F(Box2DTest, InputsBox2DWouldAbortOnAreScriptErrorsOrDoNothing)
             "b2PolygonShape.Set needs 2 to 8 vertices, not 9" },
         { "b2PolygonShape():Set({ V(0, 0), V(1, 1), V(2, 2) })", "b2PolygonShape.Set with vertices enclosing no area" },
         { "b2PolygonShape().m_vertexCount = 9", "m_vertexCount 9 outside 0..8" },
+        { "boxFixture:GetShape().m_vertexCount = 2", "m_vertexCount 2 of a fixture's polygon" },
         { "b2PolygonShape().m_vertices[8] = V(0, 0)", "array index 8 outside 0..7" },
         { "local x = b2WorldManifold().points[2]", "array index 2 outside 0..1" },
         { "box:CreateFixture(b2FixtureDef())", "b2FixtureDef without a shape" },

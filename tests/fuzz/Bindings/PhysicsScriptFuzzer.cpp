@@ -104,6 +104,8 @@ const char* const Statements[] = {
     "local j = Pick(joints, %1); if j and j.motorSpeed then j.motorSpeed = %2; j:EnableMotor(true) end",
     "local j = Pick(joints, %1); if j and j.frequency then j.frequency = %2; j.dampingRatio = %3 end",
     "local c = world:GetContactList(); if c then local m = b2WorldManifold(); c:GetWorldManifold(m); local p = m.points[%1 % 3] end",
+    "local f = Pick(fixtures, %1); if f and f:GetType() == 1 then local s = f:GetShape(); s.m_vertexCount = %2 % 9; "
+    "s.m_vertices[%3 % 8] = V(%4, %2) end",
     "collectgarbage()",
     "world = b2World(V(%1, %2), %3 % 2 == 0); bodies, fixtures, joints = {}, {}, {}; NewBody(%4, 0, 0)",
     "world:SetContactListener(listener); world:SetDestructionListener(goodbye)",
