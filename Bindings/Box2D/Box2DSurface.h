@@ -14,6 +14,9 @@
 
 #include <box2d/box2d.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <new>
 #include <type_traits>
 
 struct lua_State;
@@ -30,6 +33,20 @@ void* ToluaToLiveBox2D(lua_State* L, int index, const char* typeName);
 // A shape: polygons and circles under their own class, the edges a two-point
 // polygon turns into under the plain shape class.
 void PushScriptShape(lua_State* L, void* shape, const char* typeName);
+
+// Filter copies belong to a class without a collector of its own, so tolua
+// frees them with free(): they are made with malloc to match.
+template <>
+inline void ToluaPushCopy<b2Filter>(lua_State* L, const b2Filter& filter, const char* typeName)
+{
+    static_assert(std::is_trivially_copyable_v<b2Filter>);
+    void* copy = std::malloc(sizeof(b2Filter));
+    if (!copy)
+        throw std::bad_alloc();
+    std::memcpy(copy, &filter, sizeof(b2Filter));
+    tolua_pushusertype(L, copy, typeName);
+    tolua_register_gc(L, lua_gettop(L));
+}
 
 template <>
 struct ScriptConstruction<b2World> {
