@@ -284,8 +284,9 @@ namespace Box2DScript {
     {
         if (!callback)
             luaL_error(L, "RayCast needs a b2ZobrelRayCastCallback");
-        // Box2D asserts on a ray without length; it hits nothing.
-        if (b2DistanceSquared(ToB2(point1), ToB2(point2)) <= 0.0f)
+        // Box2D asserts on a ray without length (or of no length it can
+        // measure: not-a-number); it hits nothing.
+        if (!(b2DistanceSquared(ToB2(point1), ToB2(point2)) > 0.0f))
             return;
         Box2DWorlds::MarkCallbackInUse(callback, 1);
         RunCallbacks(self, L, [&] {

@@ -146,7 +146,8 @@ TEST_F(Box2DTest, InputsBox2DWouldAbortOnAreScriptErrorsOrDoNothing)
           "return f:GetType() .. tolua.type(f:GetShape()) end)()",
             "1b2Shape" },
         { "(function() local c = Lua__b2ZobrelRayCastCallback(); c:tolua__set_instance({ ReportFixture = function() "
-          "error('called') end }); world:RayCast(c, V(0, 0), V(0, 0)); return 'none' end)()",
+          "error('called') end }); world:RayCast(c, V(0, 0), V(0, 0)); world:RayCast(c, V(0, 0), V(0 / 0, 1)); "
+          "return 'none' end)()",
             "none" },
     });
 }
