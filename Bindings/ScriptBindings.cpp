@@ -1,6 +1,7 @@
 #include "Bindings/ScriptBindings.h"
 
 #include "Bindings/BoundTypes.h"
+#include "Bindings/Box2D/Box2DBlock.h"
 #include "Bindings/ToluaBase.h"
 
 #include <lua.hpp>
@@ -49,6 +50,7 @@ namespace {
         { "Controls", tolua_Controls_open },
         { "Application", tolua_Application_open },
         { "Phone", tolua_Phone_open },
+        { "Box2D", OpenBox2DBlock },
         { "Steam", tolua_Steam_open },
         { "PlayHaven", tolua_PlayHaven_open },
     };

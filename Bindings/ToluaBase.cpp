@@ -87,6 +87,9 @@ namespace {
         Entry names_[64];
     } MethodNames;
 
+    // The state the package was last opened on, while it is open.
+    lua_State* OpenedState = nullptr;
+
     // Lua 5.1 has no way back from a coroutine to its main state, so the
     // main state is recorded: when the package opens, and whenever a binding
     // is made on it.
@@ -141,6 +144,8 @@ struct BoundHolders {
     static int UnbindAllOnClose(lua_State* L)
     {
         MethodNames.Forget(L);
+        if (OpenedState == L)
+            OpenedState = nullptr;
         for (ToluaBase* holder = first; holder;) {
             ToluaBase* next = holder->nextBound_;
             if (holder->state_ == L)
@@ -170,6 +175,12 @@ void ToluaBase::SetMainState(lua_State* L)
 {
     RecordMainState(L);
     BoundHolders::WatchClosing(L);
+    OpenedState = L;
+}
+
+lua_State* ToluaBase::GetMainState()
+{
+    return OpenedState;
 }
 
 ToluaBase::~ToluaBase() { Release(); }
@@ -286,6 +297,11 @@ bool ToluaBase::CallForTruth(int argumentCount) const
     const bool truth = lua_toboolean(state_, -1) != 0;
     lua_pop(state_, 1);
     return truth;
+}
+
+bool ToluaBase::ProtectedCall(int argumentCount, int resultCount) const
+{
+    return lua_pcall(state_, argumentCount + 1, resultCount, 0) == 0;
 }
 
 lua_State* ToluaBase::CallForResult(int argumentCount) const

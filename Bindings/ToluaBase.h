@@ -23,6 +23,10 @@ public:
     // The state the script package was opened on; calls run there, also for
     // bindings made inside a coroutine.
     static void SetMainState(lua_State* L);
+    // That state while it is open (null before the package opens and after
+    // it closes): registry references made outside a call, such as those
+    // the physics worlds keep, live there.
+    static lua_State* GetMainState();
 
     ToluaBase() = default;
     ~ToluaBase();
@@ -62,6 +66,11 @@ public:
     // Leaves the one result on top of the stack for the caller to read and
     // pop.
     lua_State* CallForResult(int argumentCount) const;
+    // What PushMethod pushed plus `argumentCount` arguments under a
+    // protected call: false with the error on the stack.
+    bool ProtectedCall(int argumentCount, int resultCount) const;
+    // The state calls run on; null while never bound.
+    lua_State* GetState() const { return state_; }
 
     // An operation the base class leaves abstract, without a script method:
     // a script error when bound; never bound, there is no script to report

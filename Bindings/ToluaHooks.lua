@@ -64,6 +64,18 @@ end
 _push_functions["Zobrel::PODNode"] = "Zobrel::LuaPushModelNode"
 _to_functions["Zobrel::PODNode"] = "LuaToMemberValue"
 
+-- Box2D shapes and joints go out under their concrete class.
+_push_functions["b2Joint"] = "Zobrel::LuaPushBox2DType"
+_push_functions["b2Shape"] = "Zobrel::PushScriptShape"
+
+-- Box2D's worlds, bodies, fixtures, joints, contacts and edges, checked on
+-- every use: a script may hold them past their end
+-- (Bindings/Box2D/Box2DSurface.h).
+local function IsLiveCheckedBox2DClass(name)
+    return name == "b2World" or name == "b2Body" or name == "b2Fixture" or name == "b2Contact"
+        or name == "b2ContactEdge" or name == "b2JointEdge" or (string.find(name, "^b2%w*Joint$") ~= nil)
+end
+
 function get_push_function(t)
     local plain = string.gsub(t, "^const%s+", "")
     return _push_functions[plain] or (IsEngineObjectClass(plain) and "LuaPushObject") or "tolua_pushusertype"
@@ -303,6 +315,11 @@ local function Rewrite(line)
     -- Types are registered once by the package, not per block.
     line = string.gsub(line, "tolua_open%(tolua_S%);", "")
     line = string.gsub(line, "tolua_reg_types%(tolua_S%);", "")
+    line = string.gsub(line, "Zobrel::ToluaTo(%a+)%(tolua_S,([%d,]*)\"const (b2%w+)\"%)", function(kind, index, name)
+        if (kind == "Self" or kind == "Pointer") and IsLiveCheckedBox2DClass(name) then
+            return "Zobrel::ToluaToLiveBox2D(tolua_S," .. (kind == "Self" and "1," or index) .. "\"const " .. name .. "\")"
+        end
+    end)
     CheckTypeNames(line)
     return line
 end

@@ -19,7 +19,6 @@ namespace {
 using namespace Zobrel;
 
 const char* const Bound = nullptr;
-const char* const Physics = "Box2D";
 
 struct ClassRow {
     const char* name; // in Zobrel, or global for Box2D
@@ -121,49 +120,49 @@ const ClassRow Classes[] = {
     { "Application", "Application", "", "", Bound },
     { "iPhoneGC", "Phone", "", "ND", Bound },
     { "Lua__iPhoneGC", "Phone", "iPhoneGC", "ND", Bound },
-    { "b2Shape", "Box2D", "", "", Physics },
-    { "b2CircleShape", "Box2D", "b2Shape", "N", Physics },
-    { "b2PolygonShape", "Box2D", "b2Shape", "N", Physics },
-    { "b2Body", "Box2D", "", "", Physics },
-    { "b2Filter", "Box2D", "", "", Physics },
-    { "b2FixtureDef", "Box2D", "", "N", Physics },
-    { "b2Fixture", "Box2D", "", "", Physics },
-    { "b2BodyDef", "Box2D", "", "N", Physics },
-    { "b2ContactEdge", "Box2D", "", "", Physics },
-    { "b2JointEdge", "Box2D", "", "", Physics },
-    { "b2WorldManifold", "Box2D", "", "N", Physics },
-    { "b2Contact", "Box2D", "", "", Physics },
-    { "b2JointDef", "Box2D", "", "", Physics },
-    { "b2Joint", "Box2D", "", "", Physics },
-    { "b2DistanceJointDef", "Box2D", "b2JointDef", "N", Physics },
-    { "b2DistanceJoint", "Box2D", "b2Joint", "", Physics },
-    { "b2FrictionJointDef", "Box2D", "b2JointDef", "N", Physics },
-    { "b2FrictionJoint", "Box2D", "b2Joint", "", Physics },
-    { "b2GearJointDef", "Box2D", "b2JointDef", "N", Physics },
-    { "b2GearJoint", "Box2D", "b2Joint", "", Physics },
-    { "b2LineJointDef", "Box2D", "b2JointDef", "N", Physics },
-    { "b2LineJoint", "Box2D", "b2Joint", "", Physics },
-    { "b2MouseJointDef", "Box2D", "b2JointDef", "N", Physics },
-    { "b2MouseJoint", "Box2D", "b2Joint", "", Physics },
-    { "b2PrismaticJointDef", "Box2D", "b2JointDef", "N", Physics },
-    { "b2PrismaticJoint", "Box2D", "b2Joint", "", Physics },
-    { "b2PulleyJointDef", "Box2D", "b2JointDef", "N", Physics },
-    { "b2PulleyJoint", "Box2D", "b2Joint", "", Physics },
-    { "b2RevoluteJointDef", "Box2D", "b2JointDef", "N", Physics },
-    { "b2RevoluteJoint", "Box2D", "b2Joint", "", Physics },
-    { "b2WeldJointDef", "Box2D", "b2JointDef", "N", Physics },
-    { "b2WeldJoint", "Box2D", "b2Joint", "", Physics },
-    { "b2DestructionListener", "Box2D", "", "DC", Physics },
-    { "Lua__b2DestructionListener", "Box2D", "b2DestructionListener", "ND", Physics },
-    { "b2ContactFilter", "Box2D", "", "ND", Physics },
-    { "Lua__b2ContactFilter", "Box2D", "b2ContactFilter", "ND", Physics },
-    { "b2ContactListener", "Box2D", "", "ND", Physics },
-    { "Lua__b2ContactListener", "Box2D", "b2ContactListener", "ND", Physics },
-    { "b2QueryCallback", "Box2D", "", "DC", Physics },
-    { "Lua__b2QueryCallback", "Box2D", "b2QueryCallback", "ND", Physics },
-    { "b2ZobrelRayCastCallback", "Box2D", "", "DC", Physics },
-    { "Lua__b2ZobrelRayCastCallback", "Box2D", "b2ZobrelRayCastCallback", "ND", Physics },
-    { "b2World", "Box2D", "", "ND", Physics },
+    { "b2Shape", "Box2D", "", "", Bound },
+    { "b2CircleShape", "Box2D", "b2Shape", "N", Bound },
+    { "b2PolygonShape", "Box2D", "b2Shape", "N", Bound },
+    { "b2Body", "Box2D", "", "", Bound },
+    { "b2Filter", "Box2D", "", "", Bound },
+    { "b2FixtureDef", "Box2D", "", "N", Bound },
+    { "b2Fixture", "Box2D", "", "", Bound },
+    { "b2BodyDef", "Box2D", "", "N", Bound },
+    { "b2ContactEdge", "Box2D", "", "", Bound },
+    { "b2JointEdge", "Box2D", "", "", Bound },
+    { "b2WorldManifold", "Box2D", "", "N", Bound },
+    { "b2Contact", "Box2D", "", "", Bound },
+    { "b2JointDef", "Box2D", "", "", Bound },
+    { "b2Joint", "Box2D", "", "", Bound },
+    { "b2DistanceJointDef", "Box2D", "b2JointDef", "N", Bound },
+    { "b2DistanceJoint", "Box2D", "b2Joint", "", Bound },
+    { "b2FrictionJointDef", "Box2D", "b2JointDef", "N", Bound },
+    { "b2FrictionJoint", "Box2D", "b2Joint", "", Bound },
+    { "b2GearJointDef", "Box2D", "b2JointDef", "N", Bound },
+    { "b2GearJoint", "Box2D", "b2Joint", "", Bound },
+    { "b2LineJointDef", "Box2D", "b2JointDef", "N", Bound },
+    { "b2LineJoint", "Box2D", "b2Joint", "", Bound },
+    { "b2MouseJointDef", "Box2D", "b2JointDef", "N", Bound },
+    { "b2MouseJoint", "Box2D", "b2Joint", "", Bound },
+    { "b2PrismaticJointDef", "Box2D", "b2JointDef", "N", Bound },
+    { "b2PrismaticJoint", "Box2D", "b2Joint", "", Bound },
+    { "b2PulleyJointDef", "Box2D", "b2JointDef", "N", Bound },
+    { "b2PulleyJoint", "Box2D", "b2Joint", "", Bound },
+    { "b2RevoluteJointDef", "Box2D", "b2JointDef", "N", Bound },
+    { "b2RevoluteJoint", "Box2D", "b2Joint", "", Bound },
+    { "b2WeldJointDef", "Box2D", "b2JointDef", "N", Bound },
+    { "b2WeldJoint", "Box2D", "b2Joint", "", Bound },
+    { "b2DestructionListener", "Box2D", "", "DC", Bound },
+    { "Lua__b2DestructionListener", "Box2D", "b2DestructionListener", "ND", Bound },
+    { "b2ContactFilter", "Box2D", "", "ND", Bound },
+    { "Lua__b2ContactFilter", "Box2D", "b2ContactFilter", "ND", Bound },
+    { "b2ContactListener", "Box2D", "", "ND", Bound },
+    { "Lua__b2ContactListener", "Box2D", "b2ContactListener", "ND", Bound },
+    { "b2QueryCallback", "Box2D", "", "DC", Bound },
+    { "Lua__b2QueryCallback", "Box2D", "b2QueryCallback", "ND", Bound },
+    { "b2ZobrelRayCastCallback", "Box2D", "", "DC", Bound },
+    { "Lua__b2ZobrelRayCastCallback", "Box2D", "b2ZobrelRayCastCallback", "ND", Bound },
+    { "b2World", "Box2D", "", "ND", Bound },
     { "Steam", "Steam", "", "", Bound },
     { "Lua__Steam", "Steam", "Steam", "", Bound },
     { "PlayHaven", "PlayHaven", "", "", Bound },
@@ -469,14 +468,12 @@ TEST_F(SurfaceTest, SubTablesHoldThePhoneServices)
     lua_pop(L, 1);
 }
 
-// Pending until physics is bound: checked when present.
 TEST_F(SurfaceTest, Box2DGlobalsHoldTheBodyAndJointTypes)
 {
     for (const auto& [name, value] : Box2DGlobals) {
         lua_getglobal(L, name);
-        if (!lua_isnil(L, -1)) {
-            EXPECT_EQ(lua_tonumber(L, -1), value) << name;
-        }
+        EXPECT_TRUE(lua_isnumber(L, -1)) << name;
+        EXPECT_EQ(lua_tonumber(L, -1), value) << name;
         lua_pop(L, 1);
     }
     EXPECT_EQ(std::size(Box2DGlobals), 13u);

@@ -1,0 +1,143 @@
+#include "Bindings/Box2D/Box2DCallbacks.h"
+
+#include "Bindings/Box2D/Box2DWorlds.h"
+#include "Common/App/ScriptObjects.h"
+
+#include <lua.hpp>
+#include <tolua++.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+using namespace Zobrel;
+
+namespace {
+
+// What PushMethod pushed plus `argumentCount` arguments, called protected.
+// False after an error, which is kept for after Box2D returns.
+bool CallKept(const ToluaBase& instance, int argumentCount, int resultCount)
+{
+    lua_State* L = instance.GetState();
+    if (instance.ProtectedCall(argumentCount, resultCount))
+        return true;
+    Box2DCallbackErrors::Keep(L);
+    return false;
+}
+
+// An abstract operation the script did not implement: a script error when
+// bound, the end of the process when the object was never bound.
+void ReportNotImplemented(const ToluaBase& instance, const char* operation)
+{
+    lua_State* L = instance.GetState();
+    if (!L) {
+        std::fprintf(stderr, "pure-virtual method %s called with no lua_state. Aborting", operation);
+        std::fflush(stderr);
+        std::abort();
+    }
+    lua_pushfstring(L, "pure-virtual method %s not implemented.", operation);
+    Box2DCallbackErrors::Keep(L);
+}
+
+void PushFixture(lua_State* L, b2Fixture* fixture)
+{
+    tolua_pushusertype(L, fixture, "b2Fixture");
+}
+
+} // namespace
+
+float b2ZobrelRayCastCallback::ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal,
+    float fraction)
+{
+    return ReportFixture(fixture, Vector2 { point.x, point.y }, Vector2 { normal.x, normal.y }, fraction);
+}
+
+Lua__b2ContactFilter::~Lua__b2ContactFilter()
+{
+    Box2DWorlds::ForgetListener(this);
+}
+
+bool Lua__b2ContactFilter::ShouldCollide(b2Fixture* fixtureA, b2Fixture* fixtureB)
+{
+    if (!instance_.PushMethod("ShouldCollide"))
+        return b2ContactFilter::ShouldCollide(fixtureA, fixtureB);
+    lua_State* L = instance_.GetState();
+    PushFixture(L, fixtureA);
+    PushFixture(L, fixtureB);
+    if (!CallKept(instance_, 2, 1))
+        return b2ContactFilter::ShouldCollide(fixtureA, fixtureB);
+    const bool answer = lua_toboolean(L, -1);
+    lua_pop(L, 1);
+    return answer;
+}
+
+Lua__b2ContactListener::~Lua__b2ContactListener()
+{
+    Box2DWorlds::ForgetListener(this);
+}
+
+void Lua__b2ContactListener::Notify(const char* method, b2Contact* contact)
+{
+    if (!instance_.PushMethod(method))
+        return;
+    tolua_pushusertype(instance_.GetState(), contact, "b2Contact");
+    CallKept(instance_, 1, 0);
+}
+
+Lua__b2DestructionListener::~Lua__b2DestructionListener()
+{
+    Box2DWorlds::ForgetListener(this);
+}
+
+void Lua__b2DestructionListener::SayGoodbye(b2Joint* joint)
+{
+    if (!instance_.PushMethod("SayGoodbye")) {
+        ReportNotImplemented(instance_, "b2DestructionListener::SayGoodbye");
+        return;
+    }
+    LuaPushBox2DType(instance_.GetState(), joint, "b2Joint");
+    CallKept(instance_, 1, 0);
+}
+
+void Lua__b2DestructionListener::SayGoodbye(b2Fixture* fixture)
+{
+    if (!instance_.PushMethod("SayGoodbye")) {
+        ReportNotImplemented(instance_, "b2DestructionListener::SayGoodbye");
+        return;
+    }
+    PushFixture(instance_.GetState(), fixture);
+    CallKept(instance_, 1, 0);
+}
+
+bool Lua__b2QueryCallback::ReportFixture(b2Fixture* fixture)
+{
+    if (!instance_.PushMethod("ReportFixture")) {
+        ReportNotImplemented(instance_, "b2QueryCallback::ReportFixture");
+        return false;
+    }
+    lua_State* L = instance_.GetState();
+    PushFixture(L, fixture);
+    if (!CallKept(instance_, 1, 1))
+        return false;
+    const bool answer = lua_toboolean(L, -1);
+    lua_pop(L, 1);
+    return answer;
+}
+
+float Lua__b2ZobrelRayCastCallback::ReportFixture(b2Fixture* fixture, const Vector2& point, const Vector2& normal,
+    float fraction)
+{
+    if (!instance_.PushMethod("ReportFixture")) {
+        ReportNotImplemented(instance_, "b2ZobrelRayCastCallback::ReportFixture");
+        return 0.0f;
+    }
+    lua_State* L = instance_.GetState();
+    PushFixture(L, fixture);
+    tolua_pushusertype(L, const_cast<Vector2*>(&point), "const Zobrel::Vector2");
+    tolua_pushusertype(L, const_cast<Vector2*>(&normal), "const Zobrel::Vector2");
+    lua_pushnumber(L, fraction);
+    if (!CallKept(instance_, 4, 1))
+        return 0.0f;
+    const float answer = static_cast<float>(lua_tonumber(L, -1));
+    lua_pop(L, 1);
+    return answer;
+}

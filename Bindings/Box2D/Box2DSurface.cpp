@@ -1,0 +1,496 @@
+#include "Bindings/Box2D/Box2DSurface.h"
+
+#include "Common/App/ScriptObjects.h"
+
+#include <lua.hpp>
+#include <tolua++.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace Zobrel {
+
+namespace {
+
+    bool IsTrackedName(const char* name)
+    {
+        const size_t length = std::strlen(name);
+        return std::strcmp(name, "b2Body") == 0 || std::strcmp(name, "b2Fixture") == 0
+            || (length > 5 && std::strcmp(name + length - 5, "Joint") == 0);
+    }
+
+} // namespace
+
+void* ToluaToLiveBox2D(lua_State* L, int index, const char* typeName)
+{
+    void* object = index == 1 ? ToluaToSelf(L, typeName) : ToluaToPointer(L, index, typeName);
+    if (!object)
+        return nullptr;
+    const char* name = std::strncmp(typeName, "const ", 6) == 0 ? typeName + 6 : typeName;
+    bool alive;
+    if (std::strcmp(name, "b2World") == 0)
+        alive = Box2DWorlds::IsWorld(static_cast<b2World*>(object));
+    else if (std::strcmp(name, "b2Contact") == 0)
+        alive = Box2DWorlds::IsLiveContact(object);
+    else if (std::strcmp(name, "b2ContactEdge") == 0)
+        alive = Box2DWorlds::IsLiveContactEdge(object);
+    else if (std::strcmp(name, "b2JointEdge") == 0)
+        alive = Box2DWorlds::IsLiveJointEdge(object);
+    else
+        alive = !IsTrackedName(name) || Box2DWorlds::FindWorld(object);
+    if (!alive)
+        luaL_error(L, "Attempt to access destroyed %s", name);
+    return object;
+}
+
+void PushScriptShape(lua_State* L, void* shape, const char* typeName)
+{
+    if (shape && static_cast<b2Shape*>(shape)->GetType() == b2Shape::e_edge)
+        tolua_pushusertype(L, shape, "b2Shape");
+    else
+        LuaPushBox2DType(L, shape, typeName);
+}
+
+void ToluaDelete(lua_State* L, b2World* world)
+{
+    if (!world || !Box2DWorlds::IsWorld(world))
+        return;
+    if (Box2DWorlds::IsBusy(world))
+        luaL_error(L, "b2World deleted while it is stepping or being queried");
+    ReleaseLuaOwnership(L, 1);
+    Box2DWorlds::Destroy(world);
+}
+
+void CheckListenerNotInUse(lua_State* L, const void* listener)
+{
+    if (Box2DWorlds::IsListenerInUse(listener))
+        luaL_error(L, "Box2D listener deleted while the world calls it");
+}
+
+namespace Box2DScript {
+
+    namespace {
+
+        constexpr float MinimumArea = b2_epsilon;
+
+        // Scripts number shapes as the older Box2D did: circle 0, polygon 1;
+        // the edges a two-point polygon becomes count as polygons.
+        int ScriptShapeType(const b2Shape* shape)
+        {
+            switch (shape->GetType()) {
+            case b2Shape::e_circle:
+                return 0;
+            case b2Shape::e_edge:
+            case b2Shape::e_polygon:
+                return 1;
+            default:
+                return -1;
+            }
+        }
+
+        // The world a living body belongs to, for the checks below.
+        b2World* WorldOf(const b2Body* body) { return Box2DWorlds::FindWorld(body); }
+
+        bool MayChange(const b2Body* body)
+        {
+            b2World* world = WorldOf(body);
+            return world && !Box2DWorlds::IsBusy(world);
+        }
+
+        float SignedDoubleArea(const b2Vec2* vertices, int count)
+        {
+            float area = 0.0f;
+            for (int i = 0; i < count; ++i)
+                area += b2Cross(vertices[i], vertices[(i + 1) % count]);
+            return area;
+        }
+
+        // Box2D asserts on a polygon of fewer than three vertices or without
+        // area (counter-clockwise) whenever it computes a body's mass from it.
+        bool HasMass(const b2PolygonShape& polygon)
+        {
+            return polygon.m_count >= 3 && SignedDoubleArea(polygon.m_vertices, polygon.m_count) * 0.5f > MinimumArea;
+        }
+
+        // Whether Box2D may weigh the body's fixtures (but `skipped`) and
+        // `extra` with `extraDensity` without aborting on a massless polygon.
+        bool MassShapesAreSound(const b2Body* body, const b2Fixture* skipped, const b2Shape* extra, float extraDensity)
+        {
+            const auto sound = [](const b2Shape* shape, float density) {
+                return density <= 0.0f || shape->GetType() != b2Shape::e_polygon
+                    || HasMass(*static_cast<const b2PolygonShape*>(shape));
+            };
+            for (const b2Fixture* fixture = body->GetFixtureList(); fixture; fixture = fixture->GetNext()) {
+                if (fixture != skipped && !sound(fixture->GetShape(), fixture->GetDensity()))
+                    return false;
+            }
+            return !extra || sound(extra, extraDensity);
+        }
+
+        void CheckMassShapes(lua_State* L, const b2Body* body, const b2Fixture* skipped, const b2Shape* extra,
+            float extraDensity)
+        {
+            if (!MassShapesAreSound(body, skipped, extra, extraDensity))
+                luaL_error(L, "b2PolygonShape without area cannot have a density");
+        }
+
+        // The older Box2D's inertia scale, kept in the definition's user data
+        // (which scripts never see) and so in the body's.
+        float InertiaScaleOf(uintptr_t stored) { return stored ? std::bit_cast<float>(static_cast<uint32_t>(stored)) : 1.0f; }
+
+        void ApplyInertiaScale(b2Body* body)
+        {
+            const float scale = InertiaScaleOf(body->GetUserData().pointer);
+            if (scale == 1.0f || body->GetType() != b2_dynamicBody || body->IsFixedRotation())
+                return;
+            b2MassData mass;
+            body->GetMassData(&mass);
+            const float shift = mass.mass * b2Dot(mass.center, mass.center);
+            const float centralInertia = (mass.I - shift) * scale;
+            if (!(centralInertia > 0.0f))
+                return;
+            mass.I = centralInertia + shift;
+            body->SetMassData(&mass);
+        }
+
+        void SetTwoPointPolygon(b2PolygonShape* self, const b2Vec2& v1, const b2Vec2& v2)
+        {
+            self->m_count = 2;
+            self->m_vertices[0] = v1;
+            self->m_vertices[1] = v2;
+            b2Vec2 normal = b2Cross(v2 - v1, 1.0f);
+            normal.Normalize();
+            self->m_normals[0] = normal;
+            self->m_normals[1] = -normal;
+            self->m_centroid = 0.5f * (v1 + v2);
+        }
+
+        b2Shape* TurnTwoPointPolygonIntoEdge(const b2Shape* shape, b2EdgeShape& edge)
+        {
+            edge.SetTwoSided(static_cast<const b2PolygonShape*>(shape)->m_vertices[0],
+                static_cast<const b2PolygonShape*>(shape)->m_vertices[1]);
+            return &edge;
+        }
+
+        b2Fixture* CreateFixture(b2Body* self, lua_State* L, b2FixtureDef definition)
+        {
+            if (!definition.shape)
+                luaL_error(L, "b2FixtureDef without a shape");
+            if (!(definition.density >= 0.0f) || !std::isfinite(definition.density))
+                luaL_error(L, "b2FixtureDef with a negative density");
+            if (!MayChange(self))
+                return nullptr;
+            b2EdgeShape edge;
+            if (definition.shape->GetType() == b2Shape::e_polygon) {
+                const auto* polygon = static_cast<const b2PolygonShape*>(definition.shape);
+                if (polygon->m_count == 2)
+                    definition.shape = TurnTwoPointPolygonIntoEdge(polygon, edge);
+                else if (polygon->m_count < 3)
+                    luaL_error(L, "b2PolygonShape with %d vertices", polygon->m_count);
+            }
+            CheckMassShapes(L, self, nullptr, definition.shape, definition.density);
+            b2Fixture* fixture = self->CreateFixture(&definition);
+            Box2DWorlds::NoteCreated(WorldOf(self), fixture);
+            Box2DWorlds::NoteCreated(WorldOf(self), fixture->GetShape());
+            ApplyInertiaScale(self);
+            return fixture;
+        }
+
+        void RunCallbacks(b2World* world, lua_State* L, auto&& call)
+        {
+            Box2DWorlds::RunBusy(world, call);
+            Box2DCallbackErrors::RaiseKept(L);
+        }
+
+    } // namespace
+
+    void SetWorldDestructionListener(b2World* self, lua_State* L, int listener)
+    {
+        Box2DWorlds::SetDestructionListener(
+            L, self, static_cast<b2DestructionListener*>(ToluaToPointer(L, listener, "const b2DestructionListener")), listener);
+    }
+
+    void SetWorldContactFilter(b2World* self, lua_State* L, int filter)
+    {
+        Box2DWorlds::SetContactFilter(
+            L, self, static_cast<b2ContactFilter*>(ToluaToPointer(L, filter, "const b2ContactFilter")), filter);
+    }
+
+    void SetWorldContactListener(b2World* self, lua_State* L, int listener)
+    {
+        Box2DWorlds::SetContactListener(
+            L, self, static_cast<b2ContactListener*>(ToluaToPointer(L, listener, "const b2ContactListener")), listener);
+    }
+
+    b2Body* CreateWorldBody(b2World* self, lua_State* L, const b2BodyDef* definition)
+    {
+        if (!definition)
+            luaL_error(L, "CreateBody needs a b2BodyDef");
+        // Box2D asserts on these when it makes the body.
+        const bool sound = definition->position.IsValid() && definition->linearVelocity.IsValid()
+            && b2IsValid(definition->angle) && b2IsValid(definition->angularVelocity)
+            && definition->linearDamping >= 0.0f && definition->angularDamping >= 0.0f;
+        if (!sound)
+            luaL_error(L, "b2BodyDef with a non-finite value or a negative damping");
+        if (Box2DWorlds::IsBusy(self))
+            return nullptr;
+        b2Body* body = self->CreateBody(definition);
+        Box2DWorlds::NoteCreated(self, body);
+        return body;
+    }
+
+    void DestroyWorldBody(b2World* self, lua_State* L, b2Body* body)
+    {
+        if (!body || WorldOf(body) != self || Box2DWorlds::IsBusy(self))
+            return;
+        // Box2D tells the destruction listener of the body's joints and
+        // fixtures; the body itself is gone for scripts from now on. Gears
+        // also hold the bodies of the joints they couple, which Box2D does not
+        // follow: they go first.
+        Box2DWorlds::NoteDestroyed(body);
+        RunCallbacks(self, L, [&] {
+            Box2DWorlds::DestroyGearsHolding(self, body);
+            self->DestroyBody(body);
+        });
+    }
+
+    void StepWorld(b2World* self, lua_State* L, float timeStep, int velocityIterations, int positionIterations)
+    {
+        if (Box2DWorlds::IsBusy(self))
+            return;
+        Box2DWorlds::DriveLineMotors(self, timeStep);
+        RunCallbacks(self, L, [&] { self->Step(timeStep, velocityIterations, positionIterations); });
+    }
+
+    void QueryWorld(b2World* self, lua_State* L, b2QueryCallback* callback, const Aabb2& box)
+    {
+        if (!callback)
+            luaL_error(L, "QueryAABB needs a b2QueryCallback");
+        b2AABB bounds;
+        bounds.lowerBound = ToB2(box.mins);
+        bounds.upperBound = ToB2(box.maxs);
+        Box2DWorlds::MarkCallbackInUse(callback, 1);
+        RunCallbacks(self, L, [&] {
+            self->QueryAABB(callback, bounds);
+            Box2DWorlds::MarkCallbackInUse(callback, -1);
+        });
+    }
+
+    void RayCastWorld(b2World* self, lua_State* L, b2ZobrelRayCastCallback* callback, const Vector2& point1,
+        const Vector2& point2)
+    {
+        if (!callback)
+            luaL_error(L, "RayCast needs a b2ZobrelRayCastCallback");
+        // Box2D asserts on a ray without length (or of no length it can
+        // measure: not-a-number); it hits nothing.
+        if (!(b2DistanceSquared(ToB2(point1), ToB2(point2)) > 0.0f))
+            return;
+        Box2DWorlds::MarkCallbackInUse(callback, 1);
+        RunCallbacks(self, L, [&] {
+            self->RayCast(callback, ToB2(point1), ToB2(point2));
+            Box2DWorlds::MarkCallbackInUse(callback, -1);
+        });
+    }
+
+    Vector2 GetGravity(b2World* self) { return ToVector2(self->GetGravity()); }
+    void SetGravity(b2World* self, const Vector2& gravity) { self->SetGravity(ToB2(gravity)); }
+
+    int GetType(b2BodyDef* self) { return self->type; }
+    void SetType(b2BodyDef* self, int type) { self->type = static_cast<b2BodyType>(type); }
+    Vector2 GetPosition(b2BodyDef* self) { return ToVector2(self->position); }
+    void SetPosition(b2BodyDef* self, const Vector2& position) { self->position = ToB2(position); }
+    Vector2 GetLinearVelocity(b2BodyDef* self) { return ToVector2(self->linearVelocity); }
+    void SetLinearVelocity(b2BodyDef* self, const Vector2& velocity) { self->linearVelocity = ToB2(velocity); }
+    bool GetActive(b2BodyDef* self) { return self->enabled; }
+    void SetActive(b2BodyDef* self, bool active) { self->enabled = active; }
+    float GetInertiaScale(b2BodyDef* self) { return InertiaScaleOf(self->userData.pointer); }
+    void SetInertiaScale(b2BodyDef* self, float scale) { self->userData.pointer = std::bit_cast<uint32_t>(scale); }
+
+    b2Fixture* CreateBodyFixture(b2Body* self, lua_State* L, const b2FixtureDef* definition)
+    {
+        if (!definition)
+            luaL_error(L, "CreateFixture needs a b2FixtureDef");
+        return CreateFixture(self, L, *definition);
+    }
+
+    b2Fixture* CreateBodyFixture(b2Body* self, lua_State* L, const b2Shape* shape, float density)
+    {
+        b2FixtureDef definition;
+        definition.shape = shape;
+        definition.density = density;
+        return CreateFixture(self, L, definition);
+    }
+
+    void DestroyBodyFixture(b2Body* self, lua_State* L, b2Fixture* fixture)
+    {
+        if (!fixture || fixture->GetBody() != self || !MayChange(self))
+            return;
+        CheckMassShapes(L, self, fixture, nullptr, 0.0f);
+        Box2DWorlds::NoteDestroyed(fixture->GetShape());
+        Box2DWorlds::NoteDestroyed(fixture);
+        self->DestroyFixture(fixture);
+        ApplyInertiaScale(self);
+    }
+
+    void SetBodyTransform(b2Body* self, const Vector2& position, float angle)
+    {
+        if (MayChange(self))
+            self->SetTransform(ToB2(position), angle);
+    }
+
+    Matrix32 GetBodyTransform(b2Body* self)
+    {
+        const b2Transform& transform = self->GetTransform();
+        Matrix32 matrix;
+        matrix._11 = transform.q.c;
+        matrix._12 = -transform.q.s;
+        matrix._21 = transform.q.s;
+        matrix._22 = transform.q.c;
+        matrix._31 = transform.p.x;
+        matrix._32 = transform.p.y;
+        return matrix;
+    }
+
+    Vector2 GetBodyPosition(b2Body* self) { return ToVector2(self->GetPosition()); }
+    Vector2 GetBodyWorldCenter(b2Body* self) { return ToVector2(self->GetWorldCenter()); }
+    Vector2 GetBodyLocalCenter(b2Body* self) { return ToVector2(self->GetLocalCenter()); }
+    void ApplyBodyForce(b2Body* self, const Vector2& force, const Vector2& point)
+    {
+        self->ApplyForce(ToB2(force), ToB2(point), true);
+    }
+    void ApplyBodyLinearImpulse(b2Body* self, const Vector2& impulse, const Vector2& point)
+    {
+        self->ApplyLinearImpulse(ToB2(impulse), ToB2(point), true);
+    }
+    void ApplyBodyTorque(b2Body* self, float torque) { self->ApplyTorque(torque, true); }
+    void ApplyBodyAngularImpulse(b2Body* self, float impulse) { self->ApplyAngularImpulse(impulse, true); }
+    Vector2 GetBodyWorldPoint(b2Body* self, const Vector2& point) { return ToVector2(self->GetWorldPoint(ToB2(point))); }
+    Vector2 GetBodyWorldVector(b2Body* self, const Vector2& vector) { return ToVector2(self->GetWorldVector(ToB2(vector))); }
+    Vector2 GetBodyLocalPoint(b2Body* self, const Vector2& point) { return ToVector2(self->GetLocalPoint(ToB2(point))); }
+    Vector2 GetBodyLocalVector(b2Body* self, const Vector2& vector) { return ToVector2(self->GetLocalVector(ToB2(vector))); }
+    Vector2 GetBodyVelocityFromWorldPoint(b2Body* self, const Vector2& point)
+    {
+        return ToVector2(self->GetLinearVelocityFromWorldPoint(ToB2(point)));
+    }
+    Vector2 GetBodyVelocityFromLocalPoint(b2Body* self, const Vector2& point)
+    {
+        return ToVector2(self->GetLinearVelocityFromLocalPoint(ToB2(point)));
+    }
+    Vector2 GetLinearVelocity(b2Body* self) { return ToVector2(self->GetLinearVelocity()); }
+    void SetLinearVelocity(b2Body* self, const Vector2& velocity) { self->SetLinearVelocity(ToB2(velocity)); }
+    int GetType(b2Body* self) { return self->GetType(); }
+    void SetType(b2Body* self, int type)
+    {
+        // Box2D reads the type unchecked; the three known ones only.
+        if (type < b2_staticBody || type > b2_dynamicBody || !MayChange(self))
+            return;
+        // A field write has no error to give: a body Box2D cannot weigh
+        // keeps its type.
+        if (type == b2_dynamicBody && !MassShapesAreSound(self, nullptr, nullptr, 0.0f))
+            return;
+        self->SetType(static_cast<b2BodyType>(type));
+        ApplyInertiaScale(self);
+    }
+    bool GetBullet(b2Body* self) { return self->IsBullet(); }
+    void SetBullet(b2Body* self, bool on) { self->SetBullet(on); }
+    bool GetSleepingAllowed(b2Body* self) { return self->IsSleepingAllowed(); }
+    void SetSleepingAllowed(b2Body* self, bool on) { self->SetSleepingAllowed(on); }
+    bool GetAwake(b2Body* self) { return self->IsAwake(); }
+    void SetAwake(b2Body* self, bool on) { self->SetAwake(on); }
+    bool GetActive(b2Body* self) { return self->IsEnabled(); }
+    void SetActive(b2Body* self, bool on)
+    {
+        if (MayChange(self))
+            self->SetEnabled(on);
+    }
+    bool GetFixedRotation(b2Body* self) { return self->IsFixedRotation(); }
+    void SetFixedRotation(b2Body* self, bool on)
+    {
+        self->SetFixedRotation(on);
+        ApplyInertiaScale(self);
+    }
+
+    int GetFixtureType(b2Fixture* self) { return ScriptShapeType(self->GetShape()); }
+    bool TestFixturePoint(b2Fixture* self, const Vector2& point) { return self->TestPoint(ToB2(point)); }
+    float GetDensity(b2Fixture* self) { return self->GetDensity(); }
+    void SetDensity(b2Fixture* self, float density)
+    {
+        // Box2D asserts on a negative density, and weighs the body with it
+        // at its next change.
+        if (density >= 0.0f && std::isfinite(density)
+            && MassShapesAreSound(self->GetBody(), self, self->GetShape(), density))
+            self->SetDensity(density);
+    }
+    bool GetSensor(b2Fixture* self) { return self->IsSensor(); }
+    void SetSensor(b2Fixture* self, bool on) { self->SetSensor(on); }
+    int GetShapeType(b2Shape* self) { return ScriptShapeType(self); }
+    Vector2 GetM_p(b2CircleShape* self) { return ToVector2(self->m_p); }
+    void SetM_p(b2CircleShape* self, const Vector2& centre) { self->m_p = ToB2(centre); }
+
+    void SetPolygon(b2PolygonShape* self, lua_State* L, int index)
+    {
+        const std::vector<Vector2>& points = LuaToVector2Array(L, index);
+        const int count = static_cast<int>(points.size());
+        if (count < 2 || count > b2_maxPolygonVertices)
+            luaL_error(L, "b2PolygonShape.Set needs 2 to %d vertices, not %d", b2_maxPolygonVertices, count);
+        b2Vec2 vertices[b2_maxPolygonVertices];
+        for (int i = 0; i < count; ++i)
+            vertices[i] = ToB2(points[static_cast<size_t>(i)]);
+        if (count == 2) {
+            if (b2DistanceSquared(vertices[0], vertices[1]) <= b2_epsilon * b2_epsilon)
+                luaL_error(L, "b2PolygonShape.Set with two equal vertices");
+            SetTwoPointPolygon(self, vertices[0], vertices[1]);
+            return;
+        }
+        // Kept in the given order (Box2D's own Set rebuilds a hull starting
+        // elsewhere); clockwise input is turned around.
+        const float doubleArea = SignedDoubleArea(vertices, count);
+        if (std::fabs(doubleArea) * 0.5f <= MinimumArea)
+            luaL_error(L, "b2PolygonShape.Set with vertices enclosing no area");
+        if (doubleArea < 0.0f)
+            std::reverse(vertices, vertices + count);
+        for (int i = 0; i < count; ++i) {
+            const b2Vec2 edge = vertices[(i + 1) % count] - vertices[i];
+            if (edge.LengthSquared() <= b2_epsilon * b2_epsilon)
+                luaL_error(L, "b2PolygonShape.Set with two equal vertices");
+            b2Vec2 normal = b2Cross(edge, 1.0f);
+            normal.Normalize();
+            self->m_vertices[i] = vertices[i];
+            self->m_normals[i] = normal;
+        }
+        self->m_count = count;
+        // The centroid of the triangle fan around the first vertex.
+        b2Vec2 centroid(0.0f, 0.0f);
+        float area = 0.0f;
+        for (int i = 1; i + 1 < count; ++i) {
+            const b2Vec2 e1 = vertices[i] - vertices[0];
+            const b2Vec2 e2 = vertices[i + 1] - vertices[0];
+            const float triangleArea = 0.5f * b2Cross(e1, e2);
+            area += triangleArea;
+            centroid += triangleArea * (1.0f / 3.0f) * (e1 + e2);
+        }
+        self->m_centroid = vertices[0] + (1.0f / area) * centroid;
+    }
+
+    void SetPolygonAsBox(b2PolygonShape* self, float hx, float hy, const Vector2& centre, float angle)
+    {
+        self->SetAsBox(hx, hy, ToB2(centre), angle);
+    }
+
+    void SetPolygonAsEdge(b2PolygonShape* self, const Vector2& v1, const Vector2& v2)
+    {
+        SetTwoPointPolygon(self, ToB2(v1), ToB2(v2));
+    }
+
+    Vector2 GetM_centroid(b2PolygonShape* self) { return ToVector2(self->m_centroid); }
+    void SetM_centroid(b2PolygonShape* self, const Vector2& centroid) { self->m_centroid = ToB2(centroid); }
+
+    int GetContactPointCount(b2Contact* self) { return self->GetManifold()->pointCount; }
+    Vector2 GetNormal(b2WorldManifold* self) { return ToVector2(self->normal); }
+    void SetNormal(b2WorldManifold* self, const Vector2& normal) { self->normal = ToB2(normal); }
+
+} // namespace Box2DScript
+} // namespace Zobrel

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <box2d/box2d.h>
+
+struct lua_State;
+
+namespace Zobrel {
+
+// Scripts hold plain pointers to Box2D's bodies, fixtures and joints, which
+// Box2D frees on its own schedule (a body takes its fixtures and joints with
+// it, a world everything). The binding records every one a world holds, so a
+// pointer the script kept past its object's end is a script error instead of
+// a read of freed memory.
+namespace Box2DWorlds {
+
+    // A world made for a script: sleeping as asked, the binding's own
+    // destruction listener installed (it records implicit destructions).
+    b2World* Create(const b2Vec2& gravity, bool allowSleeping);
+    // Forgets everything the world held, releases its listeners, frees it.
+    void Destroy(b2World* world);
+
+    // Fixtures' shapes are noted too: Box2D's collision code asserts on a
+    // fixture polygon of fewer than three vertices.
+    void NoteCreated(b2World* world, const void* bodyFixtureOrJoint);
+    void NoteDestroyed(const void* bodyFixtureOrJoint);
+    // The world of a living body, fixture or joint; null for a stale one.
+    b2World* FindWorld(const void* bodyFixtureOrJoint);
+    bool IsWorld(const b2World* world);
+    // Contacts come and go inside a step without telling anyone, and edges
+    // live inside contacts and joints: these are found by walking the
+    // worlds' lists, which only ever hold living ones.
+    bool IsLiveContact(const void* contact);
+    bool IsLiveContactEdge(const void* edge);
+    bool IsLiveJointEdge(const void* edge);
+    // Whether the world may not be changed now: Box2D is stepping it, the
+    // binding is querying or ray casting it, or a body is being destroyed.
+    // Box2D aborts (or corrupts its trees) on changes at such times.
+    bool IsBusy(const b2World* world);
+    // Runs `call` with the world marked busy.
+    template <class Call>
+    void RunBusy(b2World* world, Call&& call);
+
+    // Listener setters: the world keeps the listener's script value (at
+    // `index`) in the registry until replaced or cleared, so a listener the
+    // script did not keep is not collected while the world calls it.
+    void SetContactListener(lua_State* L, b2World* world, b2ContactListener* listener, int index);
+    void SetContactFilter(lua_State* L, b2World* world, b2ContactFilter* filter, int index);
+    void SetDestructionListener(lua_State* L, b2World* world, b2DestructionListener* listener, int index);
+    // A listener deleted by the script: no world calls it any more.
+    void ForgetListener(const void* listener);
+    // Whether Box2D may call the listener or callback now: a busy world
+    // holds it, or a query or ray cast runs with it.
+    bool IsListenerInUse(const void* listener);
+    void MarkCallbackInUse(const void* callback, int change);
+
+    // Gear joints and the bodies of the joints they couple.
+    void NoteGear(b2Joint* gear, const b2Body* bodyC, const b2Body* bodyD);
+    // Destroys the world's gears holding `body`, telling the destruction
+    // listener as for the joints Box2D destroys with a body.
+    void DestroyGearsHolding(b2World* world, const b2Body* body);
+
+    // Wheel joints that stand for line joints: their linear motor is driven
+    // by the binding before each step.
+    struct LineMotor {
+        bool enabled = false;
+        float speed = 0.0f;
+        float maxForce = 0.0f;
+        float lastForce = 0.0f; // what the last step applied
+    };
+    void NoteLineJoint(b2WheelJoint* joint, const LineMotor& motor);
+    LineMotor* FindLineMotor(const b2Joint* joint);
+    void DriveLineMotors(b2World* world, float timeStep);
+
+    void MarkBusy(const b2World* world, int change);
+
+    template <class Call>
+    void RunBusy(b2World* world, Call&& call)
+    {
+        MarkBusy(world, 1);
+        struct Unmark {
+            b2World* world;
+            ~Unmark() { MarkBusy(world, -1); }
+        } unmark { world };
+        call();
+    }
+
+} // namespace Box2DWorlds
+
+// Errors raised by script callbacks while Box2D runs (a step, a query, a ray
+// cast): Box2D must finish first, so the first error is kept here and raised
+// again once it returns.
+namespace Box2DCallbackErrors {
+    // Takes the error value on top of the stack (popped); the first one wins.
+    void Keep(lua_State* L);
+    // Raises the kept error, if any, on L.
+    void RaiseKept(lua_State* L);
+} // namespace Box2DCallbackErrors
+
+} // namespace Zobrel

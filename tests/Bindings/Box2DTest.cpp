@@ -1,0 +1,524 @@
+#include "tests/Bindings/BindingFixture.h"
+
+// Physics from scripts: the older Box2D surface over the installed library,
+// the checks that keep Box2D from aborting, callbacks that cannot unwind
+// through a step, and bodies, fixtures and listeners that scripts may hold
+// past their end.
+
+namespace BindingsTest {
+namespace {
+
+// A world with gravity, a static ground box and a dynamic 1x1 box above it.
+class Box2DTest : public BindingTest {
+protected:
+    void SetUp() override
+    {
+        BindingTest::SetUp();
+        Check(R"(
+            V = Z.Vector2
+            world = b2World(V(0, -10), true)
+            local groundDef = b2BodyDef()
+            ground = world:CreateBody(groundDef)
+            local groundBox = b2PolygonShape()
+            groundBox:SetAsBox(50, 1)
+            groundFixture = ground:CreateFixture(groundBox, 0)
+            local boxDef = b2BodyDef()
+            boxDef.type = b2_dynamicBody
+            boxDef.position = V(0, 3)
+            box = world:CreateBody(boxDef)
+            local shape = b2PolygonShape()
+            shape:SetAsBox(0.5, 0.5)
+            boxFixture = box:CreateFixture(shape, 1)
+            -- Notes in `said` the class of everything Box2D destroys implicitly.
+            function ListenForGoodbyes()
+                said = {}
+                local goodbye = Lua__b2DestructionListener()
+                goodbye:tolua__set_instance({ SayGoodbye = function(self, what) said[#said + 1] = tolua.type(what) end })
+                world:SetDestructionListener(goodbye)
+            end
+            function StepFor(frames)
+                for i = 1, frames do world:Step(1 / 60, 8, 3) end
+            end
+        )");
+    }
+
+    // Each chunk and the script error it raises.
+    void ExpectErrors(std::initializer_list<ScriptCase> cases)
+    {
+        for (const ScriptCase& c : cases)
+            EXPECT_EQ(ErrorOf(c.expression), c.expected) << c.expression;
+    }
+};
+
+TEST_F(Box2DTest, ValuesCrossAsCopiesWhileArrayElementsReferToTheShape)
+{
+    ExpectValues({
+        { "(function() local p = box:GetPosition(); p.x = 5; return box:GetPosition().x end)()", "0" },
+        { "(function() local d = b2FixtureDef(); local f = d.filter; f.maskBits = 3; return d.filter.maskBits end)()",
+            "65535" },
+        { "(function() local d = b2FixtureDef(); local f = d.filter; f.maskBits = 3; d.filter = f; "
+          "return d.filter.maskBits end)()",
+            "3" },
+        { "(function() local d = b2FixtureDef(); local f = d.filter; f.categoryBits = 65537; f.groupIndex = -3; "
+          "return f.categoryBits .. ' ' .. f.groupIndex end)()",
+            "1 -3" },
+        { "(function() local s = b2PolygonShape(); s:SetAsBox(1, 1); s.m_vertices[0].x = -3; "
+          "return s.m_vertices[0].x end)()",
+            "-3" },
+        { "b2Shape.e_unknown .. b2Shape.e_circle .. b2Shape.e_polygon .. b2Shape.e_typeCount", "-1012" },
+        { "boxFixture:GetType() .. boxFixture:GetShape():GetType() .. tolua.type(boxFixture:GetShape())",
+            "11b2PolygonShape" },
+        { "(function() local c = b2CircleShape(); c.m_radius = 2; return box:CreateFixture(c, 1):GetType() end)()",
+            "0" },
+    });
+}
+
+TEST_F(Box2DTest, TransformMatchesTheOlderColumnLayout)
+{
+    Check("box:SetTransform(V(2, 3), math.pi / 2); t = box:GetTransform()");
+    ExpectValues({
+        { "math.abs(t._11) < 1e-6", "true" },
+        { "t._12", "-1" },
+        { "t._21", "1" },
+        { "math.abs(t._22) < 1e-6", "true" },
+        { "t._31 .. ' ' .. t._32", "2 3" },
+        { "tolua.type(t)", "const Zobrel::Matrix32" },
+    });
+}
+
+TEST_F(Box2DTest, OverloadsPickTheirForm)
+{
+    ExpectValues({
+        { "(function() local s = b2PolygonShape(); s:SetAsBox(1, 2, V(5, 0), 0.5); return s.m_centroid.x end)()",
+            "5" },
+        { "(function() local s = b2PolygonShape(); s:SetAsBox(1, 2, nil, 0.5); return s.m_centroid.x end)()", "0" },
+        { "(function() local d = b2FixtureDef(); local s = b2CircleShape(); d.shape = s; d.density = 3; "
+          "return box:CreateFixture(d).density end)()",
+            "3" },
+    });
+}
+
+TEST_F(Box2DTest, PolygonSetKeepsTheOlderVertexOrder)
+{
+    // Counter-clockwise input keeps its order; clockwise input is turned
+    // around.
+    Check("s = b2PolygonShape(); s:Set({ V(0, 0), V(2, 0), V(2, 2), V(0, 2) })");
+    Check("cw = b2PolygonShape(); cw:Set({ V(0, 0), V(0, 2), V(2, 2), V(2, 0) })");
+    ExpectValues({
+        { "s.m_vertexCount", "4" },
+        { "s.m_vertices[0].x .. s.m_vertices[0].y .. s.m_vertices[1].x .. s.m_vertices[1].y", "0020" },
+        { "s.m_centroid.x .. s.m_centroid.y", "11" },
+        { "s.m_normals[0].x == 0 and s.m_normals[0].y", "-1" },
+        { "cw.m_vertices[0].x .. cw.m_vertices[0].y .. cw.m_vertices[3].x .. cw.m_vertices[3].y", "2000" },
+    });
+}
+
+TEST_F(Box2DTest, InputsBox2DWouldAbortOnAreScriptErrorsOrDoNothing)
+{
+    ExpectErrors({
+        { "b2PolygonShape():Set({ V(0, 0) })", "b2PolygonShape.Set needs 2 to 8 vertices, not 1" },
+        { "b2PolygonShape():Set({ V(0,0), V(1,0), V(2,0), V(3,0), V(4,0), V(5,0), V(6,0), V(7,0), V(8,1) })",
+            "b2PolygonShape.Set needs 2 to 8 vertices, not 9" },
+        { "b2PolygonShape():Set({ V(0, 0), V(1, 1), V(2, 2) })", "b2PolygonShape.Set with vertices enclosing no area" },
+        { "b2PolygonShape().m_vertexCount = 9", "m_vertexCount 9 outside 0..8" },
+        { "boxFixture:GetShape().m_vertexCount = 2", "m_vertexCount 2 of a fixture's polygon" },
+        { "b2PolygonShape().m_vertices[8] = V(0, 0)", "array index 8 outside 0..7" },
+        { "local x = b2WorldManifold().points[2]", "array index 2 outside 0..1" },
+        { "box:CreateFixture(b2FixtureDef())", "b2FixtureDef without a shape" },
+        { "box:CreateFixture(b2CircleShape(), -1)", "b2FixtureDef with a negative density" },
+        { "local s = b2PolygonShape(); s:SetAsBox(1, 1); s.m_vertexCount = 1; box:CreateFixture(s, 1)",
+            "b2PolygonShape with 1 vertices" },
+        { "local s = b2PolygonShape(); s:SetAsBox(1, 1); s.m_vertices[1] = V(-1, -1); s.m_vertices[2] = V(-1, -1); "
+          "s.m_vertices[3] = V(-1, -1); box:CreateFixture(s, 1)",
+            "b2PolygonShape without area cannot have a density" },
+        { "world:CreateBody(nil)", "CreateBody needs a b2BodyDef" },
+        { "local d = b2BodyDef(); d.linearDamping = -1; world:CreateBody(d)",
+            "b2BodyDef with a non-finite value or a negative damping" },
+        { "local d = b2BodyDef(); d.position = V(0 / 0, 0); world:CreateBody(d)",
+            "b2BodyDef with a non-finite value or a negative damping" },
+    });
+
+    // A two-point polygon becomes an edge in a fixture; a ray without length
+    // hits nothing.
+    ExpectValues({
+        { "(function() boxFixture.density = -1; return boxFixture.density end)()", "1" },
+        { "(function() local s = b2PolygonShape(); s:SetAsEdge(V(0, 0), V(1, 0)); local f = ground:CreateFixture(s, 0); "
+          "return f:GetType() .. tolua.type(f:GetShape()) end)()",
+            "1b2Shape" },
+        { "(function() local c = Lua__b2ZobrelRayCastCallback(); c:tolua__set_instance({ ReportFixture = function() "
+          "error('called') end }); world:RayCast(c, V(0, 0), V(0, 0)); world:RayCast(c, V(0, 0), V(0 / 0, 1)); "
+          "return 'none' end)()",
+            "none" },
+    });
+}
+
+TEST_F(Box2DTest, ChangesInsideAStepAnswerNilOrDoNothing)
+{
+    Check(R"(
+        listener = Lua__b2ContactListener()
+        listener:tolua__set_instance({ BeginContact = function(self, contact)
+            created = world:CreateBody(b2BodyDef())
+            fixture = box:CreateFixture(b2CircleShape(), 1)
+            world:DestroyBody(box)
+            box:SetTransform(V(9, 9), 0)
+            box.type = b2_staticBody
+            box.active = false
+            touched = true
+        end })
+        world:SetContactListener(listener)
+        StepFor(120)
+    )");
+    ExpectValues({
+        { "touched", "true" },
+        { "created", "nil" },
+        { "fixture", "nil" },
+        { "box.type .. tostring(box.active)", "2true" },
+        { "box:GetPosition().x < 1", "true" },
+    });
+}
+
+TEST_F(Box2DTest, ListenersAndCallbacksReachTheScript)
+{
+    Check(R"(
+        local filter = Lua__b2ContactFilter()
+        filter:tolua__set_instance({ ShouldCollide = function() return false end })
+        world:SetContactFilter(filter)
+        StepFor(120)
+        fell = box:GetPosition().y < 0
+        world:SetContactFilter(nil)
+        box:SetTransform(V(0, 3), 0)
+        box.linearVelocity = V(0, 0)
+    )");
+    EXPECT_EQ(Eval("fell"), "true");
+
+    Check(R"(
+        events = {}
+        local listener = Lua__b2ContactListener()
+        listener:tolua__set_instance({
+            BeginContact = function(self, c) events[#events + 1] = 'begin ' .. tolua.type(c:GetFixtureA()) end,
+            EndContact = function(self, c) events[#events + 1] = 'end' end })
+        world:SetContactListener(listener)
+        listener = nil
+        collectgarbage()
+        StepFor(120)
+        box:SetTransform(V(0, 10), 0)
+        box.awake = true
+        StepFor(1)
+    )");
+    ExpectValues({ { "events[1]", "begin b2Fixture" }, { "events[2]", "end" } });
+
+    Check(R"(
+        found = {}
+        local query = Lua__b2QueryCallback()
+        query:tolua__set_instance({ ReportFixture = function(self, f) found[#found + 1] = f; return false end })
+        world:QueryAABB(query, Z.Aabb2(-100, -100, 100, 100))
+    )");
+    EXPECT_EQ(Eval("#found"), "1");
+}
+
+TEST_F(Box2DTest, RayCastAnswersSteerTheRay)
+{
+    // Two boxes on the ray's line; the answer decides what comes next.
+    Check(R"(
+        local def = b2BodyDef()
+        def.position = V(0, 20)
+        local shape = b2PolygonShape()
+        shape:SetAsBox(1, 1)
+        world:CreateBody(def):CreateFixture(shape, 0)
+        function Cast(answer)
+            local hits = {}
+            local callback = Lua__b2ZobrelRayCastCallback()
+            callback:tolua__set_instance({ ReportFixture = function(self, f, point, normal, fraction)
+                hits[#hits + 1] = string.format('%.2f', fraction)
+                return answer == 'fraction' and fraction or answer
+            end })
+            world:RayCast(callback, V(0, 30), V(0, 2.5))
+            table.sort(hits)
+            return table.concat(hits, ' ')
+        end
+    )");
+    ExpectValues({
+        { "Cast(-1)", "0.33 0.96" },
+        { "#Cast(0)", "4" },
+        { "Cast(1)", "0.33 0.96" },
+    });
+}
+
+TEST_F(Box2DTest, ScriptErrorsInCallbacksLeaveTheWorldUsable)
+{
+    Check(R"(
+        local listener = Lua__b2ContactListener()
+        listener:tolua__set_instance({ BeginContact = function() error('in contact') end })
+        world:SetContactListener(listener)
+    )");
+    const std::string error = Run("StepFor(120)");
+    EXPECT_NE(error.find("in contact"), std::string::npos) << error;
+    ExpectValues({ { "world:IsLocked()", "false" }, { "world:GetBodyCount()", "2" } });
+    Check("world:SetContactListener(nil); StepFor(1)");
+
+    // Deleting what Box2D is calling would leave it calling freed memory.
+    ExpectErrors({
+        { "box:SetTransform(V(0, 3), 0); box.awake = true; local l = Lua__b2ContactListener:new(); "
+          "l:tolua__set_instance({ BeginContact = function() l:delete() end }); world:SetContactListener(l); StepFor(120)",
+            "Box2D listener deleted while the world calls it" },
+        { "local q = Lua__b2QueryCallback:new(); q:tolua__set_instance({ ReportFixture = function() q:delete() end }); "
+          "world:QueryAABB(q, Z.Aabb2(-100, -100, 100, 100))",
+            "Box2D listener deleted while the world calls it" },
+    });
+    Check("world:SetContactListener(nil); StepFor(1)");
+
+    EXPECT_EQ(ErrorOf("local q = Lua__b2QueryCallback(); q:tolua__set_instance({}); "
+                      "world:QueryAABB(q, Z.Aabb2(-100, -100, 100, 100))"),
+        "pure-virtual method b2QueryCallback::ReportFixture not implemented.");
+}
+
+TEST_F(Box2DTest, DestroyedObjectsAreScriptErrors)
+{
+    Check(R"(
+        ListenForGoodbyes()
+        world:DestroyBody(box)
+    )");
+    ExpectValues({ { "said[1]", "b2Fixture" }, { "world:GetBodyCount()", "1" } });
+    EXPECT_EQ(ErrorOf("box:GetPosition()"), "Attempt to access destroyed b2Body");
+    EXPECT_EQ(ErrorOf("boxFixture:GetBody()"), "Attempt to access destroyed b2Fixture");
+    EXPECT_EQ(ErrorOf("world:DestroyBody(box)"), "Attempt to access destroyed b2Body");
+
+    Check("ground:DestroyFixture(groundFixture)");
+    EXPECT_EQ(ErrorOf("groundFixture:GetType()"), "Attempt to access destroyed b2Fixture");
+
+    Check("world = nil; collectgarbage()");
+    EXPECT_EQ(ErrorOf("ground:GetAngle()"), "Attempt to access destroyed b2Body");
+    Check("local w = b2World:new(V(0, 0)); w:delete(); w2 = w");
+    EXPECT_EQ(ErrorOf("w2:GetBodyCount()"), "Attempt to access destroyed b2World");
+}
+
+TEST_F(Box2DTest, ContactsAndEdgesKeptPastTheirEndAreScriptErrors)
+{
+    Check("StepFor(60); contact = world:GetContactList(); edge = ground:GetContactList()");
+    EXPECT_EQ(Eval("contact ~= nil and edge.contact == contact and contact:IsTouching()"), "true");
+    Check("world:DestroyBody(box)");
+    EXPECT_EQ(ErrorOf("contact:IsTouching()"), "Attempt to access destroyed b2Contact");
+    EXPECT_EQ(ErrorOf("local x = edge.other"), "Attempt to access destroyed b2ContactEdge");
+}
+
+TEST_F(Box2DTest, ScriptValuesTheWorldUsesStayAlive)
+{
+    // The definition holds the only reference to its shape.
+    Check(R"(
+        local def = b2FixtureDef()
+        local circle = b2CircleShape()
+        circle.m_radius = 3
+        def.shape = circle
+        circle = nil
+        collectgarbage()
+        kept = box:CreateFixture(def):GetShape().m_radius
+    )");
+    EXPECT_EQ(Eval("kept"), "3");
+}
+
+TEST_F(Box2DTest, InertiaScaleScalesTheBodysInertia)
+{
+    Check(R"(
+        local def = b2BodyDef()
+        def.type = b2_dynamicBody
+        def.inertiaScale = 2
+        local shape = b2PolygonShape()
+        shape:SetAsBox(0.5, 0.5)
+        scaled = world:CreateBody(def)
+        scaled:CreateFixture(shape, 1)
+    )");
+    EXPECT_EQ(Eval("math.abs(scaled:GetInertia() - 2 * box:GetInertia()) < 1e-5"), "true");
+    EXPECT_EQ(Eval("b2BodyDef().inertiaScale"), "1");
+}
+
+using Box2DDeathTest = Box2DTest;
+
+TEST_F(Box2DDeathTest, AnUnboundCallbackEndsTheProcess)
+{
+    EXPECT_DEATH(Run("world:QueryAABB(Lua__b2QueryCallback(), Z.Aabb2(-100, -100, 100, 100))"),
+        Literally("pure-virtual method b2QueryCallback::ReportFixture called with no lua_state. Aborting"));
+}
+
+TEST_F(Box2DTest, ABodyFallsAndRestsOnTheGround)
+{
+    Check("StepFor(240)");
+    ExpectValues({
+        { "math.abs(box:GetPosition().y - 1.5) < 0.05", "true" },
+        { "world:GetContactCount()", "1" },
+        { "world:GetBodyList() ~= nil and box:GetWorld() == world", "true" },
+    });
+}
+
+} // namespace
+} // namespace BindingsTest
+
+namespace BindingsTest {
+namespace {
+
+// The ground and box of Box2DTest, plus a second dynamic box beside the first.
+class Box2DJointTest : public Box2DTest {
+protected:
+    void SetUp() override
+    {
+        Box2DTest::SetUp();
+        Check(R"(
+            local def = b2BodyDef()
+            def.type = b2_dynamicBody
+            def.position = V(3, 3)
+            other = world:CreateBody(def)
+            local shape = b2PolygonShape()
+            shape:SetAsBox(0.5, 0.5)
+            other:CreateFixture(shape, 1)
+            function Revolute()
+                local def = b2RevoluteJointDef()
+                def:Initialize(ground, box, V(0, 3))
+                return world:CreateJoint(def)
+            end
+        )");
+    }
+};
+
+TEST_F(Box2DJointTest, JointsComeOutTypedByTheirKind)
+{
+    Check(R"(
+        revolute = Revolute()
+        local weld = b2WeldJointDef(); weld:Initialize(box, other, V(1, 3))
+        local friction = b2FrictionJointDef(); friction:Initialize(ground, other, V(3, 3))
+        local prismatic = b2PrismaticJointDef(); prismatic:Initialize(ground, other, V(3, 3), V(1, 0))
+        local line = b2LineJointDef(); line:Initialize(ground, other, V(3, 3), V(1, 0))
+        local distance = b2DistanceJointDef(); distance:Initialize(box, other, V(0, 3), V(3, 3))
+        local pulley = b2PulleyJointDef()
+        pulley:Initialize(box, other, V(0, 10), V(3, 10), V(0, 3), V(3, 3), 1)
+        local mouse = b2MouseJointDef(); mouse.bodyA = ground; mouse.bodyB = other; mouse.target = V(3, 3)
+        mouse.maxForce = 100
+        types = {}
+        for _, def in ipairs({ weld, friction, prismatic, line, distance, pulley, mouse }) do
+            local joint = world:CreateJoint(def)
+            types[#types + 1] = tolua.type(joint) .. joint:GetType()
+        end
+        local gear = b2GearJointDef()
+        gear.bodyA = box; gear.bodyB = other
+        gear.joint1 = revolute; gear.joint2 = world:CreateJoint(prismatic); gear.ratio = 2
+        types[#types + 1] = tolua.type(world:CreateJoint(gear))
+    )");
+    ExpectValues({
+        { "table.concat(types, ' ')",
+            "b2WeldJoint8 b2FrictionJoint9 b2PrismaticJoint2 b2LineJoint7 b2DistanceJoint3 b2PulleyJoint4 "
+            "b2MouseJoint5 b2GearJoint" },
+        { "tolua.type(world:GetJointList())", "b2GearJoint" },
+        { "b2MouseJointDef().frequencyHz .. ' ' .. b2MouseJointDef().dampingRatio", "5 0.69999998807907" },
+        { "b2LineJointDef().type .. b2PrismaticJointDef().localAxis1.x", "71" },
+        { "(function() local p = b2PulleyJointDef(); p.maxLengthA = 7; return p.maxLengthA end)()", "7" },
+        { "world:GetJointCount()", "10" },
+    });
+    Check("StepFor(10)");
+}
+
+TEST_F(Box2DJointTest, DefinitionsBox2DWouldAbortOnAreScriptErrors)
+{
+    ExpectErrors({
+        { "local d = b2RevoluteJointDef(); d:Initialize(box, box, V(0, 0)); world:CreateJoint(d)",
+            "joint between a body and itself" },
+        { "world:CreateJoint(b2RevoluteJointDef())", "joint without its two bodies" },
+        { "b2RevoluteJointDef():Initialize(nil, box, V(0, 0))", "joint without its two bodies" },
+        { "local d = b2DistanceJointDef(); d:Initialize(box, other, V(0, 3), V(3, 3)); local j = world:CreateJoint(d); "
+          "local g = b2GearJointDef(); g.bodyA = box; g.bodyB = other; g.joint1 = j; g.joint2 = j; world:CreateJoint(g)",
+            "gear joint needs two revolute or prismatic joints of its world" },
+        { "b2PulleyJointDef():Initialize(box, other, V(0, 10), V(3, 10), V(0, 3), V(3, 3), 0)",
+            "pulley joint ratio must be positive" },
+        { "local d = b2PulleyJointDef(); d.bodyA = box; d.bodyB = other; d.ratio = 0; world:CreateJoint(d)",
+            "pulley joint ratio must be positive" },
+        { "local d = b2RevoluteJointDef(); d:Initialize(ground, box, V(0, 0)); d.type = e_lineJoint; world:CreateJoint(d)",
+            "joint definition of type 7 made as another kind" },
+    });
+
+    ExpectErrors({
+        { "local d = b2RevoluteJointDef(); d:Initialize(ground, box, V(0, 3)); d.lowerAngle = 1; d.upperAngle = -1; "
+          "world:CreateJoint(d)",
+            "joint definition with limits the wrong way round or a negative force" },
+        { "local d = b2MouseJointDef(); d.bodyA = ground; d.bodyB = box; d.maxForce = -1; world:CreateJoint(d)",
+            "joint definition with limits the wrong way round or a negative force" },
+    });
+
+    // Limits the wrong way round are left as they were.
+    Check("j = Revolute(); j:SetLimits(-1, 1); j:SetLimits(2, -2)");
+    EXPECT_EQ(Eval("j:GetLowerLimit() .. ' ' .. j:GetUpperLimit()"), "-1 1");
+}
+
+TEST_F(Box2DJointTest, JointsGoWithTheirBodyAndSayGoodbye)
+{
+    Check(R"(
+        ListenForGoodbyes()
+        joint = Revolute()
+        edgeJoint = tolua.type(box:GetJointList().joint)
+        world:DestroyBody(box)
+        table.sort(said)
+    )");
+    ExpectValues({ { "edgeJoint", "b2RevoluteJoint" }, { "table.concat(said, ' ')", "b2Fixture b2RevoluteJoint" },
+        { "world:GetJointCount()", "0" } });
+    EXPECT_EQ(ErrorOf("joint:GetJointAngle()"), "Attempt to access destroyed b2RevoluteJoint");
+
+    Check("local d = b2WeldJointDef(); d:Initialize(ground, other, V(3, 3)); "
+          "j = world:CreateJoint(d); world:DestroyJoint(j)");
+    EXPECT_EQ(ErrorOf("j:GetBodyA()"), "Attempt to access destroyed b2Joint");
+}
+
+TEST_F(Box2DJointTest, AGearGoesBeforeABodyItCouples)
+{
+    // The gear's own bodies are box and other; ground is only the revolute
+    // joint's, which Box2D would leave the gear pointing at.
+    Check(R"(
+        ListenForGoodbyes()
+        local prismatic = b2PrismaticJointDef(); prismatic:Initialize(ground, other, V(3, 3), V(1, 0))
+        local gear = b2GearJointDef()
+        gear.bodyA = box; gear.bodyB = other
+        gear.joint1 = Revolute(); gear.joint2 = world:CreateJoint(prismatic); gear.ratio = 1
+        g = world:CreateJoint(gear)
+        world:DestroyBody(ground)
+        table.sort(said)
+        StepFor(10)
+    )");
+    ExpectValues({ { "table.concat(said, ' ')", "b2Fixture b2GearJoint b2PrismaticJoint b2RevoluteJoint" },
+        { "world:GetJointCount()", "0" } });
+    EXPECT_EQ(ErrorOf("g:GetType()"), "Attempt to access destroyed b2Joint");
+}
+
+TEST_F(Box2DJointTest, LineMotorReachesItsSpeed)
+{
+    Check(R"(
+        world.gravity = V(0, 0)
+        local def = b2LineJointDef()
+        def:Initialize(ground, other, V(3, 3), V(1, 0))
+        def.enableMotor = true
+        def.motorSpeed = 2
+        def.maxMotorForce = 1000
+        line = world:CreateJoint(def)
+        StepFor(60)
+    )");
+    ExpectValues({
+        { "math.abs(line:GetJointSpeed() - 2) < 0.01", "true" },
+        { "math.abs(other.linearVelocity.y) < 0.01", "true" },
+        { "line:IsMotorEnabled() and line.motorSpeed", "2" },
+    });
+    Check("line:EnableMotor(false); other.linearVelocity = V(0, 0); line.motorSpeed = -5; StepFor(30)");
+    EXPECT_EQ(Eval("math.abs(line:GetJointSpeed()) < 0.01"), "true");
+}
+
+TEST_F(Box2DJointTest, DistanceJointOfFrequencyZeroKeepsItsLength)
+{
+    Check(R"(
+        local def = b2DistanceJointDef()
+        def:Initialize(ground, other, V(3, 5), V(3, 3))
+        rigid = world:CreateJoint(def)
+        other:ApplyLinearImpulse(V(0, 50), other:GetWorldCenter())
+        StepFor(120)
+    )");
+    ExpectValues({
+        { "rigid.frequency .. ' ' .. rigid.length", "0 2" },
+        { "(function() local p = other:GetPosition(); return math.abs(math.sqrt((p.x - 3)^2 + (p.y - 5)^2) - 2) < 0.02 end)()",
+            "true" },
+    });
+}
+
+} // namespace
+} // namespace BindingsTest
