@@ -194,7 +194,7 @@ namespace Box2DScript {
         Box2DWorlds::NoteCreated(self, joint);
         if (definition->type == e_gearJoint) {
             const auto* gear = static_cast<const b2GearJointDef*>(definition);
-            Box2DWorlds::NoteGear(joint, gear->joint1->GetBodyA(), gear->joint2->GetBodyA());
+            Box2DWorlds::NoteGear(joint, gear->joint1, gear->joint2);
         } else if (definition->type == e_distanceJoint) {
             const auto* distance = static_cast<const b2DistanceJointDef*>(definition);
             ApplyDistanceSpring(static_cast<b2DistanceJoint*>(joint), { distance->stiffness, distance->damping });
@@ -209,6 +209,7 @@ namespace Box2DScript {
     {
         if (!joint || Box2DWorlds::FindWorld(joint) != self || Box2DWorlds::IsBusy(self))
             return;
+        Box2DWorlds::DestroyGearsCoupling(self, joint);
         Box2DWorlds::NoteDestroyed(joint);
         self->DestroyJoint(joint);
     }

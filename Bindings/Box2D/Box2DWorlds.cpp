@@ -83,11 +83,13 @@ namespace {
     std::unordered_map<const void*, b2World*> LiveObjects;
     std::unordered_map<const b2Joint*, LineMotor> LineMotors;
     std::unordered_map<const void*, int> CallbacksInUse;
-    struct GearBodies {
+    struct GearParts {
+        const b2Joint* joint1;
+        const b2Joint* joint2;
         const b2Body* c;
         const b2Body* d;
     };
-    std::unordered_map<b2Joint*, GearBodies> Gears;
+    std::unordered_map<b2Joint*, GearParts> Gears;
 
     WorldState* FindState(const b2World* world)
     {
@@ -266,27 +268,42 @@ void MarkCallbackInUse(const void* callback, int change)
         CallbacksInUse.erase(callback);
 }
 
-void NoteGear(b2Joint* gear, const b2Body* bodyC, const b2Body* bodyD)
+void NoteGear(b2Joint* gear, b2Joint* joint1, b2Joint* joint2)
 {
-    Gears[gear] = { bodyC, bodyD };
+    Gears[gear] = { joint1, joint2, joint1->GetBodyA(), joint2->GetBodyA() };
 }
+
+namespace {
+
+    template <class Holds>
+    void DestroyGearsWhere(b2World* world, Holds holds)
+    {
+        WorldState* state = FindState(world);
+        if (!state)
+            return;
+        std::vector<b2Joint*> holding;
+        for (const auto& [gear, parts] : Gears) {
+            if (holds(parts) && FindWorld(gear) == world)
+                holding.push_back(gear);
+        }
+        for (b2Joint* gear : holding) {
+            if (!FindWorld(gear))
+                continue;
+            state->destruction.SayGoodbye(gear);
+            world->DestroyJoint(gear);
+        }
+    }
+
+} // namespace
 
 void DestroyGearsHolding(b2World* world, const b2Body* body)
 {
-    WorldState* state = FindState(world);
-    if (!state)
-        return;
-    std::vector<b2Joint*> holding;
-    for (const auto& [gear, bodies] : Gears) {
-        if ((bodies.c == body || bodies.d == body) && FindWorld(gear) == world)
-            holding.push_back(gear);
-    }
-    for (b2Joint* gear : holding) {
-        if (!FindWorld(gear))
-            continue;
-        state->destruction.SayGoodbye(gear);
-        world->DestroyJoint(gear);
-    }
+    DestroyGearsWhere(world, [body](const GearParts& parts) { return parts.c == body || parts.d == body; });
+}
+
+void DestroyGearsCoupling(b2World* world, const b2Joint* joint)
+{
+    DestroyGearsWhere(world, [joint](const GearParts& parts) { return parts.joint1 == joint || parts.joint2 == joint; });
 }
 
 void NoteLineJoint(b2WheelJoint* joint, const LineMotor& motor)

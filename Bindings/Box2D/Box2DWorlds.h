@@ -53,11 +53,14 @@ namespace Box2DWorlds {
     bool IsListenerInUse(const void* listener);
     void MarkCallbackInUse(const void* callback, int change);
 
-    // Gear joints and the bodies of the joints they couple.
-    void NoteGear(b2Joint* gear, const b2Body* bodyC, const b2Body* bodyD);
+    // Gear joints, the joints they couple and those joints' bodies.
+    void NoteGear(b2Joint* gear, b2Joint* joint1, b2Joint* joint2);
     // Destroys the world's gears holding `body`, telling the destruction
     // listener as for the joints Box2D destroys with a body.
     void DestroyGearsHolding(b2World* world, const b2Body* body);
+    // The same for the gears coupling `joint`: Box2D would leave them
+    // pointing at it once it is destroyed.
+    void DestroyGearsCoupling(b2World* world, const b2Joint* joint);
 
     // Wheel joints that stand for line joints: their linear motor is driven
     // by the binding before each step.

@@ -483,6 +483,24 @@ TEST_F(Box2DJointTest, AGearGoesBeforeABodyItCouples)
     EXPECT_EQ(ErrorOf("g:GetType()"), "Attempt to access destroyed b2Joint");
 }
 
+TEST_F(Box2DJointTest, AGearGoesBeforeAJointItCouples)
+{
+    // Box2D would leave the gear holding the destroyed revolute joint.
+    Check(R"(
+        ListenForGoodbyes()
+        local prismatic = b2PrismaticJointDef(); prismatic:Initialize(ground, other, V(3, 3), V(1, 0))
+        local gear = b2GearJointDef()
+        gear.bodyA = box; gear.bodyB = other
+        revolute = Revolute()
+        gear.joint1 = revolute; gear.joint2 = world:CreateJoint(prismatic); gear.ratio = 1
+        g = world:CreateJoint(gear)
+        world:DestroyJoint(revolute)
+        StepFor(10)
+    )");
+    ExpectValues({ { "table.concat(said, ' ')", "b2GearJoint" }, { "world:GetJointCount()", "1" } });
+    EXPECT_EQ(ErrorOf("g:GetType()"), "Attempt to access destroyed b2Joint");
+}
+
 TEST_F(Box2DJointTest, LineMotorReachesItsSpeed)
 {
     Check(R"(
