@@ -258,10 +258,10 @@ TEST_F(Box2DTest, ScriptErrorsInCallbacksLeaveTheWorldUsable)
 
     // Deleting what Box2D is calling would leave it calling freed memory.
     ExpectErrors({
-        { "box:SetTransform(V(0, 3), 0); box.awake = true; local l = Lua__b2ContactListener:new(); "
+        { "box:SetTransform(V(0, 3), 0); box.awake = true; local l = Lua__b2ContactListener:new_local(); "
           "l:tolua__set_instance({ BeginContact = function() l:delete() end }); world:SetContactListener(l); StepFor(120)",
             "Box2D listener deleted while the world calls it" },
-        { "local q = Lua__b2QueryCallback:new(); q:tolua__set_instance({ ReportFixture = function() q:delete() end }); "
+        { "local q = Lua__b2QueryCallback:new_local(); q:tolua__set_instance({ ReportFixture = function() q:delete() end }); "
           "world:QueryAABB(q, Z.Aabb2(-100, -100, 100, 100))",
             "Box2D listener deleted while the world calls it" },
     });

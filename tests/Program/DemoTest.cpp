@@ -4,6 +4,7 @@
 #include "Screenshot.h"
 #include "X11Windows.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -59,8 +60,15 @@ TEST_F(DemoTest, ShowsItsSceneAnimatesItAndClosesOnRequest)
     Display* display = Server().Connection();
     const Window window = VandrilTest::WaitForWindow(display, "Vandril", milliseconds(20'000));
     ASSERT_NE(0u, window);
-    std::this_thread::sleep_for(milliseconds(1'500));
-    const VandrilTest::RgbaImage first = VandrilTest::CaptureWindow(display, window);
+    // The first frames can take a while (a sanitized build loads slowly):
+    // wait until the flag shows, then compare a later picture.
+    VandrilTest::RgbaImage first;
+    const auto deadline = std::chrono::steady_clock::now() + milliseconds(30'000);
+    do {
+        std::this_thread::sleep_for(milliseconds(200));
+        first = VandrilTest::CaptureWindow(display, window);
+    } while (CountPixels(first, 450, 120, 750, 330, { 230, 60, 60 }) <= 1000
+        && std::chrono::steady_clock::now() < deadline);
     std::this_thread::sleep_for(milliseconds(700));
     const VandrilTest::RgbaImage second = VandrilTest::CaptureWindow(display, window);
     ASSERT_TRUE(Program().IsRunning());
