@@ -27,25 +27,6 @@ constexpr int kTextActors = 200;
 constexpr float kTextSize = 8.0f;
 const std::string kTextLine = "The quick brown fox jumps over the lazy dog, 0123456789 ABCD";
 
-// The raw OpenGL program's median per sprite count, from its own lines.
-std::map<int, double> RunRawOpenGl()
-{
-    std::map<int, double> medians;
-    FILE* pipe = popen(RAW_OPENGL_BENCHMARK, "r");
-    if (!pipe)
-        return medians;
-    char line[256];
-    while (std::fgets(line, sizeof line, pipe)) {
-        std::fputs(line, stdout);
-        int count = 0;
-        double median = 0.0;
-        if (std::sscanf(line, "figure\traw OpenGL sprites N=%d\t%lf", &count, &median) == 2)
-            medians[count] = median;
-    }
-    pclose(pipe);
-    return medians;
-}
-
 std::unique_ptr<Graphic> MakeImageScene(const std::vector<Sprite>& sprites)
 {
     auto root = std::make_unique<Graphic>();
@@ -97,8 +78,7 @@ void PrintRatio(const char* what, double measured, double reference)
 
 int main()
 {
-    const std::map<int, double> raw = RunRawOpenGl();
-    std::fflush(stdout);
+    const std::map<std::string, double> raw = RunReferenceFigures(RAW_OPENGL_BENCHMARK);
 
     ActorBenchEngine engine;
     if (!engine.Error().empty()) {
@@ -109,7 +89,7 @@ int main()
     for (int count : SpriteCounts()) {
         std::unique_ptr<Graphic> scene = MakeImageScene(MakeSprites(count));
         const double median = MedianFrameMilliseconds([&] { engine.SceneFrame(*scene); });
-        const auto reference = raw.find(count);
+        const auto reference = raw.find(RawOpenGLFigure(count));
         PrintRatio(Sprintf("image scene N=%5d", count).c_str(), median,
             reference != raw.end() ? reference->second : 0.0);
     }
