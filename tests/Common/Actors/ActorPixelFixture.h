@@ -31,14 +31,19 @@ protected:
         RegisterAnimationClasses();
         RegisterSceneClasses();
         RegisterActorClasses();
-        root = std::make_unique<Graphic>();
-        root->SetCompound(true);
-        root->SetSize(Vector2(float(SIZE), float(SIZE)));
+        ResetRoot();
     }
     void TearDown() override
     {
         root.reset();
         EngineRenderFixture::TearDown();
+    }
+    // A fresh, empty compound root the size of the window.
+    void ResetRoot()
+    {
+        root = std::make_unique<Graphic>();
+        root->SetCompound(true);
+        root->SetSize(Vector2(float(SIZE), float(SIZE)));
     }
     template <class T>
     T* Add(T* actor)

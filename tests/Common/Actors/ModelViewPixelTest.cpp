@@ -90,14 +90,6 @@ protected:
         dir.WriteFile("red.png", RenderTest::MakePng(4, 4, std::vector<std::uint32_t>(16, 0xFFFF0000)));
         dir.WriteFile("green.png", RenderTest::MakePng(4, 4, std::vector<std::uint32_t>(16, 0xFF00FF00)));
     }
-
-    // A fresh, empty root for the next case.
-    void ResetRoot()
-    {
-        root = std::make_unique<Graphic>();
-        root->SetCompound(true);
-        root->SetSize(Vector2(float(SIZE), float(SIZE)));
-    }
     ModelView* Show(const PodScene& scene, Vector2 position = { 0, 0 }, Vector2 size = { SIZE, SIZE })
     {
         const std::string name = "scene" + std::to_string(++shown) + ".pod";
