@@ -3,6 +3,7 @@
 #include "Bindings/BoundTypes.h"
 #include "Bindings/Box2D/Box2DBlock.h"
 #include "Bindings/ToluaBase.h"
+#include "Bindings/ValueUserdata.h"
 
 #include <lua.hpp>
 #include <tolua++.h>
@@ -63,6 +64,7 @@ int OpenScriptBindings(lua_State* L)
 {
     ToluaBase::SetMainState(L);
     tolua_open(L);
+    GuardValueUserdata(L);
     RegisterBoundTypes(L);
     tolua_module(L, nullptr, 0);
     tolua_beginmodule(L, nullptr);

@@ -1,5 +1,6 @@
 #include "Bindings/ToluaHelpers.h"
 
+#include "Bindings/BoundTypeCache.h"
 #include "Common/Objects/LiveObjects.h"
 
 #include <cmath>
@@ -15,36 +16,10 @@ namespace {
         luaL_error(L, "bad argument #%d (%s expected, got %s)", index, typeName + 6, luaL_typename(L, index));
     }
 
-    // Stack: metatable of T on top (pushed). Wrappers name their types with
-    // string literals, so the literal's address keys a registry entry that
-    // finds T's metatable without hashing the name at every call.
-    void PushExactMetatable(lua_State* L, const char* typeName)
-    {
-        lua_pushlightuserdata(L, const_cast<char*>(typeName));
-        lua_rawget(L, LUA_REGISTRYINDEX);
-        if (!lua_isnil(L, -1))
-            return;
-        lua_pop(L, 1);
-        lua_getfield(L, LUA_REGISTRYINDEX, typeName + 6);
-        lua_pushlightuserdata(L, const_cast<char*>(typeName));
-        lua_pushvalue(L, -2);
-        lua_rawset(L, LUA_REGISTRYINDEX);
-    }
-
-    // `typeName` is the twin ("const T"). An object of exactly T, the common
-    // case, is told by its metatable alone; the binding library's check
-    // walks the twin and the bases.
+    // `typeName` is the twin ("const T"): T, the twin and derived classes.
     bool IsOfType(lua_State* L, int index, const char* typeName)
     {
-        if (!lua_getmetatable(L, index))
-            return false;
-        PushExactMetatable(L, typeName);
-        const bool exact = lua_rawequal(L, -1, -2);
-        lua_pop(L, 2);
-        if (exact)
-            return true;
-        tolua_Error error;
-        return tolua_isusertype(L, index, typeName, 0, &error) != 0;
+        return BoundTypeCache::IsOfType(L, index, typeName);
     }
 
     void CheckSelf(lua_State* L, const char* typeName)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Bindings/ValueUserdata.h"
 #include "Common/App/ScriptObjects.h"
 #include "Common/Objects/Object.h"
 
@@ -58,8 +59,27 @@ struct ScriptConstruction {
 template <class T>
 void ToluaPushCopy(lua_State* L, const T& value, const char* typeName)
 {
-    tolua_pushusertype(L, new std::remove_cv_t<T>(value), typeName);
-    tolua_register_gc(L, lua_gettop(L));
+    using Value = std::remove_cv_t<T>;
+    if constexpr (IsUserdataValue<Value>) {
+        PushValueUserdata<Value>(L, value, typeName);
+    } else {
+        tolua_pushusertype(L, new Value(value), typeName);
+        tolua_register_gc(L, lua_gettop(L));
+    }
+}
+
+// Pushes an object a script constructor made for Lua to own ("new_local",
+// ".call"); a value goes into its userdata and the object is freed.
+template <class T>
+void ToluaPushOwned(lua_State* L, T* object, const char* typeName)
+{
+    if constexpr (IsUserdataValue<std::remove_cv_t<T>>) {
+        ToluaPushCopy(L, *object, typeName);
+        delete object;
+    } else {
+        tolua_pushusertype(L, object, typeName);
+        tolua_register_gc(L, lua_gettop(L));
+    }
 }
 
 // Whether the script value at `index` still names a living engine object:

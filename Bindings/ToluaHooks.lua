@@ -138,6 +138,42 @@ end
 
 local inCollector = false
 
+-- Copies and the objects "new_local" makes for Lua: ToluaPushCopy and
+-- ToluaPushOwned keep small values inside their own userdata and take Lua's
+-- ownership themselves, so the stock registration that follows goes.
+local copyPending = false
+local inLocalConstructor = false
+local ownershipTaken = false
+
+local function RewriteOwnedPushes(line)
+    if string.find(line, "static int tolua_", 1, true) then
+        inLocalConstructor = string.find(line, "_local%s*%(lua_State") ~= nil
+    end
+    local count
+    line, count = string.gsub(line, "void%* tolua_obj = Zobrel::ScriptConstruction<[%w_:]+>::New%(tolua_ret%);", "")
+    if count > 0 then
+        copyPending = true
+    end
+    if copyPending then
+        line, count = string.gsub(line, "tolua_pushusertype%(tolua_S,tolua_obj,(\"[^\"]+\")%);",
+            "Zobrel::ToluaPushCopy(tolua_S,tolua_ret,%1);")
+        copyPending = count == 0
+    elseif inLocalConstructor then
+        line, count = string.gsub(line, "tolua_pushusertype%(tolua_S,%(void%*%)tolua_ret,(\"[^\"]+\")%);",
+            "Zobrel::ToluaPushOwned(tolua_S,tolua_ret,%1);")
+    end
+    if count > 0 then
+        ownershipTaken = true
+    elseif ownershipTaken and string.find(line, "tolua_register_gc(tolua_S,lua_gettop(tolua_S));", 1, true) then
+        ownershipTaken = false
+        line = string.gsub(line, "tolua_register_gc%(tolua_S,lua_gettop%(tolua_S%)%);", "")
+    end
+    -- A method returning its own object (SetTransform) returns that script
+    -- value, also when it is a value userdata.
+    line = string.gsub(line, "tolua_pushusertype%(tolua_S,%(void%*%)&tolua_ret,", "Zobrel::ToluaPushReference(tolua_S,(void*)&tolua_ret,")
+    return line
+end
+
 -- Classes whose script values are only ever made by other blocks (returned
 -- by value there) still need their collector: a package names them in a
 -- line of their own, "tolua_collected Zobrel::RenderContext;".
@@ -305,6 +341,7 @@ local function Rewrite(line)
     -- Construction.
     line = string.gsub(line, "Mtolua_new%(%(([%w_:]+)%)%(", "Zobrel::ScriptConstruction<%1>::New(")
     line = string.gsub(line, "Zobrel::ScriptConstruction<([%w_:]+)>::New%((.-)%)%);", "Zobrel::ScriptConstruction<%1>::New(%2);")
+    line = RewriteOwnedPushes(line)
 
     -- Destruction by `delete` and by the collectors.
     line = string.gsub(line, "Mtolua_delete%(self%);", "Zobrel::ToluaDelete(tolua_S,self);")

@@ -34,19 +34,9 @@ void* ToluaToLiveBox2D(lua_State* L, int index, const char* typeName);
 // polygon turns into under the plain shape class.
 void PushScriptShape(lua_State* L, void* shape, const char* typeName);
 
-// Filter copies belong to a class without a collector of its own, so tolua
-// frees them with free(): they are made with malloc to match.
+// Filter copies are values kept inside their userdata.
 template <>
-inline void ToluaPushCopy<b2Filter>(lua_State* L, const b2Filter& filter, const char* typeName)
-{
-    static_assert(std::is_trivially_copyable_v<b2Filter>);
-    void* copy = std::malloc(sizeof(b2Filter));
-    if (!copy)
-        throw std::bad_alloc();
-    std::memcpy(copy, &filter, sizeof(b2Filter));
-    tolua_pushusertype(L, copy, typeName);
-    tolua_register_gc(L, lua_gettop(L));
-}
+inline constexpr bool IsUserdataValue<b2Filter> = true;
 
 template <>
 struct ScriptConstruction<b2World> {

@@ -2,7 +2,8 @@
 // same three script operations on an engine object bound through the
 // package (object references with the destroyed-object check, checked self
 // and values, member collections that know their owner) and on a plain
-// class of the same shape bound by stock tolua++ (aim: at most 1.5x):
+// class of the same shape bound by stock tolua++ (aim: at most 1.5x; 1.25x
+// for the position write):
 //   PositionWrite/Engine vs /Plain    g.position = v
 //   IsAlive/Engine vs /Plain          g:IsAlive()
 //   ChildGet/Engine vs /Plain         g.actors:Get(i)

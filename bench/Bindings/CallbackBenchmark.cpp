@@ -1,6 +1,6 @@
 // Script callbacks from the frame update, beside plain calls of the same
 // script function in the same run:
-//   ScriptActorUpdates vs DirectLuaCalls   (aim: at most 1.3x)
+//   ScriptActorUpdates vs DirectLuaCalls   (aim: at most 1.15x)
 // One iteration is one frame: a parent's update reaching 1,000 script actors,
 // or 1,000 calls of the function from C; 1,000 frames each.
 #include "Bindings/Lua__Actor.h"

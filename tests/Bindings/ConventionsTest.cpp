@@ -137,5 +137,77 @@ TEST_F(ConventionsTest, AnExtraArgumentRunsTheEarlierSignature)
     EXPECT_EQ(Eval("Z.Vector2(Z.IntVector2(3, 4), nil).x"), "0");
 }
 
+// Copies of small values live in their own userdata, out of the binding
+// library's tables, and must still behave as the library's objects do.
+class ValueCopyTest : public ConventionsTest {
+protected:
+    // Entries of the library's table of Lua-owned objects.
+    int OwnedEntries()
+    {
+        lua_getfield(L, LUA_REGISTRYINDEX, "tolua_gc");
+        int count = 0;
+        lua_pushnil(L);
+        while (lua_next(L, -2)) {
+            ++count;
+            lua_pop(L, 1);
+        }
+        lua_pop(L, 1);
+        return count;
+    }
+};
+
+TEST_F(ValueCopyTest, CopiesLeaveNoEntryInTheLibrarysTables)
+{
+    Check("box = Z.Aabb2(0, 0, 1, 1)");
+    CollectGarbage();
+    const int before = OwnedEntries();
+    Check("copies = {} for i = 1, 100 do copies[i] = box.mins; copies[100 + i] = Z.Vector2(i, 0) + box.maxs "
+          "end");
+    EXPECT_EQ(OwnedEntries(), before);
+    EXPECT_EQ(Eval("copies[100].x + copies[200].x"), "101");
+}
+
+TEST_F(ValueCopyTest, CopiesKeepTheLibrarysTypeRulesAndPeers)
+{
+    Check("x = 'global'; v = Z.Vector2(1, 2); w = v + v; m = Z.Matrix32(1); c = Z.Color(1, 2, 3)");
+    ExpectValues({
+        { "v.x", "1" }, // not shadowed by a global of the same name
+        { "tolua.type(w)", "Zobrel::Vector2" },
+        { "getmetatable(w) == Z.Vector2", "true" },
+        { "w == Z.Vector2:new(2, 4)", "true" },
+        { "rawequal(tolua.cast(w, 'Zobrel::Vector2'), w)", "true" },
+        { "rawequal(tolua.cast(w, 'const Zobrel::Vector2'), w)", "true" },
+        { "tolua.takeownership(w)", "false" },
+        { "tolua.releaseownership(w)", "false" },
+        { "rawequal(m:SetTransform(v, v, 0, v), m)", "true" },
+        { "c * Z.Color(255, 255, 255)  == c", "true" },
+    });
+    // A name a script stores on a copy stays on that copy.
+    Check("w.note = 'kept'");
+    ExpectValues({ { "w.note", "kept" }, { "(v + v).note", "nil" } });
+    // Values of other types are refused as before.
+    EXPECT_EQ(ErrorOf("return w + c"), "bad argument #2 (Zobrel::Vector2 expected, got userdata)");
+}
+
+TEST_F(ValueCopyTest, TypeChecksHoldAcrossStates)
+{
+    // Each state has its own metatables; what one state's checks learnt must
+    // not let another state's wrong value through, also once a state closed
+    // and a new one took its place.
+    for (int round = 0; round < 3; ++round) {
+        lua_State* other = luaL_newstate();
+        luaL_openlibs(other);
+        OpenScriptBindings(other);
+        for (lua_State* state : { L, other }) {
+            ASSERT_EQ(luaL_dostring(state, "return Zobrel.Vector2(3, 4):CalcLength()"), 0);
+            EXPECT_EQ(lua_tonumber(state, -1), 5);
+            EXPECT_NE(luaL_dostring(state, "return Zobrel.Vector2.CalcLength(Zobrel.Color())"), 0);
+            lua_settop(state, 0);
+        }
+        lua_close(other);
+    }
+}
+
 } // namespace
 } // namespace BindingsTest
+

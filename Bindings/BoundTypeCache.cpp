@@ -1,0 +1,300 @@
+#include "Bindings/BoundTypeCache.h"
+
+#include <lua.hpp>
+#include <tolua++.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+namespace Zobrel {
+
+namespace {
+
+constexpr const char* WatchKey = "vandril.boundtypes.watch";
+constexpr const char* ValueMetatablePrefix = "vandril.valuemetatable:";
+constexpr const char* TwinPrefix = "const ";
+constexpr std::size_t TwinPrefixLength = 6;
+
+// A key scripts cannot reach (they index with strings and numbers): its
+// presence marks the value metatables.
+const char ValueMarker = 0;
+
+// Bumped whenever slots may hold what no longer holds: a watched state
+// closed, or a value metatable was made (checks then accept it too).
+unsigned Generation = 1;
+// The registry of the state being closed: nothing learnt from it while
+// its collectors run may be kept, since its memory is about to be reused.
+const void* ClosingRegistry = nullptr;
+
+struct TypeSlot {
+    const char* name = nullptr;
+    const void* registry = nullptr;
+    unsigned generation = 0;
+    // Metatables that pass a check against the name: those known when the
+    // slot was filled, then derived classes as checks find them.
+    static constexpr int AcceptedCapacity = 8;
+    const void* accepted[AcceptedCapacity] = {};
+    int acceptedCount = 0;
+    // Registry reference of the name's value metatable, once asked for.
+    int valueMetatable = LUA_NOREF;
+
+    bool Accepts(const void* metatable) const
+    {
+        for (int i = 0; i < acceptedCount; ++i) {
+            if (accepted[i] == metatable)
+                return true;
+        }
+        return false;
+    }
+
+    void Accept(const void* metatable)
+    {
+        if (metatable && acceptedCount < AcceptedCapacity && !Accepts(metatable))
+            accepted[acceptedCount++] = metatable;
+    }
+};
+
+// Open addressing on the literal's address; there are a few hundred type
+// names. When full, the rest go uncached.
+constexpr std::size_t SlotCount = 2048;
+TypeSlot Slots[SlotCount];
+
+TypeSlot* FindSlot(const char* name)
+{
+    std::size_t index = (reinterpret_cast<std::uintptr_t>(name) * 0x9E3779B97F4A7C15ull) >> 53;
+    for (std::size_t probe = 0; probe < SlotCount; ++probe, index = (index + 1) % SlotCount) {
+        TypeSlot& slot = Slots[index];
+        if (slot.name == name)
+            return &slot;
+        if (!slot.name) {
+            slot.name = name;
+            return &slot;
+        }
+    }
+    return nullptr;
+}
+
+const void* RegistryOf(lua_State* L) { return lua_topointer(L, LUA_REGISTRYINDEX); }
+
+int ForgetOnClose(lua_State* L)
+{
+    ClosingRegistry = RegistryOf(L);
+    ++Generation;
+    return 0;
+}
+
+// Whether what is learnt from the state may be kept: true unless it is
+// closing. A state seen for the first time gets the watch that tells.
+bool WatchState(lua_State* L, const void* registry)
+{
+    lua_getfield(L, LUA_REGISTRYINDEX, WatchKey);
+    const bool watched = !lua_isnil(L, -1);
+    lua_pop(L, 1);
+    if (!watched) {
+        // Only the registry holds it, so it is collected when the state
+        // closes and never earlier.
+        lua_newuserdata(L, 1);
+        lua_createtable(L, 0, 1);
+        lua_pushcfunction(L, &ForgetOnClose);
+        lua_setfield(L, -2, "__gc");
+        lua_setmetatable(L, -2);
+        lua_setfield(L, LUA_REGISTRYINDEX, WatchKey);
+        // A new state where a closed one was.
+        if (ClosingRegistry == registry)
+            ClosingRegistry = nullptr;
+    }
+    return registry != ClosingRegistry;
+}
+
+std::string ValueMetatableKey(const char* typeName) { return std::string(ValueMetatablePrefix) + typeName; }
+
+// The table at registry[key], as an identity; null when there is none.
+const void* RegisteredTable(lua_State* L, const char* key)
+{
+    lua_getfield(L, LUA_REGISTRYINDEX, key);
+    const void* table = lua_istable(L, -1) ? lua_topointer(L, -1) : nullptr;
+    lua_pop(L, 1);
+    return table;
+}
+
+void Fill(lua_State* L, TypeSlot& slot, const void* registry)
+{
+    slot.registry = registry;
+    slot.generation = Generation;
+    slot.acceptedCount = 0;
+    slot.valueMetatable = LUA_NOREF;
+    const bool twin = std::strncmp(slot.name, TwinPrefix, TwinPrefixLength) == 0;
+    const std::string plain = twin ? slot.name + TwinPrefixLength : slot.name;
+    slot.Accept(RegisteredTable(L, plain.c_str()));
+    slot.Accept(RegisteredTable(L, ValueMetatableKey(plain.c_str()).c_str()));
+    if (twin) {
+        slot.Accept(RegisteredTable(L, slot.name));
+        slot.Accept(RegisteredTable(L, ValueMetatableKey(slot.name).c_str()));
+    }
+}
+
+// The slot of the name, filled for this state; null when it cannot be
+// kept (no room, or the state is closing).
+TypeSlot* SlotFor(lua_State* L, const char* typeName)
+{
+    TypeSlot* slot = FindSlot(typeName);
+    if (!slot)
+        return nullptr;
+    const void* registry = RegistryOf(L);
+    if (slot->registry == registry && slot->generation == Generation)
+        return slot;
+    if (!WatchState(L, registry))
+        return nullptr;
+    Fill(L, *slot, registry);
+    return slot;
+}
+
+// The binding library looks a name up in a metatable's members before its
+// ".get" table, so the table is shared only where no member has the name
+// of a field: then finding it first changes nothing.
+void ShareAccessorTable(lua_State* L, int metatable, int value, const char* accessors)
+{
+    lua_pushstring(L, accessors);
+    lua_rawget(L, metatable);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        return;
+    }
+    lua_pushnil(L);
+    while (lua_next(L, -2)) {
+        lua_pop(L, 1);
+        lua_pushvalue(L, -1);
+        lua_rawget(L, metatable);
+        const bool shadowed = !lua_isnil(L, -1);
+        lua_pop(L, 1);
+        if (shadowed) {
+            lua_pop(L, 2);
+            return;
+        }
+    }
+    lua_pushstring(L, accessors);
+    lua_insert(L, -2);
+    lua_rawset(L, value);
+}
+
+// Stack: the registered metatable on top, replaced by its value twin.
+void MakeValueMetatable(lua_State* L, const char* typeName)
+{
+    const int metatable = lua_gettop(L);
+    lua_newtable(L);
+    const int value = lua_gettop(L);
+    // The events, so that Lua finds the operators and the indexing on the
+    // value's own metatable; all but the collector.
+    lua_pushnil(L);
+    while (lua_next(L, metatable)) {
+        if (lua_type(L, -2) == LUA_TSTRING && std::strncmp(lua_tostring(L, -2), "__", 2) == 0
+            && std::strcmp(lua_tostring(L, -2), "__gc") != 0) {
+            lua_pushvalue(L, -2);
+            lua_insert(L, -2);
+            lua_rawset(L, value);
+        } else {
+            lua_pop(L, 1);
+        }
+    }
+    // Field reads and writes find their getter or setter one step sooner.
+    ShareAccessorTable(L, metatable, value, ".get");
+    ShareAccessorTable(L, metatable, value, ".set");
+    // Members, operator entries and the rest are found through the
+    // registered metatable, which scripts see as the value's.
+    lua_pushliteral(L, "__metatable");
+    lua_pushvalue(L, metatable);
+    lua_rawset(L, value);
+    lua_pushlightuserdata(L, const_cast<char*>(&ValueMarker));
+    lua_pushboolean(L, 1);
+    lua_rawset(L, value);
+    lua_pushvalue(L, metatable);
+    lua_setmetatable(L, value);
+    // The binding library's type name and kinship, which it looks up by
+    // metatable.
+    lua_pushvalue(L, value);
+    lua_pushstring(L, typeName);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+    lua_pushliteral(L, "tolua_super");
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1)) {
+        lua_pushvalue(L, value);
+        lua_pushvalue(L, metatable);
+        lua_rawget(L, -3);
+        lua_rawset(L, -3);
+    }
+    lua_pop(L, 1);
+    lua_pushvalue(L, value);
+    lua_setfield(L, LUA_REGISTRYINDEX, ValueMetatableKey(typeName).c_str());
+    lua_remove(L, metatable);
+    // Checks filled before now did not know it.
+    ++Generation;
+}
+
+// Pushes the value metatable of the name, made when missing; false with
+// nothing pushed when the name is not registered.
+bool PushValueMetatableByName(lua_State* L, const char* typeName)
+{
+    lua_getfield(L, LUA_REGISTRYINDEX, ValueMetatableKey(typeName).c_str());
+    if (lua_istable(L, -1))
+        return true;
+    lua_pop(L, 1);
+    luaL_getmetatable(L, typeName);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        return false;
+    }
+    MakeValueMetatable(L, typeName);
+    return true;
+}
+
+} // namespace
+
+bool BoundTypeCache::IsOfType(lua_State* L, int index, const char* typeName)
+{
+    if (!lua_getmetatable(L, index))
+        return false;
+    const void* metatable = lua_topointer(L, -1);
+    lua_pop(L, 1);
+    TypeSlot* slot = SlotFor(L, typeName);
+    if (slot && slot->Accepts(metatable))
+        return true;
+    tolua_Error error;
+    if (!tolua_isusertype(L, index, typeName, 0, &error))
+        return false;
+    // Registered metatables live as long as the state: once accepted, always.
+    if (slot)
+        slot->Accept(metatable);
+    return true;
+}
+
+bool BoundTypeCache::PushValueMetatable(lua_State* L, const char* typeName)
+{
+    TypeSlot* slot = SlotFor(L, typeName);
+    if (slot && slot->valueMetatable != LUA_NOREF) {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, slot->valueMetatable);
+        return true;
+    }
+    if (!PushValueMetatableByName(L, typeName))
+        return false;
+    // Making it renewed every slot, this one too.
+    slot = SlotFor(L, typeName);
+    if (slot) {
+        lua_pushvalue(L, -1);
+        slot->valueMetatable = luaL_ref(L, LUA_REGISTRYINDEX);
+    }
+    return true;
+}
+
+bool BoundTypeCache::IsValueMetatable(lua_State* L)
+{
+    if (!lua_istable(L, -1))
+        return false;
+    lua_pushlightuserdata(L, const_cast<char*>(&ValueMarker));
+    lua_rawget(L, -2);
+    const bool marked = lua_toboolean(L, -1);
+    lua_pop(L, 1);
+    return marked;
+}
+
+} // namespace Zobrel

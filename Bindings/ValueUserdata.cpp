@@ -1,0 +1,106 @@
+#include "Bindings/ValueUserdata.h"
+
+#include "Bindings/BoundTypeCache.h"
+
+#include <tolua++.h>
+
+namespace Zobrel {
+
+namespace {
+
+void* PointerOf(lua_State* L, int index) { return *static_cast<void**>(lua_touserdata(L, index)); }
+
+// As the binding library re-types an object it pushes again under
+// another name: unless the value already is of that type (the name, or a
+// base or twin of its class), it takes that type.
+void Retype(lua_State* L, int index, const char* typeName)
+{
+    tolua_Error error;
+    if (tolua_isusertype(L, index, typeName, 0, &error))
+        return;
+    if (BoundTypeCache::PushValueMetatable(L, typeName))
+        lua_setmetatable(L, index);
+}
+
+// The library's own function, kept as the guard's upvalue.
+int CallGuarded(lua_State* L)
+{
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
+// Lua owns a value from the start, and its memory is Lua's: there is
+// nothing to take or to hand over.
+int ChangeOwnership(lua_State* L)
+{
+    if (!IsValueUserdata(L, 1))
+        return CallGuarded(L);
+    lua_pushboolean(L, 0);
+    return 1;
+}
+
+int Cast(lua_State* L)
+{
+    if (IsValueUserdata(L, 1) && lua_type(L, 2) == LUA_TSTRING) {
+        lua_settop(L, 2);
+        Retype(L, 1, lua_tostring(L, 2));
+        lua_settop(L, 1);
+        return 1;
+    }
+    return CallGuarded(L);
+}
+
+void Wrap(lua_State* L, int toluaTable, const char* name, lua_CFunction guard)
+{
+    lua_getfield(L, toluaTable, name);
+    if (!lua_isfunction(L, -1)) {
+        lua_pop(L, 1);
+        return;
+    }
+    lua_pushcclosure(L, guard, 1);
+    lua_setfield(L, toluaTable, name);
+}
+
+} // namespace
+
+void SetUpValueUserdata(lua_State* L, const char* typeName)
+{
+    if (BoundTypeCache::PushValueMetatable(L, typeName))
+        lua_setmetatable(L, -2);
+    lua_pushvalue(L, LUA_REGISTRYINDEX);
+    lua_setfenv(L, -2);
+}
+
+bool IsValueUserdata(lua_State* L, int index)
+{
+    if (lua_type(L, index) != LUA_TUSERDATA || lua_objlen(L, index) <= sizeof(void*))
+        return false;
+    auto* block = static_cast<char*>(lua_touserdata(L, index));
+    return *reinterpret_cast<void**>(block) == block + sizeof(void*);
+}
+
+void ToluaPushReference(lua_State* L, void* pointer, const char* typeName)
+{
+    if (pointer && IsValueUserdata(L, 1) && PointerOf(L, 1) == pointer) {
+        lua_pushvalue(L, 1);
+        Retype(L, lua_gettop(L), typeName);
+        return;
+    }
+    tolua_pushusertype(L, pointer, typeName);
+}
+
+void GuardValueUserdata(lua_State* L)
+{
+    lua_getglobal(L, "tolua");
+    if (lua_istable(L, -1)) {
+        const int tolua = lua_gettop(L);
+        Wrap(L, tolua, "takeownership", &ChangeOwnership);
+        Wrap(L, tolua, "releaseownership", &ChangeOwnership);
+        Wrap(L, tolua, "cast", &Cast);
+    }
+    lua_pop(L, 1);
+}
+
+} // namespace Zobrel
