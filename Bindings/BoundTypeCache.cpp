@@ -13,15 +13,13 @@ namespace {
 
 constexpr const char* WatchKey = "vandril.boundtypes.watch";
 constexpr const char* ValueMetatablePrefix = "vandril.valuemetatable:";
-constexpr const char* TwinPrefix = "const ";
-constexpr std::size_t TwinPrefixLength = 6;
 
 // A key scripts cannot reach (they index with strings and numbers): its
 // presence marks the value metatables.
 const char ValueMarker = 0;
 
-// Bumped whenever slots may hold what no longer holds: a watched state
-// closed, or a value metatable was made (checks then accept it too).
+// Bumped whenever a watched state closes: what slots learnt may then name
+// freed tables.
 unsigned Generation = 1;
 // The registry of the state being closed: nothing learnt from it while
 // its collectors run may be kept, since its memory is about to be reused.
@@ -29,18 +27,19 @@ const void* ClosingRegistry = nullptr;
 
 struct TypeSlot {
     const char* name = nullptr;
-    const void* registry = nullptr;
+    // The accepted metatables below hold for this generation only.
     unsigned generation = 0;
-    // Metatables that pass a check against the name: those known when the
-    // slot was filled, then derived classes as checks find them.
+    // Metatables that passed a check against the name, as checks find them.
+    // Registered metatables live as long as their state, and any state
+    // closing starts a new generation, so each stays a valid identity.
     static constexpr int AcceptedCapacity = 8;
     const void* accepted[AcceptedCapacity] = {};
     int acceptedCount = 0;
-    // Registry reference of the name's value metatable, once asked for.
-    int valueMetatable = LUA_NOREF;
 
     bool Accepts(const void* metatable) const
     {
+        if (generation != Generation)
+            return false;
         for (int i = 0; i < acceptedCount; ++i) {
             if (accepted[i] == metatable)
                 return true;
@@ -50,7 +49,11 @@ struct TypeSlot {
 
     void Accept(const void* metatable)
     {
-        if (metatable && acceptedCount < AcceptedCapacity && !Accepts(metatable))
+        if (generation != Generation) {
+            generation = Generation;
+            acceptedCount = 0;
+        }
+        if (acceptedCount < AcceptedCapacity)
             accepted[acceptedCount++] = metatable;
     }
 };
@@ -108,47 +111,6 @@ bool WatchState(lua_State* L, const void* registry)
 }
 
 std::string ValueMetatableKey(const char* typeName) { return std::string(ValueMetatablePrefix) + typeName; }
-
-// The table at registry[key], as an identity; null when there is none.
-const void* RegisteredTable(lua_State* L, const char* key)
-{
-    lua_getfield(L, LUA_REGISTRYINDEX, key);
-    const void* table = lua_istable(L, -1) ? lua_topointer(L, -1) : nullptr;
-    lua_pop(L, 1);
-    return table;
-}
-
-void Fill(lua_State* L, TypeSlot& slot, const void* registry)
-{
-    slot.registry = registry;
-    slot.generation = Generation;
-    slot.acceptedCount = 0;
-    slot.valueMetatable = LUA_NOREF;
-    const bool twin = std::strncmp(slot.name, TwinPrefix, TwinPrefixLength) == 0;
-    const std::string plain = twin ? slot.name + TwinPrefixLength : slot.name;
-    slot.Accept(RegisteredTable(L, plain.c_str()));
-    slot.Accept(RegisteredTable(L, ValueMetatableKey(plain.c_str()).c_str()));
-    if (twin) {
-        slot.Accept(RegisteredTable(L, slot.name));
-        slot.Accept(RegisteredTable(L, ValueMetatableKey(slot.name).c_str()));
-    }
-}
-
-// The slot of the name, filled for this state; null when it cannot be
-// kept (no room, or the state is closing).
-TypeSlot* SlotFor(lua_State* L, const char* typeName)
-{
-    TypeSlot* slot = FindSlot(typeName);
-    if (!slot)
-        return nullptr;
-    const void* registry = RegistryOf(L);
-    if (slot->registry == registry && slot->generation == Generation)
-        return slot;
-    if (!WatchState(L, registry))
-        return nullptr;
-    Fill(L, *slot, registry);
-    return slot;
-}
 
 // The binding library looks a name up in a metatable's members before its
 // ".get" table, so the table is shared only where no member has the name
@@ -227,8 +189,6 @@ void MakeValueMetatable(lua_State* L, const char* typeName)
     lua_pushvalue(L, value);
     lua_setfield(L, LUA_REGISTRYINDEX, ValueMetatableKey(typeName).c_str());
     lua_remove(L, metatable);
-    // Checks filled before now did not know it.
-    ++Generation;
 }
 
 // Pushes the value metatable of the name, made when missing; false with
@@ -255,34 +215,34 @@ bool BoundTypeCache::IsOfType(lua_State* L, int index, const char* typeName)
     if (!lua_getmetatable(L, index))
         return false;
     const void* metatable = lua_topointer(L, -1);
-    lua_pop(L, 1);
-    TypeSlot* slot = SlotFor(L, typeName);
+    lua_settop(L, -2);
+    TypeSlot* slot = FindSlot(typeName);
     if (slot && slot->Accepts(metatable))
         return true;
     tolua_Error error;
     if (!tolua_isusertype(L, index, typeName, 0, &error))
         return false;
-    // Registered metatables live as long as the state: once accepted, always.
-    if (slot)
+    // Learnt only from a watched state that is not closing: its metatables'
+    // addresses are then forgotten before anything can reuse them.
+    if (slot && WatchState(L, RegistryOf(L)))
         slot->Accept(metatable);
     return true;
 }
 
 bool BoundTypeCache::PushValueMetatable(lua_State* L, const char* typeName)
 {
-    TypeSlot* slot = SlotFor(L, typeName);
-    if (slot && slot->valueMetatable != LUA_NOREF) {
-        lua_rawgeti(L, LUA_REGISTRYINDEX, slot->valueMetatable);
+    // Each state keeps it under the literal's address, one hash look-up
+    // away; the name's text is looked up only the first time.
+    lua_pushlightuserdata(L, const_cast<char*>(typeName));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1))
         return true;
-    }
+    lua_pop(L, 1);
     if (!PushValueMetatableByName(L, typeName))
         return false;
-    // Making it renewed every slot, this one too.
-    slot = SlotFor(L, typeName);
-    if (slot) {
-        lua_pushvalue(L, -1);
-        slot->valueMetatable = luaL_ref(L, LUA_REGISTRYINDEX);
-    }
+    lua_pushlightuserdata(L, const_cast<char*>(typeName));
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
     return true;
 }
 

@@ -9,9 +9,9 @@ namespace Zobrel {
 // name, and the metatable of the values kept inside their own userdata.
 //
 // Wrappers name their types with string literals, so each literal's address
-// has a slot of its own. A slot belongs to one state: it is filled again when
-// the wrapper runs on another state, or after any watched state closed (a
-// new state may reuse the closed one's addresses).
+// has a slot of its own, which learns the metatables that passed the
+// binding library's check. Any watched state closing empties the slots: a
+// new state may reuse the closed one's addresses.
 class BoundTypeCache {
 public:
     // Whether the userdata at `index` is of the type `typeName`: a read-only

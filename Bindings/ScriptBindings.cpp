@@ -2,6 +2,7 @@
 
 #include "Bindings/BoundTypes.h"
 #include "Bindings/Box2D/Box2DBlock.h"
+#include "Bindings/IndexEvents.h"
 #include "Bindings/ToluaBase.h"
 #include "Bindings/ValueUserdata.h"
 
@@ -71,6 +72,7 @@ int OpenScriptBindings(lua_State* L)
     for (const ScriptBlock& block : Blocks)
         block.open(L);
     tolua_endmodule(L);
+    InstallIndexEvents(L);
     return 1;
 }
 

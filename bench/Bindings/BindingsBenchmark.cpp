@@ -7,6 +7,7 @@
 //   PositionWrite/Engine vs /Plain    g.position = v
 //   IsAlive/Engine vs /Plain          g:IsAlive()
 //   ChildGet/Engine vs /Plain         g.actors:Get(i)
+#include "Bindings/IndexEvents.h"
 #include "Bindings/ScriptBindings.h"
 #include "Common/App/ScriptObjects.h"
 #include "Common/Objects/ObjectClasses.h"
@@ -50,6 +51,8 @@ struct EngineScene {
         tolua_usertype(L, "Zobrel::BenchGraphic");
         tolua_usertype(L, "Zobrel::BenchCollection");
         tolua_BenchEngine_open(L);
+        // As the package does for its own classes once they are registered.
+        InstallIndexEvents(L);
         LuaPushObject(L, &graphic, "Zobrel::BenchGraphic");
         lua_setglobal(L, "g");
         luaL_dostring(L, "v = Zobrel.Vector2(1, 2)");
