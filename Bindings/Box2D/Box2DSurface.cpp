@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace Zobrel {
@@ -24,23 +26,67 @@ namespace {
 
 } // namespace
 
+namespace {
+
+    // Which record tells whether an object of the class is still alive.
+    enum class LiveRecord { World, Contact, ContactEdge, JointEdge, Body, None };
+
+    LiveRecord RecordOf(const char* name)
+    {
+        if (std::strcmp(name, "b2World") == 0)
+            return LiveRecord::World;
+        if (std::strcmp(name, "b2Contact") == 0)
+            return LiveRecord::Contact;
+        if (std::strcmp(name, "b2ContactEdge") == 0)
+            return LiveRecord::ContactEdge;
+        if (std::strcmp(name, "b2JointEdge") == 0)
+            return LiveRecord::JointEdge;
+        return IsTrackedName(name) ? LiveRecord::Body : LiveRecord::None;
+    }
+
+    // Wrappers name the class with a string literal: each literal's record is
+    // worked out from its text once, not at every call.
+    LiveRecord RecordOfLiteral(const char* name)
+    {
+        struct Entry {
+            const char* literal = nullptr;
+            LiveRecord record = LiveRecord::None;
+        };
+        static Entry entries[64];
+        Entry& entry = entries[(reinterpret_cast<std::uintptr_t>(name) >> 3) % std::size(entries)];
+        if (entry.literal != name)
+            entry = { name, RecordOf(name) };
+        return entry.record;
+    }
+
+} // namespace
+
 void* ToluaToLiveBox2D(lua_State* L, int index, const char* typeName)
 {
     void* object = index == 1 ? ToluaToSelf(L, typeName) : ToluaToPointer(L, index, typeName);
     if (!object)
         return nullptr;
     const char* name = std::strncmp(typeName, "const ", 6) == 0 ? typeName + 6 : typeName;
-    bool alive;
-    if (std::strcmp(name, "b2World") == 0)
+    bool alive = true;
+    switch (RecordOfLiteral(name)) {
+    case LiveRecord::World:
         alive = Box2DWorlds::IsWorld(static_cast<b2World*>(object));
-    else if (std::strcmp(name, "b2Contact") == 0)
+        break;
+    case LiveRecord::Contact:
         alive = Box2DWorlds::IsLiveContact(object);
-    else if (std::strcmp(name, "b2ContactEdge") == 0)
+        break;
+    case LiveRecord::ContactEdge:
         alive = Box2DWorlds::IsLiveContactEdge(object);
-    else if (std::strcmp(name, "b2JointEdge") == 0)
+        break;
+    case LiveRecord::JointEdge:
         alive = Box2DWorlds::IsLiveJointEdge(object);
-    else
-        alive = !IsTrackedName(name) || Box2DWorlds::FindWorld(object);
+        break;
+    case LiveRecord::Body:
+        alive = Box2DWorlds::FindWorld(object) != nullptr;
+        break;
+    case LiveRecord::None:
+        break;
+    }
     if (!alive)
         luaL_error(L, "Attempt to access destroyed %s", name);
     return object;
