@@ -78,6 +78,17 @@ TypeSlot* FindSlot(const char* name)
     return nullptr;
 }
 
+// The slot of a name that has learnt something this generation; null
+// otherwise. Most names sit in the first place they probe.
+const TypeSlot* FindLearntSlot(const char* name)
+{
+    const TypeSlot& first = Slots[(reinterpret_cast<std::uintptr_t>(name) * 0x9E3779B97F4A7C15ull) >> 53];
+    if (first.name == name)
+        return first.generation == Generation ? &first : nullptr;
+    const TypeSlot* slot = FindSlot(name);
+    return slot && slot->generation == Generation ? slot : nullptr;
+}
+
 const void* RegistryOf(lua_State* L) { return lua_topointer(L, LUA_REGISTRYINDEX); }
 
 int ForgetOnClose(lua_State* L)
@@ -208,6 +219,20 @@ bool PushValueMetatableByName(lua_State* L, const char* typeName)
     return true;
 }
 
+// The binding library's check, whose answer the name's slot learns.
+[[gnu::noinline]] bool CheckAndLearn(lua_State* L, int index, const char* typeName, const void* metatable)
+{
+    tolua_Error error;
+    if (!tolua_isusertype(L, index, typeName, 0, &error))
+        return false;
+    // Learnt only from a watched state that is not closing: its metatables'
+    // addresses are then forgotten before anything can reuse them.
+    TypeSlot* slot = FindSlot(typeName);
+    if (slot && WatchState(L, RegistryOf(L)))
+        slot->Accept(metatable);
+    return true;
+}
+
 } // namespace
 
 bool BoundTypeCache::IsOfType(lua_State* L, int index, const char* typeName)
@@ -216,17 +241,10 @@ bool BoundTypeCache::IsOfType(lua_State* L, int index, const char* typeName)
         return false;
     const void* metatable = lua_topointer(L, -1);
     lua_settop(L, -2);
-    TypeSlot* slot = FindSlot(typeName);
+    const TypeSlot* slot = FindLearntSlot(typeName);
     if (slot && slot->Accepts(metatable))
         return true;
-    tolua_Error error;
-    if (!tolua_isusertype(L, index, typeName, 0, &error))
-        return false;
-    // Learnt only from a watched state that is not closing: its metatables'
-    // addresses are then forgotten before anything can reuse them.
-    if (slot && WatchState(L, RegistryOf(L)))
-        slot->Accept(metatable);
-    return true;
+    return CheckAndLearn(L, index, typeName, metatable);
 }
 
 bool BoundTypeCache::PushValueMetatable(lua_State* L, const char* typeName)
