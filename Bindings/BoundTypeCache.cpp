@@ -1,5 +1,7 @@
 #include "Bindings/BoundTypeCache.h"
 
+#include "Bindings/StateCloseWatch.h"
+
 #include <lua.hpp>
 #include <tolua++.h>
 
@@ -102,22 +104,9 @@ int ForgetOnClose(lua_State* L)
 // closing. A state seen for the first time gets the watch that tells.
 bool WatchState(lua_State* L, const void* registry)
 {
-    lua_getfield(L, LUA_REGISTRYINDEX, WatchKey);
-    const bool watched = !lua_isnil(L, -1);
-    lua_pop(L, 1);
-    if (!watched) {
-        // Only the registry holds it, so it is collected when the state
-        // closes and never earlier.
-        lua_newuserdata(L, 1);
-        lua_createtable(L, 0, 1);
-        lua_pushcfunction(L, &ForgetOnClose);
-        lua_setfield(L, -2, "__gc");
-        lua_setmetatable(L, -2);
-        lua_setfield(L, LUA_REGISTRYINDEX, WatchKey);
-        // A new state where a closed one was.
-        if (ClosingRegistry == registry)
-            ClosingRegistry = nullptr;
-    }
+    // A new state where a closed one was.
+    if (WatchStateClose(L, WatchKey, &ForgetOnClose) && ClosingRegistry == registry)
+        ClosingRegistry = nullptr;
     return registry != ClosingRegistry;
 }
 

@@ -1,5 +1,6 @@
 #include "Bindings/ToluaBase.h"
 
+#include "Bindings/StateCloseWatch.h"
 #include "Common/App/ScriptObjects.h"
 
 #include <lua.hpp>
@@ -155,20 +156,7 @@ struct BoundHolders {
         return 0;
     }
 
-    static void WatchClosing(lua_State* L)
-    {
-        lua_getfield(L, LUA_REGISTRYINDEX, ClosingWatchKey);
-        const bool watched = !lua_isnil(L, -1);
-        lua_pop(L, 1);
-        if (watched)
-            return;
-        lua_newuserdata(L, 1);
-        lua_createtable(L, 0, 1);
-        lua_pushcfunction(L, &UnbindAllOnClose);
-        lua_setfield(L, -2, "__gc");
-        lua_setmetatable(L, -2);
-        lua_setfield(L, LUA_REGISTRYINDEX, ClosingWatchKey);
-    }
+    static void WatchClosing(lua_State* L) { WatchStateClose(L, ClosingWatchKey, &UnbindAllOnClose); }
 };
 
 void ToluaBase::SetMainState(lua_State* L)
