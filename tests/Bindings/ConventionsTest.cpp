@@ -169,12 +169,13 @@ TEST_F(ValueCopyTest, CopiesLeaveNoEntryInTheLibrarysTables)
 
 TEST_F(ValueCopyTest, CopiesKeepTheLibrarysTypeRulesAndPeers)
 {
-    Check("x = 'global'; v = Z.Vector2(1, 2); w = v + v; m = Z.Matrix32(1); c = Z.Color(1, 2, 3)");
+    Check("x = 'global'; v = Z.Vector2(1, 2); w = v + v; m = Z.Matrix32(1); c = Z.Color(1, 2, 3)"
+          "; heap = Z.Vector2:new(2, 4); tolua.takeownership(heap)");
     ExpectValues({
         { "v.x", "1" }, // not shadowed by a global of the same name
         { "tolua.type(w)", "Zobrel::Vector2" },
         { "getmetatable(w) == Z.Vector2", "true" },
-        { "w == Z.Vector2:new(2, 4)", "true" },
+        { "w == heap", "true" }, // a value the library's tables know
         { "rawequal(tolua.cast(w, 'Zobrel::Vector2'), w)", "true" },
         { "rawequal(tolua.cast(w, 'const Zobrel::Vector2'), w)", "true" },
         { "tolua.takeownership(w)", "false" },
