@@ -86,14 +86,8 @@ void SetServerAddress(const char* host, std::uint16_t port)
         serverPort = port;
 }
 
-void SetConnectionLostHandler(ConnectionLostHandler handler)
-{
-    connectionLostHandler = handler;
-}
+void SetConnectionLostHandler(ConnectionLostHandler handler) { connectionLostHandler = handler; }
 
-ConnectionLostHandler GetConnectionLostHandler()
-{
-    return connectionLostHandler;
-}
+ConnectionLostHandler GetConnectionLostHandler() { return connectionLostHandler; }
 
 } // namespace Kelvash

@@ -85,14 +85,16 @@ TEST_F(ProgramTest, DebuggerThatGoesAwayMidGameEndsItQuietly)
             "The debugger connection was lost; the game ends." },
         { "aborts", [](FakeDebugger& debugger) { debugger.Send(CMD_ABORT, 8); },
             "The debugger aborted the script; the game ends." },
-        { "sends a negative size", [](FakeDebugger& debugger) { debugger.SendRaw(Wire().Int(CMD_CONTINUE).Int(8).Int(-4)); },
+        { "sends a negative size",
+            [](FakeDebugger& debugger) { debugger.SendRaw(Wire().Int(CMD_CONTINUE).Int(8).Int(-4)); },
             "The debugger connection was lost; the game ends." },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.way);
         VandrilTest::ProgramDriver program(Server());
         std::filesystem::remove(program.GamePath("DisableLuaDebugger"));
-        program.WriteGameFile("Main.lua", std::string("function Cleanup() Print('Cleanup ran') end\n") + FrameGame);
+        program.WriteGameFile(
+            "Main.lua", std::string("function Cleanup() Print('Cleanup ran') end\n") + FrameGame);
         FakeDebugger debugger({}, DebuggerPort);
         if (!debugger.IsListening())
             GTEST_SKIP() << "port " << DebuggerPort << " is taken";
@@ -123,11 +125,13 @@ TEST_F(ProgramTest, DebuggerPortOfAnotherUserIsNotTrusted)
     if (!foreign.IsListening())
         GTEST_SKIP() << "port " << DebuggerPort << " is taken";
     std::filesystem::remove(Program().GamePath("DisableLuaDebugger"));
-    Program().WriteGameFile("Main.lua", "Print('ran without the debugger')\nZobrel.Application:GetInstance():Terminate()\n");
+    Program().WriteGameFile(
+        "Main.lua", "Print('ran without the debugger')\nZobrel.Application:GetInstance():Terminate()\n");
     Program().Start();
     EXPECT_THAT(Program().WaitForExit(), Optional(0));
     EXPECT_EQ(foreign.ClientSentHandshake(5s), std::optional<bool>(false));
-    EXPECT_THAT(Program().Output(), HasSubstr("belongs to another user; the game runs without the debugger."));
+    EXPECT_THAT(
+        Program().Output(), HasSubstr("belongs to another user; the game runs without the debugger."));
     EXPECT_THAT(Program().Output(), HasSubstr("ran without the debugger"));
 }
 

@@ -153,7 +153,8 @@ TEST(BodyReader, ListsHoldABoundedNumberOfItems)
     EXPECT_FALSE(DecodeEvalList(emptyStrings(MaxListItems + 1), request));
     EXPECT_FALSE(DecodeEvalList(emptyStrings(1 << 20), request));
     std::vector<BacktraceEntry> entries;
-    EXPECT_FALSE(DecodeBacktrace(Wire().Int(MaxListItems + 1).Bytes() + std::string((MaxListItems + 1) * 24, '\0'), entries));
+    EXPECT_FALSE(DecodeBacktrace(
+        Wire().Int(MaxListItems + 1).Bytes() + std::string((MaxListItems + 1) * 24, '\0'), entries));
 }
 
 TEST(BodyReader, AcceptsOnlyBoundedBodySizes)

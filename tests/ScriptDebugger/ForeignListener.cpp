@@ -61,10 +61,7 @@ bool WaitReadable(int fd, int milliseconds)
 
 } // namespace
 
-bool ForeignListener::CanChangeUser()
-{
-    return ::geteuid() == 0;
-}
+bool ForeignListener::CanChangeUser() { return ::geteuid() == 0; }
 
 ForeignListener::ForeignListener(std::uint16_t port)
 {
@@ -77,7 +74,8 @@ ForeignListener::ForeignListener(std::uint16_t port)
     ::close(pipe[1]);
     verdicts_ = pipe[0];
     std::uint16_t bound = 0;
-    if (child_ > 0 && WaitReadable(verdicts_, 5000) && ::read(verdicts_, &bound, sizeof bound) == sizeof bound)
+    if (child_ > 0 && WaitReadable(verdicts_, 5000)
+        && ::read(verdicts_, &bound, sizeof bound) == sizeof bound)
         port_ = bound;
 }
 

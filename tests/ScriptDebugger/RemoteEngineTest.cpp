@@ -1,6 +1,6 @@
+#include "ScriptDebugger/Common/Detail/RemoteEngine.h"
 #include "ScriptDebugger/Common/CommandBody.h"
 #include "ScriptDebugger/Common/Detail/Connection.h"
-#include "ScriptDebugger/Common/Detail/RemoteEngine.h"
 #include "ScriptDebugger/Common/Detail/Responses.h"
 #include "tests/ScriptDebugger/FakeDebugger.h"
 #include "tests/ScriptDebugger/LiveHeap.h"
@@ -262,8 +262,9 @@ TEST(Connection, StalledReaderLeavesTheWriteQueueBounded)
     ASSERT_TRUE(notice);
     WireReader reader(notice->body);
     reader.Int();
-    EXPECT_EQ(reader.Str(), std::to_string(Records - delivered) +
-        " output records were dropped while the debugger was not reading.\n");
+    EXPECT_EQ(reader.Str(),
+        std::to_string(Records - delivered)
+            + " output records were dropped while the debugger was not reading.\n");
     auto after = connected.fake.NextOfType(CMD_LOG);
     ASSERT_TRUE(after);
     WireReader afterReader(after->body);

@@ -32,7 +32,8 @@ class TailCallLevels : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        session.Start(tailCallScript, "@tc.lua", [&] { session.Send(CMD_ADD_BREAKPOINT, Wire().Str("@tc.lua").Int(3)); });
+        session.Start(tailCallScript, "@tc.lua",
+            [&] { session.Send(CMD_ADD_BREAKPOINT, Wire().Str("@tc.lua").Int(3)); });
         stop = session.ExpectStop();
         ASSERT_EQ(stop.line, 4);
     }
@@ -109,8 +110,8 @@ public:
         case 3:
             return "return (function() return " + Expression(2) + " end)()";
         case 4:
-            return "local function g(n) if n > 0 then return g(n - 1) end return " + Expression(1) + " end return g(" +
-                std::to_string(Pick(4)) + ")";
+            return "local function g(n) if n > 0 then return g(n - 1) end return " + Expression(1)
+                + " end return g(" + std::to_string(Pick(4)) + ")";
         case 5:
             return "for k, v in pairs(" + Expression(1) + ") do local _ = k end";
         case 6:
@@ -122,14 +123,18 @@ public:
         case 9:
             return "return coroutine.wrap(function() return " + Expression(1) + " end)()";
         case 10:
-            return "local t = {" + Expression(1) + ", k = " + Expression(1) + "} return Kelvash.tostring_detail(t)";
+            return "local t = {" + Expression(1) + ", k = " + Expression(1)
+                + "} return Kelvash.tostring_detail(t)";
         default:
             return Statement() + "; " + Statement();
         }
     }
 
 private:
-    std::size_t Pick(std::size_t count) { return std::uniform_int_distribution<std::size_t>(0, count - 1)(random_); }
+    std::size_t Pick(std::size_t count)
+    {
+        return std::uniform_int_distribution<std::size_t>(0, count - 1)(random_);
+    }
 
     std::string Name()
     {

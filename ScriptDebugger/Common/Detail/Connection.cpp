@@ -15,10 +15,7 @@ namespace Kelvash::Detail {
 namespace {
 
 // What a queued message holds in memory.
-std::size_t QueuedBytes(const Command& command)
-{
-    return HeaderBytes + command.Body().capacity();
-}
+std::size_t QueuedBytes(const Command& command) { return HeaderBytes + command.Body().capacity(); }
 
 } // namespace
 

@@ -43,10 +43,7 @@ void OpenClosedOnExec(tcp::socket& socket, const tcp& protocol, boost::system::e
 }
 
 // Sockets that the library opens itself get the flag right after.
-void SetClosedOnExec(int fd)
-{
-    ::fcntl(fd, F_SETFD, ::fcntl(fd, F_GETFD) | FD_CLOEXEC);
-}
+void SetClosedOnExec(int fd) { ::fcntl(fd, F_SETFD, ::fcntl(fd, F_GETFD) | FD_CLOEXEC); }
 
 } // namespace
 
@@ -98,8 +95,10 @@ void Connector::ConfirmPeerAndHandshake(const std::shared_ptr<Connector>& self)
         Handshake(self);
         return;
     }
-    const std::string peer = error ? std::string("the debugger") : remote.address().to_string() + ":" + std::to_string(remote.port());
-    Zobrel::DebugPrintString("The debugger at " + peer + (owner ? " belongs to another user" : " is not a socket of this user")
+    const std::string peer = error ? std::string("the debugger")
+                                   : remote.address().to_string() + ":" + std::to_string(remote.port());
+    Zobrel::DebugPrintString("The debugger at " + peer
+        + (owner ? " belongs to another user" : " is not a socket of this user")
         + "; the game runs without the debugger.\n");
     Report("Failed to confirm.");
     Fail();

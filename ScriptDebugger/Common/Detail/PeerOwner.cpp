@@ -33,11 +33,13 @@ bool ParseAddress(const std::string& hex, address& parsed)
         std::memcpy(bytes.data() + word * 4, &value, 4);
     }
     if (hex.size() == 8) {
-        parsed = boost::asio::ip::make_address_v4(std::array<unsigned char, 4> { bytes[0], bytes[1], bytes[2], bytes[3] });
+        parsed = boost::asio::ip::make_address_v4(
+            std::array<unsigned char, 4> { bytes[0], bytes[1], bytes[2], bytes[3] });
         return true;
     }
     const boost::asio::ip::address_v6 v6(bytes);
-    parsed = v6.is_v4_mapped() ? address(boost::asio::ip::make_address_v4(boost::asio::ip::v4_mapped, v6)) : address(v6);
+    parsed = v6.is_v4_mapped() ? address(boost::asio::ip::make_address_v4(boost::asio::ip::v4_mapped, v6))
+                               : address(v6);
     return true;
 }
 
@@ -49,7 +51,8 @@ bool ParseEndpoint(const std::string& text, tcp::endpoint& endpoint)
     if (colon == std::string::npos || !ParseAddress(text.substr(0, colon), parsed))
         return false;
     try {
-        endpoint = tcp::endpoint(parsed, static_cast<unsigned short>(std::stoul(text.substr(colon + 1), nullptr, 16)));
+        endpoint = tcp::endpoint(
+            parsed, static_cast<unsigned short>(std::stoul(text.substr(colon + 1), nullptr, 16)));
     } catch (const std::exception&) {
         return false;
     }
@@ -81,8 +84,9 @@ bool ParseEntry(const std::string& line, SocketEntry& entry)
 
 bool IsUnspecified(const address& value)
 {
-    return value.is_unspecified() || (value.is_v6() && value.to_v6().is_v4_mapped()
-        && boost::asio::ip::make_address_v4(boost::asio::ip::v4_mapped, value.to_v6()).is_unspecified());
+    return value.is_unspecified()
+        || (value.is_v6() && value.to_v6().is_v4_mapped()
+            && boost::asio::ip::make_address_v4(boost::asio::ip::v4_mapped, value.to_v6()).is_unspecified());
 }
 
 } // namespace

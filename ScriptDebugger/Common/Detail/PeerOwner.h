@@ -13,7 +13,7 @@ namespace Kelvash::Detail {
 // request a listener has not accepted yet, both owned like the listener), or
 // else a listener on `remote`. Nothing when the peer is not a socket of this
 // machine.
-std::optional<uid_t> LocalPeerOwner(const boost::asio::ip::tcp::endpoint& local,
-    const boost::asio::ip::tcp::endpoint& remote);
+std::optional<uid_t> LocalPeerOwner(
+    const boost::asio::ip::tcp::endpoint& local, const boost::asio::ip::tcp::endpoint& remote);
 
 } // namespace Kelvash::Detail

@@ -174,7 +174,8 @@ namespace {
 std::string DroppedOutputNotice(std::int32_t dropped)
 {
     LogRecord notice;
-    notice.text = std::to_string(dropped) + " output records were dropped while the debugger was not reading.\n";
+    notice.text
+        = std::to_string(dropped) + " output records were dropped while the debugger was not reading.\n";
     notice.line = -1;
     notice.sent = true;
     return EncodeLog(notice);

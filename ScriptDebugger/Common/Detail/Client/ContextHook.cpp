@@ -155,8 +155,9 @@ void Context::LeaveForLostDebugger(lua_State* L)
 {
     if (!m_lossReported) {
         m_lossReported = true;
-        Zobrel::DebugPrintString(m_engine->IsConnected() ? "The debugger aborted the script; the game ends.\n"
-                                                         : "The debugger connection was lost; the game ends.\n");
+        Zobrel::DebugPrintString(m_engine->IsConnected()
+                ? "The debugger aborted the script; the game ends.\n"
+                : "The debugger connection was lost; the game ends.\n");
         if (ConnectionLostHandler handler = GetConnectionLostHandler())
             handler();
     }

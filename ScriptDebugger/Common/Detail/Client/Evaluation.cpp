@@ -91,10 +91,7 @@ bool FindLookupLevel(lua_State* L, int level, LookupLevel& found)
     return true;
 }
 
-void PushLevelFunction(lua_State* L, LookupLevel& level)
-{
-    lua_getinfo(L, "f", &level.ar);
-}
+void PushLevelFunction(lua_State* L, LookupLevel& level) { lua_getinfo(L, "f", &level.ar); }
 
 // Pushes the table that the level's free names resolve against, or nil when
 // there is none.
