@@ -93,8 +93,12 @@ void RemoteEngine::Close()
     std::lock_guard lock(m_lock);
     m_accepting = false;
     m_closed = true;
-    if (m_connection)
-        m_connection->Close();
+    // Dropped at once, so the program is no longer connected from here on;
+    // the connection's socket closes on the network thread.
+    if (std::shared_ptr<Connection> connection = std::exchange(m_connection, nullptr)) {
+        m_connected = false;
+        connection->Close();
+    }
     if (std::shared_ptr<Connector> connector = std::exchange(m_connector, nullptr))
         boost::asio::post(m_io, [connector] { connector->Abandon(); });
 }
