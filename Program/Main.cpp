@@ -38,10 +38,20 @@ void RegisterEngineClasses()
     Zobrel::RegisterActorClasses();
 }
 
+// A debugger that aborts or goes away while the game runs ends the game as
+// the game's own Terminate would.
+void EndGameForLostDebugger()
+{
+    using Holder = Zobrel::SubSystemSingleton<Zobrel::Application, Zobrel::wxWidgets::Application>;
+    if (Holder::Exists())
+        Holder::Instance()->Terminate();
+}
+
 // The script state attaches the remote debugger client unless the game has
 // "DisableLuaDebugger"; the client connects to the debugger on this machine.
 void InstallScriptDebugger()
 {
+    Kelvash::SetConnectionLostHandler(&EndGameForLostDebugger);
     Zobrel::ScriptDebuggerHooks hooks;
     hooks.attach = &Kelvash::Attach;
     hooks.detach = &Kelvash::Detach;

@@ -179,11 +179,23 @@ public:
     BodyWriter& Put(const LogRecord& value);
     BodyWriter& Put(const std::vector<BacktraceEntry>& values);
     BodyWriter& Put(const std::vector<std::string>& values);
-    std::string Take() { return std::move(data_); }
+    // The body, holding no more memory than its bytes: bodies may wait long
+    // in a write queue whose bound counts what they hold.
+    std::string Take()
+    {
+        data_.shrink_to_fit();
+        return std::move(data_);
+    }
 
 private:
     std::string data_;
 };
+
+// The most items a list in a body may hold. A list item expands well beyond
+// its wire bytes (an empty string takes 4 bytes on the wire but becomes a
+// string, an evaluation result and a reply), so the body size alone does not
+// bound what a list costs.
+constexpr std::size_t MaxListItems = 1 << 16;
 
 // Reads the primitive encodings from a copy of a body. Every read checks that
 // its bytes lie inside the body; lengths and counts are checked against the
@@ -217,7 +229,7 @@ public:
     bool List(std::vector<T>& values, std::size_t minimumItemBytes, ReadItem readItem)
     {
         std::int32_t count = 0;
-        if (!Count(count, minimumItemBytes))
+        if (!Count(count, minimumItemBytes) || static_cast<std::size_t>(count) > MaxListItems)
             return false;
         std::vector<T> items(static_cast<std::size_t>(count));
         for (T& item : items) {

@@ -13,6 +13,7 @@ namespace {
 
 std::string serverHost = "127.0.0.1";
 std::uint16_t serverPort = 51482;
+ConnectionLostHandler connectionLostHandler = nullptr;
 
 } // namespace
 
@@ -84,5 +85,9 @@ void SetServerAddress(const char* host, std::uint16_t port)
     if (port != 0)
         serverPort = port;
 }
+
+void SetConnectionLostHandler(ConnectionLostHandler handler) { connectionLostHandler = handler; }
+
+ConnectionLostHandler GetConnectionLostHandler() { return connectionLostHandler; }
 
 } // namespace Kelvash

@@ -28,5 +28,11 @@ std::int32_t Output(void* unused, const char* text);
 void OutputTopOfStack(lua_State* L);
 void GetServerAddress(const char** host, std::uint16_t* port);
 void SetServerAddress(const char* host, std::uint16_t port);
+// Called once when the debugger goes away (it aborts, closes the connection
+// or breaks the protocol) after the game started under it; the engine ends
+// the game there. Null removes it.
+using ConnectionLostHandler = void (*)();
+void SetConnectionLostHandler(ConnectionLostHandler handler);
+ConnectionLostHandler GetConnectionLostHandler();
 
 } // namespace Kelvash

@@ -1,8 +1,10 @@
 #include "tests/ScriptDebugger/FakeDebugger.h"
+#include "tests/ScriptDebugger/ForeignListener.h"
 
 #include "ProgramTestFixture.h"
 
 #include <filesystem>
+#include <functional>
 
 // Xlib's macro would turn the protocol's Bool encoder into a type name.
 #undef Bool
@@ -11,9 +13,12 @@ namespace {
 
 using namespace Kelvash::Testing;
 using testing::HasSubstr;
+using testing::Not;
+using testing::Optional;
 using VandrilTest::ProgramTest;
 
 constexpr std::uint16_t DebuggerPort = 51482;
+constexpr std::int32_t CMD_ABORT = 1;
 constexpr std::int32_t CMD_START = 2;
 constexpr std::int32_t CMD_PAUSED = 3;
 constexpr std::int32_t CMD_STOPPED = 4;
@@ -48,6 +53,86 @@ TEST_F(ProgramTest, DebuggerStopsAtABreakpointInMainAndContinues)
     debugger.Send(REPLY_EMPTY_A, stopped->id);
     debugger.Send(CMD_CONTINUE, 6);
     EXPECT_TRUE(Program().WaitForOutput("continued 2"));
+}
+
+// A game whose frame callbacks run scripts and that says so once they do.
+constexpr const char* FrameGame = R"(
+local frames = 0
+listener = Zobrel.Lua__ApplicationListener:new_local()
+listener:tolua__set_instance({
+    OnUpdate = function(self, milliseconds)
+        frames = frames + 1
+        if frames == 5 then
+            Print('frames are running')
+        end
+    end,
+})
+local application = Zobrel.Application:GetInstance()
+application:SetListener(listener)
+application:Startup()
+)";
+
+// However the debugger goes while frame callbacks run, the game ends as its
+// own Terminate would: status 0, one line that says why, no crash report.
+TEST_F(ProgramTest, DebuggerThatGoesAwayMidGameEndsItQuietly)
+{
+    const struct {
+        const char* way;
+        std::function<void(FakeDebugger&)> leave;
+        const char* line;
+    } cases[] = {
+        { "closes", [](FakeDebugger& debugger) { debugger.Close(); },
+            "The debugger connection was lost; the game ends." },
+        { "aborts", [](FakeDebugger& debugger) { debugger.Send(CMD_ABORT, 8); },
+            "The debugger aborted the script; the game ends." },
+        { "sends a negative size",
+            [](FakeDebugger& debugger) { debugger.SendRaw(Wire().Int(CMD_CONTINUE).Int(8).Int(-4)); },
+            "The debugger connection was lost; the game ends." },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.way);
+        VandrilTest::ProgramDriver program(Server());
+        std::filesystem::remove(program.GamePath("DisableLuaDebugger"));
+        program.WriteGameFile(
+            "Main.lua", std::string("function Cleanup() Print('Cleanup ran') end\n") + FrameGame);
+        FakeDebugger debugger({}, DebuggerPort);
+        if (!debugger.IsListening())
+            GTEST_SKIP() << "port " << DebuggerPort << " is taken";
+        program.Start();
+        ASSERT_TRUE(debugger.WaitConnected(20s));
+        debugger.Send(CMD_START, 4);
+        ASSERT_TRUE(program.WaitForOutput("frames are running"));
+        c.leave(debugger);
+        EXPECT_THAT(program.WaitForExit(), Optional(0));
+        const std::string output = program.Output();
+        if (HasFailure())
+            std::cerr << "Program output:\n" << output << "\n";
+        EXPECT_THAT(output, HasSubstr(c.line));
+        EXPECT_EQ(output.find(c.line), output.rfind(c.line));
+        EXPECT_THAT(output, HasSubstr("Cleanup ran"));
+        EXPECT_THAT(output, Not(HasSubstr("Panic error")));
+        EXPECT_THAT(output, Not(HasSubstr("Crash report")));
+    }
+}
+
+// Another user's listener on the debugger's port gets no handshake: the game
+// says so in one line and runs without the debugger.
+TEST_F(ProgramTest, DebuggerPortOfAnotherUserIsNotTrusted)
+{
+    if (!ForeignListener::CanChangeUser())
+        GTEST_SKIP() << "running the listener as another user needs root";
+    ForeignListener foreign(DebuggerPort);
+    if (!foreign.IsListening())
+        GTEST_SKIP() << "port " << DebuggerPort << " is taken";
+    std::filesystem::remove(Program().GamePath("DisableLuaDebugger"));
+    Program().WriteGameFile(
+        "Main.lua", "Print('ran without the debugger')\nZobrel.Application:GetInstance():Terminate()\n");
+    Program().Start();
+    EXPECT_THAT(Program().WaitForExit(), Optional(0));
+    EXPECT_EQ(foreign.ClientSentHandshake(5s), std::optional<bool>(false));
+    EXPECT_THAT(
+        Program().Output(), HasSubstr("belongs to another user; the game runs without the debugger."));
+    EXPECT_THAT(Program().Output(), HasSubstr("ran without the debugger"));
 }
 
 } // namespace

@@ -139,6 +139,24 @@ TEST(BodyReader, RefusesLengthsAndCountsThatDoNotFit)
     EXPECT_FALSE(DecodeStopNotice(Wire().Str("@t.lua").Int(1).Int(2), notice));
 }
 
+// Four bytes of an empty string become a string, a LuaVar and a reply in
+// memory, so list counts have a bound of their own besides the body size.
+TEST(BodyReader, ListsHoldABoundedNumberOfItems)
+{
+    const auto emptyStrings = [](std::size_t count) {
+        return Wire().Int(static_cast<std::int32_t>(count)).Bytes() + std::string(count * 4, '\0')
+            + Wire().Int(0).Int(0).Bytes();
+    };
+    EvalListRequest request;
+    EXPECT_TRUE(DecodeEvalList(emptyStrings(MaxListItems), request));
+    EXPECT_EQ(request.expressions.size(), MaxListItems);
+    EXPECT_FALSE(DecodeEvalList(emptyStrings(MaxListItems + 1), request));
+    EXPECT_FALSE(DecodeEvalList(emptyStrings(1 << 20), request));
+    std::vector<BacktraceEntry> entries;
+    EXPECT_FALSE(DecodeBacktrace(
+        Wire().Int(MaxListItems + 1).Bytes() + std::string((MaxListItems + 1) * 24, '\0'), entries));
+}
+
 TEST(BodyReader, AcceptsOnlyBoundedBodySizes)
 {
     EXPECT_TRUE(IsAcceptableBodySize(0));

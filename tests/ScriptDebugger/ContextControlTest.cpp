@@ -1,6 +1,11 @@
+#include "ScriptDebugger/Common/Kelvash.h"
 #include "tests/ScriptDebugger/DebugSession.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -52,9 +57,10 @@ TEST(Control, BreakpointStopsBeforeItsLineAndWaitsForTheAcknowledgement)
 TEST(Control, StopSerialGrowsAndFollowsTheDebugger)
 {
     DebugSession session;
-    session.Start("local a = 1\nlocal b = 2\nlocal c = 3\n", "@t.lua", [&] {
+    session.Start("local a = 1\nlocal b = 2\nlocal c = 3\nlocal d = 4\n", "@t.lua", [&] {
         session.Send(CMD_ADD_BREAKPOINT, BreakpointBody("@t.lua", 0));
         session.Send(CMD_ADD_BREAKPOINT, BreakpointBody("@t.lua", 2));
+        session.Send(CMD_ADD_BREAKPOINT, BreakpointBody("@t.lua", 3));
         session.Send(CMD_ADD_BREAKPOINT, BreakpointBody("@t.lua", 2));
         session.Send(CMD_REMOVE_BREAKPOINT, BreakpointBody("@t.lua", 7));
     });
@@ -69,6 +75,13 @@ TEST(Control, StopSerialGrowsAndFollowsTheDebugger)
     EXPECT_EQ(stop.line, 3);
     EXPECT_EQ(stop.serial, 8);
     EXPECT_FALSE(stop.repeat);
+    // The largest serial the debugger can set wraps around to 1, not below 0.
+    session.Send(CMD_SET_STOP_SERIAL, Wire().Int(2147483647));
+    session.Acknowledge(stop);
+    session.Send(CMD_CONTINUE);
+    stop = session.ExpectStop();
+    EXPECT_EQ(stop.line, 4);
+    EXPECT_EQ(stop.serial, 1);
     session.Acknowledge(stop);
     session.Send(CMD_CONTINUE);
     EXPECT_EQ(session.Finish(), 0);
@@ -201,6 +214,36 @@ TEST(Control, LostConnectionRaisesAtEveryLaterLine)
     session.fake.Close();
     EXPECT_EQ(session.Finish(), 0);
     EXPECT_FALSE(ran);
+}
+
+// Outside a protected run (the engine calls frame callbacks directly) nothing
+// would catch the abort error: a lost debugger raises none there, the engine's
+// handler hears of it once, and the scripts run on undebugged.
+TEST(Control, LostDebuggerOutsideAProtectedRunRaisesNothing)
+{
+    static int handlerCalls;
+    handlerCalls = 0;
+    SetConnectionLostHandler([] { ++handlerCalls; });
+    DebugSession session;
+    std::vector<int> statuses;
+    std::atomic<bool> started { false };
+    session.Start("function Tick() local a = 1\n  return a\nend\n", "@t.lua", {}, [&](lua_State* L) {
+        started = true;
+        for (int i = 0; i < 500 && IsConnected(L); ++i)
+            std::this_thread::sleep_for(10ms);
+        for (int call = 0; call < 2; ++call) {
+            lua_getglobal(L, "Tick");
+            statuses.push_back(lua_pcall(L, 0, 1, 0));
+            lua_pop(L, 1);
+        }
+    });
+    for (int i = 0; i < 500 && !started; ++i)
+        std::this_thread::sleep_for(10ms);
+    session.fake.Close();
+    EXPECT_EQ(session.Finish(), 0);
+    EXPECT_EQ(statuses, (std::vector<int> { 0, 0 }));
+    EXPECT_EQ(handlerCalls, 1);
+    SetConnectionLostHandler(nullptr);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "ScriptDebugger/Common/Kelvash.h"
 #include "ScriptDebugger/Common/KelvashAssert.h"
 #include "tests/ScriptDebugger/DebugSession.h"
+#include "tests/ScriptDebugger/ForeignListener.h"
+#include "tests/ScriptDebugger/LiveHeap.h"
 
 #include <gtest/gtest.h>
 
@@ -82,16 +84,56 @@ TEST(Startup, PrintWithoutContextFails)
     EXPECT_FALSE(IsConnected(nullptr));
 }
 
-TEST(Startup, DebuggerThatNeverStartsIsGivenUpAfterTheWait)
+// A debugger that the start wait gives up is let go, whether it never sent
+// the start, aborted during the wait or answered the handshake only after it:
+// the program neither keeps its connection nor queues what it sends.
+TEST(Startup, DebuggerGivenUpByTheWaitIsLetGo)
 {
-    FakeDebugger fake;
-    SetServerAddress("127.0.0.1", fake.Port());
-    Context::SetStartWaitForTesting(300ms);
+    enum class Way { NeverStarts, AbortsDuringTheWait, AnswersTheHandshakeLate };
+    for (const Way way : { Way::NeverStarts, Way::AbortsDuringTheWait, Way::AnswersTheHandshakeLate }) {
+        SCOPED_TRACE(static_cast<int>(way));
+        FakeDebugger fake;
+        if (way == Way::AnswersTheHandshakeLate)
+            fake.DelayHandshake(800ms);
+        SetServerAddress("127.0.0.1", fake.Port());
+        std::thread aborter([&] {
+            if (way == Way::AbortsDuringTheWait && fake.WaitConnected())
+                fake.Send(CMD_ABORT);
+        });
+        Context::SetStartWaitForTesting(way == Way::AbortsDuringTheWait ? 10s : 300ms);
+        lua_State* L = luaL_newstate();
+        Attach(L);
+        Context::SetStartWaitForTesting(10s);
+        aborter.join();
+        EXPECT_EQ(lua_gethook(L), nullptr);
+        EXPECT_TRUE(fake.WaitPeerClosed());
+        EXPECT_FALSE(IsConnected(L));
+
+        const std::ptrdiff_t before = LiveHeapBytes();
+        for (int i = 0; i < 64; ++i)
+            fake.Send(CMD_LOG, 2, std::string(1 << 20, 'x'));
+        std::this_thread::sleep_for(200ms);
+        EXPECT_LT(static_cast<std::ptrdiff_t>(LiveHeapBytes()) - before, 8 << 20);
+        Detach(L);
+    }
+}
+
+// Whoever listens on the debugger's port drives the game's scripts: a
+// listener of another user gets no handshake, and the game runs undebugged.
+TEST(Startup, ListenerOfAnotherUserGetsNoHandshake)
+{
+    if (!ForeignListener::CanChangeUser())
+        GTEST_SKIP() << "running the listener as another user needs root";
+    ForeignListener foreign;
+    ASSERT_TRUE(foreign.IsListening());
+    SetServerAddress("127.0.0.1", foreign.Port());
+    Context::SetStartWaitForTesting(2s);
     lua_State* L = luaL_newstate();
     Attach(L);
     Context::SetStartWaitForTesting(10s);
     EXPECT_EQ(lua_gethook(L), nullptr);
-    EXPECT_TRUE(IsConnected(L));
+    EXPECT_FALSE(IsConnected(L));
+    EXPECT_EQ(foreign.ClientSentHandshake(5s), std::optional<bool>(false));
     Detach(L);
 }
 

@@ -170,6 +170,12 @@ void FakeDebugger::Run()
             break;
     }
     peer_ = ::accept(listener_, nullptr, nullptr);
+    std::chrono::milliseconds delay;
+    {
+        std::lock_guard lock(mutex_);
+        delay = handshakeDelay_;
+    }
+    std::this_thread::sleep_for(delay);
     SendRaw(std::string(reinterpret_cast<const char*>(handshakeReply_.data()), handshakeReply_.size()));
     std::string handshake;
     const bool handshaken = ReadExactly(handshake, 12);
@@ -207,6 +213,12 @@ bool FakeDebugger::WaitConnected(std::chrono::milliseconds timeout)
 {
     std::unique_lock lock(mutex_);
     return changed_.wait_for(lock, timeout, [this] { return connected_; });
+}
+
+void FakeDebugger::DelayHandshake(std::chrono::milliseconds delay)
+{
+    std::lock_guard lock(mutex_);
+    handshakeDelay_ = delay;
 }
 
 std::string FakeDebugger::ClientHandshake()

@@ -68,6 +68,9 @@ public:
     std::uint16_t Port() const { return port_; }
     bool IsListening() const { return port_ != 0; }
     bool WaitConnected(std::chrono::milliseconds timeout = 5s);
+    // Holds the handshake answer back for `delay` after the client connects
+    // (call before it connects).
+    void DelayHandshake(std::chrono::milliseconds delay);
     // The 12 bytes the client sent as its handshake.
     std::string ClientHandshake();
 
@@ -101,6 +104,7 @@ private:
     bool peerClosed_ = false;
     bool readingPaused_ = false;
     bool stopping_ = false;
+    std::chrono::milliseconds handshakeDelay_ { 0 };
 };
 
 // A loopback port where nothing listens: bound, never listening, so a

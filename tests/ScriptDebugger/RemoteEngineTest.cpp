@@ -1,12 +1,19 @@
+#include "ScriptDebugger/Common/Detail/RemoteEngine.h"
 #include "ScriptDebugger/Common/CommandBody.h"
 #include "ScriptDebugger/Common/Detail/Connection.h"
-#include "ScriptDebugger/Common/Detail/RemoteEngine.h"
 #include "ScriptDebugger/Common/Detail/Responses.h"
 #include "tests/ScriptDebugger/FakeDebugger.h"
+#include "tests/ScriptDebugger/LiveHeap.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
 
 namespace {
@@ -198,6 +205,71 @@ TEST(Connection, WritesWholeMessagesInOrderWithOddIds)
             EXPECT_EQ(frames[i].id, frames[i - 1].id + 2);
         }
     }
+}
+
+// Children the game starts (through popen) must not inherit the socket.
+TEST(Connection, SocketIsClosedOnExec)
+{
+    ConnectedEngine connected;
+    int sockets = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        const int fd = std::stoi(entry.path().filename().string());
+        sockaddr_in peer {};
+        socklen_t length = sizeof peer;
+        if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0 || peer.sin_family != AF_INET
+            || ntohs(peer.sin_port) != connected.fake.Port())
+            continue;
+        ++sockets;
+        EXPECT_NE(::fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
+    }
+    EXPECT_EQ(sockets, 1);
+}
+
+// A debugger that stops reading costs the program at most the bound of the
+// write queue: output past it is dropped and counted, replies never are, and
+// once the reader catches up it gets the count and everything after the gap.
+TEST(Connection, StalledReaderLeavesTheWriteQueueBounded)
+{
+    constexpr int Records = 200;
+    ConnectedEngine connected;
+    connected.fake.PauseReading(true);
+    const std::size_t before = LiveHeapBytes();
+    std::size_t peak = before;
+    LogRecord output;
+    output.text = std::string(1 << 20, 'x');
+    for (int i = 0; i < Records; ++i) {
+        connected.engine.SendLog(output);
+        peak = std::max(peak, LiveHeapBytes());
+    }
+    connected.engine.ReplyVar(Command(CommandHeader { CMD_EVAL, 40, 0 }, {}), LuaVar());
+    EXPECT_LT(peak - before, MaxQueuedBytes + (24u << 20));
+
+    connected.fake.PauseReading(false);
+    int delivered = 0;
+    std::optional<Frame> frame;
+    while ((frame = connected.fake.Next(10s)) && frame->type == CMD_LOG)
+        ++delivered;
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->type, REPLY_VAR);
+    EXPECT_EQ(frame->id, 40);
+    EXPECT_GE(delivered, 32);
+    EXPECT_LT(delivered, Records);
+
+    LogRecord last;
+    last.text = "after the gap";
+    connected.engine.SendLog(last);
+    auto notice = connected.fake.NextOfType(CMD_LOG);
+    ASSERT_TRUE(notice);
+    WireReader reader(notice->body);
+    reader.Int();
+    EXPECT_EQ(reader.Str(),
+        std::to_string(Records - delivered)
+            + " output records were dropped while the debugger was not reading.\n");
+    auto after = connected.fake.NextOfType(CMD_LOG);
+    ASSERT_TRUE(after);
+    WireReader afterReader(after->body);
+    afterReader.Int();
+    EXPECT_EQ(afterReader.Str(), "after the gap");
 }
 
 TEST(RemoteEngine, NumbersMessagesFromOneByTwos)

@@ -12,6 +12,13 @@
 
 namespace Kelvash::Detail {
 
+namespace {
+
+// What a queued message holds in memory.
+std::size_t QueuedBytes(const Command& command) { return HeaderBytes + command.Body().capacity(); }
+
+} // namespace
+
 Connection::Connection(RemoteEngine& engine, boost::asio::io_context& io)
     : m_engine(engine)
     , m_io(io)
@@ -29,9 +36,16 @@ void Connection::Write(const CommandHeader& header, std::string body)
 {
     Command command(header, std::move(body));
     m_unsent.fetch_add(1, std::memory_order_relaxed);
+    m_unsentBytes.fetch_add(QueuedBytes(command), std::memory_order_relaxed);
     boost::asio::post(m_io, [self = shared_from_this(), command = std::move(command)]() mutable {
         self->QueueCommand(std::move(command));
     });
+}
+
+bool Connection::HasRoomFor(std::size_t bytes) const
+{
+    const std::size_t queued = m_unsentBytes.load(std::memory_order_acquire);
+    return queued <= MaxQueuedBytes && bytes <= MaxQueuedBytes - queued;
 }
 
 void Connection::QueueCommand(Command command)
@@ -64,10 +78,15 @@ void Connection::OnWritten(const boost::system::error_code& error)
     }
     if (m_writeQueue.empty())
         return;
+    m_unsentBytes.fetch_sub(QueuedBytes(m_writeQueue.front()), std::memory_order_release);
     m_writeQueue.pop_front();
     m_unsent.fetch_sub(1, std::memory_order_release);
     if (!m_writeQueue.empty())
         WriteFront();
+    if (m_readPaused && HasRoomFor(0)) {
+        m_readPaused = false;
+        StartRead();
+    }
 }
 
 void Connection::StartRead()
@@ -111,6 +130,10 @@ void Connection::OnBody(std::shared_ptr<Command> command, const boost::system::e
         return;
     }
     m_engine.Deliver(*command);
+    if (!HasRoomFor(0)) {
+        m_readPaused = true;
+        return;
+    }
     StartRead();
 }
 
@@ -124,6 +147,7 @@ void Connection::Disconnect(const boost::system::error_code& error)
     m_socket.close(ignored);
     // What is still queued can no longer leave.
     m_unsent.store(0, std::memory_order_release);
+    m_unsentBytes.store(0, std::memory_order_release);
 }
 
 bool Connection::WaitUntilSent(std::chrono::milliseconds limit) const

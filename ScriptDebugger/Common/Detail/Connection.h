@@ -15,6 +15,9 @@ namespace Kelvash::Detail {
 
 class RemoteEngine;
 
+// The bound of a connection's write queue, in bytes.
+constexpr std::size_t MaxQueuedBytes = 64 * 1024 * 1024;
+
 // One confirmed TCP connection to the peer: reads framed messages and hands
 // them to the engine, writes queued messages one at a time. Every completion
 // runs on the engine's network thread.
@@ -31,6 +34,8 @@ public:
 
     // Callable from any thread: the message is written by the network thread.
     void Write(const CommandHeader& header, std::string body);
+    // True when `bytes` more fit into the write queue's bound.
+    bool HasRoomFor(std::size_t bytes) const;
     // Waits, at most `limit`, until every message written so far has left or
     // the connection has gone; true when nothing is left to send.
     bool WaitUntilSent(std::chrono::milliseconds limit) const;
@@ -52,8 +57,13 @@ private:
     boost::asio::ip::tcp::socket m_socket;
     bool m_open = false;
     std::deque<Command> m_writeQueue;
-    // Messages written but not yet on the wire, counted from any thread.
+    // Messages written but not yet on the wire and their bytes, counted from
+    // any thread.
     std::atomic<int> m_unsent { 0 };
+    std::atomic<std::size_t> m_unsentBytes { 0 };
+    // Reading waits while the peer leaves more than the bound unread, so that
+    // its requests cannot pile up replies.
+    bool m_readPaused = false;
 };
 
 } // namespace Kelvash::Detail

@@ -2,19 +2,50 @@
 
 #include "ScriptDebugger/Common/Command.h"
 #include "ScriptDebugger/Common/Detail/Connection.h"
+#include "ScriptDebugger/Common/Detail/PeerOwner.h"
 #include "ScriptDebugger/Common/Detail/RemoteEngine.h"
+
+#include "Common/Core/DebugOutput.h"
 
 #include <boost/asio/buffer.hpp>
 #include <boost/asio/connect.hpp>
 #include <boost/asio/read.hpp>
 #include <boost/asio/write.hpp>
 
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <optional>
+#include <string>
 
 namespace Kelvash::Detail {
 
 using boost::asio::ip::tcp;
+
+namespace {
+
+// Children the game starts (popen) must not inherit the debugger's sockets,
+// so a socket is created with close-on-exec set, in one step.
+void OpenClosedOnExec(tcp::socket& socket, const tcp& protocol, boost::system::error_code& error)
+{
+    const int fd = ::socket(protocol.family(), protocol.type() | SOCK_CLOEXEC, protocol.protocol());
+    if (fd < 0) {
+        error = boost::system::error_code(errno, boost::system::system_category());
+        return;
+    }
+    socket.assign(protocol, fd, error);
+    if (error)
+        ::close(fd);
+}
+
+// Sockets that the library opens itself get the flag right after.
+void SetClosedOnExec(int fd) { ::fcntl(fd, F_SETFD, ::fcntl(fd, F_GETFD) | FD_CLOEXEC); }
+
+} // namespace
 
 Connector::Connector(RemoteEngine& engine)
     : m_engine(engine)
@@ -39,6 +70,38 @@ void Connector::Fail()
     m_failed = true;
     m_engine.OnConnectorFinished();
     m_connection.reset();
+}
+
+void Connector::Abandon()
+{
+    m_failed = true;
+    if (m_connection) {
+        boost::system::error_code ignored;
+        m_connection->Socket().close(ignored);
+        m_connection.reset();
+    }
+}
+
+// Whoever drives the debugger drives the game's scripts, and through them the
+// player's account: another user of this machine who listens on the port
+// must not be able to. The peer is checked before any byte is sent to it.
+void Connector::ConfirmPeerAndHandshake(const std::shared_ptr<Connector>& self)
+{
+    boost::system::error_code error;
+    const tcp::endpoint local = m_connection->Socket().local_endpoint(error);
+    const tcp::endpoint remote = error ? tcp::endpoint() : m_connection->Socket().remote_endpoint(error);
+    const std::optional<uid_t> owner = error ? std::nullopt : LocalPeerOwner(local, remote);
+    if (owner && *owner == ::geteuid()) {
+        Handshake(self);
+        return;
+    }
+    const std::string peer = error ? std::string("the debugger")
+                                   : remote.address().to_string() + ":" + std::to_string(remote.port());
+    Zobrel::DebugPrintString("The debugger at " + peer
+        + (owner ? " belongs to another user" : " is not a socket of this user")
+        + "; the game runs without the debugger.\n");
+    Report("Failed to confirm.");
+    Fail();
 }
 
 // Both ends write a zero header and read one; the connection counts as
@@ -121,6 +184,12 @@ void ClientConnector::ConnectTo(Endpoints endpoints, Endpoints::const_iterator n
     }
     const tcp::endpoint endpoint = next->endpoint();
     ++next;
+    boost::system::error_code error;
+    OpenClosedOnExec(m_connection->Socket(), endpoint.protocol(), error);
+    if (error) {
+        OnConnected(error, endpoints, next);
+        return;
+    }
     m_connection->Socket().async_connect(endpoint,
         [self = shared_from_this(), endpoints, next](const boost::system::error_code& error) {
             self->OnConnected(error, endpoints, next);
@@ -134,7 +203,7 @@ void ClientConnector::OnConnected(const boost::system::error_code& error, Endpoi
         return;
     if (!error) {
         Report("Succeeded in connecting.");
-        Handshake(shared_from_this());
+        ConfirmPeerAndHandshake(shared_from_this());
         return;
     }
     Report("Failed to connect.");
@@ -162,6 +231,8 @@ std::int32_t ServerConnector::Listen(std::uint16_t port)
     boost::system::error_code error;
     m_acceptor.open(tcp::v4(), error);
     if (!error)
+        SetClosedOnExec(m_acceptor.native_handle());
+    if (!error)
         m_acceptor.bind(tcp::endpoint(tcp::v4(), port), error);
     if (!error)
         m_acceptor.listen(INT_MAX, error);
@@ -186,8 +257,9 @@ void ServerConnector::OnAccept(const boost::system::error_code& error)
         Fail();
         return;
     }
+    SetClosedOnExec(m_connection->Socket().native_handle());
     Report("Connection accepted.");
-    Handshake(shared_from_this());
+    ConfirmPeerAndHandshake(shared_from_this());
 }
 
 } // namespace Kelvash::Detail

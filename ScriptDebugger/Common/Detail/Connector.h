@@ -27,8 +27,14 @@ public:
 
     std::shared_ptr<Connection> CreateConnection();
     std::shared_ptr<Connection> GetConnection() const { return m_connection; }
+    // Gives the attempt up quietly (network thread): its socket closes and
+    // no later step goes on with it.
+    void Abandon();
 
 protected:
+    // Runs the handshake when the peer belongs to this program's user;
+    // otherwise the attempt fails without a byte sent.
+    void ConfirmPeerAndHandshake(const std::shared_ptr<Connector>& self);
     void Handshake(const std::shared_ptr<Connector>& self);
     void OnHandshakeStep(const std::shared_ptr<CommandHeader>& header, const boost::system::error_code& error);
     void OnHandshakeDone();

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <exception>
 #include <iostream>
+#include <utility>
 
 namespace Kelvash::Detail {
 
@@ -65,6 +66,7 @@ std::int32_t RemoteEngine::StartConnector(Start start)
         if (m_connection)
             return 0;
         m_closed = false;
+        m_accepting = true;
         m_connector = connector;
     }
     if (start(*connector) >= 0)
@@ -84,6 +86,21 @@ std::int32_t RemoteEngine::StartClient(const std::string& host, std::uint16_t po
 std::int32_t RemoteEngine::StartServer(std::uint16_t port)
 {
     return StartConnector<ServerConnector>([&](ServerConnector& c) { return c.Listen(port); });
+}
+
+void RemoteEngine::Close()
+{
+    std::lock_guard lock(m_lock);
+    m_accepting = false;
+    m_closed = true;
+    // Dropped at once, so the program is no longer connected from here on;
+    // the connection's socket closes on the network thread.
+    if (std::shared_ptr<Connection> connection = std::exchange(m_connection, nullptr)) {
+        m_connected = false;
+        connection->Close();
+    }
+    if (std::shared_ptr<Connector> connector = std::exchange(m_connector, nullptr))
+        boost::asio::post(m_io, [connector] { connector->Abandon(); });
 }
 
 bool RemoteEngine::IsClosed()
@@ -119,8 +136,7 @@ void RemoteEngine::Send(std::int32_t type, std::string body)
     std::lock_guard lock(m_lock);
     if (!m_connection)
         return;
-    const CommandHeader header = MakeHeader(type, static_cast<std::int32_t>(body.size()), 0);
-    m_connection->Write(header, std::move(body));
+    WriteMessage(type, std::move(body), 0);
 }
 
 void RemoteEngine::Request(std::int32_t type, std::string body, Command::Response* response)
@@ -139,8 +155,7 @@ void RemoteEngine::Reply(const Command& request, std::int32_t type, std::string 
     std::lock_guard lock(m_lock);
     if (!m_connection)
         return;
-    const CommandHeader header = MakeHeader(type, static_cast<std::int32_t>(body.size()), request.Id());
-    m_connection->Write(header, std::move(body));
+    WriteMessage(type, std::move(body), request.Id());
 }
 
 void RemoteEngine::SendPaused(bool paused) { Send(CMD_PAUSED, EncodeBool(paused)); }
@@ -155,7 +170,49 @@ void RemoteEngine::SendLog(const LogRecord& record)
 {
     LogRecord sent = record;
     sent.sent = true;
-    Send(CMD_LOG, EncodeLog(sent));
+    SendOutput(EncodeLog(sent));
+}
+
+namespace {
+
+std::string DroppedOutputNotice(std::int32_t dropped)
+{
+    LogRecord notice;
+    notice.text
+        = std::to_string(dropped) + " output records were dropped while the debugger was not reading.\n";
+    notice.line = -1;
+    notice.sent = true;
+    return EncodeLog(notice);
+}
+
+} // namespace
+
+// Output gives way to a peer that does not read: past the bound of the write
+// queue a record is dropped and counted, and the count leaves as a record of
+// its own right before the next output that fits. Replies and notices are
+// never dropped.
+void RemoteEngine::SendOutput(std::string body)
+{
+    std::lock_guard lock(m_lock);
+    if (!m_connection)
+        return;
+    std::string notice = m_droppedOutput > 0 ? DroppedOutputNotice(m_droppedOutput) : std::string();
+    const std::size_t bytes = body.size() + HeaderBytes + (notice.empty() ? 0 : notice.size() + HeaderBytes);
+    if (!m_connection->HasRoomFor(bytes)) {
+        ++m_droppedOutput;
+        return;
+    }
+    if (!notice.empty()) {
+        m_droppedOutput = 0;
+        WriteMessage(CMD_LOG, std::move(notice), 0);
+    }
+    WriteMessage(CMD_LOG, std::move(body), 0);
+}
+
+void RemoteEngine::WriteMessage(std::int32_t type, std::string body, std::int32_t id)
+{
+    const CommandHeader header = MakeHeader(type, static_cast<std::int32_t>(body.size()), id);
+    m_connection->Write(header, std::move(body));
 }
 
 void RemoteEngine::ReplyVarList(const Command& request, const std::vector<LuaVar>& values)
@@ -246,10 +303,11 @@ void RemoteEngine::DeliverLocal(std::int32_t type, std::string body)
 bool RemoteEngine::OnConnected(const std::shared_ptr<Connection>& connection)
 {
     std::lock_guard lock(m_lock);
-    if (m_connection)
+    if (m_connection || !m_accepting)
         return false;
     m_connection = connection;
     m_connected = true;
+    m_droppedOutput = 0;
     m_connector.reset();
     DeliverLocal(CMD_NONE, {});
     return true;

@@ -53,6 +53,9 @@ public:
 
     std::int32_t StartClient(const std::string& host, std::uint16_t port);
     std::int32_t StartServer(std::uint16_t port);
+    // Lets the peer go: ends the held connection or abandons the attempt in
+    // progress; a connection whose handshake completes later is refused.
+    void Close();
     // Lock-free: the hook asks on every line.
     bool IsConnected() const { return m_connected.load(std::memory_order_acquire); }
     bool IsClosed();
@@ -111,6 +114,10 @@ private:
     template <typename ConnectorType, typename Start>
     std::int32_t StartConnector(Start start);
     void DeliverLocal(std::int32_t type, std::string body);
+    void SendOutput(std::string body);
+    // Numbers the message (a new id when `id` is 0) and writes it; the
+    // caller holds the lock and a connection.
+    void WriteMessage(std::int32_t type, std::string body, std::int32_t id);
     void RunNetworkLoop();
 
     boost::asio::io_context m_io;
@@ -120,10 +127,14 @@ private:
     std::atomic<bool> m_connected { false };
     std::int32_t m_nextId;
     bool m_closed = false;
+    // Cleared by Close until the next start: confirmed connections are refused.
+    bool m_accepting = true;
     std::thread m_thread;
     bool m_stop = false;
     std::recursive_mutex m_lock;
     std::map<std::int32_t, std::unique_ptr<Command::Response>> m_pending;
+    // Output records dropped since the last one that left.
+    std::int32_t m_droppedOutput = 0;
     CommandCallback m_callback;
     WakeCallback m_wake;
 };

@@ -5,13 +5,11 @@
 #include "ScriptDebugger/Common/CommandBody.h"
 #include "ScriptDebugger/Common/Detail/Client/Context.h"
 #include "ScriptDebugger/Common/Kelvash.h"
+#include "tests/fuzz/ScriptDebugger/FuzzedState.h"
 
 #include <lua.hpp>
 
-#include "tests/ScriptDebugger/LoopbackPort.h"
-
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -19,38 +17,7 @@ namespace {
 
 using namespace Kelvash;
 
-constexpr std::size_t MemoryLimit = 64 << 20;
-constexpr int InstructionLimit = 200000;
-
-std::size_t memoryInUse = 0;
-int instructionsLeft = 0;
 std::string frames;
-
-// The state's allocator refuses to grow past the limit, so evaluated code
-// that builds huge strings fails with a memory error instead of exhausting
-// the fuzzer.
-void* LimitedAlloc(void*, void* block, std::size_t oldSize, std::size_t newSize)
-{
-    if (newSize == 0) {
-        memoryInUse -= oldSize;
-        std::free(block);
-        return nullptr;
-    }
-    if (newSize > oldSize && memoryInUse + (newSize - oldSize) > MemoryLimit)
-        return nullptr;
-    void* grown = std::realloc(block, newSize);
-    if (grown)
-        memoryInUse = memoryInUse - oldSize + newSize;
-    return grown;
-}
-
-// Ends evaluated code that loops forever.
-void CountHook(lua_State* L, lua_Debug*)
-{
-    instructionsLeft -= 1000;
-    if (instructionsLeft < 0)
-        luaL_error(L, "instruction limit");
-}
 
 void ReadEveryBody(const std::string& body)
 {
@@ -103,7 +70,7 @@ int DispatchHere(lua_State*)
 {
     Detail::Context& context = *GetContext();
     QueueFrames(context);
-    instructionsLeft = InstructionLimit;
+    Fuzzing::instructionsLeft = Fuzzing::InstructionLimit;
     for (int round = 0; round < 64 && context.DispatchCommands() != 0; ++round) {
     }
     return 0;
@@ -116,7 +83,7 @@ local function paused(p, q)
   local x = p + 1
   local t = shared
   local s = "with\0zero"
-  dispatch()
+  probe()
   return x, t, s, q
 end
 local co = coroutine.create(function(v)
@@ -128,27 +95,11 @@ coroutine.resume(co, 5)
 paused(1, 2)
 )";
 
-std::uint16_t RefusingPort()
-{
-    static const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-    static const std::uint16_t port = Kelvash::Testing::BindLoopback(socket);
-    return port;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    SetServerAddress("127.0.0.1", RefusingPort());
     frames.assign(reinterpret_cast<const char*>(data), size);
-    memoryInUse = 0;
-    lua_State* L = lua_newstate(LimitedAlloc, nullptr);
-    Attach(L);
-    lua_sethook(L, CountHook, LUA_MASKCOUNT, 1000);
-    lua_register(L, "dispatch", DispatchHere);
-    instructionsLeft = InstructionLimit;
-    if (luaL_loadstring(L, script) == 0 && lua_pcall(L, 0, 0, 0) != 0)
-        lua_pop(L, 1);
-    Detach(L);
+    Fuzzing::RunAndDetach(Fuzzing::NewFuzzedState(DispatchHere), script);
     return 0;
 }

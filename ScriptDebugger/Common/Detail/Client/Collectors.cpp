@@ -59,26 +59,33 @@ std::int32_t CollectVarFields(std::vector<LuaVar>& out, lua_State* W, const LuaV
     return 0;
 }
 
+// A level that a tail call replaced has no function: no locals and no
+// upvalues, and the thread's globals stand for its environment.
 std::int32_t CollectLevelVariables(std::vector<LuaVar>& out, lua_State* W, lua_State* S, std::int32_t handle,
     int level, bool locals, bool upvalues, bool environment)
 {
     lua_Debug ar;
-    if (!lua_getstack(S, level, &ar))
+    // Lua takes a negative level for a lost tail call; no such level exists.
+    if (level < 0 || !lua_getstack(S, level, &ar))
         return -1;
     StackGuard guard(W);
-    if (locals) {
-        for (int n = 1; const char* name = lua_getlocal(S, &ar, n); ++n)
-            AddTopValue(out, W, S, handle, name);
-    }
     lua_getinfo(S, "f", &ar);
     lua_xmove(S, W, 1);
     const int function = lua_gettop(W);
-    if (upvalues) {
+    const bool hasFunction = lua_isfunction(W, function);
+    if (locals && hasFunction) {
+        for (int n = 1; const char* name = lua_getlocal(S, &ar, n); ++n)
+            AddTopValue(out, W, S, handle, name);
+    }
+    if (upvalues && hasFunction) {
         for (int n = 1; const char* name = lua_getupvalue(W, function, n); ++n)
             AddTopValue(out, W, W, handle, name);
     }
     if (environment) {
-        lua_getfenv(W, function);
+        if (hasFunction)
+            lua_getfenv(W, function);
+        else
+            lua_pushvalue(W, LUA_GLOBALSINDEX);
         CollectTableFields(out, W, handle, -1);
         lua_pop(W, 1);
     }

@@ -63,9 +63,12 @@ std::int32_t Context::Init(lua_State* L)
     OpenLibs();
     m_debugState = DEBUGSTATE_RUN;
     m_threadStack.push_back(&_mainThread);
-    if (Connect() < 0)
+    if (Connect() < 0) {
         m_hookEnabled = false;
-    else if (m_hookEnabled)
+        // Nothing would serve the debugger from now on: it is let go rather
+        // than left to queue what it sends.
+        m_engine->Close();
+    } else if (m_hookEnabled)
         InstallHook(L);
     return 0;
 }
@@ -121,14 +124,19 @@ std::int32_t Context::PCall(lua_State* L, int nargs, int nresults, int errfunc)
 {
     std::lock_guard lock(m_lock);
     m_aborted = false;
-    return FinishScriptRun(L, lua_pcall(L, nargs, nresults, errfunc));
+    ++m_protectedRuns;
+    const int result = lua_pcall(L, nargs, nresults, errfunc);
+    --m_protectedRuns;
+    return FinishScriptRun(L, result);
 }
 
 std::int32_t Context::Resume(lua_State* L, int nargs)
 {
     std::lock_guard lock(m_lock);
     m_aborted = false;
+    ++m_protectedRuns;
     const int result = lua_resume(L, nargs);
+    --m_protectedRuns;
     return FinishScriptRun(L, result == LUA_YIELD ? 0 : result);
 }
 

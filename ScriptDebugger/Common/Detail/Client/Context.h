@@ -121,6 +121,7 @@ private:
     void NormalizeFrames(ThreadRecord& record, lua_State* L, int depth, int event);
     bool ShouldStop(const ThreadRecord& record, const lua_Debug& ar);
     void PauseLoop(lua_State* L, const lua_Debug& ar);
+    void LeaveForLostDebugger(lua_State* L);
     void TakeStepBase();
     void DispatchCommand(const Command& command);
     void ServeQuery(const Command& command);
@@ -146,6 +147,10 @@ private:
     std::set<Breakpoint, BreakpointLess> m_breakpoints;
     SourceNames m_sourceNames;
     std::int32_t m_nextHandle = 2;
+    // Depth of the protected runs (PCall, Resume) under way: only inside one
+    // can the abort error end a script quietly.
+    int m_protectedRuns = 0;
+    bool m_lossReported = false;
 };
 
 // Sets the query flag for its lifetime, also when a Lua error leaves the query.

@@ -5,6 +5,10 @@
 #include "ScriptDebugger/Common/Kelvash.h"
 #include "ScriptDebugger/Common/KelvashAssert.h"
 
+#include "Common/Core/DebugOutput.h"
+
+#include <limits>
+
 namespace Kelvash::Detail {
 
 void HookTrampoline(lua_State* L, lua_Debug* ar)
@@ -28,6 +32,13 @@ bool IsStepState(std::int32_t state)
 bool IsValidState(std::int32_t state)
 {
     return state >= DEBUGSTATE_RUN && state <= DEBUGSTATE_BREAK;
+}
+
+// Serials stay positive: the one after the largest is 1 again (the debugger
+// may set any serial, the largest too).
+std::int32_t NextStopSerial(std::int32_t serial)
+{
+    return serial == std::numeric_limits<std::int32_t>::max() ? 1 : serial + 1;
 }
 
 } // namespace
@@ -115,15 +126,15 @@ void Context::PauseLoop(lua_State* L, const lua_Debug& ar)
     std::int32_t result = DispatchCommands();
     for (;;) {
         if (result != 0 || !m_engine->IsConnected()) {
-            m_aborted = true;
-            luaL_error(L, "");
+            LeaveForLostDebugger(L);
+            return;
         }
         if (m_debugState != DEBUGSTATE_BREAK)
             return;
         if (m_resendStop || previous != DEBUGSTATE_BREAK) {
             m_resendStop = false;
             auto* acknowledgement = new UpdateResponseWaiter(&m_pendingAcks);
-            ++m_stopSerial;
+            m_stopSerial = NextStopSerial(m_stopSerial);
             m_engine->SendStopped(ar.source ? ar.source : "", ar.currentline, m_stopSerial,
                 previous == DEBUGSTATE_BREAK, acknowledgement);
         }
@@ -132,6 +143,29 @@ void Context::PauseLoop(lua_State* L, const lua_Debug& ar)
             m_commands.WaitUntil(std::chrono::steady_clock::now() + std::chrono::seconds(1));
         result = DispatchCommands();
     }
+}
+
+// The debugger aborted or went away. Inside a protected run the script ends
+// with the abort error, which that run takes as a success. Elsewhere (the
+// engine's own calls into scripts, such as frame callbacks) nothing would
+// catch the error and the program would end as if the script had failed, so
+// none is raised: the hook goes off and the engine is told that the debugger
+// is gone, once, and ends the game.
+void Context::LeaveForLostDebugger(lua_State* L)
+{
+    if (!m_lossReported) {
+        m_lossReported = true;
+        Zobrel::DebugPrintString(m_engine->IsConnected()
+                ? "The debugger aborted the script; the game ends.\n"
+                : "The debugger connection was lost; the game ends.\n");
+        if (ConnectionLostHandler handler = GetConnectionLostHandler())
+            handler();
+    }
+    if (m_protectedRuns > 0) {
+        m_aborted = true;
+        luaL_error(L, "");
+    }
+    m_hookEnabled = false;
 }
 
 void Context::TakeStepBase()

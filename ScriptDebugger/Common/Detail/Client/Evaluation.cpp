@@ -3,6 +3,7 @@
 #include "ScriptDebugger/Common/Detail/Client/Context.h"
 #include "ScriptDebugger/Common/Detail/Client/LuaUtils.h"
 
+#include <climits>
 #include <cstring>
 #include <type_traits>
 
@@ -70,6 +71,51 @@ int EvaluatedLevel(lua_State* L)
 // wrapper chunk, 3 the function that was running when the hook was called.
 constexpr int HandlerLevelOffset = 3;
 
+// A stack level as the name lookup sees it. Lua keeps no function for a level
+// that a tail call replaced: such a level has no locals, no upvalues and no
+// environment of its own, so its free names resolve against the thread's
+// globals.
+struct LookupLevel {
+    lua_Debug ar {};
+    bool hasFunction = false;
+};
+
+bool FindLookupLevel(lua_State* L, int level, LookupLevel& found)
+{
+    // Lua takes a negative level for a lost tail call; no such level exists.
+    if (level < 0 || !lua_getstack(L, level, &found.ar))
+        return false;
+    lua_getinfo(L, "f", &found.ar);
+    found.hasFunction = lua_isfunction(L, -1);
+    lua_pop(L, 1);
+    return true;
+}
+
+void PushLevelFunction(lua_State* L, LookupLevel& level) { lua_getinfo(L, "f", &level.ar); }
+
+// Pushes the table that the level's free names resolve against, or nil when
+// there is none.
+void PushLevelEnvironment(lua_State* L, LookupLevel& level)
+{
+    if (!level.hasFunction) {
+        lua_pushvalue(L, LUA_GLOBALSINDEX);
+        return;
+    }
+    PushLevelFunction(L, level);
+    lua_getfenv(L, -1);
+    lua_remove(L, -2);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        lua_pushnil(L);
+    }
+}
+
+// The handlers' levels, saturated: a level that large exists nowhere.
+int OffsetLevel(int level)
+{
+    return level > INT_MAX - HandlerLevelOffset ? INT_MAX : level + HandlerLevelOffset;
+}
+
 int EvalSetMetatable(lua_State* L)
 {
     const int level = EvaluatedLevel(L);
@@ -88,7 +134,7 @@ int EvalSetMetatable(lua_State* L)
 
 int EvalGetLocals(lua_State* L)
 {
-    return GetLocalsTable(L, EvaluatedLevel(L) + HandlerLevelOffset, BooleanArgument(L, 1, true),
+    return GetLocalsTable(L, OffsetLevel(EvaluatedLevel(L)), BooleanArgument(L, 1, true),
         BooleanArgument(L, 2, true), BooleanArgument(L, 3, false));
 }
 
@@ -137,7 +183,7 @@ int EvalEnvIndex(lua_State* L)
     const char* name = luaL_checkstring(L, 2);
     if (GetLevelVariable(L, 1, name, true, true, false) == 0)
         return 1;
-    if (GetLevelVariable(L, EvaluatedLevel(L) + HandlerLevelOffset, name, true, true, true) == 0)
+    if (GetLevelVariable(L, OffsetLevel(EvaluatedLevel(L)), name, true, true, true) == 0)
         return 1;
     lua_pushnil(L);
     return 1;
@@ -148,7 +194,7 @@ int EvalEnvNewIndex(lua_State* L)
     const std::string name = ValueToText(L, 2);
     if (SetLevelVariable(L, 1, name.c_str(), 3, true, true, false, false) == 0)
         return 0;
-    if (SetLevelVariable(L, EvaluatedLevel(L) + HandlerLevelOffset, name.c_str(), 3, true, true, true, false) == 0)
+    if (SetLevelVariable(L, OffsetLevel(EvaluatedLevel(L)), name.c_str(), 3, true, true, true, false) == 0)
         return 0;
     return luaL_error(L, "Variable '%s' doesn't exist here.", name.c_str());
 }
@@ -156,38 +202,38 @@ int EvalEnvNewIndex(lua_State* L)
 std::int32_t GetLevelVariable(lua_State* L, int level, const char* name, bool locals, bool upvalues,
     bool environment)
 {
-    lua_Debug ar;
-    if (!lua_getstack(L, level, &ar))
+    LookupLevel found;
+    if (!FindLookupLevel(L, level, found))
         return -1;
-    if (locals) {
-        if (const int n = FindLocal(L, &ar, name)) {
-            lua_getlocal(L, &ar, n);
+    if (locals && found.hasFunction) {
+        if (const int n = FindLocal(L, &found.ar, name)) {
+            lua_getlocal(L, &found.ar, n);
             return 0;
         }
     }
     const int top = lua_gettop(L);
-    lua_getinfo(L, "f", &ar);
-    const int function = top + 1;
-    if (upvalues) {
-        if (const int n = FindUpvalue(L, function, name)) {
-            lua_getupvalue(L, function, n);
-            lua_replace(L, function);
+    if (upvalues && found.hasFunction) {
+        PushLevelFunction(L, found);
+        if (const int n = FindUpvalue(L, top + 1, name)) {
+            lua_getupvalue(L, top + 1, n);
+            lua_replace(L, top + 1);
             return 0;
         }
+        lua_settop(L, top);
     }
     if (environment) {
-        lua_getfenv(L, function);
-        const int table = lua_gettop(L);
-        if (std::strcmp(name, metatableName) == 0 && lua_getmetatable(L, table)) {
-            lua_replace(L, function);
-            lua_settop(L, function);
-            return 0;
-        }
-        if (FindKeyByText(L, table, name)) {
-            lua_rawget(L, table);
-            lua_replace(L, function);
-            lua_settop(L, function);
-            return 0;
+        PushLevelEnvironment(L, found);
+        const int table = top + 1;
+        if (lua_istable(L, table)) {
+            if (std::strcmp(name, metatableName) == 0 && lua_getmetatable(L, table)) {
+                lua_replace(L, table);
+                return 0;
+            }
+            if (FindKeyByText(L, table, name)) {
+                lua_rawget(L, table);
+                lua_replace(L, table);
+                return 0;
+            }
         }
     }
     lua_settop(L, top);
@@ -198,35 +244,36 @@ std::int32_t SetLevelVariable(lua_State* L, int level, const char* name, int val
     bool environment, bool globals)
 {
     valueIndex = AbsoluteIndex(L, valueIndex);
-    lua_Debug ar;
-    if (!lua_getstack(L, level, &ar))
+    LookupLevel found;
+    if (!FindLookupLevel(L, level, found))
         return -1;
-    if (locals) {
-        if (const int n = FindLocal(L, &ar, name)) {
+    if (locals && found.hasFunction) {
+        if (const int n = FindLocal(L, &found.ar, name)) {
             lua_pushvalue(L, valueIndex);
-            lua_setlocal(L, &ar, n);
+            lua_setlocal(L, &found.ar, n);
             return 0;
         }
     }
     const int top = lua_gettop(L);
-    lua_getinfo(L, "f", &ar);
-    const int function = top + 1;
     std::int32_t result = -1;
-    if (upvalues) {
-        if (const int n = FindUpvalue(L, function, name)) {
+    if (upvalues && found.hasFunction) {
+        PushLevelFunction(L, found);
+        if (const int n = FindUpvalue(L, top + 1, name)) {
             lua_pushvalue(L, valueIndex);
-            lua_setupvalue(L, function, n);
+            lua_setupvalue(L, top + 1, n);
             result = 0;
         }
+        lua_settop(L, top);
     }
     if (result != 0 && environment) {
-        lua_getfenv(L, function);
-        const int table = lua_gettop(L);
-        if (FindKeyByText(L, table, name)) {
+        PushLevelEnvironment(L, found);
+        const int table = top + 1;
+        if (lua_istable(L, table) && FindKeyByText(L, table, name)) {
             lua_pushvalue(L, valueIndex);
             lua_settable(L, table);
             result = 0;
         }
+        lua_settop(L, top);
     }
     if (result != 0 && globals) {
         lua_pushstring(L, name);
@@ -240,8 +287,8 @@ std::int32_t SetLevelVariable(lua_State* L, int level, const char* name, int val
 
 int GetLocalsTable(lua_State* L, int level, bool locals, bool upvalues, bool environment)
 {
-    lua_Debug ar;
-    if (!lua_getstack(L, level, &ar))
+    LookupLevel found;
+    if (!FindLookupLevel(L, level, found))
         return 0;
     lua_newtable(L);
     const int table = lua_gettop(L);
@@ -254,27 +301,30 @@ int GetLocalsTable(lua_State* L, int level, bool locals, bool upvalues, bool env
         lua_insert(L, -2);
         lua_rawset(L, table);
     };
-    if (locals) {
-        for (int n = 1; const char* name = lua_getlocal(L, &ar, n); ++n)
+    if (locals && found.hasFunction) {
+        for (int n = 1; const char* name = lua_getlocal(L, &found.ar, n); ++n)
             store(name);
     }
-    lua_getinfo(L, "f", &ar);
-    const int function = lua_gettop(L);
-    if (upvalues) {
+    if (upvalues && found.hasFunction) {
+        PushLevelFunction(L, found);
+        const int function = lua_gettop(L);
         for (int n = 1; const char* name = lua_getupvalue(L, function, n); ++n)
             store(name);
+        lua_settop(L, table);
     }
     if (environment) {
-        lua_getfenv(L, function);
+        PushLevelEnvironment(L, found);
         const int env = lua_gettop(L);
-        if (lua_getmetatable(L, env))
-            store(metatableName);
-        lua_pushnil(L);
-        while (lua_next(L, env)) {
-            const std::string key = ValueToText(L, -2);
-            lua_pushlstring(L, key.data(), key.size());
-            lua_insert(L, -2);
-            lua_rawset(L, table);
+        if (lua_istable(L, env)) {
+            if (lua_getmetatable(L, env))
+                store(metatableName);
+            lua_pushnil(L);
+            while (lua_next(L, env)) {
+                const std::string key = ValueToText(L, -2);
+                lua_pushlstring(L, key.data(), key.size());
+                lua_insert(L, -2);
+                lua_rawset(L, table);
+            }
         }
     }
     lua_settop(L, table);
@@ -284,10 +334,10 @@ int GetLocalsTable(lua_State* L, int level, bool locals, bool upvalues, bool env
 std::int32_t SetLevelEnvironment(lua_State* L, int level, int tableIndex)
 {
     tableIndex = AbsoluteIndex(L, tableIndex);
-    lua_Debug ar;
-    if (!lua_istable(L, tableIndex) || !lua_getstack(L, level, &ar))
+    LookupLevel found;
+    if (!lua_istable(L, tableIndex) || !FindLookupLevel(L, level, found) || !found.hasFunction)
         return -1;
-    lua_getinfo(L, "f", &ar);
+    PushLevelFunction(L, found);
     lua_pushvalue(L, tableIndex);
     lua_setfenv(L, -2);
     lua_pop(L, 1);
