@@ -105,8 +105,8 @@ protected:
 
     void TearDown() override
     {
-        ProgramTest::TearDown();
         windowManager_.reset();
+        ProgramTest::TearDown();
     }
 
     Display* Connection() { return Server().Connection(); }
