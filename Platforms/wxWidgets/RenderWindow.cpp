@@ -17,6 +17,7 @@
 #include "Platforms/wxWidgets/wxRenderFrame.h"
 
 #include <wx/dcclient.h>
+#include <wx/display.h>
 #include <wx/icon.h>
 #include <wx/image.h>
 #include <wx/mstream.h>
@@ -80,6 +81,7 @@ RenderWindow::RenderWindow()
     frame_->Bind(wxEVT_CLOSE_WINDOW, &RenderWindow::OnClose, this);
     frame_->Bind(wxEVT_ERASE_BACKGROUND, &RenderWindow::KeepFullScreen, this);
     frame_->Bind(wxEVT_ACTIVATE, &RenderWindow::OnActivate, this);
+    frame_->Bind(wxEVT_SIZE, &RenderWindow::KeepCentred, this);
 
     if (Joystick* joystick = FindDesktopDevice<Joystick>("JOYSTICK"))
         joystick->SetCaptureWindow(canvas_);
@@ -95,12 +97,34 @@ void RenderWindow::SetTitle(const std::string& text)
 
 void RenderWindow::SetSize(int width, int height, bool fullscreen)
 {
-    frame_->ShowFullScreen(fullscreen, wxFULLSCREEN_ALL);
-    if (fullscreen)
+    if (fullscreen) {
+        EnterFullScreen();
         return;
+    }
+    LeaveFullScreen();
     canvas_->SetSize(width, height);
     frame_->SetClientSize(canvas_->GetSize());
     frame_->Centre(wxBOTH);
+}
+
+void RenderWindow::EnterFullScreen()
+{
+    const int display = wxDisplay::GetFromWindow(frame_);
+    fullScreenArea_ = wxDisplay(display == wxNOT_FOUND ? 0u : unsigned(display)).GetGeometry();
+    // A frame that keeps its size would stay a window under a window manager
+    // that grants full screen.
+    frame_->SetResizable(true);
+    frame_->ShowFullScreen(true, wxFULLSCREEN_ALL);
+    // Without a window manager the platform library moves the frame away
+    // from the display's origin by as much as it stood from it; a window
+    // manager places full-screen frames itself and ignores this.
+    frame_->SetSize(fullScreenArea_);
+}
+
+void RenderWindow::LeaveFullScreen()
+{
+    frame_->ShowFullScreen(false, wxFULLSCREEN_ALL);
+    frame_->SetResizable(false);
 }
 
 void RenderWindow::SetCursor(const std::string& image, int hotspotX, int hotspotY)
@@ -119,7 +143,10 @@ void RenderWindow::SetInvisibleCursor()
 
 IntVector2 RenderWindow::GetClientSize()
 {
-    const wxSize size = frame_->GetClientSize();
+    // The frame takes the display's size only once the X server or the window
+    // manager has carried out the switch, after the caller has gone on; the
+    // drawing area of a full-screen window is the display from the start.
+    const wxSize size = frame_->IsFullScreen() ? fullScreenArea_.GetSize() : frame_->GetClientSize();
     return IntVector2(size.GetWidth(), size.GetHeight());
 }
 
@@ -131,7 +158,9 @@ void* RenderWindow::GetNativeHandle()
 void RenderWindow::Show()
 {
     SetIcon();
-    frame_->Centre(wxBOTH);
+    // Centring a full-screen frame would go by the window size it had.
+    if (!frame_->IsFullScreen())
+        frame_->Centre(wxBOTH);
     frame_->Show();
     frame_->KeepDisplayAwake(ApplicationExists() && Zobrel::Application::GetInstance()->IsActive());
 }
@@ -258,6 +287,16 @@ void RenderWindow::KeepFullScreen(wxEraseEvent& event)
         frame_->Raise();
         frame_->Maximize();
     }
+}
+
+void RenderWindow::KeepCentred(wxSizeEvent& event)
+{
+    event.Skip();
+    // A window manager tells the frame's decorations only after the frame
+    // was centred without them, and again after it leaves full screen; the
+    // size changes then, and the window is centred once more.
+    if (!frame_->IsFullScreen() && !frame_->IsIconized())
+        frame_->Centre(wxBOTH);
 }
 
 } // namespace Zobrel::wxWidgets

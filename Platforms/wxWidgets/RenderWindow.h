@@ -3,6 +3,7 @@
 #include "Common/App/RenderWindow.h"
 
 #include <wx/event.h>
+#include <wx/gdicmn.h>
 
 class wxActivateEvent;
 class wxCloseEvent;
@@ -12,6 +13,7 @@ class wxJoystickEvent;
 class wxKeyEvent;
 class wxMouseEvent;
 class wxPaintEvent;
+class wxSizeEvent;
 
 namespace Zobrel::wxWidgets {
 
@@ -42,6 +44,8 @@ public:
 
 private:
     void SetIcon();
+    void EnterFullScreen();
+    void LeaveFullScreen();
     void SetInvisibleCursor();
     // Draws and presents one frame when the application can draw.
     void RenderFrame();
@@ -56,9 +60,12 @@ private:
     void OnClose(wxCloseEvent& event);
     void OnActivate(wxActivateEvent& event);
     void KeepFullScreen(wxEraseEvent& event);
+    void KeepCentred(wxSizeEvent& event);
 
     wxRenderFrame* frame_ = nullptr;
     wxDxCanvas* canvas_ = nullptr;
+    // The display the frame covers while it is full screen.
+    wxRect fullScreenArea_;
 };
 
 } // namespace Zobrel::wxWidgets

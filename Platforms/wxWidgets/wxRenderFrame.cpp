@@ -4,6 +4,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/extensions/scrnsaver.h>
+#include <dlfcn.h>
 
 namespace Zobrel::wxWidgets {
 
@@ -48,6 +49,18 @@ void wxRenderFrame::KeepDisplayAwake(bool awake)
         return;
     displayKeptAwake_ = awake;
     SuspendScreenSaver(awake);
+}
+
+void wxRenderFrame::SetResizable(bool resizable)
+{
+    // wxWidgets decides at creation whether a frame can be resized and keeps
+    // a frame without a resize border at its size; GTK, which it has loaded,
+    // can lift that later.
+    using SetResizableFunction = void (*)(void* window, int resizable);
+    static const auto setResizable
+        = reinterpret_cast<SetResizableFunction>(dlsym(RTLD_DEFAULT, "gtk_window_set_resizable"));
+    if (setResizable && GetHandle())
+        setResizable(GetHandle(), resizable ? 1 : 0);
 }
 
 } // namespace Zobrel::wxWidgets

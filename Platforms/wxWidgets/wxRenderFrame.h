@@ -13,6 +13,9 @@ public:
     ~wxRenderFrame() override;
 
     void KeepDisplayAwake(bool awake);
+    // Whether the window manager may give the frame another size, as it must
+    // to make it full screen.
+    void SetResizable(bool resizable);
 
 private:
     bool displayKeptAwake_ = false;

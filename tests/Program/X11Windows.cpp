@@ -56,6 +56,34 @@ Window WaitForWindow(Display* display, const std::string& title, milliseconds ti
     return 0;
 }
 
+ScreenArea WindowArea(Display* display, Window window)
+{
+    XWindowAttributes attributes {};
+    if (!XGetWindowAttributes(display, window, &attributes))
+        return {};
+    ScreenArea area { 0, 0, attributes.width, attributes.height };
+    Window child = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &area.x, &area.y, &child);
+    return area;
+}
+
+Window TopLevelAncestor(Display* display, Window window)
+{
+    for (;;) {
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display, window, &root, &parent, &children, &count))
+            return window;
+        if (children)
+            XFree(children);
+        if (parent == root || parent == 0)
+            return window;
+        window = parent;
+    }
+}
+
 void SendDeleteWindow(Display* display, Window window)
 {
     XEvent event {};

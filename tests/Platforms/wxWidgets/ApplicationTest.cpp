@@ -148,6 +148,28 @@ TEST_F(ApplicationTest, SetSizeGivesTheClientAreaAndCentresTheFrame)
     EXPECT_NEAR(screen.y + screen.height / 2, frame.y + frame.height / 2, 1);
 }
 
+// The X server applies the switch to full screen later; the scene is sized
+// from the display at once, and leaving full screen gives the asked size.
+TEST_F(ApplicationTest, StartupInFullScreenTakesTheDisplaysSizeUntilAWindowIsAsked)
+{
+    VarManager::GetInstance()->SetInteger("RenderFullscreen", 1);
+    wxWidgets::Application application;
+    application.Startup();
+    const wxRect screen = wxDisplay(0u).GetGeometry();
+    EXPECT_TRUE(Window()->IsFullScreen());
+    EXPECT_EQ(IntVector2(screen.width, screen.height), Window()->GetClientSize());
+    EXPECT_EQ(Vector2(float(screen.width), float(screen.height)), application.windowVirtualExtent.maxs);
+    EXPECT_EQ(Vector2(float(screen.width), float(screen.height)), application.GetRootScene()->GetSize());
+
+    application.AdjustRenderWindow(IntVector2(800, 600), false);
+    wxTheApp->Yield();
+    EXPECT_FALSE(Window()->IsFullScreen());
+    EXPECT_EQ(IntVector2(800, 600), Window()->GetClientSize());
+    const wxRect frame = Window()->GetFrame()->GetRect();
+    EXPECT_NEAR(screen.x + screen.width / 2, frame.x + frame.width / 2, 1);
+    EXPECT_NEAR(screen.y + screen.height / 2, frame.y + frame.height / 2, 1);
+}
+
 TEST_F(ApplicationTest, UpdateClampsTheTickAndTellsTheListenerWhileActive)
 {
     FakeFrameClock clock;
