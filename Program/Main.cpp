@@ -3,6 +3,7 @@
 #include "Common/Actors/ActorClasses.h"
 #include "Common/Actors/ActorServices.h"
 #include "Common/App/ScriptUtilities.h"
+#include "Common/Core/Fatal.h"
 #include "Common/Core/SubSystemSingleton.h"
 #include "Common/Animation/AnimationClasses.h"
 #include "Common/App/ScriptDebuggerHooks.h"
@@ -85,6 +86,7 @@ int main(int argc, char** argv)
     Zobrel::ActorServices::SetLocalizer(&LocalizeThroughApplication);
     Zobrel::ActorServices::SetFrameRateSource(&FrameRateOfApplication);
     Zobrel::BundleSystem::SetAtlasTableReader(&Zobrel::ReadTextureAtlasTable);
+    Zobrel::ReserveMemoryForFatalErrors();
     Zobrel::wxWidgets::CrashReporter::Install();
 
     wxSetAssertHandler(nullptr);

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 #include <unistd.h>
 
@@ -30,6 +31,11 @@ namespace {
     }
 
     std::atomic<CrashReportHandler> InstalledHandler { &PrintToStderr };
+
+    // Enough for the report's own allocations, a thread's stack and the
+    // fonts of the dialog.
+    constexpr std::size_t FATAL_ERROR_RESERVE_BYTES = 128u << 20;
+    std::atomic<void*> FatalErrorReserve { nullptr };
 
     [[noreturn]] void EndProcess()
     {
@@ -64,6 +70,7 @@ namespace {
         // fails) must not report again, or it would never end.
         if (!ClaimPanic())
             EndProcess();
+        ReleaseFatalErrorReserve();
         ReportPanic(file, line, text ? text : "");
         FatalErrorExit();
     }
@@ -93,6 +100,7 @@ void ReportPanic(const char* file, int line, const char* text)
 void FatalErrorExit()
 {
     ClaimPanic();
+    ReleaseFatalErrorReserve();
     FatalErrorRaised = true;
     // Untraced, SIGTRAP would kill the process with a signal instead of
     // exit code 1.
@@ -101,6 +109,17 @@ void FatalErrorExit()
     if (CrashReportHandler handler = InstalledHandler.load())
         handler(PanicBuffer);
     EndProcess();
+}
+
+void ReserveMemoryForFatalErrors()
+{
+    if (!FatalErrorReserve.load())
+        FatalErrorReserve = std::malloc(FATAL_ERROR_RESERVE_BYTES);
+}
+
+void ReleaseFatalErrorReserve()
+{
+    std::free(FatalErrorReserve.exchange(nullptr));
 }
 
 const char* GetPanicText()
