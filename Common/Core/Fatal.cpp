@@ -117,10 +117,7 @@ void ReserveMemoryForFatalErrors()
         FatalErrorReserve = std::malloc(FATAL_ERROR_RESERVE_BYTES);
 }
 
-void ReleaseFatalErrorReserve()
-{
-    std::free(FatalErrorReserve.exchange(nullptr));
-}
+void ReleaseFatalErrorReserve() { std::free(FatalErrorReserve.exchange(nullptr)); }
 
 const char* GetPanicText()
 {

@@ -11,24 +11,24 @@ namespace Zobrel::wxWidgets {
 
 namespace {
 
-    constexpr int QUIT_SIGNALS[] = { SIGTERM, SIGINT, SIGHUP };
+constexpr int QUIT_SIGNALS[] = { SIGTERM, SIGINT, SIGHUP };
 
-    // wxWidgets' own handler, which only notes the signal and wakes its event
-    // loop; the loop then calls the handler given to SetSignalHandler.
-    void (*NoteSignalForEventLoop)(int) = nullptr;
+// wxWidgets' own handler, which only notes the signal and wakes its event
+// loop; the loop then calls the handler given to SetSignalHandler.
+void (*NoteSignalForEventLoop)(int) = nullptr;
 
-    // Runs inside the signal handler: only async-signal-safe calls. The
-    // default action is back in place before anything else happens, so that
-    // a second signal ends the process even while the main thread is stuck.
-    extern "C" void OnQuitSignal(int signal)
-    {
-        struct sigaction defaultAction {};
-        defaultAction.sa_handler = SIG_DFL;
-        sigemptyset(&defaultAction.sa_mask);
-        for (int quitSignal : QUIT_SIGNALS)
-            sigaction(quitSignal, &defaultAction, nullptr);
-        NoteSignalForEventLoop(signal);
-    }
+// Runs inside the signal handler: only async-signal-safe calls. The
+// default action is back in place before anything else happens, so that
+// a second signal ends the process even while the main thread is stuck.
+extern "C" void OnQuitSignal(int signal)
+{
+    struct sigaction defaultAction { };
+    defaultAction.sa_handler = SIG_DFL;
+    sigemptyset(&defaultAction.sa_mask);
+    for (int quitSignal : QUIT_SIGNALS)
+        sigaction(quitSignal, &defaultAction, nullptr);
+    NoteSignalForEventLoop(signal);
+}
 
 } // namespace
 
@@ -36,7 +36,7 @@ void QuitSignals::Install()
 {
     for (int signal : QUIT_SIGNALS) {
         wxTheApp->SetSignalHandler(signal, &QuitSignals::CloseTheGame);
-        struct sigaction installed {};
+        struct sigaction installed { };
         sigaction(signal, nullptr, &installed);
         if (installed.sa_flags & SA_SIGINFO)
             continue; // not the plain handler this chain expects; wxWidgets' alone stays

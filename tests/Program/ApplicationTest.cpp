@@ -103,7 +103,8 @@ local application = Zobrel.Application:GetInstance()
 listener = Zobrel.Lua__ApplicationListener:new_local()
 listener:tolua__set_instance({
     OnClose = function(self)
-        )" + onClose + R"(
+        )"
+        + onClose + R"(
     end,
 })
 application:SetListener(listener)
@@ -113,8 +114,9 @@ application:Startup()
 
 TEST_F(ProgramTest, AQuitSignalClosesTheGameAsItsWindowWouldAndEndsCleanly)
 {
-    Program().WriteGameFile("Main.lua", GameClosingWith("Zobrel.SaveStringToFile('Saved.txt', 'saved on close')\n"
-                                                        "application:Terminate()"));
+    Program().WriteGameFile("Main.lua",
+        GameClosingWith("Zobrel.SaveStringToFile('Saved.txt', 'saved on close')\n"
+                        "application:Terminate()"));
     for (int signal : { SIGTERM, SIGINT, SIGHUP }) {
         SCOPED_TRACE(strsignal(signal));
         std::filesystem::remove(Program().GamePath("Saved.txt"));
