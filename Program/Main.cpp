@@ -5,7 +5,7 @@
 #include "Common/Animation/AnimationClasses.h"
 #include "Common/App/ScriptDebuggerHooks.h"
 #include "Common/App/ScriptUtilities.h"
-#include "Common/Core/Fatal.h"
+#include "Common/Core/FatalErrorReserve.h"
 #include "Common/Core/SubSystemSingleton.h"
 #include "Common/DirectX/DxTexture.h"
 #include "Common/Objects/ObjectClasses.h"

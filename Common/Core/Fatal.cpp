@@ -1,5 +1,6 @@
 #include "Common/Core/Fatal.h"
 
+#include "Common/Core/FatalErrorReserve.h"
 #include "Common/Core/Strings.h"
 
 #include <chrono>

@@ -22,14 +22,6 @@ void ReportPanic(const char* file, int line, const char* text);
 // to the crash reporter and ends the process with exit code 1.
 [[noreturn]] void FatalErrorExit();
 
-// Sets aside address space that a fatal error gives back before its report
-// is made, so that running out of memory can still be reported. Call it once
-// at program start; the block is never touched and costs no memory.
-void ReserveMemoryForFatalErrors();
-// Gives the reserve back (any thread; later calls do nothing). The fatal
-// paths call it first.
-void ReleaseFatalErrorReserve();
-
 // Set once a fatal error has begun; never cleared. Frame and paint handlers
 // do no work while it is set.
 extern std::atomic<bool> FatalErrorRaised;

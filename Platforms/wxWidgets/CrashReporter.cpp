@@ -1,6 +1,7 @@
 #include "Platforms/wxWidgets/CrashReporter.h"
 
 #include "Common/Core/Fatal.h"
+#include "Common/Core/FatalErrorReserve.h"
 
 #include <wx/app.h>
 #include <wx/debugrpt.h>
