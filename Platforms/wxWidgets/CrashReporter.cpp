@@ -66,11 +66,11 @@ void ShowPreview(wxDebugReportCompress& report)
     // traps when it cannot get memory or a thread) still ends as a
     // failure with status 1 rather than by a signal.
     std::signal(SIGTRAP, [](int) { _exit(1); });
-    if (wxDebugReportPreviewStd().Show(report)) {
-        if (report.Process())
-            PrintReportPath(report);
-    } else {
+    if (!wxDebugReportPreviewStd().Show(report)) {
         wxRemoveFile(report.GetCompressedFileName());
+        std::fputs("Crash report declined and removed\n", stderr);
+    } else if (!report.Process()) {
+        std::fputs("Crash report could not be written\n", stderr);
     }
 }
 
@@ -85,8 +85,9 @@ struct Handover {
     wxDebugReportCompress* report = nullptr;
 };
 
-// False when the main thread did not take the report in time.
-bool ShowOnMainThread(wxDebugReportCompress& report)
+// Gives up when the main thread does not take the report in time; the
+// report stays on disk.
+void ShowOnMainThread(wxDebugReportCompress& report)
 {
     auto handover = std::make_shared<Handover>();
     handover->report = &report;
@@ -107,10 +108,9 @@ bool ShowOnMainThread(wxDebugReportCompress& report)
     if (!handover->changed.wait_for(
             guard, MAIN_THREAD_PICKUP_TIMEOUT, [&] { return handover->state != Handover::State::Waiting; })) {
         handover->state = Handover::State::Abandoned;
-        return false;
+        return;
     }
     handover->changed.wait(guard, [&] { return handover->state == Handover::State::Done; });
-    return true;
 }
 
 bool IsUtf8Continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
@@ -159,14 +159,13 @@ void CrashReporter::Write(const char* panicText, bool preview)
         std::fputs("Crash report could not be written\n", stderr);
         return;
     }
-    if (!preview) {
-        PrintReportPath(report);
+    PrintReportPath(report);
+    if (!preview)
         return;
-    }
     if (wxIsMainThread())
         ShowPreview(report);
-    else if (!ShowOnMainThread(report))
-        PrintReportPath(report);
+    else
+        ShowOnMainThread(report);
     std::fflush(stderr);
 }
 

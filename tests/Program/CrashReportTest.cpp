@@ -13,15 +13,16 @@ using VandrilTest::milliseconds;
 using VandrilTest::ProgramTest;
 
 // A game whose image "Images/Broken.png" is an empty file, loaded on the
-// main thread by an image actor or on the texture preloading thread.
+// main thread by an image actor or on the texture preloading thread (images
+// are named without their extension).
 constexpr const char* OpenWindow = R"(
 local application = Zobrel.Application:GetInstance()
 application:Startup()
 )";
 constexpr const char* LoadOnTheMainThread = R"(
 image = Zobrel.Image:new_local()
-image.texturePath = 'Images/Broken.png'
-application.rootScene:AddChild(image)
+image.texturePath = 'Images/Broken'
+application.rootScene.actors:Add(image)
 )";
 constexpr const char* LoadOnThePreloadingThread = R"(
 local textures = Zobrel.TextureManager:GetInstance()
@@ -34,7 +35,7 @@ protected:
     void WriteBrokenImageGame(const char* loading)
     {
         Program().WriteGameFile("Images/Broken.png", "");
-        Program().WriteGameFile("Preload.txt", "Images/Broken.png\n");
+        Program().WriteGameFile("Preload.txt", "Images/Broken\n");
         Program().WriteGameFile("Main.lua", std::string(OpenWindow) + loading);
     }
 
@@ -60,7 +61,7 @@ TEST_F(CrashReportTest, AFatalErrorOnThePreloadingThreadIsReportedAsOneOnTheMain
         EXPECT_THAT(Program().WaitForExit(), Optional(1)) << loadings[i];
         descriptions[i] = ReportOfTheRun()["Description.txt"];
     }
-    EXPECT_THAT(descriptions[0], HasSubstr("Broken.png"));
+    EXPECT_THAT(descriptions[0], HasSubstr("Invalid PNG header"));
     EXPECT_EQ(descriptions[0], descriptions[1]);
 }
 

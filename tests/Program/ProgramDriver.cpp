@@ -112,6 +112,8 @@ void ProgramDriver::Start(const std::vector<std::string>& arguments, const std::
         argv.push_back(argument.data());
     argv.push_back(nullptr);
     const std::string output = root_ / "logs/output.txt";
+    // Each run's output starts empty, so that a run is judged by its own.
+    std::filesystem::remove(root_ / "logs/debug.txt");
     const std::string game = root_ / "game";
 
     pid_ = fork();

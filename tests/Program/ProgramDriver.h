@@ -53,7 +53,7 @@ public:
     bool IsRunning();
     // Sends `signal` to the running program, as a host or the system would.
     void SendSignal(int signal) const;
-    // Everything the program printed so far, debug output last.
+    // Everything the last run printed so far, debug output last.
     std::string Output() const;
 
     // The program file built by this tree.
