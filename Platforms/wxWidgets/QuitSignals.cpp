@@ -6,6 +6,7 @@
 #include <wx/app.h>
 
 #include <csignal>
+#include <unistd.h>
 
 namespace Zobrel::wxWidgets {
 
@@ -48,9 +49,10 @@ void QuitSignals::Install()
 
 void QuitSignals::CloseTheGame(int)
 {
-    // A fatal error ends the process its own way.
+    // The crash report of a fatal error is on disk before its dialog shows;
+    // the signal ends the process as the failure would have.
     if (FatalErrorRaised)
-        return;
+        _exit(1);
     if (!ApplicationExists()) {
         wxTheApp->ExitMainLoop();
         return;

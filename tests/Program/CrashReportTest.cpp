@@ -2,6 +2,7 @@
 #include "ProgramTestFixture.h"
 #include "X11Windows.h"
 
+#include <csignal>
 #include <filesystem>
 #include <string>
 
@@ -98,9 +99,24 @@ while true do
 end
 )");
     Program().SetAddressSpaceLimit(std::uint64_t(3) << 30);
+    // With the dialog, as a player meets it: the report must be whole before
+    // the dialog is tried, and the run must end with status 1 whether the
+    // dialog shows or fails for want of memory.
+    Program().SetInteractive(true);
     Program().Start();
-    EXPECT_THAT(Program().WaitForExit(milliseconds(120'000)), Optional(1));
-    EXPECT_THAT(ReportOfTheRun()["Description.txt"], HasSubstr("not enough memory"));
+    ASSERT_TRUE(Program().WaitForOutput("Crash report: ", milliseconds(120'000)));
+    const std::string path = VandrilTest::CrashReportPath(Program().Output());
+    const Window preview
+        = VandrilTest::WaitForWindow(Server().Connection(), "Debug report \"Vandril\"", milliseconds(30'000));
+    const std::map<std::string, std::string> files = VandrilTest::ReadZipArchive(path);
+    EXPECT_FALSE(files.empty()) << path;
+    EXPECT_THAT(files.count("Description.txt") ? files.at("Description.txt") : "", HasSubstr("not enough memory"));
+    // A quit signal while the dialog shows ends the run as the failure
+    // would, and keeps the report.
+    if (preview)
+        Program().SendSignal(SIGTERM);
+    EXPECT_THAT(Program().WaitForExit(), Optional(1));
+    EXPECT_TRUE(std::filesystem::exists(path));
 }
 
 } // namespace
