@@ -88,8 +88,8 @@ TEST_F(CrashReportTest, APreloadingThreadsFatalErrorShowsTheReportPreviewAndWait
 
 TEST_F(CrashReportTest, RunningOutOfMemoryEndsWithStatus1AndAWholeReport)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the sanitizers reserve more address space than the limit allows";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitized program reserves more address space for its shadow memory than the limit allows";
 #endif
     Program().WriteGameFile("Main.lua", R"(
 local hoard, i = {}, 0
