@@ -6,7 +6,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <thread>
 #include <unistd.h>
 
@@ -32,11 +31,6 @@ namespace {
     }
 
     std::atomic<CrashReportHandler> InstalledHandler { &PrintToStderr };
-
-    // Enough for the report's own allocations, a thread's stack and the
-    // fonts of the dialog.
-    constexpr std::size_t FATAL_ERROR_RESERVE_BYTES = 128u << 20;
-    std::atomic<void*> FatalErrorReserve { nullptr };
 
     [[noreturn]] void EndProcess()
     {
@@ -111,14 +105,6 @@ void FatalErrorExit()
         handler(PanicBuffer);
     EndProcess();
 }
-
-void ReserveMemoryForFatalErrors()
-{
-    if (!FatalErrorReserve.load())
-        FatalErrorReserve = std::malloc(FATAL_ERROR_RESERVE_BYTES);
-}
-
-void ReleaseFatalErrorReserve() { std::free(FatalErrorReserve.exchange(nullptr)); }
 
 const char* GetPanicText()
 {
