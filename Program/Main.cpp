@@ -2,16 +2,17 @@
 // then hands over to wxWidgets, whose application object starts the game.
 #include "Common/Actors/ActorClasses.h"
 #include "Common/Actors/ActorServices.h"
-#include "Common/App/ScriptUtilities.h"
-#include "Common/Core/SubSystemSingleton.h"
 #include "Common/Animation/AnimationClasses.h"
 #include "Common/App/ScriptDebuggerHooks.h"
+#include "Common/App/ScriptUtilities.h"
+#include "Common/Core/FatalErrorReserve.h"
+#include "Common/Core/SubSystemSingleton.h"
 #include "Common/DirectX/DxTexture.h"
 #include "Common/Objects/ObjectClasses.h"
+#include "Common/Objects/TextureAtlasTable.h"
 #include "Common/Render/Font.h"
 #include "Common/Scene/SceneClasses.h"
 #include "Common/Storage/BundleSystem.h"
-#include "Common/Objects/TextureAtlasTable.h"
 #include "Platforms/wxWidgets/Application.h"
 #include "Platforms/wxWidgets/CrashReporter.h"
 #include "Platforms/wxWidgets/PlatformFiles.h"
@@ -95,6 +96,7 @@ int main(int argc, char** argv)
     Zobrel::ActorServices::SetLocalizer(&LocalizeThroughApplication);
     Zobrel::ActorServices::SetFrameRateSource(&FrameRateOfApplication);
     Zobrel::BundleSystem::SetAtlasTableReader(&Zobrel::ReadTextureAtlasTable);
+    Zobrel::ReserveMemoryForFatalErrors();
     Zobrel::wxWidgets::CrashReporter::Install();
 
     wxSetAssertHandler(nullptr);

@@ -1,5 +1,6 @@
 #include "Common/Core/Fatal.h"
 
+#include "Common/Core/FatalErrorReserve.h"
 #include "Common/Core/Strings.h"
 
 #include <chrono>
@@ -64,6 +65,7 @@ namespace {
         // fails) must not report again, or it would never end.
         if (!ClaimPanic())
             EndProcess();
+        ReleaseFatalErrorReserve();
         ReportPanic(file, line, text ? text : "");
         FatalErrorExit();
     }
@@ -93,6 +95,7 @@ void ReportPanic(const char* file, int line, const char* text)
 void FatalErrorExit()
 {
     ClaimPanic();
+    ReleaseFatalErrorReserve();
     FatalErrorRaised = true;
     // Untraced, SIGTRAP would kill the process with a signal instead of
     // exit code 1.

@@ -111,8 +111,12 @@ namespace {
     {
         const std::string path = ConcatPaths(baseFolder, name);
         // A folder of that name counts too; mounting it then fails loudly.
-        if (Zobrel::FileSystem::GetInstance()->PathExists(path, FIND_FILE_DIRECTORY))
-            BundleSystem::GetInstance()->MountPackage(path, OPEN_READ);
+        if (!Zobrel::FileSystem::GetInstance()->PathExists(path, FIND_FILE_DIRECTORY))
+            return;
+        // A game that ran without its contents or its patch would fail later
+        // and elsewhere, or run unpatched; the damaged bundle is what to name.
+        if (!BundleSystem::GetInstance()->MountPackage(path, OPEN_READ))
+            PanicErrorString(__FILE__, __LINE__, Sprintf("Packed bundle is corrupted: %s", path.c_str()));
     }
 
     // Later mounts are searched first: loose files win over "Patch.dat",

@@ -6,6 +6,7 @@
 #include "Platforms/wxWidgets/CrashReporter.h"
 #include "Platforms/wxWidgets/ImageHandlers.h"
 #include "Platforms/wxWidgets/LaunchMode.h"
+#include "Platforms/wxWidgets/QuitSignals.h"
 #include "Platforms/wxWidgets/VandrilStartup.h"
 #include "Platforms/wxWidgets/wxScreenSaverPreviewCanvas.h"
 
@@ -90,6 +91,7 @@ bool wxZobrelApp::OnInit()
         break;
     }
 
+    QuitSignals::Install();
     std::vector<char*> pointers;
     for (std::string& argument : arguments)
         pointers.push_back(argument.data());
@@ -146,7 +148,9 @@ void wxZobrelApp::OnFatalException()
     // The frame handlers stop before the report is made. Inside a signal
     // handler no dialog is safe, so the report is saved and named on stderr.
     FatalErrorRaised = true;
-    CrashReporter::ReportWithoutPreview("Unhandled exception has ocurred");
+    // A crash of the report dialog itself: the report is written already.
+    if (!CrashReporter::HasBegun())
+        CrashReporter::ReportWithoutPreview("Unhandled exception has ocurred");
     std::fflush(stderr);
     _exit(EXIT_STATUS_FAILED);
 }

@@ -4,6 +4,9 @@
 
 #include <X11/extensions/scrnsaver.h>
 
+#include <csignal>
+#include <cstring>
+#include <filesystem>
 #include <thread>
 
 namespace {
@@ -90,6 +93,59 @@ TEST_F(ProgramTest, KeepsTheXScreenSaverOffWhileTheGameRuns)
     ASSERT_TRUE(XScreenSaverQueryInfo(display, DefaultRootWindow(display), info));
     EXPECT_EQ(ScreenSaverOff, info->state);
     XFree(info);
+}
+
+// A game whose OnClose runs `onClose` with its window open.
+std::string GameClosingWith(const std::string& onClose)
+{
+    return std::string(CleanupReport) + R"(
+local application = Zobrel.Application:GetInstance()
+listener = Zobrel.Lua__ApplicationListener:new_local()
+listener:tolua__set_instance({
+    OnClose = function(self)
+        )"
+        + onClose + R"(
+    end,
+})
+application:SetListener(listener)
+application:Startup()
+)";
+}
+
+TEST_F(ProgramTest, AQuitSignalClosesTheGameAsItsWindowWouldAndEndsCleanly)
+{
+    Program().WriteGameFile("Main.lua",
+        GameClosingWith("Zobrel.SaveStringToFile('Saved.txt', 'saved on close')\n"
+                        "application:Terminate()"));
+    for (int signal : { SIGTERM, SIGINT, SIGHUP }) {
+        SCOPED_TRACE(strsignal(signal));
+        std::filesystem::remove(Program().GamePath("Saved.txt"));
+        Program().Start();
+        ASSERT_TRUE(Program().WaitForOutput("Lua script finished."));
+        Program().SendSignal(signal);
+        EXPECT_THAT(Program().WaitForExit(), Optional(0));
+        EXPECT_EQ("saved on close", VandrilTest::ReadWholeFile(Program().GamePath("Saved.txt")));
+        EXPECT_THAT(Program().Output(), HasSubstr("Cleanup ran"));
+    }
+}
+
+TEST_F(ProgramTest, AQuitSignalEndsAGameThatStaysOpenOnCloseAndASecondOneEndsAHungGameAtOnce)
+{
+    Program().WriteGameFile("Main.lua", GameClosingWith("Print('closing')"));
+    Program().Start();
+    ASSERT_TRUE(Program().WaitForOutput("Lua script finished."));
+    Program().SendSignal(SIGTERM);
+    EXPECT_THAT(Program().WaitForExit(), Optional(0));
+    EXPECT_THAT(Program().Output(), HasSubstr("closing"));
+
+    Program().WriteGameFile("Main.lua", GameClosingWith("Print('hanging') while true do end"));
+    Program().Start();
+    ASSERT_TRUE(Program().WaitForOutput("Lua script finished."));
+    Program().SendSignal(SIGTERM);
+    ASSERT_TRUE(Program().WaitForOutput("hanging"));
+    Program().SendSignal(SIGTERM);
+    EXPECT_EQ(std::nullopt, Program().WaitForExit());
+    EXPECT_THAT(Program().EndingSignal(), Optional(SIGTERM));
 }
 
 } // namespace

@@ -7,9 +7,10 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <stdexcept>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
-#include <sys/prctl.h>
 #include <unistd.h>
 #include <utility>
 
@@ -83,19 +84,20 @@ void ProgramDriver::Start(const std::vector<std::string>& arguments, const std::
     if (pid_ > 0)
         throw std::logic_error("the program is already running");
     exitStatus_.reset();
+    endingSignal_.reset();
     const std::string home = HomePath();
-    const std::vector<std::pair<std::string, std::string>> settings {
+    std::vector<std::pair<std::string, std::string>> settings {
         { "HOME", home },
         { "XDG_DATA_HOME", home + "/.local/share" },
         { "XDG_CONFIG_HOME", home + "/.config" },
         { "XDG_CACHE_HOME", home + "/.cache" },
         { "DISPLAY", server_.DisplayName() },
-        { "VANDRIL_NONINTERACTIVE", "1" },
         { "VANDRIL_DEBUG_OUTPUT", root_ / "logs/debug.txt" },
         { "LIBGL_ALWAYS_SOFTWARE", "1" },
         // Crash reports of fatal runs stay with the run.
         { "TMPDIR", root_ / "logs" },
     };
+    settings.emplace_back("VANDRIL_NONINTERACTIVE", interactive_ ? "" : "1");
     // Everything the child needs is made before the fork: a test program may
     // have threads, and the child must not allocate.
     std::vector<std::string> environment = ChildEnvironment(settings);
@@ -110,6 +112,8 @@ void ProgramDriver::Start(const std::vector<std::string>& arguments, const std::
         argv.push_back(argument.data());
     argv.push_back(nullptr);
     const std::string output = root_ / "logs/output.txt";
+    // Each run's output starts empty, so that a run is judged by its own.
+    std::filesystem::remove(root_ / "logs/debug.txt");
     const std::string game = root_ / "game";
 
     pid_ = fork();
@@ -118,6 +122,11 @@ void ProgramDriver::Start(const std::vector<std::string>& arguments, const std::
     // A test killed by its timeout takes its program with it.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0644);
+    if (addressSpaceLimit_) {
+        const rlimit limit { *addressSpaceLimit_, *addressSpaceLimit_ };
+        if (setrlimit(RLIMIT_AS, &limit) != 0)
+            _exit(127);
+    }
     if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0 || dup2(fd, STDERR_FILENO) < 0 || chdir(game.c_str()) != 0)
         _exit(127);
     execve(program.c_str(), argv.data(), envp.data());
@@ -175,6 +184,8 @@ bool ProgramDriver::Reap()
     pid_ = -1;
     if (WIFEXITED(status))
         exitStatus_ = WEXITSTATUS(status);
+    if (WIFSIGNALED(status))
+        endingSignal_ = WTERMSIG(status);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "tests/support/TempDir.h"
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -33,6 +34,12 @@ public:
     std::string GamePath(const std::string& relative) const;
     std::string HomePath() const;
 
+    // Runs the program as a player would, with its dialogs shown, instead of
+    // non-interactive; for the runs that follow.
+    void SetInteractive(bool interactive) { interactive_ = interactive; }
+    // Limits the program's address space (RLIMIT_AS) in the runs that follow.
+    void SetAddressSpaceLimit(std::uint64_t bytes) { addressSpaceLimit_ = bytes; }
+
     // Starts `program` (by default the built Vandril) with `arguments`.
     void Start(const std::vector<std::string>& arguments = {}, const std::string& program = DefaultProgram());
     // Waits until stdout, stderr or the debug output holds `text`.
@@ -40,10 +47,13 @@ public:
     // The exit status, or nothing when the program did not end in time (it
     // is then killed) or ended by a signal.
     std::optional<int> WaitForExit(milliseconds timeout = DEFAULT_TIMEOUT);
+    // The signal that ended the last run, or nothing when it exited (or was
+    // killed by the driver).
+    std::optional<int> EndingSignal() const { return endingSignal_; }
     bool IsRunning();
     // Sends `signal` to the running program, as a host or the system would.
     void SendSignal(int signal) const;
-    // Everything the program printed so far, debug output last.
+    // Everything the last run printed so far, debug output last.
     std::string Output() const;
 
     // The program file built by this tree.
@@ -58,6 +68,9 @@ private:
     TempDir root_;
     pid_t pid_ = -1;
     std::optional<int> exitStatus_;
+    std::optional<int> endingSignal_;
+    bool interactive_ = false;
+    std::optional<std::uint64_t> addressSpaceLimit_;
 };
 
 } // namespace VandrilTest

@@ -5,6 +5,8 @@
 #include "Common/Storage/PackedBundle.h"
 #include "Platforms/wxWidgets/FileSystem.h"
 
+#include <cstdint>
+#include <filesystem>
 #include <map>
 
 namespace {
@@ -75,6 +77,57 @@ TEST_F(ProgramTest, LooseFilesWinOverThePatchWhichWinsOverTheContents)
     EXPECT_THAT(output, HasSubstr("Patched from patch"));
     EXPECT_THAT(output, HasSubstr("Loose from folder"));
     EXPECT_THAT(output, testing::Not(HasSubstr("Loose from patch")));
+}
+
+// The directory of a bundle holding one file lies after the header and the
+// file's bytes: the entry count, one 24-byte entry whose name offset is its
+// last field, the name table's size and the table.
+struct BundleDamage {
+    const char* what;
+    std::string (*apply)(std::string bytes, std::size_t directory);
+};
+
+std::string LittleEndianWord(std::uint32_t value)
+{
+    std::string bytes;
+    for (int i = 0; i < 4; ++i)
+        bytes.push_back(char((value >> (8 * i)) & 0xFF));
+    return bytes;
+}
+
+TEST_F(ProgramTest, ADamagedContentsOrPatchBundleIsFatalAndNamesTheBundle)
+{
+    const std::string mainScript = "Zobrel.Application:GetInstance():Terminate()\n";
+    const BundleDamage damages[] = {
+        { "cut short", [](std::string bytes, std::size_t) { return bytes.substr(0, bytes.size() - 3); } },
+        { "name outside the name table",
+            [](std::string bytes, std::size_t directory) {
+                return bytes.replace(directory + 4 + 20, 4, LittleEndianWord(4096));
+            } },
+        { "entry count 0x7fffffff",
+            [](std::string bytes, std::size_t directory) {
+                return bytes.replace(directory, 4, LittleEndianWord(0x7FFFFFFF));
+            } },
+    };
+    for (const char* bundle : { "Contents.dat", "Patch.dat" }) {
+        for (const BundleDamage& damage : damages) {
+            SCOPED_TRACE(std::string(bundle) + ", " + damage.what);
+            const std::string path = Program().GamePath(bundle);
+            WritePackedBundle(path, { { "Main.lua", mainScript } });
+            const std::string bytes = VandrilTest::ReadWholeFile(path);
+            // The header's directory offset (64 bits at 8; the bundle is small).
+            const std::size_t directory = std::uint8_t(bytes[8]) | std::uint8_t(bytes[9]) << 8;
+            Program().WriteGameFile(bundle, damage.apply(bytes, directory));
+            // A loose script, so that a bundle skipped in silence would let
+            // the game run.
+            Program().WriteGameFile("Main.lua", mainScript);
+
+            Program().Start();
+            EXPECT_THAT(Program().WaitForExit(), Optional(1));
+            EXPECT_THAT(Program().Output(), HasSubstr("Packed bundle is corrupted: " + path));
+            std::filesystem::remove(path);
+        }
+    }
 }
 
 } // namespace

@@ -1,0 +1,20 @@
+#pragma once
+
+namespace Zobrel::wxWidgets {
+
+// SIGTERM (a desktop session's logout), SIGINT (Ctrl-C) and SIGHUP (a closed
+// terminal) end the game the way its window's close button does: the
+// listener's OnClose runs on the main thread, then the application ends and
+// shuts down normally with exit status 0, so what the game saves at exit is
+// kept. Any further one of these signals ends the process at once, also when
+// the game hangs on its way out.
+class QuitSignals {
+public:
+    // Needs the wxWidgets application object; call it before the game starts.
+    static void Install();
+
+private:
+    static void CloseTheGame(int signal);
+};
+
+} // namespace Zobrel::wxWidgets

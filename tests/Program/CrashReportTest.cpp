@@ -1,0 +1,122 @@
+#include "CrashReportFiles.h"
+#include "ProgramTestFixture.h"
+#include "X11Windows.h"
+
+#include <csignal>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+using testing::HasSubstr;
+using testing::Optional;
+using VandrilTest::milliseconds;
+using VandrilTest::ProgramTest;
+
+// A game whose image "Images/Broken.png" is an empty file, loaded on the
+// main thread by an image actor or on the texture preloading thread (images
+// are named without their extension).
+constexpr const char* OpenWindow = R"(
+local application = Zobrel.Application:GetInstance()
+application:Startup()
+)";
+constexpr const char* LoadOnTheMainThread = R"(
+image = Zobrel.Image:new_local()
+image.texturePath = 'Images/Broken'
+application.rootScene.actors:Add(image)
+)";
+constexpr const char* LoadOnThePreloadingThread = R"(
+local textures = Zobrel.TextureManager:GetInstance()
+textures:LoadPreloadingListFromFile('Preload.txt')
+textures:StartPreloading(0)
+)";
+
+class CrashReportTest : public ProgramTest {
+protected:
+    void WriteBrokenImageGame(const char* loading)
+    {
+        Program().WriteGameFile("Images/Broken.png", "");
+        Program().WriteGameFile("Preload.txt", "Images/Broken\n");
+        Program().WriteGameFile("Main.lua", std::string(OpenWindow) + loading);
+    }
+
+    // The files of the report the run named; fails the test when it named
+    // none or the archive is not whole.
+    std::map<std::string, std::string> ReportOfTheRun()
+    {
+        const std::string path = VandrilTest::CrashReportPath(Program().Output());
+        EXPECT_NE("", path) << "no report named";
+        std::map<std::string, std::string> files = VandrilTest::ReadZipArchive(path);
+        EXPECT_FALSE(files.empty()) << "report " << path << " missing or damaged";
+        return files;
+    }
+};
+
+TEST_F(CrashReportTest, AFatalErrorOnThePreloadingThreadIsReportedAsOneOnTheMainThread)
+{
+    std::string descriptions[2];
+    const char* loadings[] = { LoadOnTheMainThread, LoadOnThePreloadingThread };
+    for (int i = 0; i < 2; ++i) {
+        WriteBrokenImageGame(loadings[i]);
+        Program().Start();
+        EXPECT_THAT(Program().WaitForExit(), Optional(1)) << loadings[i];
+        descriptions[i] = ReportOfTheRun()["Description.txt"];
+    }
+    EXPECT_THAT(descriptions[0], HasSubstr("Invalid PNG header"));
+    EXPECT_EQ(descriptions[0], descriptions[1]);
+}
+
+TEST_F(CrashReportTest, APreloadingThreadsFatalErrorShowsTheReportPreviewAndWaitsForIt)
+{
+    WriteBrokenImageGame(LoadOnThePreloadingThread);
+    Program().SetInteractive(true);
+    Program().Start();
+    const Window preview
+        = VandrilTest::WaitForWindow(Server().Connection(), "Debug report \"Vandril\"", milliseconds(60'000));
+    ASSERT_NE(0u, preview);
+    // The report is on disk before the dialog, and the failed thread waits
+    // for the player's answer.
+    const std::string report = VandrilTest::CrashReportPath(Program().Output());
+    EXPECT_FALSE(VandrilTest::ReadZipArchive(report).empty()) << report;
+    EXPECT_TRUE(Program().IsRunning());
+
+    // Closing the dialog declines the report.
+    VandrilTest::SendDeleteWindow(Server().Connection(), preview);
+    EXPECT_THAT(Program().WaitForExit(), Optional(1));
+    EXPECT_FALSE(std::filesystem::exists(report));
+}
+
+TEST_F(CrashReportTest, RunningOutOfMemoryEndsWithStatus1AndAWholeReport)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitized program reserves more address space for its shadow memory than the limit allows";
+#endif
+    Program().WriteGameFile("Main.lua", R"(
+local hoard, i = {}, 0
+while true do
+    i = i + 1
+    hoard[i] = string.rep('x', 4000000) .. i
+end
+)");
+    Program().SetAddressSpaceLimit(std::uint64_t(3) << 30);
+    // With the dialog, as a player meets it: the report must be whole before
+    // the dialog is tried, and the run must end with status 1 whether the
+    // dialog shows or fails for want of memory.
+    Program().SetInteractive(true);
+    Program().Start();
+    ASSERT_TRUE(Program().WaitForOutput("Crash report: ", milliseconds(120'000)));
+    const std::string path = VandrilTest::CrashReportPath(Program().Output());
+    const Window preview
+        = VandrilTest::WaitForWindow(Server().Connection(), "Debug report \"Vandril\"", milliseconds(30'000));
+    const std::map<std::string, std::string> files = VandrilTest::ReadZipArchive(path);
+    EXPECT_FALSE(files.empty()) << path;
+    EXPECT_THAT(files.count("Description.txt") ? files.at("Description.txt") : "", HasSubstr("not enough memory"));
+    // A quit signal while the dialog shows ends the run as the failure
+    // would, and keeps the report.
+    if (preview)
+        Program().SendSignal(SIGTERM);
+    EXPECT_THAT(Program().WaitForExit(), Optional(1));
+    EXPECT_TRUE(std::filesystem::exists(path));
+}
+
+} // namespace
