@@ -2,16 +2,17 @@
 // then hands over to wxWidgets, whose application object starts the game.
 #include "Common/Actors/ActorClasses.h"
 #include "Common/Actors/ActorServices.h"
-#include "Common/App/ScriptUtilities.h"
-#include "Common/Core/SubSystemSingleton.h"
 #include "Common/Animation/AnimationClasses.h"
 #include "Common/App/ScriptDebuggerHooks.h"
+#include "Common/App/ScriptUtilities.h"
+#include "Common/Core/SubSystemSingleton.h"
 #include "Common/DirectX/DxTexture.h"
 #include "Common/Objects/ObjectClasses.h"
+#include "Common/Objects/TextureAtlasTable.h"
 #include "Common/Render/Font.h"
 #include "Common/Scene/SceneClasses.h"
 #include "Common/Storage/BundleSystem.h"
-#include "Common/Objects/TextureAtlasTable.h"
+#include "Platforms/FmodEx/Output.h"
 #include "Platforms/wxWidgets/Application.h"
 #include "Platforms/wxWidgets/CrashReporter.h"
 #include "Platforms/wxWidgets/PlatformFiles.h"
@@ -77,6 +78,10 @@ int FrameRateOfApplication()
 int main(int argc, char** argv)
 {
     Zobrel::wxWidgets::MarkStartupTime("main");
+    // The sound driver takes tens of milliseconds to open its device; that
+    // runs beside the toolkit's and the window's start-up, and the sound
+    // system, created in its usual place, takes the device or the failure.
+    Zobrel::FmodEx::Output::BeginOpeningDefaultDevice();
     RegisterEngineClasses();
     Zobrel::wxWidgets::InstallPlatformFiles();
     Zobrel::wxWidgets::InstallPlatformInput();
