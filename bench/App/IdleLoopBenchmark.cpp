@@ -8,26 +8,23 @@
 #include "TimedLaunch.h"
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
+using VandrilBench::EmptyGameFolder;
 using VandrilBench::Median;
 using VandrilBench::MonotonicSeconds;
 using VandrilBench::PrintFigure;
 using VandrilBench::TimedLaunch;
+using VandrilBench::VandrilProgram;
 
 constexpr int Runs = 3;
 constexpr auto Settle = std::chrono::seconds(1);
 constexpr auto Measured = std::chrono::seconds(4);
-
-constexpr const char* EMPTY_GAME_SCRIPT = "Zobrel.Application:GetInstance():Startup()\n";
 
 // Percent of one core the main thread used while the game idled; nothing
 // when the program did not get that far.
@@ -52,22 +49,15 @@ std::optional<double> MeasureIdleRun(
 
 int main(int argc, char** argv)
 {
-    const std::filesystem::path programs = std::filesystem::absolute(argv[0]).parent_path();
-    const std::string vandril = argc > 1 ? argv[1] : (programs / "../../Program/Vandril").string();
-
-    const std::filesystem::path work
-        = std::filesystem::temp_directory_path() / ("vandril-idle-" + std::to_string(getpid()));
-    std::filesystem::create_directories(work / "game");
-    std::filesystem::create_directories(work / "home");
-    std::ofstream(work / "game" / "Main.lua") << EMPTY_GAME_SCRIPT;
-    std::ofstream(work / "game" / "DisableLuaDebugger");
-
+    const std::string vandril = VandrilProgram(argc, argv);
     std::vector<double> percents;
-    for (int i = 0; i < Runs; ++i) {
-        if (auto percent = MeasureIdleRun(vandril, (work / "game").string(), (work / "home").string()))
-            percents.push_back(*percent);
+    {
+        const EmptyGameFolder folder;
+        for (int i = 0; i < Runs; ++i) {
+            if (auto percent = MeasureIdleRun(vandril, folder.Game(), folder.Home()))
+                percents.push_back(*percent);
+        }
     }
-    std::filesystem::remove_all(work);
     if (percents.empty()) {
         std::fprintf(stderr, "IdleLoop: no run reached its first frame (%s)\n", vandril.c_str());
         return 1;

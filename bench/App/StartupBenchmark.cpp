@@ -11,7 +11,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,15 +20,14 @@
 
 namespace {
 
+using VandrilBench::EmptyGameFolder;
 using VandrilBench::Median;
 using VandrilBench::PrintFigure;
 using VandrilBench::TimedLaunch;
+using VandrilBench::VandrilProgram;
 
 constexpr int RunsPerProgram = 11;
 constexpr auto RunTimeout = std::chrono::seconds(30);
-
-// A game that only opens its window.
-constexpr const char* EMPTY_GAME_SCRIPT = "Zobrel.Application:GetInstance():Startup()\n";
 
 struct Subject {
     Subject(
@@ -67,26 +65,19 @@ std::vector<double> Spans(const Subject& subject, const char* from, const char* 
 int main(int argc, char** argv)
 {
     const std::filesystem::path programs = std::filesystem::absolute(argv[0]).parent_path();
-    const std::string vandril = argc > 1 ? argv[1] : (programs / "../../Program/Vandril").string();
-
-    const std::filesystem::path work
-        = std::filesystem::temp_directory_path() / ("vandril-startup-" + std::to_string(getpid()));
-    const std::filesystem::path game = work / "game";
-    const std::filesystem::path home = work / "home";
-    std::filesystem::create_directories(game);
-    std::filesystem::create_directories(home);
-    std::ofstream(game / "Main.lua") << EMPTY_GAME_SCRIPT;
-    std::ofstream(game / "DisableLuaDebugger");
+    const std::string vandril = VandrilProgram(argc, argv);
+    const EmptyGameFolder folder;
+    const std::string game = folder.Game();
 
     Subject subjects[] = {
-        { "Startup/EmptyCanvas", "", (programs / "EmptyCanvasProgram").string(), game.string() },
-        { "Startup/EmptyGame", "Startup/EmptyCanvas", vandril, game.string() },
+        { "Startup/EmptyCanvas", "", (programs / "EmptyCanvasProgram").string(), game },
+        { "Startup/EmptyGame", "Startup/EmptyCanvas", vandril, game },
         { "Startup/Demo", "Startup/EmptyGame", vandril, VANDRIL_DEMO_FOLDER },
     };
     // Alternating the programs spreads the machine's changing load evenly.
     for (int i = 0; i < RunsPerProgram; ++i) {
         for (Subject& subject : subjects) {
-            auto run = std::make_unique<TimedLaunch>(subject.program, subject.folder, home.string());
+            auto run = std::make_unique<TimedLaunch>(subject.program, subject.folder, folder.Home());
             const bool presented = run->WaitForMark("first-frame", RunTimeout);
             const std::optional<double> cpu = run->MainThreadCpuMilliseconds();
             run->Stop();
@@ -98,7 +89,6 @@ int main(int argc, char** argv)
             }
         }
     }
-    std::filesystem::remove_all(work);
 
     bool complete = true;
     for (const Subject& subject : subjects) {

@@ -37,6 +37,28 @@ void PrintFigure(const std::string& name, double value, const char* unit, const 
     std::fflush(stdout);
 }
 
+EmptyGameFolder::EmptyGameFolder()
+    : root_(std::filesystem::temp_directory_path() / ("vandril-bench-" + std::to_string(getpid())))
+{
+    std::filesystem::create_directories(root_ / "game");
+    std::filesystem::create_directories(root_ / "home");
+    std::ofstream(root_ / "game" / "Main.lua") << "Zobrel.Application:GetInstance():Startup()\n";
+    std::ofstream(root_ / "game" / "DisableLuaDebugger");
+}
+
+EmptyGameFolder::~EmptyGameFolder()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
+}
+
+std::string VandrilProgram(int argc, char** argv)
+{
+    if (argc > 1)
+        return argv[1];
+    return (std::filesystem::absolute(argv[0]).parent_path() / "../../Program/Vandril").string();
+}
+
 namespace {
 
 // In the child between fork and exec: only async-signal-safe calls and

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -17,6 +18,27 @@ double Median(std::vector<double> values);
 // Prints one figure line for tools/bench: an empty reference makes the
 // figure a yardstick.
 void PrintFigure(const std::string& name, double value, const char* unit, const std::string& reference);
+
+// A temporary folder holding an empty game (a "Main.lua" that only opens
+// the window, without the remote debugger) and a HOME for the runs; removed
+// with the object.
+class EmptyGameFolder {
+public:
+    EmptyGameFolder();
+    ~EmptyGameFolder();
+    EmptyGameFolder(const EmptyGameFolder&) = delete;
+    EmptyGameFolder& operator=(const EmptyGameFolder&) = delete;
+
+    std::string Game() const { return (root_ / "game").string(); }
+    std::string Home() const { return (root_ / "home").string(); }
+
+private:
+    std::filesystem::path root_;
+};
+
+// The built Vandril beside a benchmark program of bench/App, or the program
+// named by its first argument.
+std::string VandrilProgram(int argc, char** argv);
 
 // One run of a program that writes its start-up marks ("<name> <seconds>")
 // to the descriptor named by VANDRIL_FIRST_FRAME_FD: started in `folder`
