@@ -81,12 +81,14 @@ int main(int argc, char** argv)
             const bool presented = run->WaitForMark("first-frame", RunTimeout);
             const std::optional<double> cpu = run->MainThreadCpuMilliseconds();
             run->Stop();
-            if (presented && cpu) {
+            // The canvas ends by itself right after its first frame, so its
+            // thread may be gone before it is read; the run still counts.
+            if (presented && cpu)
                 subject.cpu.push_back(*cpu);
+            if (presented)
                 subject.runs.push_back(std::move(run));
-            } else {
+            else
                 ++subject.failures;
-            }
         }
     }
 
@@ -99,8 +101,9 @@ int main(int argc, char** argv)
             continue;
         }
         PrintFigure(subject.figure, Median(Spans(subject, "exec", "first-frame")), "ms", subject.reference);
-        PrintFigure(subject.figure + " main-thread CPU", Median(subject.cpu), "ms",
-            subject.reference.empty() ? "" : subject.reference + " main-thread CPU");
+        if (!subject.cpu.empty())
+            PrintFigure(subject.figure + " main-thread CPU", Median(subject.cpu), "ms",
+                subject.reference.empty() ? "" : subject.reference + " main-thread CPU");
         if (subject.failures)
             std::fprintf(stderr, "%s: %d of %d runs presented no frame\n", subject.figure.c_str(),
                 subject.failures, RunsPerProgram);
