@@ -13,6 +13,7 @@
 #include "Common/Render/Font.h"
 #include "Common/Scene/SceneClasses.h"
 #include "Common/Storage/BundleSystem.h"
+#include "Platforms/FmodEx/Output.h"
 #include "Platforms/wxWidgets/Application.h"
 #include "Platforms/wxWidgets/CrashReporter.h"
 #include "Platforms/wxWidgets/PlatformFiles.h"
@@ -88,6 +89,10 @@ int FrameRateOfApplication()
 int main(int argc, char** argv)
 {
     Zobrel::wxWidgets::MarkStartupTime("main");
+    // The sound driver takes tens of milliseconds to open its device; that
+    // runs beside the toolkit's and the window's start-up, and the sound
+    // system, created in its usual place, takes the device or the failure.
+    Zobrel::FmodEx::Output::BeginOpeningDefaultDevice();
     RegisterEngineClasses();
     Zobrel::wxWidgets::InstallPlatformFiles();
     Zobrel::wxWidgets::InstallPlatformInput();

@@ -3,8 +3,6 @@
 #include "Common/Core/Clock.h"
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 
 namespace Zobrel {
 
@@ -14,7 +12,7 @@ namespace {
     public:
         std::uint64_t Now() override { return GetPerformanceCounter(); }
         std::uint64_t Frequency() override { return GetPerformanceFrequency(); }
-        void SleepOneMillisecond() override { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
+        void SleepUntil(std::uint64_t counter) override { SleepUntilPerformanceCounter(counter); }
     };
 
 } // namespace
@@ -63,13 +61,13 @@ bool FrameTimer::WaitForNextFrame()
     // While no tick runs (an inactive window) the period counts from the last
     // frame start, so idle events are still paced instead of spinning a core.
     const std::uint64_t periodStart = hasFrameStart_ ? std::max(lastTick_, frameStart_) : lastTick_;
-    std::uint64_t now = clock_.Now();
-    const std::uint64_t elapsed = now - periodStart;
-    if (elapsed < period && period - elapsed > frequency * 22 / 10000) {
-        clock_.SleepOneMillisecond();
-        return false;
-    }
     const std::uint64_t deadline = periodStart + period;
+    const std::uint64_t spin = frequency * SPIN_MICROSECONDS / 1'000'000;
+    std::uint64_t now = clock_.Now();
+    if (now + spin < deadline) {
+        clock_.SleepUntil(deadline - spin);
+        now = clock_.Now();
+    }
     while (now < deadline)
         now = clock_.Now();
     frameStart_ = now;

@@ -11,10 +11,12 @@ public:
     virtual ~FrameClock() = default;
     virtual std::uint64_t Now() = 0;
     virtual std::uint64_t Frequency() = 0;
-    virtual void SleepOneMillisecond() = 0;
+    // Sleeps until the counter reaches `counter` (at once when it has); it
+    // may wake a little late, never early.
+    virtual void SleepUntil(std::uint64_t counter) = 0;
 };
 
-// The performance counter and a real 1 ms sleep.
+// The performance counter and an absolute sleep on the same monotonic clock.
 FrameClock& GetSystemFrameClock();
 
 // Paces frames to a target rate and measures the time between ticks in whole
@@ -23,15 +25,17 @@ FrameClock& GetSystemFrameClock();
 class FrameTimer {
 public:
     static constexpr int DEFAULT_TARGET_RATE = 100;
+    static constexpr int SPIN_MICROSECONDS = 100;
 
     explicit FrameTimer(FrameClock& clock = GetSystemFrameClock());
 
     // Milliseconds since the previous tick, measured to the start of the
     // current frame once frames are paced.
     int Tick();
-    // True when the next frame may begin. While more than 2.2 ms of the
-    // period remain it sleeps 1 ms and answers false; otherwise it waits out
-    // the rest of the period.
+    // Waits until the next frame may begin, a period after the previous
+    // one, and answers true. It sleeps to just short of that moment and
+    // spins only through the last SPIN_MICROSECONDS, which covers the
+    // scheduler's wake-up delay without keeping a core busy.
     bool WaitForNextFrame();
     // Ticks counted in the last completed second; 0 during the first one.
     int GetFps() const { return framesPerSecond_; }

@@ -1,5 +1,6 @@
 #include "Common/Core/Clock.h"
 
+#include <cerrno>
 #include <sys/time.h>
 #include <time.h>
 
@@ -28,6 +29,15 @@ std::uint64_t GetPerformanceCounter()
 std::uint64_t GetPerformanceFrequency()
 {
     return COUNTER_FREQUENCY;
+}
+
+void SleepUntilPerformanceCounter(std::uint64_t counter)
+{
+    timespec deadline {};
+    deadline.tv_sec = static_cast<time_t>(counter / COUNTER_FREQUENCY);
+    deadline.tv_nsec = static_cast<long>(counter % COUNTER_FREQUENCY * (1'000'000'000 / COUNTER_FREQUENCY));
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
+    }
 }
 
 std::uint32_t GetTickCount()

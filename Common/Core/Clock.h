@@ -9,6 +9,9 @@ namespace Zobrel {
 // profiling code expects.
 std::uint64_t GetPerformanceCounter();
 std::uint64_t GetPerformanceFrequency();
+// Sleeps until the counter reaches `counter`: an absolute sleep on the
+// counter's own clock, so it never ends early and does not drift.
+void SleepUntilPerformanceCounter(std::uint64_t counter);
 
 // Monotonic milliseconds, truncated to 32 bits.
 std::uint32_t GetTickCount();

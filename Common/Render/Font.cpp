@@ -7,6 +7,7 @@
 #include "Common/Objects/ITextArchive.h"
 #include "Common/Objects/PropertyRegistration.h"
 #include "Common/Render/ImageType.h"
+#include "Common/Render/MemoryTexture.h"
 #include "Common/Render/PlainTexture.h"
 #include "Common/Render/PlainTextureMaker.h"
 #include "Common/Storage/BundleSystem.h"
@@ -32,19 +33,23 @@ std::unique_ptr<Texture> LoadPageFile(const std::string& imageName)
     return page;
 }
 
-std::unique_ptr<Texture> LoadPageStream(Stream& image)
+std::unique_ptr<Texture> UploadPage(const MemoryTexture& image)
 {
     std::unique_ptr<PlainTexture> page = MakePlainTexture();
-    page->LoadFromStream(image, IMAGE_TYPE_PNG, PlainTexture::UPLOAD_MIPMAPS);
+    page->Upload(image, PlainTexture::UPLOAD_MIPMAPS);
     return page;
+}
+
+std::unique_ptr<MemoryTexture> DecodePng(Stream& image)
+{
+    auto decoded = std::make_unique<MemoryTexture>();
+    decoded->LoadFromStream(image, IMAGE_TYPE_PNG);
+    return decoded;
 }
 
 } // namespace
 
-void RegisterFontClasses()
-{
-    RegisterClasses<Font, FontChar, FontCharPair>();
-}
+void RegisterFontClasses() { RegisterClasses<Font, FontChar, FontCharPair>(); }
 
 void Font::RegisterProperties()
 {
@@ -69,11 +74,16 @@ Font::Font(const std::string& path)
 }
 
 Font::Font(Stream& archive, Stream& pageImage, const std::string& name)
+    : Font(archive, *DecodePng(pageImage), name)
+{
+}
+
+Font::Font(Stream& archive, const MemoryTexture& pageImage, const std::string& name)
     : pairs(this)
     , characters(this)
     , name_(name)
 {
-    pages_.push_back(LoadPageStream(pageImage));
+    pages_.push_back(UploadPage(pageImage));
     ReadArchive(archive, "");
     BuildGlyphTables();
 }
@@ -118,12 +128,12 @@ void Font::OnCharacterAdded(FontChar& glyph)
     const Texture* page = GetPage(glyph.textureIndex);
     if (!page)
         PanicErrorString(__FILE__, __LINE__,
-                         Sprintf("Font \"%s\": character %d refers to missing page %d", name_.c_str(),
-                                 glyph.charCode, glyph.textureIndex));
+            Sprintf("Font \"%s\": character %d refers to missing page %d", name_.c_str(), glyph.charCode,
+                glyph.textureIndex));
     // Coordinates are relative to the image; drawing maps them into the
     // padded texture.
     glyph.ConvertToPageUnits(static_cast<float>(page->GetWidth()), static_cast<float>(page->GetHeight()),
-                             page->GetScaleX() * resolutionFactor, page->GetScaleY() * resolutionFactor);
+        page->GetScaleX() * resolutionFactor, page->GetScaleY() * resolutionFactor);
 }
 
 void Font::OnPairAdded(FontCharPair& pair)
@@ -159,7 +169,7 @@ void Font::BuildGlyphTables()
         for (int p = 0; p < pairs.GetCount(); ++p) {
             const FontCharPair* pair = pairs.Get(p);
             if (pair->charCodeL == left)
-                kerningLists_[i].push_back({pair->charCodeR, pair->delta});
+                kerningLists_[i].push_back({ pair->charCodeR, pair->delta });
         }
     }
 }
@@ -174,10 +184,7 @@ const FontChar& Font::GetChar(char16_t code) const
     return defaultGlyph_;
 }
 
-bool Font::HasChar(char16_t code) const
-{
-    return GetChar(code).charCode != 0;
-}
+bool Font::HasChar(char16_t code) const { return GetChar(code).charCode != 0; }
 
 float Font::GetKerning(char16_t previous, char16_t code) const
 {
@@ -252,8 +259,8 @@ int Font::SkipLineBreak(int index, const std::u16string& text) const
     return index < length ? index : 0;
 }
 
-float Font::CalcTextHeight(const std::u16string& text, float maxWidth, float lineHeight,
-                           float lineSpacing) const
+float Font::CalcTextHeight(
+    const std::u16string& text, float maxWidth, float lineHeight, float lineSpacing) const
 {
     if (text.empty())
         return 0.0f;

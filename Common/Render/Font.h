@@ -14,6 +14,7 @@
 
 namespace Zobrel {
 
+class MemoryTexture;
 class Stream;
 class Texture;
 
@@ -26,6 +27,8 @@ public:
     // The same from memory: one PNG page and an archive. `name` only labels
     // the font in error messages.
     Font(Stream& archive, Stream& pageImage, const std::string& name);
+    // The same with the page image already decoded.
+    Font(Stream& archive, const MemoryTexture& pageImage, const std::string& name);
     ~Font() override;
 
     static void RegisterProperties();
@@ -42,8 +45,8 @@ public:
     void MeasureString(Vector2& size, const std::u16string& text, float scale) const;
     int FindLineBreak(int start, float maxWidth, const std::u16string& text, float scale) const;
     int SkipLineBreak(int index, const std::u16string& text) const;
-    float CalcTextHeight(const std::u16string& text, float maxWidth, float lineHeight,
-                         float lineSpacing) const;
+    float CalcTextHeight(
+        const std::u16string& text, float maxWidth, float lineHeight, float lineSpacing) const;
 
     // The page image of glyphs with that "TextureIndex", or null.
     Texture* GetPage(int index) const;
@@ -79,8 +82,7 @@ private:
     FontChar defaultGlyph_;
 };
 
-template <>
-inline constexpr const char* RegisteredClassName<Font> = "Zobrel::Font";
+template <> inline constexpr const char* RegisteredClassName<Font> = "Zobrel::Font";
 
 // Registers the font classes, so that font archives can name them.
 void RegisterFontClasses();

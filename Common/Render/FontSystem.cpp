@@ -5,6 +5,8 @@
 #include "Common/Core/Strings.h"
 #include "Common/Core/SubSystemSingleton.h"
 #include "Common/Render/Font.h"
+#include "Common/Render/ImageType.h"
+#include "Common/Render/MemoryTexture.h"
 #include "Common/Render/SystemFontData.h"
 #include "Common/Storage/BundleSystem.h"
 #include "Common/Storage/MemoryStream.h"
@@ -20,19 +22,22 @@ MemoryStream OpenEmbedded(Detail::EmbeddedBytes bytes)
     return MemoryStream(bytes.data, static_cast<int>(bytes.size), 0);
 }
 
+std::unique_ptr<MemoryTexture> DecodeSystemFontPage()
+{
+    MemoryStream page = OpenEmbedded(Detail::GetSystemFontPage());
+    auto image = std::make_unique<MemoryTexture>();
+    image->LoadFromStream(page, IMAGE_TYPE_PNG);
+    image->BuildMipLevels();
+    return image;
+}
+
 } // namespace
 
 FontSystem::FontSystem() = default;
 
-FontSystem::~FontSystem()
-{
-    Cleanup();
-}
+FontSystem::~FontSystem() { Cleanup(); }
 
-FontSystem* FontSystem::GetInstance()
-{
-    return SubSystemSingleton<FontSystem>::Instance();
-}
+FontSystem* FontSystem::GetInstance() { return SubSystemSingleton<FontSystem>::Instance(); }
 
 Font* FontSystem::GetFont(const std::string& name)
 {
@@ -50,7 +55,7 @@ Font* FontSystem::FindOrLoadFont(const std::string& name)
         return found->second.get();
 
     const std::string path = ConcatPaths(fontFolder_, name);
-    if (!BundleSystem::GetInstance()->PathExists(path + ".fnt", FIND_FILE))
+    if (!FontFileExists(path))
         return nullptr;
     auto font = std::make_unique<Font>(path);
     Font* loaded = font.get();
@@ -72,12 +77,25 @@ Font* FontSystem::CreateSystemFont()
 {
     if (!systemFont_) {
         MemoryStream archive = OpenEmbedded(Detail::GetSystemFontArchive());
-        MemoryStream page = OpenEmbedded(Detail::GetSystemFontPage());
-        auto font = std::make_unique<Font>(archive, page, SYSTEM_FONT_KEY);
+        const std::unique_ptr<MemoryTexture> page
+            = systemPage_.valid() ? systemPage_.get() : DecodeSystemFontPage();
+        auto font = std::make_unique<Font>(archive, *page, SYSTEM_FONT_KEY);
         systemFont_ = font.get();
         fonts_[SYSTEM_FONT_KEY] = std::move(font);
     }
     return systemFont_;
+}
+
+void FontSystem::PrepareDefaultFont()
+{
+    if (!defaultFont_ && !systemFont_ && !systemPage_.valid()
+        && !FontFileExists(ConcatPaths(fontFolder_, "Default")))
+        systemPage_ = std::async(std::launch::async, DecodeSystemFontPage);
+}
+
+bool FontSystem::FontFileExists(const std::string& path) const
+{
+    return BundleSystem::GetInstance()->PathExists(path + ".fnt", FIND_FILE);
 }
 
 void FontSystem::MeasureString(Vector2& size, const std::u16string& text, const Font* font, float scale)
@@ -89,8 +107,8 @@ void FontSystem::MeasureString(Vector2& size, const std::u16string& text, const 
     font->MeasureString(size, text, scale);
 }
 
-float FontSystem::CalcTextHeight(const std::u16string& text, float maxWidth, const Font* font,
-                                 float lineHeight)
+float FontSystem::CalcTextHeight(
+    const std::u16string& text, float maxWidth, const Font* font, float lineHeight)
 {
     if (!font)
         font = GetDefaultFont();

@@ -2,6 +2,7 @@
 
 #include "Common/Core/Vector2.h"
 
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -9,6 +10,7 @@
 namespace Zobrel {
 
 class Font;
+class MemoryTexture;
 
 // Loads fonts by name on first use ("Fonts/" + name + ".fnt" with its page
 // images), keeps them, and provides the default font: the font "Default", or
@@ -31,6 +33,11 @@ public:
     Font* FindOrLoadFont(const std::string& name);
     Font* GetDefaultFont();
     Font* CreateSystemFont();
+    // Starts decoding the built-in font's page image on another thread when
+    // the bundles hold no "Default" font, so that the first text drawn in
+    // the built-in font need not wait for it. Start-up calls it once the
+    // game's bundles are mounted.
+    void PrepareDefaultFont();
 
     // Font::MeasureString with the given font, or the default font for null.
     void MeasureString(Vector2& size, const std::u16string& text, const Font* font, float scale);
@@ -40,11 +47,16 @@ public:
     void Cleanup();
 
 private:
+    // Whether the bundles hold "<path>.fnt".
+    bool FontFileExists(const std::string& path) const;
+
     std::string fontFolder_ = "Fonts/";
     // Keyed by the lower-cased name.
     std::map<std::string, std::unique_ptr<Font>> fonts_;
     Font* defaultFont_ = nullptr;
     Font* systemFont_ = nullptr;
+    // The built-in font's page being decoded ahead of its first use.
+    std::future<std::unique_ptr<MemoryTexture>> systemPage_;
 };
 
 } // namespace Zobrel

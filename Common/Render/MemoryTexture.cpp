@@ -15,17 +15,14 @@ namespace Zobrel {
 
 namespace {
 
-    // The 4:4:4:4 pixel format widened to the 32-bit colour word.
-    Color ColorFromA4R4G4B4(std::uint16_t pixel)
-    {
-        auto channel = [pixel](int shift) { return std::uint32_t((pixel >> shift) & 0xF) * 17; };
-        return Color(channel(12) << 24 | channel(8) << 16 | channel(4) << 8 | channel(0));
-    }
+// The 4:4:4:4 pixel format widened to the 32-bit colour word.
+Color ColorFromA4R4G4B4(std::uint16_t pixel)
+{
+    auto channel = [pixel](int shift) { return std::uint32_t((pixel >> shift) & 0xF) * 17; };
+    return Color(channel(12) << 24 | channel(8) << 16 | channel(4) << 8 | channel(0));
+}
 
-    int RoundUpTo4(int value)
-    {
-        return (value + 3) & ~3;
-    }
+int RoundUpTo4(int value) { return (value + 3) & ~3; }
 
 } // namespace
 
@@ -51,7 +48,8 @@ void MemoryTexture::Allocate(int width, int height, TextureFormat format, int le
     AllocateLevels(width, height, format, levelCount, true);
 }
 
-void Detail::AllocateForReading(MemoryTexture& texture, int width, int height, TextureFormat format, int levelCount)
+void Detail::AllocateForReading(
+    MemoryTexture& texture, int width, int height, TextureFormat format, int levelCount)
 {
     texture.AllocateLevels(width, height, format, levelCount, false);
 }
@@ -166,6 +164,50 @@ void MemoryTexture::Assign(const MemoryTexture& other)
         const size_t size = size_t(other.GetLevelSize(level));
         levels_[level].reset(static_cast<std::uint8_t*>(std::malloc(size)));
         std::memcpy(levels_[level].get(), other.levels_[level].get(), size);
+    }
+}
+
+void MemoryTexture::BuildMipLevels()
+{
+    if (format_ != TEXTURE_FORMAT_A8R8G8B8 || levelCount_ != 1 || !levels_[0])
+        PanicError(__FILE__, __LINE__, "");
+    const int width = int(std::bit_ceil(unsigned(textureWidth_)));
+    const int height = int(std::bit_ceil(unsigned(textureHeight_)));
+    const int levelCount = std::bit_width(unsigned(std::max(width, height)));
+    if (levelCount > MAX_LEVEL_COUNT)
+        PanicError(__FILE__, __LINE__, "");
+
+    LevelData padded(static_cast<std::uint8_t*>(std::calloc(size_t(width) * size_t(height), 4)));
+    for (int y = 0; y < textureHeight_; ++y)
+        std::memcpy(padded.get() + size_t(y) * size_t(width) * 4,
+            levels_[0].get() + size_t(y) * size_t(GetPitch()), size_t(textureWidth_) * 4);
+    levels_[0] = std::move(padded);
+    textureWidth_ = width;
+    textureHeight_ = height;
+    levelCount_ = levelCount;
+
+    for (int level = 1; level < levelCount; ++level) {
+        const int above = level - 1;
+        const int aboveWidth = std::max(width >> above, 1), aboveHeight = std::max(height >> above, 1);
+        const int levelWidth = std::max(width >> level, 1), levelHeight = std::max(height >> level, 1);
+        levels_[level].reset(static_cast<std::uint8_t*>(std::malloc(size_t(GetLevelSize(level)))));
+        const std::uint8_t* source = levels_[above].get();
+        std::uint8_t* target = levels_[level].get();
+        for (int y = 0; y < levelHeight; ++y) {
+            const int y0 = std::min(2 * y, aboveHeight - 1), y1 = std::min(2 * y + 1, aboveHeight - 1);
+            for (int x = 0; x < levelWidth; ++x) {
+                const int x0 = std::min(2 * x, aboveWidth - 1), x1 = std::min(2 * x + 1, aboveWidth - 1);
+                const std::uint8_t* texels[4] = { source + (size_t(y0) * size_t(aboveWidth) + size_t(x0)) * 4,
+                    source + (size_t(y0) * size_t(aboveWidth) + size_t(x1)) * 4,
+                    source + (size_t(y1) * size_t(aboveWidth) + size_t(x0)) * 4,
+                    source + (size_t(y1) * size_t(aboveWidth) + size_t(x1)) * 4 };
+                std::uint8_t* out = target + (size_t(y) * size_t(levelWidth) + size_t(x)) * 4;
+                for (int channel = 0; channel < 4; ++channel)
+                    out[channel] = std::uint8_t((2 + texels[0][channel] + texels[1][channel]
+                                                    + texels[2][channel] + texels[3][channel])
+                        / 4);
+            }
+        }
     }
 }
 

@@ -15,8 +15,8 @@ class MemoryTexture;
 class Stream;
 
 namespace Detail {
-    // Allocate for readers that overwrite every byte of every level at once.
-    void AllocateForReading(MemoryTexture& texture, int width, int height, TextureFormat format, int levelCount);
+// Allocate for readers that overwrite every byte of every level at once.
+void AllocateForReading(MemoryTexture& texture, int width, int height, TextureFormat format, int levelCount);
 } // namespace Detail
 
 // An image in main memory, with its mip levels: what the image readers
@@ -44,6 +44,14 @@ public:
     // Bytes per row of level 0 (for block formats, per row of pixels).
     int GetPitch() const;
     int GetLevelSize(int level) const;
+
+    // Pads a one-level 32-bit image to power-of-two sides with transparent
+    // black and adds every smaller level down to 1 x 1, each texel the
+    // rounded mean of the 2 x 2 texels above it: the levels a device builds
+    // for such an image, made ahead (and off the main thread) so that the
+    // device only copies them. The image size stays; a chain longer than
+    // MAX_LEVEL_COUNT levels is fatal.
+    void BuildMipLevels();
 
     // A deep copy of the image and its levels; the hit mask stays behind.
     void Assign(const MemoryTexture& other);

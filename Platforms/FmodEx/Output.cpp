@@ -3,6 +3,9 @@
 #include "Platforms/FmodEx/Loopback.h"
 
 #include <algorithm>
+#include <future>
+#include <mutex>
+#include <optional>
 
 namespace Zobrel::FmodEx {
 
@@ -11,21 +14,91 @@ namespace {
 constexpr int SLICE_FRAMES = 1024;
 constexpr std::int64_t NANOS_PER_SECOND = 1'000'000'000;
 
+struct OpenedDevice {
+    ALCdevice* device = nullptr;
+    ALCcontext* context = nullptr;
+};
+
+OpenedDevice OpenDeviceAndContext()
+{
+    OpenedDevice opened;
+    opened.device = alcOpenDevice(nullptr);
+    if (opened.device)
+        opened.context = alcCreateContext(opened.device, nullptr);
+    return opened;
+}
+
+void CloseDeviceAndContext(const OpenedDevice& opened)
+{
+    if (opened.context)
+        alcDestroyContext(opened.context);
+    if (opened.device)
+        alcCloseDevice(opened.device);
+}
+
+// The default device being opened ahead of its first use; closed at exit
+// when no system took it.
+class EarlyDefaultDevice {
+public:
+    ~EarlyDefaultDevice()
+    {
+        if (std::optional<OpenedDevice> opened = Take())
+            CloseDeviceAndContext(*opened);
+    }
+
+    void Begin()
+    {
+        const std::lock_guard lock(mutex_);
+        if (!pending_.valid())
+            pending_ = std::async(std::launch::async, OpenDeviceAndContext);
+    }
+
+    // The outcome of the early opening, once; nothing when none was begun.
+    std::optional<OpenedDevice> Take()
+    {
+        const std::lock_guard lock(mutex_);
+        if (!pending_.valid())
+            return std::nullopt;
+        return pending_.get();
+    }
+
+private:
+    std::mutex mutex_;
+    std::future<OpenedDevice> pending_;
+};
+
+EarlyDefaultDevice& GetEarlyDefaultDevice()
+{
+    static EarlyDefaultDevice early;
+    return early;
+}
+
 } // namespace
 
 Output::~Output() { Close(); }
 
+void Output::BeginOpeningDefaultDevice() { GetEarlyDefaultDevice().Begin(); }
+
 bool Output::OpenDefaultDevice()
 {
     Close();
+    std::optional<OpenedDevice> early = GetEarlyDefaultDevice().Take();
     // A replaced loopback clock stands for a machine without an audio device.
-    if (Detail::LoopbackClockReplaced())
+    if (Detail::LoopbackClockReplaced()) {
+        if (early)
+            CloseDeviceAndContext(*early);
         return false;
-    device_ = alcOpenDevice(nullptr);
-    if (!device_)
-        return false;
+    }
+    const OpenedDevice opened = early ? *early : OpenDeviceAndContext();
     loopback_ = false;
-    return CreateContext(nullptr);
+    device_ = opened.device;
+    context_ = opened.context;
+    if (!context_) {
+        Close();
+        return false;
+    }
+    AdoptContext();
+    return true;
 }
 
 bool Output::OpenLoopbackDevice()
@@ -54,9 +127,14 @@ bool Output::CreateContext(const ALCint* attributes)
         Close();
         return false;
     }
+    AdoptContext();
+    return true;
+}
+
+void Output::AdoptContext()
+{
     hasEffects_ = alcIsExtensionPresent(device_, "ALC_EXT_EFX") == ALC_TRUE;
     MakeCurrent();
-    return true;
 }
 
 void Output::Close()

@@ -17,6 +17,12 @@ public:
     Output(const Output&) = delete;
     Output& operator=(const Output&) = delete;
 
+    // Starts opening the default playback device and its context on another
+    // thread, so that the first system to open the default device later
+    // takes them, or their failure, instead of waiting for the driver. The
+    // program calls it once at start; without it opening is synchronous.
+    static void BeginOpeningDefaultDevice();
+
     bool OpenDefaultDevice();
     bool OpenLoopbackDevice();
     void Close();
@@ -36,6 +42,7 @@ public:
 
 private:
     bool CreateContext(const ALCint* attributes);
+    void AdoptContext();
 
     ALCdevice* device_ = nullptr;
     ALCcontext* context_ = nullptr;

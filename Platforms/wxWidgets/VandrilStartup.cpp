@@ -171,6 +171,7 @@ bool VandrilStartup(int argc, char** argv, int* exitStatus)
     if (!BundleSystem::GetInstance()->PathExists("Main.lua", FIND_FILE))
         PanicErrorString(__FILE__, __LINE__, Sprintf("Script \"%s\" not found", "Main.lua"));
     FileAttributes::GetInstance()->LoadAll();
+    FontSystem::GetInstance()->PrepareDefaultFont();
     StartScriptHost(!BundleSystem::GetInstance()->PathExists("DisableLuaDebugger", FIND_FILE));
 
     DebugPrint("Executing Lua script.\n");

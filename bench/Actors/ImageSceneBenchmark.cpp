@@ -14,7 +14,6 @@
 #include "Common/Render/RenderSystem.h"
 
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 
@@ -68,17 +67,12 @@ std::unique_ptr<Graphic> MakeTextScene()
     return root;
 }
 
-void PrintRatio(const char* what, double measured, double reference)
-{
-    std::printf("%-26s median %.2f ms per frame, reference %.2f ms: %.2fx\n", what, measured, reference,
-        reference > 0.0 ? measured / reference : 0.0);
-}
-
 } // namespace
 
 int main()
 {
-    const std::map<std::string, double> raw = RunReferenceFigures(RAW_OPENGL_BENCHMARK);
+    // Echoes the raw program's figures, the yardsticks of the image scenes.
+    RunReferenceFigures(RAW_OPENGL_BENCHMARK);
 
     ActorBenchEngine engine;
     if (!engine.Error().empty()) {
@@ -89,9 +83,7 @@ int main()
     for (int count : SpriteCounts()) {
         std::unique_ptr<Graphic> scene = MakeImageScene(MakeSprites(count));
         const double median = MedianFrameMilliseconds([&] { engine.SceneFrame(*scene); });
-        const auto reference = raw.find(RawOpenGLFigure(count));
-        PrintRatio(Sprintf("image scene N=%5d", count).c_str(), median,
-            reference != raw.end() ? reference->second : 0.0);
+        PrintFigure("image scene N=" + std::to_string(count), median, "ms", RawOpenGLFigure(count));
     }
 
     {
@@ -102,11 +94,13 @@ int main()
         const double direct = MedianFrameMilliseconds([&] {
             engine.RenderFrame([&] {
                 for (int row = 0; row < kTextActors; ++row)
-                    RenderSystem::GetInstance()->DrawTextInRect(TextRect(row), line, Color(0xFFFFFFFFu), kTextSize,
-                        font, 0, 0, 0.0f);
+                    RenderSystem::GetInstance()->DrawTextInRect(
+                        TextRect(row), line, Color(0xFFFFFFFFu), kTextSize, font, 0, 0, 0.0f);
             });
         });
-        PrintRatio(Sprintf("text actors %d x %zu", kTextActors, kTextLine.size()).c_str(), actors, direct);
+        const std::string directName = Sprintf("text drawn directly %d x %zu", kTextActors, kTextLine.size());
+        PrintFigure(directName, direct, "ms", "");
+        PrintFigure(Sprintf("text actors %d x %zu", kTextActors, kTextLine.size()), actors, "ms", directName);
     }
     return 0;
 }

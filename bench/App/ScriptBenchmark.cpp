@@ -19,12 +19,11 @@ namespace {
 
 using namespace Zobrel;
 
-class Creature : public RTTIClass<Creature, Object> {};
+class Creature : public RTTIClass<Creature, Object> { };
 
 } // namespace
 
-template <>
-inline constexpr const char* Zobrel::RegisteredClassName<Creature> = "Bench::Creature";
+template <> inline constexpr const char* Zobrel::RegisteredClassName<Creature> = "Bench::Creature";
 
 namespace {
 
@@ -63,6 +62,7 @@ void PushAndToObject_Engine(benchmark::State& state)
         }
     }
     state.SetItemsProcessed(state.iterations() * OBJECT_COUNT);
+    state.SetLabel("vs PushAndToObject_Tolua");
     lua_close(L);
 }
 BENCHMARK(PushAndToObject_Engine)->Unit(benchmark::kMillisecond);
@@ -91,8 +91,7 @@ struct PlainObject {
 };
 static_assert(sizeof(PlainObject) == sizeof(Object));
 
-template <class T>
-void Lifetime(benchmark::State& state)
+template <class T> void Lifetime(benchmark::State& state)
 {
     std::vector<T*> batch(1000);
     for (auto _ : state) {
@@ -105,7 +104,11 @@ void Lifetime(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * static_cast<long>(batch.size()));
 }
 
-void ObjectLifetime_Registered(benchmark::State& state) { Lifetime<Creature>(state); }
+void ObjectLifetime_Registered(benchmark::State& state)
+{
+    Lifetime<Creature>(state);
+    state.SetLabel("vs ObjectLifetime_Plain");
+}
 BENCHMARK(ObjectLifetime_Registered);
 
 void ObjectLifetime_Plain(benchmark::State& state) { Lifetime<PlainObject>(state); }
@@ -115,14 +118,16 @@ void LuaCalls(benchmark::State& state, bool profiled)
 {
     lua_State* L = luaL_newstate();
     luaL_openlibs(L);
-    OpenProfilerLibrary(L, [](void*, const char*) {}, nullptr);
+    OpenProfilerLibrary(
+        L, [](void*, const char*) {}, nullptr);
     lua_pop(L, 1);
-    luaL_dostring(L, "local function f() end\n"
-                     "function Run(profiled)\n"
-                     "  if profiled then profiler.start() end\n"
-                     "  for i = 1, 1000000 do f() end\n"
-                     "  if profiled then profiler.stop() end\n"
-                     "end");
+    luaL_dostring(L,
+        "local function f() end\n"
+        "function Run(profiled)\n"
+        "  if profiled then profiler.start() end\n"
+        "  for i = 1, 1000000 do f() end\n"
+        "  if profiled then profiler.stop() end\n"
+        "end");
     for (auto _ : state) {
         lua_getglobal(L, "Run");
         lua_pushboolean(L, profiled);
@@ -132,7 +137,11 @@ void LuaCalls(benchmark::State& state, bool profiled)
     lua_close(L);
 }
 
-void LuaCalls_Profiled(benchmark::State& state) { LuaCalls(state, true); }
+void LuaCalls_Profiled(benchmark::State& state)
+{
+    LuaCalls(state, true);
+    state.SetLabel("vs LuaCalls_Unprofiled");
+}
 BENCHMARK(LuaCalls_Profiled)->Unit(benchmark::kMillisecond);
 
 void LuaCalls_Unprofiled(benchmark::State& state) { LuaCalls(state, false); }

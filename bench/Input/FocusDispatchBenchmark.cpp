@@ -13,14 +13,15 @@
 #include "Common/Scene/Scene.h"
 #include "Common/Scene/SceneClasses.h"
 #include "Platforms/wxWidgets/InputSystem.h"
-#include "Platforms/wxWidgets/PlatformInput.h"
 #include "Platforms/wxWidgets/Keyboard.h"
+#include "Platforms/wxWidgets/PlatformInput.h"
 
 #include <benchmark/benchmark.h>
 
 #include <wx/event.h>
 
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -44,8 +45,7 @@ public:
     bool WantInput() override { return GetEnabled(); }
 };
 
-template <class ControlType = IdleControl>
-class DispatchScene {
+template <class ControlType = IdleControl> class DispatchScene {
 public:
     DispatchScene()
     {
@@ -66,7 +66,8 @@ public:
         SceneServices::SetFocusService(&focus);
 
         // The frame's events stay in the input system until its next update.
-        auto& keyboard = static_cast<wxWidgets::Keyboard&>(*InputSystem::GetInstance()->GetDevice("KEYBOARD", 0));
+        auto& keyboard
+            = static_cast<wxWidgets::Keyboard&>(*InputSystem::GetInstance()->GetDevice("KEYBOARD", 0));
         for (int e = 0; e < EVENTS_PER_FRAME; ++e) {
             wxKeyEvent event(e % 2 ? wxEVT_KEY_UP : wxEVT_KEY_DOWN);
             event.m_keyCode = 'A' + e / 2;
@@ -99,20 +100,21 @@ void Walk(Actor* actor, std::vector<Control*>& list)
     list.push_back(control);
 }
 
-template <class ControlType>
-void BM_DispatchFrameEvents(benchmark::State& state)
+template <class ControlType> void BM_DispatchFrameEvents(benchmark::State& state)
 {
     DispatchScene<ControlType> scene;
     for (auto _ : state)
         scene.focus.DispatchFrameEvents();
     state.SetItemsProcessed(state.iterations() * EVENTS_PER_FRAME);
     state.counters["events"] = EVENTS_PER_FRAME;
+    // The same events each walking the same tree bare.
+    state.SetLabel(std::is_same_v<ControlType, IdleControl> ? "vs BM_ReferenceTreeWalks<IdleControl>"
+                                                            : "vs BM_ReferenceTreeWalks<FlatControl>");
 }
 BENCHMARK(BM_DispatchFrameEvents<IdleControl>)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DispatchFrameEvents<FlatControl>)->Unit(benchmark::kMicrosecond);
 
-template <class ControlType>
-void BM_ReferenceTreeWalks(benchmark::State& state)
+template <class ControlType> void BM_ReferenceTreeWalks(benchmark::State& state)
 {
     DispatchScene<ControlType> scene;
     size_t collected = 0;

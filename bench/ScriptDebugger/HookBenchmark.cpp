@@ -47,7 +47,8 @@ return total
 
 void PutFrame(std::string& out, std::int32_t type, const std::string& body)
 {
-    for (std::uint32_t value : { static_cast<std::uint32_t>(type), 2u, static_cast<std::uint32_t>(body.size()) }) {
+    for (std::uint32_t value :
+        { static_cast<std::uint32_t>(type), 2u, static_cast<std::uint32_t>(body.size()) }) {
         const std::uint32_t network = htonl(value);
         out.append(reinterpret_cast<const char*>(&network), 4);
     }
@@ -92,8 +93,7 @@ private:
     void Serve(const std::string& greeting)
     {
         pollfd waiting { listener_, POLLIN, 0 };
-        while (!stop_ && ::poll(&waiting, 1, 50) <= 0) {
-        }
+        while (!stop_ && ::poll(&waiting, 1, 50) <= 0) { }
         if (stop_)
             return;
         const int peer = ::accept(listener_, nullptr, nullptr);
@@ -141,24 +141,16 @@ void Attached(benchmark::State& state, int breakpoints)
         state.SkipWithError("the client did not connect");
     else
         RunWorkload(state, L);
+    state.SetLabel("vs BM_BareHook");
     Kelvash::Detach(L);
 }
 
-void BM_Attached(benchmark::State& state)
-{
-    Attached(state, 0);
-}
+void BM_Attached(benchmark::State& state) { Attached(state, 0); }
 
-void BM_AttachedBreakpoints(benchmark::State& state)
-{
-    Attached(state, 50);
-}
+void BM_AttachedBreakpoints(benchmark::State& state) { Attached(state, 50); }
 
 // Applies to coroutines too: Lua gives new threads their creator's hook.
-void BareHook(lua_State* L, lua_Debug* ar)
-{
-    lua_getinfo(L, "nSl", ar);
-}
+void BareHook(lua_State* L, lua_Debug* ar) { lua_getinfo(L, "nSl", ar); }
 
 int OpenBase(lua_State* L)
 {
@@ -189,6 +181,7 @@ void BM_AttachWithoutDebugger(benchmark::State& state)
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
         Kelvash::Detach(L);
     }
+    state.SetLabel("vs BM_PlainRefusedConnect");
     ::close(refusing);
 }
 

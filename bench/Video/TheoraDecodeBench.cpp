@@ -42,7 +42,8 @@ using namespace Zobrel;
 
 constexpr int kFrames = 300;
 
-const std::string& Movie() {
+const std::string& Movie()
+{
     static const std::string movie = [] {
         Testing::TestMovieOptions options;
         options.width = 640;
@@ -54,8 +55,8 @@ const std::string& Movie() {
             Testing::TestFrame frame = Testing::MakeFlatFrame(options, 0, 128, 128);
             for (int y = 0; y < options.height; ++y) {
                 for (int x = 0; x < options.width; ++x) {
-                    frame.planes[0][static_cast<size_t>(y * options.width + x)] =
-                        static_cast<unsigned char>(((x + index * 3) ^ (y + index)) * 7 + (x * y >> 5));
+                    frame.planes[0][static_cast<size_t>(y * options.width + x)]
+                        = static_cast<unsigned char>(((x + index * 3) ^ (y + index)) * 7 + (x * y >> 5));
                 }
             }
             for (size_t sample = 0; sample < frame.planes[1].size(); ++sample) {
@@ -70,7 +71,8 @@ const std::string& Movie() {
 }
 
 // The reference: libogg and libtheora called directly, one stream.
-int DecodeWithLibraries(const std::string& movie) {
+int DecodeWithLibraries(const std::string& movie)
+{
     ogg_sync_state sync;
     ogg_sync_init(&sync);
     char* buffer = ogg_sync_buffer(&sync, static_cast<long>(movie.size()));
@@ -118,7 +120,8 @@ int DecodeWithLibraries(const std::string& movie) {
     return frames;
 }
 
-void PlainLibraries(benchmark::State& state) {
+void PlainLibraries(benchmark::State& state)
+{
     const std::string& movie = Movie();
     for (auto _ : state) {
         benchmark::DoNotOptimize(DecodeWithLibraries(movie));
@@ -129,7 +132,8 @@ void PlainLibraries(benchmark::State& state) {
 }
 BENCHMARK(PlainLibraries)->Unit(benchmark::kMillisecond);
 
-void DecodeMovie(benchmark::State& state, bool convert) {
+void DecodeMovie(benchmark::State& state, bool convert)
+{
     const std::string& movie = Movie();
     std::vector<uint32_t> pixels(640 * 480);
     for (auto _ : state) {
@@ -143,6 +147,7 @@ void DecodeMovie(benchmark::State& state, bool convert) {
         benchmark::DoNotOptimize(pixels.data());
     }
     state.counters["fps"] = benchmark::Counter(kFrames, benchmark::Counter::kIsIterationInvariantRate);
+    state.SetLabel("vs PlainLibraries");
 }
 
 void Decoder(benchmark::State& state) { DecodeMovie(state, false); }
@@ -216,6 +221,7 @@ void FullPathOnDevice(benchmark::State& state)
         }
     }
     state.counters["fps"] = benchmark::Counter(kFrames, benchmark::Counter::kIsIterationInvariantRate);
+    state.SetLabel("vs PlainLibraries");
 }
 BENCHMARK(FullPathOnDevice)->Unit(benchmark::kMillisecond);
 

@@ -43,20 +43,38 @@ TEST(FrameTimerTest, CountsFramesPerSecondFromTheSecondWindowOn)
     EXPECT_EQ(99, timer.GetFps());
 }
 
-TEST(FrameTimerTest, SleepsWhileMoreThanTheSpinMarginRemains)
-{
-    FakeFrameClock clock;
-    FrameTimer timer(clock);
-    clock.AdvanceMicroseconds(7'700); // 2.3 ms of the 10 ms period left
-    EXPECT_FALSE(timer.WaitForNextFrame());
-    EXPECT_EQ(1, clock.sleeps);
+constexpr std::uint64_t PERIOD = 10 * FakeFrameClock::COUNTS_PER_MILLISECOND;
+constexpr std::uint64_t SPIN = FrameTimer::SPIN_MICROSECONDS * FakeFrameClock::COUNTS_PER_MILLISECOND / 1000;
 
-    FakeFrameClock spinClock;
-    FrameTimer spinTimer(spinClock);
-    spinClock.AdvanceMicroseconds(7'900); // 2.1 ms left: spun out, no sleep
-    spinClock.stepPerRead = 1'000;
-    EXPECT_TRUE(spinTimer.WaitForNextFrame());
-    EXPECT_EQ(0, spinClock.sleeps);
+TEST(FrameTimerTest, SleepsToJustShortOfTheFrameAndSpinsOnlyTheRest)
+{
+    struct Case {
+        const char* what;
+        std::uint64_t elapsedMicroseconds;
+        int sleeps;
+    };
+    const Case cases[] = {
+        { "most of the period left: one sleep, no 1 ms steps", 1'000, 1 },
+        { "2.1 ms left, once spun through: now slept", 7'900, 1 },
+        { "inside the spin margin: spun, not slept", 9'950, 0 },
+        { "the period over: begins at once", 12'000, 0 },
+    };
+    for (const Case& test : cases) {
+        FakeFrameClock clock;
+        FrameTimer timer(clock);
+        const std::uint64_t deadline = clock.now + PERIOD;
+        clock.AdvanceMicroseconds(test.elapsedMicroseconds);
+        const std::uint64_t start = clock.now;
+        clock.stepPerRead = 10; // 1 us a read
+        EXPECT_TRUE(timer.WaitForNextFrame()) << test.what;
+        EXPECT_EQ(test.sleeps, clock.sleeps) << test.what;
+        if (test.sleeps)
+            EXPECT_EQ(deadline - SPIN, clock.lastSleepEnd) << test.what;
+        // The frame begins at the deadline, never before it, and the spin
+        // read the clock at most once a microsecond of the margin.
+        EXPECT_GE(clock.now, std::max(deadline, start)) << test.what;
+        EXPECT_LE(clock.now, std::max(deadline, start) + 20) << test.what;
+    }
 }
 
 TEST(FrameTimerTest, TickMeasuresToTheFrameStartAndPacesFromIt)
@@ -74,8 +92,11 @@ TEST(FrameTimerTest, TickMeasuresToTheFrameStartAndPacesFromIt)
     FrameTimer idleTimer(idleClock);
     idleClock.AdvanceMicroseconds(30'000);
     ASSERT_TRUE(idleTimer.WaitForNextFrame());
+    const std::uint64_t frameStart = idleClock.now;
     idleClock.AdvanceMicroseconds(1'000);
-    EXPECT_FALSE(idleTimer.WaitForNextFrame());
+    idleClock.stepPerRead = 10;
+    ASSERT_TRUE(idleTimer.WaitForNextFrame());
+    EXPECT_EQ(frameStart + PERIOD - SPIN, idleClock.lastSleepEnd);
 }
 
 } // namespace

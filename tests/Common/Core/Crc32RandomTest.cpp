@@ -91,4 +91,14 @@ TEST(ClockTest, CounterIsMonotonicAtTenMegahertz)
     EXPECT_EQ(GetCurrentPlatform(), PLATFORM_LINUX);
 }
 
+TEST(ClockTest, SleepUntilACounterValueNeverEndsBeforeIt)
+{
+    // A fraction of a millisecond past a whole one, so a sleep that rounded
+    // the deadline down would end early.
+    const std::uint64_t deadline = GetPerformanceCounter() + 30'000 + 4'321;
+    SleepUntilPerformanceCounter(deadline);
+    EXPECT_GE(GetPerformanceCounter(), deadline);
+    SleepUntilPerformanceCounter(deadline - 1'000'000); // long past: returns at once
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -14,7 +15,7 @@ using namespace Zobrel;
 using testing::ElementsAre;
 using testing::HasSubstr;
 
-class DxTextureTest : public VandrilTest::DeviceTest {};
+class DxTextureTest : public VandrilTest::DeviceTest { };
 
 unsigned LevelsOf(Texture& texture)
 {
@@ -45,18 +46,47 @@ TEST_F(DxTextureTest, MipMapsKeepStoredLevelsOrBuildAFullChain)
     EXPECT_EQ(1u, LevelsOf(single));
 }
 
+TEST_F(DxTextureTest, LevelsBuiltAheadEqualTheLevelsTheDeviceBuilds)
+{
+    // Sides that are not powers of two, so the padding reaches the levels.
+    const std::unique_ptr<MemoryTexture> image = Gradient(40, 24, TEXTURE_FORMAT_A8R8G8B8);
+    MemoryTexture ahead;
+    ahead.Assign(*image);
+    ahead.BuildMipLevels();
+    EXPECT_EQ(40, ahead.GetWidth());
+    EXPECT_EQ(24, ahead.GetHeight());
+    EXPECT_EQ(image->GetPixel(39, 23), ahead.GetPixel(39, 23));
+
+    wxWidgets::PlainTexture onDevice, copied;
+    onDevice.Upload(*image, PlainTexture::UPLOAD_MIPMAPS);
+    copied.Upload(ahead, PlainTexture::UPLOAD_MIPMAPS);
+    ASSERT_EQ(LevelsOf(onDevice), LevelsOf(copied));
+    EXPECT_EQ(7u, LevelsOf(copied));
+    EXPECT_EQ(onDevice.GetWidth(), copied.GetWidth());
+    EXPECT_EQ(onDevice.GetTextureHeight(), copied.GetTextureHeight());
+    for (unsigned level = 0; level < LevelsOf(copied); ++level) {
+        const int width = std::max(64 >> level, 1), height = std::max(32 >> level, 1);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                ASSERT_EQ(DevicePixel(onDevice.GetSystemHandle(), level, x, y),
+                    DevicePixel(copied.GetSystemHandle(), level, x, y))
+                    << "level " << level << " at " << x << ", " << y;
+    }
+}
+
 TEST_F(DxTextureTest, FallsBackToThirtyTwoBitsAndConvertsWhileLoading)
 {
     SetTextureFormatAccepted(D3DFMT_R8G8B8, false);
     auto image = std::make_unique<MemoryTexture>(2, 1, TEXTURE_FORMAT_R8G8B8, 1);
-    const uint8_t bgr[6] = {30, 20, 10, 3, 2, 1};
+    const uint8_t bgr[6] = { 30, 20, 10, 3, 2, 1 };
     std::memcpy(image->GetLevelData(0), bgr, 6);
     wxWidgets::PlainTexture texture;
     texture.Upload(*image, 0);
     EXPECT_EQ(TEXTURE_FORMAT_A8R8G8B8, texture.GetFormat());
     EXPECT_EQ(0xFF0A141Eu, DevicePixel(texture.GetSystemHandle(), 0, 0, 0));
     EXPECT_EQ(0xFF010203u, DevicePixel(texture.GetSystemHandle(), 0, 1, 0));
-    EXPECT_THAT(device->CallTexts("CreateTexture"), ElementsAre("CreateTexture(2, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED)"));
+    EXPECT_THAT(device->CallTexts("CreateTexture"),
+        ElementsAre("CreateTexture(2, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED)"));
 }
 
 TEST_F(DxTextureTest, PixelReadsNeedPixelAccess)
@@ -74,10 +104,11 @@ TEST_F(DxTextureTest, UnsupportedFormatsEndTheProgram)
 {
     auto image = std::make_unique<MemoryTexture>(8, 8, TEXTURE_FORMAT_PVRTC4, 1);
     wxWidgets::PlainTexture texture;
-    EXPECT_EXIT(texture.Upload(*image, 0), testing::ExitedWithCode(1), "GetD3DFormat\\(\\): Invalid texture format");
+    EXPECT_EXIT(
+        texture.Upload(*image, 0), testing::ExitedWithCode(1), "GetD3DFormat\\(\\): Invalid texture format");
     SetTextureFormatAccepted(D3DFMT_A8R8G8B8, false);
     EXPECT_EXIT(wxWidgets::RenderTargetTexture(256, 256), testing::ExitedWithCode(1),
-                "Your video card doesn't support the game texture format. Please update your video card driver");
+        "Your video card doesn't support the game texture format. Please update your video card driver");
 }
 
 TEST_F(DxTextureTest, RenderTargetsShrinkWhenVideoMemoryRunsShort)
@@ -88,9 +119,9 @@ TEST_F(DxTextureTest, RenderTargetsShrinkWhenVideoMemoryRunsShort)
     ASSERT_NE(nullptr, target.GetSystemHandle());
     EXPECT_EQ(256, target.GetTextureWidth());
     EXPECT_THAT(device->CallTexts("CreateTexture"),
-                ElementsAre("CreateTexture(1024, 1024, 1, 1, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT)",
-                            "CreateTexture(512, 512, 1, 1, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT)",
-                            "CreateTexture(256, 256, 1, 1, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT)"));
+        ElementsAre("CreateTexture(1024, 1024, 1, 1, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT)",
+            "CreateTexture(512, 512, 1, 1, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT)",
+            "CreateTexture(256, 256, 1, 1, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT)"));
 }
 
 TEST_F(DxTextureTest, RenderTargetsGiveUpAfterFourTries)
@@ -98,9 +129,10 @@ TEST_F(DxTextureTest, RenderTargetsGiveUpAfterFourTries)
     wxWidgets::RenderTargetTexture target(1024, 1024);
     device->FailNext("CreateTexture", D3DERR_OUTOFVIDEOMEMORY, 4);
     EXPECT_EXIT(target.GetSystemHandle(), testing::ExitedWithCode(1),
-                "Failed to create Direct3D texture: not enough memory");
+        "Failed to create Direct3D texture: not enough memory");
     device->FailNext("CreateTexture", D3DERR_INVALIDCALL, 1);
-    EXPECT_EXIT(target.GetSystemHandle(), testing::ExitedWithCode(1), "Failed to create Direct3D texture: unknown error");
+    EXPECT_EXIT(target.GetSystemHandle(), testing::ExitedWithCode(1),
+        "Failed to create Direct3D texture: unknown error");
 }
 
 TEST_F(DxTextureTest, APlainTextureRetriesAfterDrainingTheCache)

@@ -52,7 +52,7 @@ TEST_F(FontSystemTest, UnknownNamesAnswerTheDefaultFontAndAreNotRemembered)
 TEST_F(FontSystemTest, BuiltInFontCoversTextAndLoadsItsPageWithMipMaps)
 {
     Font* font = fonts->GetDefaultFont();
-    for (char16_t code : {u' ', u'A', u'z', u'~', u'\u00e9', u'\u20ac', u'\u2026'})
+    for (char16_t code : { u' ', u'A', u'z', u'~', u'\u00e9', u'\u20ac', u'\u2026' })
         EXPECT_TRUE(font->HasChar(code)) << int(code);
     EXPECT_FALSE(font->HasChar(u'\u4e00'));
     EXPECT_EQ(font->GetPageCount(), 1);
@@ -76,6 +76,25 @@ TEST_F(FontSystemTest, CleanupForgetsEveryFont)
     Font* again = fonts->GetDefaultFont();
     ASSERT_NE(again, nullptr);
     EXPECT_TRUE(again->HasChar('A'));
+}
+
+TEST_F(FontSystemTest, ThePagePreparedAheadGivesTheSameBuiltInFont)
+{
+    const Font* onDemand = fonts->GetDefaultFont();
+    const Texture* page = onDemand->GetPage(0);
+    const int width = page->GetWidth(), height = page->GetHeight();
+    const Vector2 position = onDemand->GetChar('g').texPosition, size = onDemand->GetChar('g').texSize;
+    fonts->Cleanup();
+
+    fonts->PrepareDefaultFont();
+    const Font* prepared = fonts->GetDefaultFont();
+    ASSERT_NE(prepared, nullptr);
+    auto* preparedPage = static_cast<MemoryPageTexture*>(prepared->GetPage(0));
+    EXPECT_EQ(preparedPage->uploadFlags, PlainTexture::UPLOAD_MIPMAPS);
+    EXPECT_EQ(width, preparedPage->GetWidth());
+    EXPECT_EQ(height, preparedPage->GetHeight());
+    EXPECT_EQ(position, prepared->GetChar('g').texPosition);
+    EXPECT_EQ(size, prepared->GetChar('g').texSize);
 }
 
 TEST_F(FontSystemTest, TextHeightUsesNoLineSpacing)

@@ -1,4 +1,5 @@
 // Loop counts, end notifications, streams, positions and file handling.
+#include "Platforms/FmodEx/Output.h"
 #include "tests/Platforms/FmodEx/FmodTestFixture.h"
 
 #include <vector>
@@ -229,6 +230,32 @@ TEST(FmodSystem, FindsNoDefaultDeviceUnderTheLoopbackClockAndStartsWithNoSound)
     EXPECT_EQ(FMOD_System_GetVersion(system, &version), FMOD_OK);
     EXPECT_NE(version, 0u);
     EXPECT_EQ(FMOD_System_Update(system), FMOD_OK);
+    EXPECT_EQ(FMOD_System_Release(system), FMOD_OK);
+}
+
+FMOD_RESULT InitWithTheDefaultDevice()
+{
+    FMOD_SYSTEM* system = nullptr;
+    FMOD_System_Create(&system);
+    const FMOD_RESULT result = FMOD_System_Init(system, 16, FMOD_INIT_3D_RIGHTHANDED, nullptr);
+    EXPECT_EQ(FMOD_System_Release(system), FMOD_OK);
+    return result;
+}
+
+TEST(FmodSystem, TheDefaultDeviceOpenedAheadGivesTheOutcomeOfOpeningItThen)
+{
+    // Whether this machine has an audio device or not, the early opening
+    // changes nothing but the waiting; the next system opens its own.
+    const FMOD_RESULT opened = InitWithTheDefaultDevice();
+    Zobrel::FmodEx::Output::BeginOpeningDefaultDevice();
+    EXPECT_EQ(opened, InitWithTheDefaultDevice());
+    EXPECT_EQ(opened, InitWithTheDefaultDevice());
+
+    // A machine without a device (the replaced clock) never gets the one
+    // opened ahead: the system falls back to no sound output.
+    Zobrel::FmodEx::Output::BeginOpeningDefaultDevice();
+    VandrilTest::LoopbackHarness clock;
+    FMOD_SYSTEM* system = VandrilTest::CreateLoopbackSystem();
     EXPECT_EQ(FMOD_System_Release(system), FMOD_OK);
 }
 
