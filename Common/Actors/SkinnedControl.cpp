@@ -100,11 +100,12 @@ int SkinnedControl::GetRestingState() const
 
 Scene* SkinnedControl::GetParentScene() const { return DynamicCast<Scene>(GetParent()); }
 
-TextPresenter* SkinnedControl::FindTextPresenter() const
+TextPresenter* SkinnedControl::FindTextPresenter()
 {
-    if (!skin)
+    const Graphic* found = GetSkin();
+    if (!found)
         return nullptr;
-    const ActorCollection& children = skin->GetActors();
+    const ActorCollection& children = found->GetActors();
     for (int i = 0; i < children.GetCount(); ++i) {
         if (auto* presenter = DynamicCast<TextPresenter>(children.Get(i)))
             return presenter;
@@ -118,7 +119,7 @@ void SkinnedControl::SetSkinText(const std::string& text)
         presenter->SetText(text);
 }
 
-std::string SkinnedControl::GetSkinText() const
+std::string SkinnedControl::GetSkinText()
 {
     const TextPresenter* presenter = FindTextPresenter();
     return presenter ? presenter->GetText() : std::string();

@@ -45,9 +45,11 @@ public:
     // Made on first use; null without a skin scene visual and children, or
     // while the skin is suppressed.
     Graphic* GetSkin();
-    TextPresenter* FindTextPresenter() const;
+    // These make the skin when there is none yet, so the first update that
+    // makes it also shows the control's text.
+    TextPresenter* FindTextPresenter();
     void SetSkinText(const std::string& text);
-    std::string GetSkinText() const;
+    std::string GetSkinText();
 
     std::string GetVisualName() const { return visualName; }
     // Drops a cloned skin; the next use clones the newly named visual.

@@ -212,7 +212,7 @@ Vector3 TurnablePage::DeformVertex(const Vector2& gridPoint, float width, float 
 void TurnablePage::RenderInContext(const RenderContext& context)
 {
     Texture* front = GetTexture();
-    if (!front)
+    if (!front || IsDrawnByEffect())
         return;
     Texture* back = GetBackTexture();
     // Right orientations mirror the vertices, so the renderer's mirrored back

@@ -69,6 +69,7 @@ Application::~Application()
     listener_ = nullptr;
     // The root scene's controls still tell the focus service they are going,
     // so the manager outlives them and is uninstalled before it is deleted.
+    SceneServices::SetRootScene(nullptr);
     delete rootScene_;
     rootScene_ = nullptr;
     SceneServices::SetFocusService(nullptr);
@@ -105,6 +106,7 @@ void Application::Startup()
 {
     RefreshDictionary();
     rootScene_ = new Scene;
+    SceneServices::SetRootScene(rootScene_);
     SetSkin(new Scene);
     CreateInputServices();
 
@@ -200,6 +202,7 @@ FrameStatistics Application::GatherStatistics() const
     FrameStatistics statistics;
     statistics.actorsInScene = rootScene_ ? rootScene_->GetTotalActors() : 0;
     statistics.actorsAlive = Actor::GetLiveActorCount();
+    statistics.scriptThreads = scriptThreadCounter_ ? scriptThreadCounter_() : 0;
     const TextureManager& textures = TextureManager::GetInstance();
     statistics.textureBytes = textures.CalcMemoryUsage();
     statistics.textureLimitBytes = textures.GetMemoryLimit();

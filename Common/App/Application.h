@@ -6,6 +6,7 @@
 #include "Common/Core/Color.h"
 #include "Common/Core/IntVector2.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -77,6 +78,9 @@ public:
     bool IsInitialized() const { return initialized_; }
     // What the statistics overlay would show now.
     FrameStatistics GatherStatistics() const;
+    // The script host answers how many script threads are alive; without
+    // one the overlay shows 0.
+    void SetScriptThreadCounter(std::function<int()> counter) { scriptThreadCounter_ = std::move(counter); }
 
     Aabb2 windowVirtualExtent;
     bool showStatistics = false;
@@ -106,6 +110,7 @@ private:
     bool deviceListChanged_ = false;
     bool initialized_ = false;
     ApplicationListener* listener_ = nullptr;
+    std::function<int()> scriptThreadCounter_;
 };
 
 } // namespace Zobrel

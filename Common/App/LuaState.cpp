@@ -62,6 +62,16 @@ namespace {
         }
     }
 
+    // To the debugger client as script output when one is attached, and
+    // with a line end to the debug output.
+    void PrintScriptText(lua_State* L, const char* text)
+    {
+        const ScriptDebuggerHooks& debugger = GetScriptDebuggerHooks();
+        if (debugger.print)
+            debugger.print(L, text);
+        DebugPrintString(std::string(text) + "\n");
+    }
+
     // Prints its last argument only (the engine's scripts rely on that);
     // nothing for no argument.
     int Print(lua_State* L)
@@ -156,12 +166,13 @@ void CloseLuaState(lua_State* L)
         lua_close(L);
 }
 
-void PrintScriptText(void* luaState, const char* text)
+void LuaPrintHandler(lua_State* L, const char* text)
 {
     const ScriptDebuggerHooks& debugger = GetScriptDebuggerHooks();
-    if (debugger.print)
-        debugger.print(static_cast<lua_State*>(luaState), text);
-    DebugPrintString(std::string(text) + "\n");
+    if (debugger.isConnected && debugger.print && debugger.isConnected(L))
+        debugger.print(L, text);
+    else
+        DebugPrint(text);
 }
 
 int GetLiveScriptThreadCount(lua_State* L) { return CountScriptThreads(L); }

@@ -25,11 +25,10 @@ void OpenScriptLibraries(lua_State* L);
 // The chunk is named "@" + the normalised path.
 int LoadScriptFile(lua_State* L, const char* path);
 
-// The destination of "Print" and of the profiler's reports: the text goes
-// to the debugger client as script output when one is attached and, with a
-// line end added, to the debug output. `luaState` is the state (a void*, the
-// shape of the profiler's output callback).
-void PrintScriptText(void* luaState, const char* text);
+// The destination of the profiler's reports, whose texts end their own
+// lines: unchanged, to the debugger when one is connected, otherwise to the
+// debug output.
+void LuaPrintHandler(lua_State* L, const char* text);
 
 // Script threads (coroutines) alive in the state; the main thread does not
 // count. Exact after a full garbage collection.

@@ -107,9 +107,13 @@ void CursorManager::SetHoveredCursor(int player, int key)
         return;
     hoveredKey[player] = key;
     auto& cursors = activeCursors[player];
-    // The old cursor stays until its fade-out has played.
-    if (!cursors.empty())
+    // The old cursor stays until its fade-out has played, unless the
+    // fade-out destroyed it.
+    if (!cursors.empty()) {
         cursors.back()->PlayAnimation("FadeOut");
+        if (!cursors.back()->IsAlive())
+            cursors.pop_back();
+    }
     const Graphic* registered = FindRegisteredCursor(key);
     if (!registered)
         return;
@@ -121,7 +125,8 @@ void CursorManager::SetHoveredCursor(int player, int key)
     cursor->PlayAnimation("Loop");
     PlaceAt(*cursor, CursorPosOf(player));
     cursor->Update(0);
-    cursors.push_back(std::move(cursor));
+    if (cursor->IsAlive())
+        cursors.push_back(std::move(cursor));
 }
 
 void CursorManager::ApplySystemCursor(Graphic& cursor)
@@ -165,7 +170,7 @@ void CursorManager::Update(int elapsedMilliseconds)
             if (systemCursorsEnabled)
                 if (Graphic* standard = FindGraphicChild(cursor, "StandardCursor"))
                     standard->SetVisible(false);
-            it = cursor.IsPlaying() ? it + 1 : cursors.erase(it);
+            it = cursor.IsPlaying() && cursor.IsAlive() ? it + 1 : cursors.erase(it);
         }
     }
 }

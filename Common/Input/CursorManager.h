@@ -15,6 +15,10 @@ class Graphic;
 // Keeps private copies of the cursor graphics that graphics name, and each
 // frame shows, moves, animates and retires the cursor actors of the four
 // players. Player 0's cursor can also set the system mouse cursor.
+//
+// A cursor whose timeline destroys it is deleted here at once, which takes
+// it off the kill list: the frame's deletion of killed actors never frees a
+// cursor the manager still holds.
 class CursorManager : public CursorService {
 public:
     CursorManager();

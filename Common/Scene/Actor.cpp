@@ -1,10 +1,13 @@
 #include "Common/Scene/Actor.h"
 
 #include "Common/Animation/AnimatablePropertyRegistration.h"
+#include "Common/Core/DebugOutput.h"
 #include "Common/Objects/ClassPropertyInfo.h"
 #include "Common/Render/RenderSystem.h"
 #include "Common/Scene/ClassMetadata.h"
 #include "Common/Scene/Marker.h"
+#include "Common/Scene/Scene.h"
+#include "Common/Scene/SceneServices.h"
 
 #include <vector>
 
@@ -75,6 +78,11 @@ void Actor::Kill()
 {
     if (IsOnKillList())
         return;
+    // The application still holds its root scene after the frame's deletion.
+    if (this == static_cast<Actor*>(SceneServices::GetRootScene())) {
+        DebugPrint("Actor::Kill(): the root scene is never killed\n");
+        return;
+    }
     killListNext = killListHead;
     if (killListHead)
         killListHead->killListPrev = this;

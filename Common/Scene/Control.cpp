@@ -134,10 +134,11 @@ bool Control::HasFocus() const
     return focus && focus->GetFocus() == this;
 }
 
+// Scripts may ask about any slot; only the players' slots can be hovered.
 bool Control::IsHovered(int deviceSlot) const
 {
     const FocusService* focus = GetFocusManager();
-    return focus && focus->GetHovered(deviceSlot) == this;
+    return focus && IsDeviceSlot(deviceSlot) && focus->GetHovered(deviceSlot) == this;
 }
 
 } // namespace Zobrel

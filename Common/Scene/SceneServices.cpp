@@ -7,6 +7,7 @@ namespace {
     FocusService* focusService = nullptr;
     CursorService* cursorService = nullptr;
     Scene* skinScene = nullptr;
+    Scene* rootScene = nullptr;
 
 } // namespace
 
@@ -16,5 +17,7 @@ CursorService* GetCursorService() { return cursorService; }
 void SetCursorService(CursorService* service) { cursorService = service; }
 Scene* GetSkinScene() { return skinScene; }
 void SetSkinScene(Scene* scene) { skinScene = scene; }
+Scene* GetRootScene() { return rootScene; }
+void SetRootScene(Scene* scene) { rootScene = scene; }
 
 } // namespace Zobrel::SceneServices

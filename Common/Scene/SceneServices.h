@@ -1,7 +1,8 @@
 #pragma once
 
 // What the scene graph needs of the services that live above it (the focus
-// and cursor managers and the skin scene belong to the application). The
+// and cursor managers, the skin scene and the root scene belong to the
+// application). The
 // application installs them at start and clears each one before it deletes
 // the object behind it; until then the scene graph does without.
 
@@ -46,6 +47,10 @@ namespace SceneServices {
     // The scene that holds the skinned controls' templates and the cursors.
     Scene* GetSkinScene();
     void SetSkinScene(Scene* scene);
+    // The application's root scene, which it holds until it ends: no kill
+    // deletes it.
+    Scene* GetRootScene();
+    void SetRootScene(Scene* scene);
 
 } // namespace SceneServices
 

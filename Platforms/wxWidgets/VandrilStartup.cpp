@@ -130,13 +130,20 @@ namespace {
         bundles->SetBundlePathForWriting(baseFolder);
     }
 
+    void PrintProfilerReport(void* luaState, const char* text)
+    {
+        LuaPrintHandler(static_cast<lua_State*>(luaState), text);
+    }
+
+    int CountLiveScriptThreads() { return ScriptState ? GetLiveScriptThreadCount(ScriptState) : 0; }
+
     void StartScriptHost(bool debuggerEnabled)
     {
         ScriptState = CreateLuaState(debuggerEnabled);
-        // The profiler's reports go where the script's Print goes.
-        OpenProfilerLibrary(ScriptState, &PrintScriptText, ScriptState);
+        OpenProfilerLibrary(ScriptState, &PrintProfilerReport, ScriptState);
         lua_settop(ScriptState, 0);
         OpenScriptBindings(ScriptState);
+        Zobrel::Application::GetInstance()->SetScriptThreadCounter(&CountLiveScriptThreads);
     }
 
 } // namespace
@@ -196,6 +203,8 @@ int VandrilShutdown()
     delete InstanceGuard;
     InstanceGuard = nullptr;
     if (ScriptState) {
+        // The overlay stops asking before the state goes.
+        Zobrel::Application::GetInstance()->SetScriptThreadCounter(nullptr);
         CloseLuaState(ScriptState);
         ScriptState = nullptr;
     }

@@ -13,28 +13,9 @@
 namespace {
 
 using testing::Optional;
+using VandrilTest::CountPixels;
 using VandrilTest::milliseconds;
 using VandrilTest::ProgramTest;
-
-struct Rgb {
-    int r, g, b;
-};
-
-// Pixels of the rectangle within `tolerance` levels of `colour`.
-int CountPixels(const VandrilTest::RgbaImage& shot, int x0, int y0, int x1, int y1, Rgb colour, int tolerance = 24)
-{
-    int count = 0;
-    for (int y = y0; y < y1 && y < shot.height; ++y) {
-        for (int x = x0; x < x1 && x < shot.width; ++x) {
-            const std::uint8_t* p = &shot.pixels[(std::size_t(y) * std::size_t(shot.width) + std::size_t(x)) * 4];
-            count += std::abs(p[0] - colour.r) <= tolerance && std::abs(p[1] - colour.g) <= tolerance
-                    && std::abs(p[2] - colour.b) <= tolerance
-                ? 1
-                : 0;
-        }
-    }
-    return count;
-}
 
 class DemoTest : public ProgramTest {
 protected:

@@ -3,6 +3,7 @@
 #include <X11/Xutil.h>
 #include <png.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdlib>
 #include <stdexcept>
@@ -92,6 +93,41 @@ std::string CompareWithReference(const RgbaImage& shot, const RgbaImage& referen
         }
     }
     return differing == 0 ? std::string() : std::to_string(differing) + " pixels differ, " + first;
+}
+
+RgbaImage Crop(const RgbaImage& image, int x, int y, int width, int height)
+{
+    RgbaImage cropped { width, height,
+        std::vector<std::uint8_t>(std::size_t(width) * std::size_t(height) * 4) };
+    for (int row = 0; row < height; ++row) {
+        for (int column = 0; column < width; ++column) {
+            const int sx = x + column;
+            const int sy = y + row;
+            if (sx < 0 || sy < 0 || sx >= image.width || sy >= image.height)
+                continue;
+            const std::size_t from = (std::size_t(sy) * std::size_t(image.width) + std::size_t(sx)) * 4;
+            const std::size_t to = (std::size_t(row) * std::size_t(width) + std::size_t(column)) * 4;
+            std::copy_n(
+                image.pixels.begin() + std::ptrdiff_t(from), 4, cropped.pixels.begin() + std::ptrdiff_t(to));
+        }
+    }
+    return cropped;
+}
+
+int CountPixels(const RgbaImage& shot, int x0, int y0, int x1, int y1, Rgb colour, int tolerance)
+{
+    int count = 0;
+    for (int y = std::max(y0, 0); y < y1 && y < shot.height; ++y) {
+        for (int x = std::max(x0, 0); x < x1 && x < shot.width; ++x) {
+            const std::uint8_t* p
+                = &shot.pixels[(std::size_t(y) * std::size_t(shot.width) + std::size_t(x)) * 4];
+            count += std::abs(p[0] - colour.r) <= tolerance && std::abs(p[1] - colour.g) <= tolerance
+                    && std::abs(p[2] - colour.b) <= tolerance
+                ? 1
+                : 0;
+        }
+    }
+    return count;
 }
 
 } // namespace VandrilTest

@@ -26,4 +26,15 @@ void WritePng(const std::string& path, const RgbaImage& image);
 // Otherwise what differs, for the failure message.
 std::string CompareWithReference(const RgbaImage& shot, const RgbaImage& reference, int tolerance = 3);
 
+// The rectangle of `image` at (x, y); parts outside the image stay transparent.
+RgbaImage Crop(const RgbaImage& image, int x, int y, int width, int height);
+
+struct Rgb {
+    int r, g, b;
+};
+
+// Pixels of the rectangle [x0, x1) x [y0, y1) within `tolerance` levels of
+// `colour` in every channel.
+int CountPixels(const RgbaImage& shot, int x0, int y0, int x1, int y1, Rgb colour, int tolerance = 24);
+
 } // namespace VandrilTest

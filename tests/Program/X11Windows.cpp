@@ -97,4 +97,10 @@ void SendDeleteWindow(Display* display, Window window)
     XFlush(display);
 }
 
+void MovePointer(Display* display, Window window, int x, int y)
+{
+    XWarpPointer(display, 0, window, 0, 0, 0, 0, x, y);
+    XSync(display, False);
+}
+
 } // namespace VandrilTest

@@ -30,4 +30,7 @@ Window TopLevelAncestor(Display* display, Window window);
 // Asks the window to close as a window manager would (WM_DELETE_WINDOW).
 void SendDeleteWindow(Display* display, Window window);
 
+// Puts the pointer at (x, y) of the window, as a player moving the mouse.
+void MovePointer(Display* display, Window window, int x, int y);
+
 } // namespace VandrilTest

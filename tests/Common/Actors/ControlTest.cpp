@@ -207,6 +207,18 @@ TEST_F(ControlTest, SkinsAreClonedPerControlFromVisualsOnly)
     EXPECT_EQ(Add(new Button())->GetSkin(), nullptr);
 }
 
+// The skin is made by the first update, which must also fill its text, or
+// the first drawn frame of a new control shows none.
+TEST_F(ControlTest, AFreshControlShowsItsTextFromItsFirstUpdate)
+{
+    Button* button = new Button();
+    button->SetText("Go");
+    EXPECT_EQ(Add(button)->GetSkinText(), "Go");
+    Edit* edit = new Edit();
+    edit->SetText("ab");
+    EXPECT_EQ(Add(edit)->GetSkinText(), "ab_");
+}
+
 TEST_F(ControlTest, StatesReachOnlyADirectSceneParent)
 {
     Button* button = Add(new Button());

@@ -3,6 +3,7 @@
 #include "Common/Actors/Image.h"
 #include "Common/Actors/MaskedEffect.h"
 #include "Common/Actors/NineGrid.h"
+#include "Common/Actors/TurnablePage.h"
 #include "Common/Storage/Bundle.h"
 #include "Common/Storage/BundleSystem.h"
 
@@ -240,6 +241,21 @@ TEST_F(MaskedEffectTest, ANineGridContentIsNotMaskedAndKeepsDrawingItself)
     EXPECT_FALSE(draws.empty());
     EXPECT_TRUE(std::all_of(maskTextures.begin(), maskTextures.end(), [](const std::string& t) { return t == "null"; }));
     EXPECT_TRUE(mask->IsDrawnByEffect());
+}
+
+TEST_F(MaskedEffectTest, ATurnablePageContentIsDrawnOnlyThroughTheMask)
+{
+    TurnablePage* page = new TurnablePage();
+    page->SetTexturePath("content.png");
+    page->SetSize(Vector2(100.0f, 100.0f));
+    Root()->GetActors().Remove(content);
+    Root()->GetActors().Insert(1, page);
+    content = page;
+    Frame();
+    // The masked fan alone: the page's own mesh would be a second draw.
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(textures[0], contentName);
+    EXPECT_EQ(maskTextures[0], maskName);
 }
 
 TEST_F(MaskedEffectTest, DisablingHandsTheSiblingsBackTheirOwnDrawing)

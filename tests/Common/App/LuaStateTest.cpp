@@ -235,6 +235,8 @@ struct FakeDebugger {
         calls.push_back(std::string("print ") + text);
         return 0;
     }
+    static inline bool connected = false;
+    static bool IsConnected(lua_State*) { return connected; }
 };
 
 TEST_F(ScriptTest, TheDebuggerClientAttachesPrintsAndClosesThroughItsHooks)
@@ -253,6 +255,38 @@ TEST_F(ScriptTest, TheDebuggerClientAttachesPrintsAndClosesThroughItsHooks)
     lua_close(quiet);
     InstallScriptDebuggerHooks({});
     EXPECT_EQ(FakeDebugger::calls, (std::vector<std::string> { "attach", "print hello", "detach" }));
+}
+
+// The profiler's reports end their own lines; they are passed on as they are.
+TEST_F(ScriptTest, ThePrintHandlerWritesToAConnectedDebuggerOrElseTheDebugOutput)
+{
+    struct Case {
+        const char* what;
+        bool client;
+        bool connected;
+        std::vector<std::string> debuggerCalls;
+        std::string debugOutput;
+    } cases[] = {
+        { "no client", false, false, {}, "report\n" },
+        { "client not connected", true, false, {}, "report\n" },
+        { "connected client", true, true, { "print report\n" }, "" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeDebugger::calls.clear();
+        FakeDebugger::connected = c.connected;
+        ScriptDebuggerHooks hooks;
+        if (c.client) {
+            hooks.print = FakeDebugger::Print;
+            hooks.isConnected = FakeDebugger::IsConnected;
+        }
+        InstallScriptDebuggerHooks(hooks);
+        DebugCapture capture;
+        LuaPrintHandler(L, "report\n");
+        InstallScriptDebuggerHooks({});
+        EXPECT_EQ(FakeDebugger::calls, c.debuggerCalls);
+        EXPECT_EQ(capture.Text(), c.debugOutput);
+    }
 }
 
 } // namespace

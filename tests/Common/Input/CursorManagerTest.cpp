@@ -136,6 +136,46 @@ TEST_F(CursorManagerTest, ClearDropsEverythingButKeepsCounting)
     EXPECT_EQ(Register("L"), 2);
 }
 
+// A cursor whose "Loop" (at frame 0) or "FadeOut" (at frame 20) destroys it.
+Graphic* MakeSelfDestroyingCursor(const std::string& name, const std::string& destroyingMarker)
+{
+    auto* cursor = new Graphic();
+    cursor->SetName(name);
+    for (const auto& [marker, frame] : { std::pair<std::string, int> { "Loop", 0 }, { "FadeOut", 20 } })
+        AddMarker(*cursor, marker, frame, marker == destroyingMarker ? MARKER_DESTROY : MARKER_PLAY);
+    return cursor;
+}
+
+// Killed cursors leave the manager at once: the frame's deletion of killed
+// actors comes before the manager's update.
+TEST_F(CursorManagerTest, ACursorThatDestroysItselfLeavesItsSlotAtOnce)
+{
+    const int k = Register("K");
+    struct Case {
+        const char* destroyingMarker;
+        // Hovered in turn; the last hover change runs the destroying marker.
+        std::vector<std::string> hovered;
+        std::vector<std::string> remaining;
+    } cases[] = {
+        { "FadeOut", { "D", "K" }, { "K" } },
+        { "Loop", { "K", "D" }, { "K" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.destroyingMarker);
+        std::unique_ptr<Graphic> destroying(MakeSelfDestroyingCursor("D", c.destroyingMarker));
+        const int d = cursors.RegisterCursor(destroying.get());
+        for (const std::string& name : c.hovered)
+            cursors.SetHoveredCursor(0, name == "K" ? k : d);
+        for (const auto& cursor : cursors.GetActiveCursors(0))
+            ASSERT_TRUE(cursor->IsAlive()) << cursor->GetName();
+        Actor::DeleteKilledActors();
+        cursors.Update(10);
+        EXPECT_EQ(ActiveNames(0), c.remaining);
+        cursors.SetHoveredCursor(0, 0);
+        cursors.Update(1000);
+    }
+}
+
 using CursorManagerDeathTest = CursorManagerTest;
 
 TEST_F(CursorManagerDeathTest, CursorsNeedBothMarkers)

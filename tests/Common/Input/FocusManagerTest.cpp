@@ -118,6 +118,19 @@ TEST_F(FocusManagerTest, PointerFocusesAndHoversWhatItIsOver)
     EXPECT_EQ(focus.GetHovered(0), a);
 }
 
+// Scripts may ask about any slot; only the four players' can be hovered.
+TEST_F(FocusManagerTest, HoverQuestionsOutsideThePlayerSlotsAnswerFalse)
+{
+    LoggingControl* a = AddControl(root, "A");
+    Present();
+    GetMouse().SetPosition(10, 10);
+    Input().Update(true);
+    focus.DispatchFrameEvents();
+    ASSERT_TRUE(a->IsHovered(0));
+    for (int slot : { -1, 4, 1000 })
+        EXPECT_FALSE(a->IsHovered(slot)) << slot;
+}
+
 TEST_F(FocusManagerTest, InputBlockDropsWholeFrames)
 {
     LoggingControl* a = AddControl(root, "A");

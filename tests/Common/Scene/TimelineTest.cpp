@@ -1,7 +1,10 @@
 #include "tests/Common/Scene/SceneFixtures.h"
 
 #include "Common/Animation/TypedAnimator.h"
+#include "Common/Core/DebugOutput.h"
 #include "Common/Scene/Marker.h"
+#include "Common/Scene/Scene.h"
+#include "Common/Scene/SceneServices.h"
 
 #include <memory>
 
@@ -148,6 +151,28 @@ TEST_F(TimelineTest, DestroyMarkerKillsTheActor)
     EXPECT_TRUE(doomed->IsStopped());
     Actor::DeleteKilledActors();
     EXPECT_TRUE(root->GetActors().IsEmpty());
+}
+
+// The application holds its root scene to the end; a kill of it is refused.
+TEST_F(TimelineTest, TheRootSceneIsNeverKilled)
+{
+    Scene* root = new Scene();
+    root->GetMarkers().Create("Gone", 1, MARKER_DESTROY);
+    SceneServices::SetRootScene(root);
+    DebugCapture capture;
+    root->PlayAnimation(0);
+    root->SafeUpdate(60);
+    root->Kill();
+    SceneServices::SetRootScene(nullptr);
+    EXPECT_TRUE(root->IsAlive());
+    EXPECT_TRUE(root->IsStopped());
+    const std::string refused = "Actor::Kill(): the root scene is never killed\n";
+    EXPECT_EQ(capture.Text(), refused + refused);
+    // Once it is no longer the root, a scene is killed (and deleted) as any
+    // actor.
+    root->Kill();
+    EXPECT_FALSE(root->IsAlive());
+    Actor::DeleteKilledActors();
 }
 
 TEST_F(TimelineTest, IgnoreMarkersBitLetsTimeAndAnimatorsRun)

@@ -1,0 +1,201 @@
+// What a game sees from frame to frame: the statistics overlay, cursors and
+// scenes whose timelines destroy them, and controls from their first frame.
+#include "ProgramTestFixture.h"
+#include "Screenshot.h"
+#include "X11Windows.h"
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+namespace {
+
+using testing::HasSubstr;
+using testing::Optional;
+using VandrilTest::milliseconds;
+using VandrilTest::ProgramTest;
+using VandrilTest::RgbaImage;
+
+// `Listen` sets the game's listener from a table of handlers; closing the
+// window always ends the game. The listener lives in a global because the
+// application does not own it.
+constexpr const char* GamePrelude = R"(
+application = Zobrel.Application:GetInstance()
+function Listen(handlers)
+    handlers.OnClose = function(self) application:Terminate() end
+    listener = Zobrel.Lua__ApplicationListener:new_local()
+    listener:tolua__set_instance(handlers)
+    application:SetListener(listener)
+end
+)";
+
+class FrameLoopTest : public ProgramTest {
+protected:
+    void StartGame(const std::string& main)
+    {
+        Program().WriteGameFile("Main.lua", std::string(GamePrelude) + main);
+        Program().Start();
+    }
+    Window WaitForGameWindow()
+    {
+        return VandrilTest::WaitForWindow(Server().Connection(), "Vandril", milliseconds(20'000));
+    }
+    // Captures the window until `done` accepts a picture; false when none
+    // did within the time (the first frames of a sanitized build are slow)
+    // or the program ended (its window is gone).
+    bool WaitForPicture(Window window, const std::function<bool(const RgbaImage&)>& done)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + milliseconds(30'000);
+        do {
+            if (!Program().IsRunning())
+                return false;
+            if (done(VandrilTest::CaptureWindow(Server().Connection(), window)))
+                return true;
+            std::this_thread::sleep_for(milliseconds(100));
+        } while (std::chrono::steady_clock::now() < deadline);
+        return false;
+    }
+};
+
+TEST_F(FrameLoopTest, TheOverlayCountsTheScriptThreadsAlive)
+{
+    StartGame(R"(
+-- Five suspended threads stay alive; the finished ones are collected.
+threads = {}
+for i = 1, 5 do
+    threads[i] = coroutine.create(function() coroutine.yield() end)
+    coroutine.resume(threads[i])
+end
+for i = 1, 3 do coroutine.wrap(function() end)() end
+collectgarbage()
+application.showStatistics = true
+Listen({})
+application:Startup()
+)");
+    const Window window = WaitForGameWindow();
+    ASSERT_NE(0u, window);
+    // The overlay's second line, "Threads: 5", between the first and the
+    // third.
+    const std::string reference = VandrilTest::FixturePath("Program/OverlayThreads.png");
+    const auto threadsLine = [](const RgbaImage& shot) { return VandrilTest::Crop(shot, 0, 17, 100, 14); };
+    if (std::getenv("VANDRIL_RECORD_SCREENSHOTS")) {
+        std::this_thread::sleep_for(milliseconds(3'000));
+        VandrilTest::WritePng(
+            reference, threadsLine(VandrilTest::CaptureWindow(Server().Connection(), window)));
+    }
+    const RgbaImage expected = VandrilTest::ReadPng(reference);
+    std::string difference;
+    const bool shown = WaitForPicture(window, [&](const RgbaImage& shot) {
+        difference = VandrilTest::CompareWithReference(threadsLine(shot), expected);
+        return difference.empty();
+    });
+    EXPECT_TRUE(shown) << difference;
+}
+
+// A magenta mark, drawn by the cursor graphic.
+void WriteMark(const std::string& path)
+{
+    RgbaImage mark { 8, 8, {} };
+    for (int i = 0; i < 64; ++i)
+        mark.pixels.insert(mark.pixels.end(), { 255, 0, 255, 255 });
+    VandrilTest::WritePng(path, mark);
+}
+
+constexpr VandrilTest::Rgb Magenta { 255, 0, 255 };
+
+int CountMagenta(const RgbaImage& shot)
+{
+    return VandrilTest::CountPixels(shot, 0, 0, shot.width, shot.height, Magenta);
+}
+
+TEST_F(FrameLoopTest, ACursorThatDestroysItselfAsItFadesOutLeavesTheGameRunning)
+{
+    WriteMark(Program().GamePath("Mark.png"));
+    StartGame(R"(
+Listen({})
+application:Startup()
+-- The cursor loops for an hour; its fade-out destroys it at once.
+local cursor = Zobrel.Graphic:new()
+cursor.compound = true
+cursor.markers:Create('Loop', 0, Zobrel.MARKER_PLAY)
+cursor.markers:Create('FadeOut', 72000, Zobrel.MARKER_DESTROY)
+local mark = Zobrel.Image:new()
+mark.texturePath = 'Mark.png'
+mark.size = Zobrel.Vector2(40, 40)
+cursor.actors:Add(mark)
+-- The left half of the window shows the cursor.
+local area = Zobrel.Graphic:new()
+area.size = Zobrel.Vector2(400, 600)
+application.rootScene.actors:Add(area)
+area:SetCursor(0, cursor)
+cursor:delete()
+)");
+    const Window window = WaitForGameWindow();
+    ASSERT_NE(0u, window);
+    Display* display = Server().Connection();
+    VandrilTest::MovePointer(display, window, 100, 100);
+    ASSERT_TRUE(WaitForPicture(window, [](const RgbaImage& shot) { return CountMagenta(shot) >= 1000; }));
+
+    VandrilTest::MovePointer(display, window, 600, 300);
+    EXPECT_TRUE(WaitForPicture(window, [](const RgbaImage& shot) { return CountMagenta(shot) == 0; }));
+    // Frames go on after the cursor is gone.
+    std::this_thread::sleep_for(milliseconds(500));
+    ASSERT_TRUE(Program().IsRunning());
+    VandrilTest::SendDeleteWindow(display, window);
+    EXPECT_THAT(Program().WaitForExit(), Optional(0));
+}
+
+TEST_F(FrameLoopTest, TheRootSceneOutlivesADestroyMarkerAndAKill)
+{
+    StartGame(R"(
+local updates = 0
+Listen({ OnUpdate = function(self)
+    updates = updates + 1
+    local root = application.rootScene
+    if updates == 20 then
+        root:Kill()
+    elseif updates == 40 then
+        root.actors:Add(Zobrel.Actor:new())
+        Print('Root scene alive: ' .. tostring(root:IsAlive()) .. ', ' .. root.totalActors .. ' actors')
+        application:Terminate()
+    end
+end })
+application:Startup()
+-- Reached after 100 ms of play.
+application.rootScene.markers:Create('Gone', 2, Zobrel.MARKER_DESTROY)
+application.rootScene:PlayAnimation(0)
+)");
+    EXPECT_THAT(Program().WaitForExit(), Optional(0));
+    const std::string output = Program().Output();
+    EXPECT_THAT(output, HasSubstr("Root scene alive: true, 2 actors"));
+    EXPECT_THAT(output, HasSubstr("Actor::Kill(): the root scene is never killed"));
+}
+
+TEST_F(FrameLoopTest, ControlsShowTheirTextFromTheFirstFrame)
+{
+    StartGame(R"(
+application:Startup()
+-- Each control's own presenter is its skin.
+local button = Zobrel.Button:new()
+button.actors:Add(Zobrel.TextPresenter:new())
+button.text = 'Play'
+local edit = Zobrel.Edit:new()
+edit.actors:Add(Zobrel.TextPresenter:new())
+edit.text = 'Ann'
+application.rootScene.actors:Add(button)
+application.rootScene.actors:Add(edit)
+-- The first update's texts are what the first frame draws.
+local shown = false
+Listen({ OnUpdate = function(self)
+    if not shown then
+        shown = true
+        Print('First frame: ' .. button.actors:Get(0).text .. ' ' .. edit.actors:Get(0).text)
+        application:Terminate()
+    end
+end })
+)");
+    EXPECT_THAT(Program().WaitForExit(), Optional(0));
+    EXPECT_THAT(Program().Output(), HasSubstr("First frame: Play Ann_"));
+}
+
+} // namespace
