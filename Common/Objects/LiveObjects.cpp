@@ -1,9 +1,7 @@
 #include "Common/Objects/LiveObjects.h"
 
-#include "Common/Core/SpinLock.h"
-
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 namespace Zobrel::LiveObjects {
 
@@ -11,22 +9,26 @@ namespace {
 
     // An open-addressing table (linear probing, deletion by shifting back),
     // since every object construction and destruction passes through it and
-    // a node-based map would add an allocation to each.
+    // a node-based map would add an allocation to each. It is constant
+    // initialised and never destroyed: no guard is tested on each use, and
+    // objects with static storage may outlive any destruction order.
     class AddressTable {
     public:
+        constexpr AddressTable() = default;
+
         void Insert(const void* key, int id)
         {
-            if ((count_ + 1) * 2 > slots_.size())
+            if ((count_ + 1) * 2 > size_)
                 Grow();
-            size_t i = Find(key);
-            if (!slots_[i].key)
+            Slot& slot = slots_[Find(key)];
+            if (!slot.key)
                 ++count_;
-            slots_[i] = { key, id };
+            slot = { key, id };
         }
 
         void Remove(const void* key)
         {
-            if (slots_.empty())
+            if (size_ == 0)
                 return;
             size_t hole = Find(key);
             if (!slots_[hole].key)
@@ -34,7 +36,7 @@ namespace {
             --count_;
             // Pull later members of the probe run into the hole so that every
             // key stays reachable from its home slot without tombstones.
-            const size_t mask = slots_.size() - 1;
+            const size_t mask = size_ - 1;
             for (size_t next = (hole + 1) & mask; slots_[next].key; next = (next + 1) & mask) {
                 const size_t home = Home(slots_[next].key);
                 const bool homeOutsideGap = hole <= next ? (home <= hole || home > next) : (home <= hole && home > next);
@@ -48,7 +50,7 @@ namespace {
 
         int Lookup(const void* key) const
         {
-            if (slots_.empty())
+            if (size_ == 0)
                 return 0;
             return slots_[Find(key)].id;
         }
@@ -72,7 +74,7 @@ namespace {
         // The slot holding the key, or the empty slot where it would go.
         size_t Find(const void* key) const
         {
-            const size_t mask = slots_.size() - 1;
+            const size_t mask = size_ - 1;
             size_t i = Home(key);
             while (slots_[i].key && slots_[i].key != key)
                 i = (i + 1) & mask;
@@ -81,83 +83,35 @@ namespace {
 
         void Grow()
         {
-            std::vector<Slot> old;
-            old.swap(slots_);
-            const size_t size = old.empty() ? 1024 : old.size() * 2;
-            slots_.assign(size, Slot {});
+            std::unique_ptr<Slot[]> old(slots_);
+            const size_t oldSize = size_;
+            size_ = oldSize == 0 ? 1024 : oldSize * 2;
+            slots_ = new Slot[size_];
             shift_ = 64;
-            for (size_t s = size; s > 1; s >>= 1)
+            for (size_t s = size_; s > 1; s >>= 1)
                 --shift_;
             count_ = 0;
-            for (const Slot& slot : old)
-                if (slot.key)
-                    Insert(slot.key, slot.id);
+            for (size_t i = 0; i < oldSize; ++i)
+                if (old[i].key)
+                    Insert(old[i].key, old[i].id);
         }
 
-        std::vector<Slot> slots_;
+        Slot* slots_ = nullptr;
+        size_t size_ = 0;
         size_t count_ = 0;
         int shift_ = 64;
     };
 
-    struct Registry {
-        SpinLock::Byte lock { 0 };
-        AddressTable table;
-    };
-
-    // Every object construction and destruction takes this lock, almost
-    // always free: one exchange, no call, unless another thread holds it.
-    class RegistryGuard {
-    public:
-        explicit RegistryGuard(Registry& registry)
-            : lock_(registry.lock)
-        {
-            if (lock_.exchange(1, std::memory_order_acquire) != 0)
-                SpinLock::Lock(&lock_);
-        }
-        ~RegistryGuard() { SpinLock::Unlock(&lock_); }
-        RegistryGuard(const RegistryGuard&) = delete;
-        RegistryGuard& operator=(const RegistryGuard&) = delete;
-
-    private:
-        SpinLock::Byte& lock_;
-    };
-
-    // Never destroyed: objects with static storage may outlive any
-    // destruction order chosen for it.
-    Registry& TheRegistry()
-    {
-        static Registry* registry = new Registry;
-        return *registry;
-    }
+    constinit AddressTable table;
 
 } // namespace
 
-void Record(const Object* object, int id)
-{
-    Registry& registry = TheRegistry();
-    RegistryGuard guard(registry);
-    registry.table.Insert(object, id);
-}
+void Record(const Object* object, int id) { table.Insert(object, id); }
 
-void Erase(const Object* object)
-{
-    Registry& registry = TheRegistry();
-    RegistryGuard guard(registry);
-    registry.table.Remove(object);
-}
+void Erase(const Object* object) { table.Remove(object); }
 
-int FindId(const void* address)
-{
-    Registry& registry = TheRegistry();
-    RegistryGuard guard(registry);
-    return registry.table.Lookup(address);
-}
+int FindId(const void* address) { return table.Lookup(address); }
 
-int Count()
-{
-    Registry& registry = TheRegistry();
-    RegistryGuard guard(registry);
-    return registry.table.Count();
-}
+int Count() { return table.Count(); }
 
 } // namespace Zobrel::LiveObjects
