@@ -103,8 +103,8 @@ namespace {
         void Flush()
         {
             if (!rects_.empty())
-                RenderSystem::GetInstance()->DrawTexturedRects2d(texture_, rects_.data(),
-                    static_cast<int>(rects_.size()), combineMode_);
+                RenderSystem::GetInstance()->DrawTexturedRects2d(
+                    texture_, rects_.data(), static_cast<int>(rects_.size()), combineMode_);
             rects_.clear();
         }
 
@@ -156,8 +156,8 @@ void ParticleEmitter::RenderInContext(const RenderContext& context)
     PopRenderContext();
 }
 
-bool ParticleEmitter::ParticleRect(const Particle& p, const RenderContext& context, Texture*& texture,
-    TexturedRect& rect) const
+bool ParticleEmitter::ParticleRect(
+    const Particle& p, const RenderContext& context, Texture*& texture, TexturedRect& rect) const
 {
     const ParticleFrame frame = FrameOf(p);
     if (!frame.texture)
@@ -167,7 +167,8 @@ bool ParticleEmitter::ParticleRect(const Particle& p, const RenderContext& conte
         return false;
     const Vector2 half = frame.size * 0.5f;
     texture = frame.texture;
-    rect = { p.position - half, p.position + half, frame.texMin, frame.texMax, DrawnAngle(p), p.scale, color };
+    rect
+        = { p.position - half, p.position + half, frame.texMin, frame.texMax, DrawnAngle(p), p.scale, color };
     return true;
 }
 

@@ -173,7 +173,8 @@ private:
     void UpdateWandering(Particle& p, float dt) const;
     // The rectangle a particle is drawn as and its texture; false when it is
     // not drawn.
-    bool ParticleRect(const Particle& p, const RenderContext& context, Texture*& texture, TexturedRect& rect) const;
+    bool ParticleRect(
+        const Particle& p, const RenderContext& context, Texture*& texture, TexturedRect& rect) const;
     bool HitsParticle(const Particle& p, const Matrix32& parentTransform, const Vector2& point) const;
     float DrawnAngle(const Particle& p) const;
     bool ShapePointsMoved(const std::vector<EmitterShapePoint*>& points) const;

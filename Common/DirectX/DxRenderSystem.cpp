@@ -110,10 +110,10 @@ void RectCorners(const TexturedRect& rect, const Vector2& texScale, float depth,
     const Vector2& max = rect.max;
     const float u0 = rect.texMin.x * texScale.x, v0 = rect.texMin.y * texScale.y;
     const float u1 = rect.texMax.x * texScale.x, v1 = rect.texMax.y * texScale.y;
-    corners[0] = {min.x, min.y, depth, rect.color, u0, v0};
-    corners[1] = {max.x, min.y, depth, rect.color, u1, v0};
-    corners[2] = {max.x, max.y, depth, rect.color, u1, v1};
-    corners[3] = {min.x, max.y, depth, rect.color, u0, v1};
+    corners[0] = { min.x, min.y, depth, rect.color, u0, v0 };
+    corners[1] = { max.x, min.y, depth, rect.color, u1, v0 };
+    corners[2] = { max.x, max.y, depth, rect.color, u1, v1 };
+    corners[3] = { min.x, max.y, depth, rect.color, u0, v1 };
     if (rect.rotation == 0.0f && rect.scale.x == 1.0f && rect.scale.y == 1.0f)
         return;
     const Vector2 center = (min + max) * 0.5f;
@@ -661,11 +661,13 @@ void RenderSystem::DrawTexturedRect2d(Texture* texture, const Vector2& min, cons
                                       int combineMode)
 {
     TexturedVertex vertices[4];
-    RectCorners({min, max, texMin, texMax, rotation, scale, color}, TexCoordScale(texture), vertexDepth_, vertices);
+    RectCorners(
+        { min, max, texMin, texMax, rotation, scale, color }, TexCoordScale(texture), vertexDepth_, vertices);
     DrawTexturedFan("DrawTexturedRect2d", texture, combineMode, vertices);
 }
 
-void RenderSystem::DrawTexturedRects2d(Texture* texture, const TexturedRect* rects, int count, int combineMode)
+void RenderSystem::DrawTexturedRects2d(
+    Texture* texture, const TexturedRect* rects, int count, int combineMode)
 {
     if (count <= 0)
         return;
@@ -691,7 +693,7 @@ void RenderSystem::DrawTexturedRects2d(Texture* texture, const TexturedRect* rec
             out[5] = corners[3];
         }
         Draw("DrawTexturedRects2d", D3DPT_TRIANGLELIST, static_cast<UINT>(batchCount) * 2, batch.data(),
-             sizeof(TexturedVertex));
+            sizeof(TexturedVertex));
     }
     ApplyTextureCombineMode(TextureCombine_Modulate);
 }

@@ -33,12 +33,13 @@ void RenderSystem::DrawTexturedRect2d(Texture* texture, const Vector2& min, cons
                        color, combineMode);
 }
 
-void RenderSystem::DrawTexturedRects2d(Texture* texture, const TexturedRect* rects, int count, int combineMode)
+void RenderSystem::DrawTexturedRects2d(
+    Texture* texture, const TexturedRect* rects, int count, int combineMode)
 {
     for (int i = 0; i < count; ++i) {
         const TexturedRect& rect = rects[i];
         DrawTexturedRect2d(texture, rect.min, rect.max, rect.texMin, rect.texMax, rect.rotation, rect.scale,
-                           rect.color, combineMode);
+            rect.color, combineMode);
     }
 }
 

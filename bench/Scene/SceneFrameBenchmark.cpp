@@ -184,7 +184,8 @@ void RunSceneFrames(benchmark::State& state, bool playing)
         SceneFrame(*root);
         ++frames;
     }
-    state.counters["graphics_per_frame"] = static_cast<double>(CountingGraphic::draws) / static_cast<double>(frames);
+    state.counters["graphics_per_frame"]
+        = static_cast<double>(CountingGraphic::draws) / static_cast<double>(frames);
 }
 
 void SceneFrame_Animated(benchmark::State& state) { RunSceneFrames(state, true); }

@@ -218,8 +218,8 @@ TEST_F(ParticleDrawTest, EachRunOfOneTextureIsOneDrawInTheParticlesOrder)
     } expected[] = { { 6, 3, 0 }, { 6, 3, 0 }, { 10, 10, 1 }, { 6, 3, 2 } };
     for (size_t i = 0; i < quads.size(); ++i) {
         SCOPED_TRACE(i);
-        ExpectCorners(quads[i], ExpectedCorners(emitter->GetParticle(static_cast<int>(i)), expected[i].w,
-                                    expected[i].h, 0.0f));
+        ExpectCorners(quads[i],
+            ExpectedCorners(emitter->GetParticle(static_cast<int>(i)), expected[i].w, expected[i].h, 0.0f));
         EXPECT_EQ(quads[i].draw, expected[i].draw);
     }
 }

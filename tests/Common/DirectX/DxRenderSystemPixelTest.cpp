@@ -53,7 +53,11 @@ private:
 // A square device texture the test made and releases.
 struct HandleTexture : Texture {
     IDirect3DTexture8* handle;
-    HandleTexture(IDirect3DTexture8* h, int size) : handle(h) { width_ = height_ = textureWidth_ = textureHeight_ = size; }
+    HandleTexture(IDirect3DTexture8* h, int size)
+        : handle(h)
+    {
+        width_ = height_ = textureWidth_ = textureHeight_ = size;
+    }
     void* GetSystemHandle() override { return handle; }
 };
 
@@ -149,16 +153,17 @@ TEST_F(DxRenderSystemPixelTest, BatchedRectsCoverExactlyThePixelsOfSeparateDraws
     std::vector<TexturedRect> rects;
     for (int i = 0; i < 12; ++i) {
         const float x = 6.0f + 4.3f * static_cast<float>(i), y = 10.0f + 3.1f * static_cast<float>(i % 5);
-        rects.push_back({{x, y}, {x + 13.0f, y + 9.0f}, {0.0f, 0.0f}, {1.0f, i == 3 ? 0.5f : 1.0f},
-                         17.0f * static_cast<float>(i), {1.0f + 0.1f * static_cast<float>(i % 3), 1.2f},
-                         Color(0xC0FFFFFFu - 0x00101010u * static_cast<uint32_t>(i))});
+        rects.push_back({ { x, y }, { x + 13.0f, y + 9.0f }, { 0.0f, 0.0f }, { 1.0f, i == 3 ? 0.5f : 1.0f },
+            17.0f * static_cast<float>(i), { 1.0f + 0.1f * static_cast<float>(i % 3), 1.2f },
+            Color(0xC0FFFFFFu - 0x00101010u * static_cast<uint32_t>(i)) });
     }
     for (const TexturedRect& rect : rects)
-        render->DrawTexturedRect2d(&texture, rect.min, rect.max, rect.texMin, rect.texMax, rect.rotation, rect.scale,
-                                   rect.color, TextureCombine_Modulate);
+        render->DrawTexturedRect2d(&texture, rect.min, rect.max, rect.texMin, rect.texMax, rect.rotation,
+            rect.scale, rect.color, TextureCombine_Modulate);
     const std::vector<uint32_t> separate = ReadScreen();
     render->ClearScreen(Color(0xFF000000));
-    render->DrawTexturedRects2d(&texture, rects.data(), static_cast<int>(rects.size()), TextureCombine_Modulate);
+    render->DrawTexturedRects2d(
+        &texture, rects.data(), static_cast<int>(rects.size()), TextureCombine_Modulate);
     EXPECT_EQ(ReadScreen(), separate);
     EXPECT_NE(separate, std::vector<uint32_t>(separate.size(), 0xFF000000u)) << "nothing was drawn";
 
