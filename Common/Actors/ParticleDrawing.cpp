@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace Zobrel {
 
@@ -76,6 +77,51 @@ namespace {
         std::vector<ParticleTemplate*> loaded_;
     };
 
+    // Gathers the particles' rectangles and draws each run of one texture
+    // with one call, in the particles' order, so that the blending is that of
+    // drawing them one by one. The storage is kept from frame to frame.
+    class RectBatch {
+    public:
+        explicit RectBatch(int combineMode)
+            : combineMode_(combineMode)
+        {
+            rects_.swap(Spare());
+            rects_.clear();
+        }
+        ~RectBatch() { Spare().swap(rects_); }
+        RectBatch(const RectBatch&) = delete;
+        RectBatch& operator=(const RectBatch&) = delete;
+
+        void Add(Texture* texture, const TexturedRect& rect)
+        {
+            if (texture != texture_)
+                Flush();
+            texture_ = texture;
+            rects_.push_back(rect);
+        }
+
+        void Flush()
+        {
+            if (!rects_.empty())
+                RenderSystem::GetInstance()->DrawTexturedRects2d(
+                    texture_, rects_.data(), static_cast<int>(rects_.size()), combineMode_);
+            rects_.clear();
+        }
+
+    private:
+        // A batch drawn while another is open (an emitter inside a drawn
+        // actor's frame) simply starts with empty storage.
+        static std::vector<TexturedRect>& Spare()
+        {
+            static std::vector<TexturedRect> spare;
+            return spare;
+        }
+
+        int combineMode_;
+        Texture* texture_ = nullptr;
+        std::vector<TexturedRect> rects_;
+    };
+
 } // namespace
 
 float ParticleEmitter::DrawnAngle(const Particle& p) const
@@ -99,23 +145,31 @@ void ParticleEmitter::RenderInContext(const RenderContext& context)
     }
     particleContext.blendMode = context.blendMode;
     PushRenderContext(particleContext);
-    for (const Particle& p : particles)
-        DrawParticle(p, particleContext);
+    RectBatch batch(RenderSystem::GetTextureCombineMode(static_cast<BlendMode>(particleContext.blendMode)));
+    for (const Particle& p : particles) {
+        Texture* texture = nullptr;
+        TexturedRect rect;
+        if (ParticleRect(p, particleContext, texture, rect))
+            batch.Add(texture, rect);
+    }
+    batch.Flush();
     PopRenderContext();
 }
 
-void ParticleEmitter::DrawParticle(const Particle& p, const RenderContext& context) const
+bool ParticleEmitter::ParticleRect(
+    const Particle& p, const RenderContext& context, Texture*& texture, TexturedRect& rect) const
 {
     const ParticleFrame frame = FrameOf(p);
     if (!frame.texture)
-        return;
+        return false;
     const Color color = Color::Modulate(p.color, context.color);
     if (color.GetA() == 0)
-        return;
+        return false;
     const Vector2 half = frame.size * 0.5f;
-    RenderSystem::GetInstance()->DrawTexturedRect2d(frame.texture, p.position - half, p.position + half, frame.texMin,
-        frame.texMax, DrawnAngle(p), p.scale, color,
-        RenderSystem::GetTextureCombineMode(static_cast<BlendMode>(context.blendMode)));
+    texture = frame.texture;
+    rect
+        = { p.position - half, p.position + half, frame.texMin, frame.texMax, DrawnAngle(p), p.scale, color };
+    return true;
 }
 
 int ParticleEmitter::ParticleHitTest(const Vector2& point)

@@ -16,6 +16,8 @@ class EmitterShapePoint;
 class ParticleTemplate;
 class ParticlesMagnet;
 struct ParticleTemplateSnapshot;
+class Texture;
+struct TexturedRect;
 
 // Whose space the particles live in, so that a trail stays behind when the
 // emitter moves.
@@ -169,7 +171,10 @@ private:
     Vector2 SpawnPosition(float& emissionDirection, float rotationAngle);
     void AnimateFrame(Particle& p, const ParticleTemplateSnapshot& s, float dt) const;
     void UpdateWandering(Particle& p, float dt) const;
-    void DrawParticle(const Particle& p, const RenderContext& context) const;
+    // The rectangle a particle is drawn as and its texture; false when it is
+    // not drawn.
+    bool ParticleRect(
+        const Particle& p, const RenderContext& context, Texture*& texture, TexturedRect& rect) const;
     bool HitsParticle(const Particle& p, const Matrix32& parentTransform, const Vector2& point) const;
     float DrawnAngle(const Particle& p) const;
     bool ShapePointsMoved(const std::vector<EmitterShapePoint*>& points) const;

@@ -32,6 +32,8 @@ constexpr DWORD TEXTURED_FORMAT = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 constexpr DWORD TWO_TEXTURE_FORMAT = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX2;
 constexpr int MAX_PAGE_MESH_VERTICES = 2500;
 constexpr int MAX_FAN_VERTICES = 100;
+// Rectangles per device draw of a batch; bounds the vertex array.
+constexpr int MAX_BATCH_RECTS = 4096;
 constexpr float TWO_PI = 6.2831855f;
 
 struct PlainVertex {
@@ -96,6 +98,33 @@ Vector2 TexCoordScale(const Texture* texture)
         return {1.0f, 1.0f};
     return {static_cast<float>(texture->GetWidth()) / texture->GetTextureWidth(),
             static_cast<float>(texture->GetHeight()) / texture->GetTextureHeight()};
+}
+
+// The corners of a rectangle in fan order, turned and scaled about its
+// centre. The corners are turned here rather than by a world matrix per
+// rectangle, which is the slow path of the OpenGL device when thousands of
+// particles draw.
+void RectCorners(const TexturedRect& rect, const Vector2& texScale, float depth, TexturedVertex* corners)
+{
+    const Vector2& min = rect.min;
+    const Vector2& max = rect.max;
+    const float u0 = rect.texMin.x * texScale.x, v0 = rect.texMin.y * texScale.y;
+    const float u1 = rect.texMax.x * texScale.x, v1 = rect.texMax.y * texScale.y;
+    corners[0] = { min.x, min.y, depth, rect.color, u0, v0 };
+    corners[1] = { max.x, min.y, depth, rect.color, u1, v0 };
+    corners[2] = { max.x, max.y, depth, rect.color, u1, v1 };
+    corners[3] = { min.x, max.y, depth, rect.color, u0, v1 };
+    if (rect.rotation == 0.0f && rect.scale.x == 1.0f && rect.scale.y == 1.0f)
+        return;
+    const Vector2 center = (min + max) * 0.5f;
+    const float radians = DegreesToRadians(rect.rotation);
+    const float c = std::cos(radians), s = std::sin(radians);
+    for (int i = 0; i < 4; ++i) {
+        TexturedVertex& vertex = corners[i];
+        const float x = (vertex.x - center.x) * rect.scale.x, y = (vertex.y - center.y) * rect.scale.y;
+        vertex.x = center.x + x * c - y * s;
+        vertex.y = center.y + x * s + y * c;
+    }
 }
 
 IDirect3DBaseTexture8* HandleOf(Texture* texture)
@@ -631,27 +660,42 @@ void RenderSystem::DrawTexturedRect2d(Texture* texture, const Vector2& min, cons
                                       const Vector2& texMax, float rotation, const Vector2& scale, Color color,
                                       int combineMode)
 {
-    const Vector2 texScale = TexCoordScale(texture);
-    const float u0 = texMin.x * texScale.x, v0 = texMin.y * texScale.y;
-    const float u1 = texMax.x * texScale.x, v1 = texMax.y * texScale.y;
-    TexturedVertex vertices[4] = {{min.x, min.y, vertexDepth_, color, u0, v0},
-                                  {max.x, min.y, vertexDepth_, color, u1, v0},
-                                  {max.x, max.y, vertexDepth_, color, u1, v1},
-                                  {min.x, max.y, vertexDepth_, color, u0, v1}};
-    // Rotation and scale turn the rectangle about its own centre. The corners
-    // are turned here rather than by a world matrix per rectangle, which is
-    // the slow path of the OpenGL device when thousands of particles draw.
-    if (rotation != 0.0f || scale.x != 1.0f || scale.y != 1.0f) {
-        const Vector2 center = (min + max) * 0.5f;
-        const float radians = DegreesToRadians(rotation);
-        const float c = std::cos(radians), s = std::sin(radians);
-        for (TexturedVertex& vertex : vertices) {
-            const float x = (vertex.x - center.x) * scale.x, y = (vertex.y - center.y) * scale.y;
-            vertex.x = center.x + x * c - y * s;
-            vertex.y = center.y + x * s + y * c;
-        }
-    }
+    TexturedVertex vertices[4];
+    RectCorners(
+        { min, max, texMin, texMax, rotation, scale, color }, TexCoordScale(texture), vertexDepth_, vertices);
     DrawTexturedFan("DrawTexturedRect2d", texture, combineMode, vertices);
+}
+
+void RenderSystem::DrawTexturedRects2d(
+    Texture* texture, const TexturedRect* rects, int count, int combineMode)
+{
+    if (count <= 0)
+        return;
+    const Vector2 texScale = TexCoordScale(texture);
+    SetCurrentTexture(texture, 0);
+    ApplyTextureCombineMode(combineMode);
+    SetFVF(TEXTURED_FORMAT);
+    // Each rectangle is the two triangles its fan would make, in the fan's
+    // order, so that a batch covers exactly the pixels of separate draws.
+    static std::vector<TexturedVertex> batch;
+    for (int first = 0; first < count; first += MAX_BATCH_RECTS) {
+        const int batchCount = std::min(count - first, MAX_BATCH_RECTS);
+        batch.resize(static_cast<size_t>(batchCount) * 6);
+        TexturedVertex* out = batch.data();
+        for (int i = 0; i < batchCount; ++i, out += 6) {
+            TexturedVertex corners[4];
+            RectCorners(rects[first + i], texScale, vertexDepth_, corners);
+            out[0] = corners[0];
+            out[1] = corners[1];
+            out[2] = corners[2];
+            out[3] = corners[0];
+            out[4] = corners[2];
+            out[5] = corners[3];
+        }
+        Draw("DrawTexturedRects2d", D3DPT_TRIANGLELIST, static_cast<UINT>(batchCount) * 2, batch.data(),
+            sizeof(TexturedVertex));
+    }
+    ApplyTextureCombineMode(TextureCombine_Modulate);
 }
 
 void RenderSystem::DrawMaskedTriangleFans2d(Texture* content, Texture* mask, const Vector2* positions,

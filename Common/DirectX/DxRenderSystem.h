@@ -35,6 +35,8 @@ public:
                             const Vector2& texMax, float rotation, const Vector2& scale, Color color,
                             int combineMode) override;
     using Zobrel::RenderSystem::DrawTexturedRect2d;
+    void DrawTexturedRects2d(
+        Texture* texture, const TexturedRect* rects, int count, int combineMode) override;
     void DrawMaskedTriangleFans2d(Texture* content, Texture* mask, const Vector2* positions, const Vector2* texCoords,
                                   const Vector2* maskTexCoords, int vertexCount, Color color) override;
     void BeginFrame() override;

@@ -8,7 +8,9 @@ class Object;
 // Script references carry a raw pointer and the id the object had when the
 // reference was made; asking here instead of reading through the pointer
 // tells a live object from a freed one, or from a new object that took the
-// freed one's address, without touching freed memory. Safe on any thread.
+// freed one's address, without touching freed memory. Main thread only, like
+// the object counter: objects are made, used and destroyed there, so no lock
+// is taken on the way through every construction and destruction.
 namespace LiveObjects {
 
     // Called by Object's constructor and destructor only.

@@ -33,6 +33,16 @@ void RenderSystem::DrawTexturedRect2d(Texture* texture, const Vector2& min, cons
                        color, combineMode);
 }
 
+void RenderSystem::DrawTexturedRects2d(
+    Texture* texture, const TexturedRect* rects, int count, int combineMode)
+{
+    for (int i = 0; i < count; ++i) {
+        const TexturedRect& rect = rects[i];
+        DrawTexturedRect2d(texture, rect.min, rect.max, rect.texMin, rect.texMax, rect.rotation, rect.scale,
+            rect.color, combineMode);
+    }
+}
+
 void RenderSystem::DrawTexturedRectCentered(Texture* texture, const Vector2& center, const Vector2& size,
                                             const Vector2& texMin, const Vector2& texMax, float rotation,
                                             const Vector2& scale, Color color, int combineMode)

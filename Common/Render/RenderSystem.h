@@ -41,6 +41,16 @@ enum TextureCombineMode {
     TextureCombine_AddSecond = 6,      // as 0, plus the second stage's colour
 };
 
+// One rectangle of DrawTexturedRects2d, with the arguments DrawTexturedRect2d
+// takes for it.
+struct TexturedRect {
+    Vector2 min, max;
+    Vector2 texMin, texMax;
+    float rotation = 0.0f;
+    Vector2 scale { 1.0f, 1.0f };
+    Color color;
+};
+
 // Set between BeginFrame and EndFrame: texture files must be loaded while
 // updating, not while drawing.
 bool IsFrameOpen();
@@ -74,6 +84,9 @@ public:
     virtual void DrawTexturedRect2d(Texture* texture, const Vector2& min, const Vector2& max,
                                     const Vector2& texMin, const Vector2& texMax, float rotation,
                                     const Vector2& scale, Color color, int combineMode) = 0;
+    // The rectangles in order, each as DrawTexturedRect2d draws it, with one
+    // texture and combine mode; an implementation may draw them all at once.
+    virtual void DrawTexturedRects2d(Texture* texture, const TexturedRect* rects, int count, int combineMode);
     virtual void DrawMaskedTriangleFans2d(Texture* content, Texture* mask, const Vector2* positions,
                                           const Vector2* texCoords, const Vector2* maskTexCoords,
                                           int vertexCount, Color color) = 0;

@@ -131,7 +131,8 @@ public:
         colors.resize(graphics.size());
     }
 
-    void Frame()
+    // Not inlined, so that a profile can be limited to one frame.
+    [[gnu::noinline]] void Frame()
     {
         time += FRAME_STEP;
         const float frame = GetFractionalFrame(time);
@@ -157,7 +158,7 @@ private:
     int time = 0;
 };
 
-void SceneFrame(Actor& root)
+[[gnu::noinline]] void SceneFrame(Actor& root)
 {
     root.SafeUpdate(FRAME_STEP);
     Actor::DeleteKilledActors();
@@ -169,7 +170,9 @@ void SceneFrame_Reference(benchmark::State& state)
     FlatLoop reference;
     for (auto _ : state)
         reference.Frame();
-    state.counters["graphics"] = static_cast<double>(reference.GetCount());
+    // The same counter as the scene runs: a report writer such as the CSV one
+    // wants every run to carry the same set.
+    state.counters["graphics_per_frame"] = static_cast<double>(reference.GetCount());
 }
 
 void RunSceneFrames(benchmark::State& state, bool playing)
@@ -181,7 +184,8 @@ void RunSceneFrames(benchmark::State& state, bool playing)
         SceneFrame(*root);
         ++frames;
     }
-    state.counters["draws_per_frame"] = static_cast<double>(CountingGraphic::draws) / static_cast<double>(frames);
+    state.counters["graphics_per_frame"]
+        = static_cast<double>(CountingGraphic::draws) / static_cast<double>(frames);
 }
 
 void SceneFrame_Animated(benchmark::State& state) { RunSceneFrames(state, true); }

@@ -7,6 +7,7 @@
 #include "Common/Storage/Bundle.h"
 #include "Common/Storage/BundleSystem.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <sstream>
@@ -22,6 +23,7 @@ struct DrawnQuad {
     std::array<Vector2, 4> corners;
     std::uint32_t colour = 0;
     std::array<Vector2, 4> uv;
+    int draw = 0; // which draw call, counted from 0
 };
 
 class ParticleDrawTest : public ParticleTest {
@@ -55,10 +57,13 @@ protected:
         Root()->UnloadResources();
         return Quads();
     }
-    // Replays the recorded calls, following the world transform.
+    // Replays the recorded calls, following the world transform. A fan is
+    // one quad; a triangle list holds one quad in each six vertices, its
+    // corners being the first three and the last.
     std::vector<DrawnQuad> Quads() const
     {
         std::vector<DrawnQuad> quads;
+        int draws = 0;
         float world[4][4] = { { 1, 0, 0, 0 }, { 0, 1, 0, 0 }, { 0, 0, 1, 0 }, { 0, 0, 0, 1 } };
         for (const RecordedCall& call : device->Calls()) {
             if (call.text.rfind("SetTransform(D3DTS_WORLD", 0) == 0) {
@@ -73,15 +78,22 @@ protected:
             if (call.text.rfind("DrawPrimitiveUP", 0) != 0)
                 continue;
             const std::vector<RecordedVertex> vertices = DecodeVertices(call);
-            DrawnQuad quad;
-            for (size_t i = 0; i < 4 && i < vertices.size(); ++i) {
-                const RecordedVertex& v = vertices[i];
-                quad.corners[i] = Vector2(v.x * world[0][0] + v.y * world[1][0] + world[3][0],
-                    v.x * world[0][1] + v.y * world[1][1] + world[3][1]);
-                quad.uv[i] = Vector2(v.texture[0][0], v.texture[0][1]);
+            const bool list = call.text.rfind("DrawPrimitiveUP(D3DPT_TRIANGLELIST", 0) == 0;
+            const size_t perQuad = list ? 6 : 4;
+            for (size_t first = 0; first < std::max<size_t>(vertices.size(), 1); first += perQuad) {
+                const size_t corners[4] = { 0, 1, 2, list ? 5u : 3u };
+                DrawnQuad quad;
+                for (size_t i = 0; i < 4 && first + corners[i] < vertices.size(); ++i) {
+                    const RecordedVertex& v = vertices[first + corners[i]];
+                    quad.corners[i] = Vector2(v.x * world[0][0] + v.y * world[1][0] + world[3][0],
+                        v.x * world[0][1] + v.y * world[1][1] + world[3][1]);
+                    quad.uv[i] = Vector2(v.texture[0][0], v.texture[0][1]);
+                }
+                quad.colour = first < vertices.size() ? vertices[first].diffuse : 0;
+                quad.draw = draws;
+                quads.push_back(quad);
             }
-            quad.colour = vertices.empty() ? 0 : vertices[0].diffuse;
-            quads.push_back(quad);
+            ++draws;
         }
         return quads;
     }
@@ -170,6 +182,46 @@ TEST_F(ParticleDrawTest, FramesPickTheirPictureAndTheStubStandsInWithoutOne)
     quads = DrawFrame();
     ASSERT_EQ(quads.size(), 1u);
     ExpectCorners(quads[0], ExpectedCorners(p, float(stub->GetWidth()), float(stub->GetHeight()), 0.0f));
+}
+
+TEST_F(ParticleDrawTest, EachRunOfOneTextureIsOneDrawInTheParticlesOrder)
+{
+    // Oldest first: two particles of the small picture, one of the big, one
+    // more of the small and, not drawn, a transparent one of the small.
+    WritePng("big", 10, 10, std::vector<std::uint32_t>(100, 0xFFFFFFFF));
+    ParticleEmitter* emitter = AddEmitter();
+    emitter->SetSize(Vector2(100.0f, 80.0f));
+    ParticleTemplate* small = Template(*emitter);
+    small->SetTexturePath("dot");
+    ParticleTemplate* big = AddTemplate(*emitter);
+    big->SetTexturePath("big");
+    ParticleTemplate* clear = AddTemplate(*emitter);
+    clear->SetTexturePath("dot");
+    clear->SetColor(Color(0x00FFFFFF));
+    const struct {
+        ParticleTemplate* templ;
+        float number;
+    } spawns[] = { { small, 2.0f }, { big, 1.0f }, { small, 1.0f }, { clear, 1.0f } };
+    for (const auto& spawn : spawns) {
+        for (ParticleTemplate* templ : { small, big, clear })
+            templ->SetAttributes(templ == spawn.templ ? 0 : 1);
+        emitter->SetNumber(spawn.number);
+        emitter->Step(1000);
+    }
+    ASSERT_EQ(emitter->GetParticleCount(), 5);
+
+    const std::vector<DrawnQuad> quads = DrawFrame();
+    ASSERT_EQ(quads.size(), 4u);
+    const struct {
+        float w, h;
+        int draw;
+    } expected[] = { { 6, 3, 0 }, { 6, 3, 0 }, { 10, 10, 1 }, { 6, 3, 2 } };
+    for (size_t i = 0; i < quads.size(); ++i) {
+        SCOPED_TRACE(i);
+        ExpectCorners(quads[i],
+            ExpectedCorners(emitter->GetParticle(static_cast<int>(i)), expected[i].w, expected[i].h, 0.0f));
+        EXPECT_EQ(quads[i].draw, expected[i].draw);
+    }
 }
 
 TEST_F(ParticleDrawTest, AtlasRectanglesSizeTheFrameAndAFlatOneIsNeverHit)

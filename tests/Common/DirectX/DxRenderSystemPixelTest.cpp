@@ -13,6 +13,7 @@
 #include "Common/Storage/VarManager.h"
 
 #include <bit>
+#include <vector>
 
 namespace Zobrel::Testing {
 namespace {
@@ -49,6 +50,17 @@ private:
     IDirect3DTexture8* handle_ = nullptr;
 };
 
+// A square device texture the test made and releases.
+struct HandleTexture : Texture {
+    IDirect3DTexture8* handle;
+    HandleTexture(IDirect3DTexture8* h, int size)
+        : handle(h)
+    {
+        width_ = height_ = textureWidth_ = textureHeight_ = size;
+    }
+    void* GetSystemHandle() override { return handle; }
+};
+
 class DxRenderSystemPixelTest : public OpenGLDeviceFixture {
 protected:
     void SetUp() override
@@ -73,6 +85,15 @@ protected:
             SubSystemSingleton<VarManager>::Destroy();
         }
         OpenGLDeviceFixture::TearDown();
+    }
+
+    std::vector<uint32_t> ReadScreen()
+    {
+        std::vector<uint32_t> pixels;
+        for (int y = 0; y < SIZE; ++y)
+            for (int x = 0; x < SIZE; ++x)
+                pixels.push_back(ReadPixel(x, y));
+        return pixels;
     }
 
     wxWidgets::DxCanvas canvas;
@@ -102,11 +123,7 @@ TEST_F(DxRenderSystemPixelTest, MaskedFanShowsContentWhereTheMaskIsOpaque)
     IDirect3DTexture8* contentHandle = MakeTexture(2, 2, std::vector<uint32_t>(4, 0xFF00FF00u));
     // Left column opaque, right column transparent.
     IDirect3DTexture8* maskHandle = MakeTexture(2, 2, {0xFFFFFFFFu, 0x00FFFFFFu, 0xFFFFFFFFu, 0x00FFFFFFu});
-    struct HandleTexture : Texture {
-        IDirect3DTexture8* handle;
-        explicit HandleTexture(IDirect3DTexture8* h) : handle(h) { width_ = height_ = textureWidth_ = textureHeight_ = 2; }
-        void* GetSystemHandle() override { return handle; }
-    } content(contentHandle), mask(maskHandle);
+    HandleTexture content(contentHandle, 2), mask(maskHandle, 2);
     device_->SetTextureStageState(1, D3DTSS_MINFILTER, D3DTEXF_POINT);
     device_->SetTextureStageState(1, D3DTSS_MAGFILTER, D3DTEXF_POINT);
 
@@ -119,6 +136,39 @@ TEST_F(DxRenderSystemPixelTest, MaskedFanShowsContentWhereTheMaskIsOpaque)
     render->SetCurrentTexture(nullptr, 0);
     contentHandle->Release();
     maskHandle->Release();
+}
+
+TEST_F(DxRenderSystemPixelTest, BatchedRectsCoverExactlyThePixelsOfSeparateDraws)
+{
+    // A picture with a gradient in colour and alpha, so that coverage,
+    // texture coordinates and blending all show in the pixels.
+    std::vector<uint32_t> picture;
+    for (uint32_t y = 0; y < 8; ++y)
+        for (uint32_t x = 0; x < 8; ++x)
+            picture.push_back(((64 + 24 * y) << 24) | ((32 * x) << 16) | ((255 - 32 * y) << 8) | 0x40u);
+    IDirect3DTexture8* handle = MakeTexture(8, 8, picture);
+    HandleTexture texture(handle, 8);
+    // Overlapping rectangles, turned and scaled about their centres, tinted,
+    // one of them a part of the picture.
+    std::vector<TexturedRect> rects;
+    for (int i = 0; i < 12; ++i) {
+        const float x = 6.0f + 4.3f * static_cast<float>(i), y = 10.0f + 3.1f * static_cast<float>(i % 5);
+        rects.push_back({ { x, y }, { x + 13.0f, y + 9.0f }, { 0.0f, 0.0f }, { 1.0f, i == 3 ? 0.5f : 1.0f },
+            17.0f * static_cast<float>(i), { 1.0f + 0.1f * static_cast<float>(i % 3), 1.2f },
+            Color(0xC0FFFFFFu - 0x00101010u * static_cast<uint32_t>(i)) });
+    }
+    for (const TexturedRect& rect : rects)
+        render->DrawTexturedRect2d(&texture, rect.min, rect.max, rect.texMin, rect.texMax, rect.rotation,
+            rect.scale, rect.color, TextureCombine_Modulate);
+    const std::vector<uint32_t> separate = ReadScreen();
+    render->ClearScreen(Color(0xFF000000));
+    render->DrawTexturedRects2d(
+        &texture, rects.data(), static_cast<int>(rects.size()), TextureCombine_Modulate);
+    EXPECT_EQ(ReadScreen(), separate);
+    EXPECT_NE(separate, std::vector<uint32_t>(separate.size(), 0xFF000000u)) << "nothing was drawn";
+
+    render->SetCurrentTexture(nullptr, 0);
+    handle->Release();
 }
 
 TEST_F(DxRenderSystemPixelTest, BuiltInFontDrawsReadableGlyphs)

@@ -221,6 +221,48 @@ TEST_F(DxRenderSystemTest, TurnedRectTurnsItsCornersAboutItsCentre)
     EXPECT_EQ(quad[0].texture[0][0], 0.0f);
 }
 
+TEST_F(DxRenderSystemTest, BatchedRectsAreTriangleListsOfTheSeparateQuadsUpToABoundPerDraw)
+{
+    DeviceTexture& image = NewTexture(300, 200, 512, 256);
+    const TexturedRect turned { { 10, 20 }, { 40, 60 }, { 0.25f, 0 }, { 1, 1 }, 30.0f, { 2, 1 },
+        Color(0x80FFFFFF) };
+    Begin();
+    render->DrawTexturedRect2d(&image, turned.min, turned.max, turned.texMin, turned.texMax, turned.rotation,
+        turned.scale, turned.color, TextureCombine_VertexAlpha);
+    const auto fan = LastDrawVertices();
+
+    // One more rectangle than a draw holds.
+    std::vector<TexturedRect> rects(
+        4097, TexturedRect { { 0, 0 }, { 8, 8 }, { 0, 0 }, { 1, 1 }, 0.0f, { 1, 1 }, Color(0xFFFFFFFF) });
+    rects.back() = turned;
+    device->ClearCalls();
+    const int drawsBefore = render->GetDrawCallCount();
+    render->DrawTexturedRects2d(&image, rects.data(), 0, TextureCombine_VertexAlpha);
+    EXPECT_TRUE(Draws().empty());
+    render->DrawTexturedRects2d(
+        &image, rects.data(), static_cast<int>(rects.size()), TextureCombine_VertexAlpha);
+    EXPECT_THAT(Draws(),
+        ElementsAre(
+            "DrawPrimitiveUP(D3DPT_TRIANGLELIST, 8192, 24)", "DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, 24)"));
+    EXPECT_EQ(render->GetDrawCallCount() - drawsBefore, 2);
+    // The two triangles of the fan, corner for corner.
+    const auto list = LastDrawVertices();
+    ASSERT_EQ(list.size(), 6u);
+    const int fanCorner[6] = { 0, 1, 2, 0, 2, 3 };
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(list[i].x, fan[fanCorner[i]].x);
+        EXPECT_EQ(list[i].y, fan[fanCorner[i]].y);
+        EXPECT_EQ(list[i].diffuse, fan[fanCorner[i]].diffuse);
+        EXPECT_EQ(list[i].texture[0][0], fan[fanCorner[i]].texture[0][0]);
+        EXPECT_EQ(list[i].texture[0][1], fan[fanCorner[i]].texture[0][1]);
+    }
+    // The combine mode holds for the batch only.
+    EXPECT_THAT(device->CallTexts("SetTextureStageState(0, D3DTSS_ALPHAOP"),
+        ElementsAre(
+            "SetTextureStageState(0, D3DTSS_ALPHAOP, 3)", "SetTextureStageState(0, D3DTSS_ALPHAOP, 4)"));
+}
+
 TEST_F(DxRenderSystemTest, AmbientLightDropsAlpha)
 {
     render->SetAmbientColor(Color(0x80FF0000));
