@@ -8,18 +8,39 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace Zobrel {
 
 namespace {
 
+    bool IsShapeName(const char* name)
+    {
+        return std::strcmp(name, "b2Shape") == 0 || std::strcmp(name, "b2CircleShape") == 0
+            || std::strcmp(name, "b2PolygonShape") == 0;
+    }
+
     bool IsTrackedName(const char* name)
     {
         const size_t length = std::strlen(name);
         return std::strcmp(name, "b2Body") == 0 || std::strcmp(name, "b2Fixture") == 0
             || (length > 5 && std::strcmp(name + length - 5, "Joint") == 0);
+    }
+
+    // Whether the script value at `index` names the object the world now
+    // holds at its address, not an earlier one whose memory Box2D reused.
+    bool IsCurrent(lua_State* L, int index, const void* object, bool shape)
+    {
+        const std::optional<std::uint32_t> generation = LuaToBox2DGeneration(L, index);
+        const std::uint32_t current = Box2DWorlds::GenerationOf(object);
+        // A shape the script made itself belongs to no world and carries no
+        // generation.
+        if (shape)
+            return !generation || *generation == 0 || *generation == current;
+        return current != 0 && (!generation || *generation == current);
     }
 
 } // namespace
@@ -39,19 +60,39 @@ void* ToluaToLiveBox2D(lua_State* L, int index, const char* typeName)
         alive = Box2DWorlds::IsLiveContactEdge(object);
     else if (std::strcmp(name, "b2JointEdge") == 0)
         alive = Box2DWorlds::IsLiveJointEdge(object);
+    else if (IsShapeName(name) || IsTrackedName(name))
+        alive = IsCurrent(L, index, object, IsShapeName(name));
     else
-        alive = !IsTrackedName(name) || Box2DWorlds::FindWorld(object);
+        alive = true;
     if (!alive)
         luaL_error(L, "Attempt to access destroyed %s", name);
     return object;
 }
 
+void PushScriptBox2D(lua_State* L, void* object, const char* typeName)
+{
+    const std::uint32_t generation = Box2DWorlds::GenerationOf(object);
+    if (std::strcmp(typeName, "b2Shape") == 0) {
+        PushScriptShape(L, object, typeName);
+    } else if (std::strcmp(typeName, "b2Joint") == 0) {
+        // A joint no world holds (a definition's pointer to a destroyed one)
+        // has no kind left to read.
+        if (generation)
+            LuaPushBox2DType(L, object, typeName, generation);
+        else
+            lua_pushnil(L);
+    } else {
+        LuaPushBox2DValue(L, object, typeName, generation);
+    }
+}
+
 void PushScriptShape(lua_State* L, void* shape, const char* typeName)
 {
+    const std::uint32_t generation = Box2DWorlds::GenerationOf(shape);
     if (shape && static_cast<b2Shape*>(shape)->GetType() == b2Shape::e_edge)
-        tolua_pushusertype(L, shape, "b2Shape");
+        LuaPushBox2DValue(L, shape, "b2Shape", generation);
     else
-        LuaPushBox2DType(L, shape, typeName);
+        LuaPushBox2DType(L, shape, typeName, generation);
 }
 
 void ToluaDelete(lua_State* L, b2World* world)
