@@ -372,7 +372,8 @@ namespace Box2DScript {
         CheckMassShapes(L, self, fixture, nullptr, 0.0f);
         Box2DWorlds::NoteDestroyed(fixture->GetShape());
         Box2DWorlds::NoteDestroyed(fixture);
-        self->DestroyFixture(fixture);
+        // Box2D ends the fixture's contacts, telling the contact listener.
+        RunCallbacks(WorldOf(self), L, [&] { self->DestroyFixture(fixture); });
         ApplyInertiaScale(self);
     }
 
@@ -432,7 +433,9 @@ namespace Box2DScript {
         // keeps its type.
         if (type == b2_dynamicBody && !MassShapesAreSound(self, nullptr, nullptr, 0.0f))
             return;
-        self->SetType(static_cast<b2BodyType>(type));
+        // Box2D ends the body's contacts, telling the contact listener; an
+        // error there is raised after the world's next step.
+        Box2DWorlds::RunBusy(WorldOf(self), [&] { self->SetType(static_cast<b2BodyType>(type)); });
         ApplyInertiaScale(self);
     }
     bool GetBullet(b2Body* self) { return self->IsBullet(); }
@@ -444,8 +447,9 @@ namespace Box2DScript {
     bool GetActive(b2Body* self) { return self->IsEnabled(); }
     void SetActive(b2Body* self, bool on)
     {
+        // Turning the body off ends its contacts, as a new type does.
         if (MayChange(self))
-            self->SetEnabled(on);
+            Box2DWorlds::RunBusy(WorldOf(self), [&] { self->SetEnabled(on); });
     }
     bool GetFixedRotation(b2Body* self) { return self->IsFixedRotation(); }
     void SetFixedRotation(b2Body* self, bool on)

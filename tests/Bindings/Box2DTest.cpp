@@ -188,6 +188,33 @@ TEST_F(Box2DTest, ChangesInsideAStepAnswerNilOrDoNothing)
     });
 }
 
+// Box2D ends the touching contacts of a fixture it destroys and of a body it
+// turns inactive or gives another type, outside any step: the contact
+// listener must not change the world then either.
+TEST_F(Box2DTest, ContactsEndedOutsideAStepCannotChangeTheWorld)
+{
+    Check(R"(
+        StepFor(60)
+        ended = 0
+        listener = Lua__b2ContactListener()
+        listener:tolua__set_instance({ EndContact = function()
+            ended = ended + 1
+            box:DestroyFixture(boxFixture)
+            world:DestroyBody(box)
+            world:DestroyBody(ground)
+        end })
+        world:SetContactListener(listener)
+    )");
+    int ended = 0;
+    for (const char* end :
+        { "box.type = b2_kinematicBody", "box.active = false", "ground:DestroyFixture(groundFixture)" }) {
+        Check(end);
+        EXPECT_EQ(Eval("ended"), std::to_string(++ended)) << end;
+        EXPECT_EQ(Eval("world:GetBodyCount() .. ' ' .. box:GetFixtureList():GetType()"), "2 1") << end;
+        Check("box.type = b2_dynamicBody; box.active = true; box.awake = true; StepFor(60)");
+    }
+}
+
 TEST_F(Box2DTest, ListenersAndCallbacksReachTheScript)
 {
     Check(R"(
