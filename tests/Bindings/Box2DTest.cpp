@@ -506,6 +506,11 @@ TEST_F(Box2DJointTest, DefinitionsBox2DWouldAbortOnAreScriptErrors)
         { "local d = b2DistanceJointDef(); d:Initialize(box, other, V(0, 3), V(3, 3)); local j = world:CreateJoint(d); "
           "local g = b2GearJointDef(); g.bodyA = box; g.bodyB = other; g.joint1 = j; g.joint2 = j; world:CreateJoint(g)",
             "gear joint needs two revolute or prismatic joints of its world" },
+        // Box2D asserts that the second body of each coupled joint is dynamic.
+        { "local d = b2PrismaticJointDef(); d:Initialize(other, ground, V(3, 3), V(1, 0)); "
+          "local g = b2GearJointDef(); g.bodyA = box; g.bodyB = other; g.joint1 = Revolute(); "
+          "g.joint2 = world:CreateJoint(d); world:CreateJoint(g)",
+            "gear joint needs the second body of each of its joints dynamic" },
         { "b2PulleyJointDef():Initialize(box, other, V(0, 10), V(3, 10), V(0, 3), V(3, 3), 0)",
             "pulley joint ratio must be positive" },
         { "local d = b2PulleyJointDef(); d.bodyA = box; d.bodyB = other; d.ratio = 0; world:CreateJoint(d)",
