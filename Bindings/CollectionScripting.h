@@ -58,6 +58,24 @@ typename C::ItemType* ExtractItemAt(C* self, unsigned index)
     return self->Extract(static_cast<int>(index));
 }
 
+// The item forms of Remove and Extract. Their overload check lets nil
+// through, which scripts mean as any other non-item argument: an index, nil
+// reading as 0.
+template <ScriptCollection C>
+void RemoveItem(C* self, typename C::ItemType* item)
+{
+    if (item)
+        self->Remove(item);
+    else
+        RemoveItemAt(self, 0);
+}
+
+template <ScriptCollection C>
+typename C::ItemType* ExtractItem(C* self, typename C::ItemType* item)
+{
+    return item ? self->Extract(item) : ExtractItemAt(self, 0);
+}
+
 // The item is only compared, never used: it is read without the
 // destroyed-object check, so a dead object is simply not found.
 template <ScriptCollection C>

@@ -64,16 +64,20 @@ end
 _push_functions["Zobrel::PODNode"] = "Zobrel::LuaPushModelNode"
 _to_functions["Zobrel::PODNode"] = "LuaToMemberValue"
 
--- Box2D shapes and joints go out under their concrete class.
-_push_functions["b2Joint"] = "Zobrel::LuaPushBox2DType"
-_push_functions["b2Shape"] = "Zobrel::PushScriptShape"
+-- Box2D shapes and joints go out under their concrete class; they, bodies
+-- and fixtures with the generation that tells them from the objects Box2D
+-- puts in their memory after them.
+for _, name in ipairs({ "b2Joint", "b2Shape", "b2Body", "b2Fixture" }) do
+    _push_functions[name] = "Zobrel::PushScriptBox2D"
+end
 
--- Box2D's worlds, bodies, fixtures, joints, contacts and edges, checked on
--- every use: a script may hold them past their end
+-- Box2D's worlds, bodies, fixtures, joints, shapes, contacts and edges,
+-- checked on every use: a script may hold them past their end
 -- (Bindings/Box2D/Box2DSurface.h).
 local function IsLiveCheckedBox2DClass(name)
     return name == "b2World" or name == "b2Body" or name == "b2Fixture" or name == "b2Contact"
         or name == "b2ContactEdge" or name == "b2JointEdge" or (string.find(name, "^b2%w*Joint$") ~= nil)
+        or (string.find(name, "^b2%w*Shape$") ~= nil)
 end
 
 function get_push_function(t)
@@ -137,6 +141,8 @@ local function TypeName(ctype)
 end
 
 local inCollector = false
+-- `delete` of nil (or of nothing) does nothing, as deleting a null pointer.
+local inDelete = false
 
 -- Copies and the objects "new_local" makes for Lua: ToluaPushCopy and
 -- ToluaPushOwned keep small values inside their own userdata and take Lua's
@@ -298,6 +304,9 @@ local function Rewrite(line)
     if string.find(line, "static int tolua_collect_", 1, true) then
         inCollector = true
     end
+    if string.find(line, "static int tolua_[%w_]+_delete00%(lua_State") then
+        inDelete = true
+    end
     if string.find(line, "self = ", 1, true) and not inCollector then
         line = string.gsub(line, "%(([%w_: ]-)%*%)%s*LuaToObject%(tolua_S,1,0%)", function(ctype)
             return "(" .. ctype .. "*) Zobrel::ToluaToSelfObject(tolua_S,\"" .. TypeName(ctype) .. "\")"
@@ -347,6 +356,10 @@ local function Rewrite(line)
     line = string.gsub(line, "Mtolua_delete%(self%);", "Zobrel::ToluaDelete(tolua_S,self);")
     if inCollector and string.find(line, "return 0;", 1, true) then
         inCollector = false
+    end
+    if inDelete and string.find(line, " self = ", 1, true) then
+        line = " if (lua_isnoneornil(tolua_S,1)) return 0;\n" .. line
+        inDelete = false
     end
 
     -- Types are registered once by the package, not per block.

@@ -13,15 +13,23 @@ namespace Zobrel {
 
 namespace {
 
-    // Array members: tolua hands the array object (holding its owner under
-    // ".self") and the index; the element is the owner's own vector, so a
-    // script writing its x moves the shape.
+    // Array members. Indexing the owner gives a table holding the owner's
+    // script value, which every element access checks (a shape's fixture may
+    // be gone, its memory reused); the element is the owner's own vector, so
+    // a script writing its x moves the shape.
+    template <class Owner>
+    const char* const ArrayOwnerType = nullptr;
+    template <>
+    const char* const ArrayOwnerType<b2PolygonShape> = "const b2PolygonShape";
+    template <>
+    const char* const ArrayOwnerType<b2WorldManifold> = "const b2WorldManifold";
+
     template <class Owner>
     Owner* ArrayOwner(lua_State* L)
     {
-        lua_pushstring(L, ".self");
+        lua_pushliteral(L, ".self");
         lua_rawget(L, 1);
-        auto* owner = static_cast<Owner*>(lua_touserdata(L, -1));
+        auto* owner = static_cast<Owner*>(ToluaToLiveBox2D(L, lua_gettop(L), ArrayOwnerType<Owner>));
         lua_pop(L, 1);
         if (!owner)
             luaL_error(L, "array without its object");
@@ -37,34 +45,63 @@ namespace {
     }
 
     template <class Owner, int Size, b2Vec2 (Owner::*Array)[Size]>
+    struct ArrayAccess {
+        // Keys the registry entry of the arrays' metatable.
+        static inline const char metatableKey = 0;
+
+        static b2Vec2* Element(lua_State* L) { return &(ArrayOwner<Owner>(L)->*Array)[ArrayIndex(L, Size)]; }
+        static int Get(lua_State* L)
+        {
+            tolua_pushusertype(L, Element(L), "Zobrel::Vector2");
+            return 1;
+        }
+        static int Set(lua_State* L)
+        {
+            b2Vec2* element = Element(L);
+            const auto* value = static_cast<const Vector2*>(ToluaToValue(L, 3, "const Zobrel::Vector2"));
+            element->Set(value->x, value->y);
+            return 0;
+        }
+        static void PushMetatable(lua_State* L)
+        {
+            lua_pushlightuserdata(L, const_cast<char*>(&metatableKey));
+            lua_rawget(L, LUA_REGISTRYINDEX);
+            if (!lua_isnil(L, -1))
+                return;
+            lua_pop(L, 1);
+            lua_createtable(L, 0, 2);
+            lua_pushcfunction(L, Get);
+            lua_setfield(L, -2, "__index");
+            lua_pushcfunction(L, Set);
+            lua_setfield(L, -2, "__newindex");
+            lua_pushlightuserdata(L, const_cast<char*>(&metatableKey));
+            lua_pushvalue(L, -2);
+            lua_rawset(L, LUA_REGISTRYINDEX);
+        }
+        // The owner's script value at 1.
+        static int GetArray(lua_State* L)
+        {
+            ToluaToLiveBox2D(L, 1, ArrayOwnerType<Owner>);
+            lua_createtable(L, 0, 1);
+            lua_pushvalue(L, 1);
+            lua_setfield(L, -2, ".self");
+            PushMetatable(L);
+            lua_setmetatable(L, -2);
+            return 1;
+        }
+    };
+
+    template <class Owner, int Size, b2Vec2 (Owner::*Array)[Size]>
     void RegisterArray(lua_State* L, const char* className, const char* name)
     {
-        struct Access {
-            static b2Vec2* Element(lua_State* L)
-            {
-                return &(ArrayOwner<Owner>(L)->*Array)[ArrayIndex(L, Size)];
-            }
-            static int Get(lua_State* L)
-            {
-                tolua_pushusertype(L, Element(L), "Zobrel::Vector2");
-                return 1;
-            }
-            static int Set(lua_State* L)
-            {
-                b2Vec2* element = Element(L);
-                const auto* value = static_cast<const Vector2*>(ToluaToValue(L, 3, "const Zobrel::Vector2"));
-                element->Set(value->x, value->y);
-                return 0;
-            }
-        };
         tolua_beginmodule(L, className);
-        tolua_array(L, name, Access::Get, Access::Set);
+        tolua_variable(L, name, ArrayAccess<Owner, Size, Array>::GetArray, nullptr);
         tolua_endmodule(L);
     }
 
     int GetVertexCount(lua_State* L)
     {
-        auto* polygon = static_cast<b2PolygonShape*>(ToluaToSelf(L, "const b2PolygonShape"));
+        auto* polygon = static_cast<b2PolygonShape*>(ToluaToLiveBox2D(L, 1, "const b2PolygonShape"));
         lua_pushnumber(L, polygon->m_count);
         return 1;
     }
@@ -73,7 +110,7 @@ namespace {
     // would read past them.
     int SetVertexCount(lua_State* L)
     {
-        auto* polygon = static_cast<b2PolygonShape*>(ToluaToSelf(L, "const b2PolygonShape"));
+        auto* polygon = static_cast<b2PolygonShape*>(ToluaToLiveBox2D(L, 1, "const b2PolygonShape"));
         const auto count = static_cast<std::int32_t>(ToluaToInteger(L, 2, 0));
         if (count < 0 || count > b2_maxPolygonVertices)
             luaL_error(L, "m_vertexCount %d outside 0..%d", count, b2_maxPolygonVertices);
@@ -95,7 +132,7 @@ namespace {
     int SetFixtureDefShape(lua_State* L)
     {
         auto* definition = static_cast<b2FixtureDef*>(ToluaToSelf(L, "const b2FixtureDef"));
-        definition->shape = static_cast<const b2Shape*>(ToluaToPointer(L, 2, "const b2Shape"));
+        definition->shape = static_cast<const b2Shape*>(ToluaToLiveBox2D(L, 2, "const b2Shape"));
         // tolua marks a userdata without peer table by the registry as its
         // environment.
         lua_getfenv(L, 1);

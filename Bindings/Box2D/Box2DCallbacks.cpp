@@ -1,7 +1,7 @@
 #include "Bindings/Box2D/Box2DCallbacks.h"
 
+#include "Bindings/Box2D/Box2DSurface.h"
 #include "Bindings/Box2D/Box2DWorlds.h"
-#include "Common/App/ScriptObjects.h"
 
 #include <lua.hpp>
 #include <tolua++.h>
@@ -40,7 +40,7 @@ void ReportNotImplemented(const ToluaBase& instance, const char* operation)
 
 void PushFixture(lua_State* L, b2Fixture* fixture)
 {
-    tolua_pushusertype(L, fixture, "b2Fixture");
+    PushScriptBox2D(L, fixture, "b2Fixture");
 }
 
 } // namespace
@@ -94,7 +94,7 @@ void Lua__b2DestructionListener::SayGoodbye(b2Joint* joint)
         ReportNotImplemented(instance_, "b2DestructionListener::SayGoodbye");
         return;
     }
-    LuaPushBox2DType(instance_.GetState(), joint, "b2Joint");
+    PushScriptBox2D(instance_.GetState(), joint, "b2Joint");
     CallKept(instance_, 1, 0);
 }
 

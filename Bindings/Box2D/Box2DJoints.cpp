@@ -178,6 +178,9 @@ namespace Box2DScript {
             const auto* gear = static_cast<const b2GearJointDef*>(definition);
             if (!IsGearable(gear->joint1, self) || !IsGearable(gear->joint2, self))
                 luaL_error(L, "gear joint needs two revolute or prismatic joints of its world");
+            if (gear->joint1->GetBodyB()->GetType() != b2_dynamicBody
+                || gear->joint2->GetBodyB()->GetType() != b2_dynamicBody)
+                luaL_error(L, "gear joint needs the second body of each of its joints dynamic");
         }
         if (definition->type == e_pulleyJoint && !(static_cast<const b2PulleyJointDef*>(definition)->ratio > b2_epsilon))
             luaL_error(L, "pulley joint ratio must be positive");

@@ -11,11 +11,18 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <optional>
 #include <vector>
 
 namespace Zobrel {
 
 namespace {
+
+    bool IsShapeName(const char* name)
+    {
+        return std::strcmp(name, "b2Shape") == 0 || std::strcmp(name, "b2CircleShape") == 0
+            || std::strcmp(name, "b2PolygonShape") == 0;
+    }
 
     bool IsTrackedName(const char* name)
     {
@@ -24,12 +31,21 @@ namespace {
             || (length > 5 && std::strcmp(name + length - 5, "Joint") == 0);
     }
 
-} // namespace
-
-namespace {
+    // Whether the script value at `index` names the object the world now
+    // holds at its address, not an earlier one whose memory Box2D reused.
+    bool IsCurrent(lua_State* L, int index, const void* object, bool shape)
+    {
+        const std::optional<std::uint32_t> generation = LuaToBox2DGeneration(L, index);
+        const std::uint32_t current = Box2DWorlds::GenerationOf(object);
+        // A shape the script made itself belongs to no world and carries no
+        // generation.
+        if (shape)
+            return !generation || *generation == 0 || *generation == current;
+        return current != 0 && (!generation || *generation == current);
+    }
 
     // Which record tells whether an object of the class is still alive.
-    enum class LiveRecord { World, Contact, ContactEdge, JointEdge, Body, None };
+    enum class LiveRecord { World, Contact, ContactEdge, JointEdge, Shape, Tracked, None };
 
     LiveRecord RecordOf(const char* name)
     {
@@ -41,7 +57,9 @@ namespace {
             return LiveRecord::ContactEdge;
         if (std::strcmp(name, "b2JointEdge") == 0)
             return LiveRecord::JointEdge;
-        return IsTrackedName(name) ? LiveRecord::Body : LiveRecord::None;
+        if (IsShapeName(name))
+            return LiveRecord::Shape;
+        return IsTrackedName(name) ? LiveRecord::Tracked : LiveRecord::None;
     }
 
     // Wrappers name the class with a string literal: each literal's record is
@@ -81,8 +99,11 @@ void* ToluaToLiveBox2D(lua_State* L, int index, const char* typeName)
     case LiveRecord::JointEdge:
         alive = Box2DWorlds::IsLiveJointEdge(object);
         break;
-    case LiveRecord::Body:
-        alive = Box2DWorlds::FindWorld(object) != nullptr;
+    case LiveRecord::Shape:
+        alive = IsCurrent(L, index, object, true);
+        break;
+    case LiveRecord::Tracked:
+        alive = IsCurrent(L, index, object, false);
         break;
     case LiveRecord::None:
         break;
@@ -92,12 +113,30 @@ void* ToluaToLiveBox2D(lua_State* L, int index, const char* typeName)
     return object;
 }
 
+void PushScriptBox2D(lua_State* L, void* object, const char* typeName)
+{
+    const std::uint32_t generation = Box2DWorlds::GenerationOf(object);
+    if (std::strcmp(typeName, "b2Shape") == 0) {
+        PushScriptShape(L, object, typeName);
+    } else if (std::strcmp(typeName, "b2Joint") == 0) {
+        // A joint no world holds (a definition's pointer to a destroyed one)
+        // has no kind left to read.
+        if (generation)
+            LuaPushBox2DType(L, object, typeName, generation);
+        else
+            lua_pushnil(L);
+    } else {
+        LuaPushBox2DValue(L, object, typeName, generation);
+    }
+}
+
 void PushScriptShape(lua_State* L, void* shape, const char* typeName)
 {
+    const std::uint32_t generation = Box2DWorlds::GenerationOf(shape);
     if (shape && static_cast<b2Shape*>(shape)->GetType() == b2Shape::e_edge)
-        tolua_pushusertype(L, shape, "b2Shape");
+        LuaPushBox2DValue(L, shape, "b2Shape", generation);
     else
-        LuaPushBox2DType(L, shape, typeName);
+        LuaPushBox2DType(L, shape, typeName, generation);
 }
 
 void ToluaDelete(lua_State* L, b2World* world)
@@ -377,7 +416,8 @@ namespace Box2DScript {
         CheckMassShapes(L, self, fixture, nullptr, 0.0f);
         Box2DWorlds::NoteDestroyed(fixture->GetShape());
         Box2DWorlds::NoteDestroyed(fixture);
-        self->DestroyFixture(fixture);
+        // Box2D ends the fixture's contacts, telling the contact listener.
+        RunCallbacks(WorldOf(self), L, [&] { self->DestroyFixture(fixture); });
         ApplyInertiaScale(self);
     }
 
@@ -437,7 +477,9 @@ namespace Box2DScript {
         // keeps its type.
         if (type == b2_dynamicBody && !MassShapesAreSound(self, nullptr, nullptr, 0.0f))
             return;
-        self->SetType(static_cast<b2BodyType>(type));
+        // Box2D ends the body's contacts, telling the contact listener; an
+        // error there is raised after the world's next step.
+        Box2DWorlds::RunBusy(WorldOf(self), [&] { self->SetType(static_cast<b2BodyType>(type)); });
         ApplyInertiaScale(self);
     }
     bool GetBullet(b2Body* self) { return self->IsBullet(); }
@@ -449,8 +491,9 @@ namespace Box2DScript {
     bool GetActive(b2Body* self) { return self->IsEnabled(); }
     void SetActive(b2Body* self, bool on)
     {
+        // Turning the body off ends its contacts, as a new type does.
         if (MayChange(self))
-            self->SetEnabled(on);
+            Box2DWorlds::RunBusy(WorldOf(self), [&] { self->SetEnabled(on); });
     }
     bool GetFixedRotation(b2Body* self) { return self->IsFixedRotation(); }
     void SetFixedRotation(b2Body* self, bool on)

@@ -26,10 +26,16 @@ constexpr int e_lineJoint = e_wheelJoint;
 
 namespace Zobrel {
 
-// Self or an argument of a Box2D world, body, fixture, joint, contact or
-// edge: a script error when the object no longer exists; nil reads as null
-// for arguments.
+// Self or an argument of a Box2D world, body, fixture, joint, shape, contact
+// or edge: a script error when the object no longer exists, also when Box2D
+// has put another object in its memory since; nil reads as null for
+// arguments.
 void* ToluaToLiveBox2D(lua_State* L, int index, const char* typeName);
+// A body, fixture, joint or shape (`typeName` "b2Body" ... "b2Shape"), under
+// the generation of the world's record of it, so that a script value kept
+// past the object's end never reaches the next object at its address.
+// Joints and shapes go out under their concrete class.
+void PushScriptBox2D(lua_State* L, void* object, const char* typeName);
 // A shape: polygons and circles under their own class, the edges a two-point
 // polygon turns into under the plain shape class.
 void PushScriptShape(lua_State* L, void* shape, const char* typeName);

@@ -79,8 +79,14 @@ namespace {
         int busy = 0;
     };
 
+    struct LiveObject {
+        b2World* world;
+        std::uint32_t generation;
+    };
+
     std::unordered_map<const b2World*, std::unique_ptr<WorldState>> Worlds;
-    std::unordered_map<const void*, b2World*> LiveObjects;
+    std::unordered_map<const void*, LiveObject> LiveObjects;
+    std::uint32_t LastGeneration = 0;
     std::unordered_map<const b2Joint*, LineMotor> LineMotors;
     std::unordered_map<const void*, int> CallbacksInUse;
     struct GearParts {
@@ -116,7 +122,7 @@ void Destroy(b2World* world)
     if (found == Worlds.end())
         return;
     for (auto it = LiveObjects.begin(); it != LiveObjects.end();) {
-        if (it->second == world) {
+        if (it->second.world == world) {
             LineMotors.erase(static_cast<const b2Joint*>(it->first));
             Gears.erase(static_cast<b2Joint*>(const_cast<void*>(it->first)));
             it = LiveObjects.erase(it);
@@ -130,7 +136,9 @@ void Destroy(b2World* world)
 
 void NoteCreated(b2World* world, const void* object)
 {
-    LiveObjects[object] = world;
+    if (++LastGeneration == 0)
+        ++LastGeneration;
+    LiveObjects[object] = { world, LastGeneration };
 }
 
 void NoteDestroyed(const void* object)
@@ -143,7 +151,13 @@ void NoteDestroyed(const void* object)
 b2World* FindWorld(const void* object)
 {
     const auto found = LiveObjects.find(object);
-    return found == LiveObjects.end() ? nullptr : found->second;
+    return found == LiveObjects.end() ? nullptr : found->second.world;
+}
+
+std::uint32_t GenerationOf(const void* object)
+{
+    const auto found = LiveObjects.find(object);
+    return found == LiveObjects.end() ? 0 : found->second.generation;
 }
 
 bool IsWorld(const b2World* world)

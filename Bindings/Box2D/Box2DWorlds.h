@@ -2,6 +2,8 @@
 
 #include <box2d/box2d.h>
 
+#include <cstdint>
+
 struct lua_State;
 
 namespace Zobrel {
@@ -25,6 +27,10 @@ namespace Box2DWorlds {
     void NoteDestroyed(const void* bodyFixtureOrJoint);
     // The world of a living body, fixture or joint; null for a stale one.
     b2World* FindWorld(const void* bodyFixtureOrJoint);
+    // Box2D gives a destroyed object's memory to the next object of its size:
+    // each noted object gets a generation of its own (never 0), which its
+    // script values carry. 0 for an object not noted (or no longer).
+    std::uint32_t GenerationOf(const void* bodyFixtureOrJoint);
     bool IsWorld(const b2World* world);
     // Contacts come and go inside a step without telling anyone, and edges
     // live inside contacts and joints: these are found by walking the

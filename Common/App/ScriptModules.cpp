@@ -190,6 +190,10 @@ void OpenScriptPackage(lua_State* L)
     lua_createtable(L, 0, 3);
     lua_pushcfunction(L, SeeAll);
     lua_setfield(L, -2, "seeall");
+    // Scripts reach it as "package": module(..., package.seeall) and edits
+    // of package.path, which "require" reads at every call.
+    lua_pushvalue(L, -1);
+    lua_setglobal(L, "package");
     lua_replace(L, LUA_ENVIRONINDEX);
 
     lua_pushliteral(L, ".\\?.lua;?.lua");

@@ -65,15 +65,15 @@ namespace {
     }
 
     // Stack: metatable. Leaves the reference to `address` in its place:
-    // the cached one when `reuse` accepts it, else a new one made by `fill`.
+    // the cached one when `reuse` accepts the value (at the given index),
+    // else a new one made by `fill`.
     template <class Reuse, class Fill>
     void PushCachedReference(lua_State* L, void* address, Reuse reuse, Fill fill)
     {
         PushReferenceCache(L);
         lua_pushlightuserdata(L, address);
         lua_rawget(L, -2);
-        const ScriptObjectReference* cached = AsReference(L, -1);
-        if (cached && reuse(*cached)) {
+        if (lua_type(L, -1) == LUA_TUSERDATA && reuse(lua_gettop(L))) {
             lua_replace(L, -3);
             lua_pop(L, 1);
             return;
@@ -147,7 +147,11 @@ void LuaPushObject(lua_State* L, Object* object, const char* typeName)
     if (!found)
         PanicError(__FILE__, __LINE__, "LuaPushObject failed");
     PushCachedReference(
-        L, object, [id](const ScriptObjectReference& cached) { return cached.objectId == id; },
+        L, object,
+        [L, id](int cached) {
+            const ScriptObjectReference* reference = AsReference(L, cached);
+            return reference && reference->objectId == id;
+        },
         [object, id](ScriptObjectReference& fresh) { fresh = { object, id }; });
 }
 
@@ -177,7 +181,7 @@ void SetDestroyedObjectCheck(bool on) { CheckDestroyedObjects = on; }
 
 bool IsDestroyedObjectCheckOn() { return CheckDestroyedObjects; }
 
-void LuaPushBox2DType(lua_State* L, void* object, const char* typeName)
+void LuaPushBox2DType(lua_State* L, void* object, const char* typeName, std::uint32_t generation)
 {
     if (!object) {
         lua_pushnil(L);
@@ -191,9 +195,49 @@ void LuaPushBox2DType(lua_State* L, void* object, const char* typeName)
     lua_getfield(L, LUA_REGISTRYINDEX, className);
     if (!lua_istable(L, -1))
         PanicErrorString(__FILE__, __LINE__, Sprintf("LuaPushBox2DType failed: no metatable for type %s", typeName));
+    lua_pop(L, 1);
+    LuaPushBox2DValue(L, object, className, generation);
+}
+
+void LuaPushBox2DValue(lua_State* L, void* object, const char* className, std::uint32_t generation)
+{
+    if (!object) {
+        lua_pushnil(L);
+        return;
+    }
+    lua_getfield(L, LUA_REGISTRYINDEX, className);
+    if (!lua_istable(L, -1))
+        PanicErrorString(
+            __FILE__, __LINE__, Sprintf("LuaPushBox2DValue failed: no metatable for type %s", className));
+    // Box2D reuses a destroyed object's memory at once, for an object of
+    // any kind of the same size: a value cached for the address may be of
+    // an object gone, or typed as another kind.
     PushCachedReference(
-        L, object, [](const ScriptObjectReference&) { return true; },
-        [object](ScriptObjectReference& fresh) { fresh = { static_cast<Object*>(object), 0 }; });
+        L, object,
+        [L, generation](int cached) {
+            if (LuaToBox2DGeneration(L, cached).value_or(0) != generation)
+                return false;
+            const bool typed = lua_getmetatable(L, cached);
+            const bool sameClass = typed && lua_rawequal(L, -1, cached - 2);
+            if (typed)
+                lua_pop(L, 1);
+            if (!sameClass) {
+                lua_pushvalue(L, cached - 2);
+                lua_setmetatable(L, cached);
+            }
+            return true;
+        },
+        [object, generation](ScriptObjectReference& fresh) {
+            fresh = { static_cast<Object*>(object), static_cast<std::int32_t>(generation) };
+        });
+}
+
+std::optional<std::uint32_t> LuaToBox2DGeneration(lua_State* L, int index)
+{
+    const ScriptObjectReference* reference = AsReference(L, index);
+    if (!reference)
+        return std::nullopt;
+    return static_cast<std::uint32_t>(reference->objectId);
 }
 
 const std::vector<Vector2>& LuaToVector2Array(lua_State* L, int index)

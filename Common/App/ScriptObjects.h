@@ -3,6 +3,7 @@
 #include "Common/Core/Vector2.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 struct lua_State;
@@ -35,7 +36,17 @@ bool IsDestroyedObjectCheckOn();
 
 // Pushes a Box2D shape or joint with the metatable of its concrete class.
 // `typeName` ("b2Joint", "b2Shape") says which of the two it is.
-void LuaPushBox2DType(lua_State* L, void* object, const char* typeName);
+// `generation` tells apart the objects Box2D puts one after the other at an
+// address (0: none known); see LuaPushBox2DValue.
+void LuaPushBox2DType(lua_State* L, void* object, const char* typeName, std::uint32_t generation = 0);
+// Pushes the script value of a Box2D object under the bound class
+// `className`: the one cached for its address while that was pushed with the
+// same generation (given the class when it has another), else a new value
+// that carries the generation and replaces it in the cache.
+void LuaPushBox2DValue(lua_State* L, void* object, const char* className, std::uint32_t generation);
+// The generation a Box2D value at `index` was pushed with; nothing for a
+// value the binding library made itself (which carries none).
+std::optional<std::uint32_t> LuaToBox2DGeneration(lua_State* L, int index);
 
 // One Vector2 or a table of them, copied into a buffer that the next call
 // reuses.

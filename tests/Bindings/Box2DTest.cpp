@@ -1,5 +1,7 @@
 #include "tests/Bindings/BindingFixture.h"
 
+#include <tolua++.h>
+
 // Physics from scripts: the older Box2D surface over the installed library,
 // the checks that keep Box2D from aborting, callbacks that cannot unwind
 // through a step, and bodies, fixtures and listeners that scripts may hold
@@ -47,6 +49,15 @@ protected:
     {
         for (const ScriptCase& c : cases)
             EXPECT_EQ(ErrorOf(c.expression), c.expected) << c.expression;
+    }
+
+    // The Box2D object a global script value points to.
+    const void* AddressOf(const char* global)
+    {
+        lua_getglobal(L, global);
+        const void* address = tolua_tousertype(L, -1, nullptr);
+        lua_pop(L, 1);
+        return address;
     }
 };
 
@@ -177,6 +188,33 @@ TEST_F(Box2DTest, ChangesInsideAStepAnswerNilOrDoNothing)
     });
 }
 
+// Box2D ends the touching contacts of a fixture it destroys and of a body it
+// turns inactive or gives another type, outside any step: the contact
+// listener must not change the world then either.
+TEST_F(Box2DTest, ContactsEndedOutsideAStepCannotChangeTheWorld)
+{
+    Check(R"(
+        StepFor(60)
+        ended = 0
+        listener = Lua__b2ContactListener()
+        listener:tolua__set_instance({ EndContact = function()
+            ended = ended + 1
+            box:DestroyFixture(boxFixture)
+            world:DestroyBody(box)
+            world:DestroyBody(ground)
+        end })
+        world:SetContactListener(listener)
+    )");
+    int ended = 0;
+    for (const char* end :
+        { "box.type = b2_kinematicBody", "box.active = false", "ground:DestroyFixture(groundFixture)" }) {
+        Check(end);
+        EXPECT_EQ(Eval("ended"), std::to_string(++ended)) << end;
+        EXPECT_EQ(Eval("world:GetBodyCount() .. ' ' .. box:GetFixtureList():GetType()"), "2 1") << end;
+        Check("box.type = b2_dynamicBody; box.active = true; box.awake = true; StepFor(60)");
+    }
+}
+
 TEST_F(Box2DTest, ListenersAndCallbacksReachTheScript)
 {
     Check(R"(
@@ -290,6 +328,50 @@ TEST_F(Box2DTest, DestroyedObjectsAreScriptErrors)
     EXPECT_EQ(ErrorOf("ground:GetAngle()"), "Attempt to access destroyed b2Body");
     Check("local w = b2World:new(V(0, 0)); w:delete(); w2 = w");
     EXPECT_EQ(ErrorOf("w2:GetBodyCount()"), "Attempt to access destroyed b2World");
+}
+
+// Box2D hands a destroyed object's memory to the next object of its size at
+// once: the old script value must not reach the new object.
+TEST_F(Box2DTest, ObjectsKeptPastTheirEndStayDestroyedWhenBox2DReusesTheirMemory)
+{
+    Check(R"(
+        oldShape = boxFixture:GetShape()
+        oldArray = oldShape.m_vertices
+        box:DestroyFixture(boxFixture)
+        local shape = b2PolygonShape()
+        shape:SetAsBox(0.25, 0.25)
+        newFixture = box:CreateFixture(shape, 1)
+        newShape = newFixture:GetShape()
+    )");
+    EXPECT_EQ(AddressOf("boxFixture"), AddressOf("newFixture"));
+    EXPECT_EQ(AddressOf("oldShape"), AddressOf("newShape"));
+    ExpectErrors({
+        { "boxFixture:GetType()", "Attempt to access destroyed b2Fixture" },
+        { "box:DestroyFixture(boxFixture)", "Attempt to access destroyed b2Fixture" },
+        { "oldShape:GetType()", "Attempt to access destroyed b2Shape" },
+        { "local r = oldShape.m_radius", "Attempt to access destroyed b2Shape" },
+        { "oldShape.m_vertexCount = 3", "Attempt to access destroyed b2PolygonShape" },
+        { "local v = oldShape.m_vertices[0]", "Attempt to access destroyed b2PolygonShape" },
+        { "local v = oldArray[0]", "Attempt to access destroyed b2PolygonShape" },
+        { "box:CreateFixture(oldShape, 1)", "Attempt to access destroyed b2Shape" },
+        { "local d = b2FixtureDef(); d.shape = oldShape", "Attempt to access destroyed b2Shape" },
+    });
+    ExpectValues({
+        { "rawequal(newFixture, box:GetFixtureList()) and not rawequal(newFixture, boxFixture)", "true" },
+        { "newShape.m_vertices[0].x .. ' ' .. tolua.type(newShape)", "-0.25 b2PolygonShape" },
+    });
+
+    Check(R"(
+        oldBox = box
+        world:DestroyBody(box)
+        local def = b2BodyDef()
+        def.position = V(7, 7)
+        box = world:CreateBody(def)
+    )");
+    EXPECT_EQ(AddressOf("oldBox"), AddressOf("box"));
+    EXPECT_EQ(ErrorOf("oldBox:GetPosition()"), "Attempt to access destroyed b2Body");
+    EXPECT_EQ(ErrorOf("world:DestroyBody(oldBox)"), "Attempt to access destroyed b2Body");
+    ExpectValues({ { "box:GetPosition().x", "7" }, { "rawequal(world:GetBodyList(), box)", "true" } });
 }
 
 TEST_F(Box2DTest, ContactsAndEdgesKeptPastTheirEndAreScriptErrors)
@@ -424,6 +506,11 @@ TEST_F(Box2DJointTest, DefinitionsBox2DWouldAbortOnAreScriptErrors)
         { "local d = b2DistanceJointDef(); d:Initialize(box, other, V(0, 3), V(3, 3)); local j = world:CreateJoint(d); "
           "local g = b2GearJointDef(); g.bodyA = box; g.bodyB = other; g.joint1 = j; g.joint2 = j; world:CreateJoint(g)",
             "gear joint needs two revolute or prismatic joints of its world" },
+        // Box2D asserts that the second body of each coupled joint is dynamic.
+        { "local d = b2PrismaticJointDef(); d:Initialize(other, ground, V(3, 3), V(1, 0)); "
+          "local g = b2GearJointDef(); g.bodyA = box; g.bodyB = other; g.joint1 = Revolute(); "
+          "g.joint2 = world:CreateJoint(d); world:CreateJoint(g)",
+            "gear joint needs the second body of each of its joints dynamic" },
         { "b2PulleyJointDef():Initialize(box, other, V(0, 10), V(3, 10), V(0, 3), V(3, 3), 0)",
             "pulley joint ratio must be positive" },
         { "local d = b2PulleyJointDef(); d.bodyA = box; d.bodyB = other; d.ratio = 0; world:CreateJoint(d)",
@@ -499,6 +586,56 @@ TEST_F(Box2DJointTest, AGearGoesBeforeAJointItCouples)
     )");
     ExpectValues({ { "table.concat(said, ' ')", "b2GearJoint" }, { "world:GetJointCount()", "1" } });
     EXPECT_EQ(ErrorOf("g:GetType()"), "Attempt to access destroyed b2Joint");
+}
+
+// Five joint kinds of one size: each new joint takes the memory of the one
+// destroyed just before it.
+TEST_F(Box2DJointTest, AJointInReusedMemoryHasItsOwnClassAndTheOldReferenceIsStale)
+{
+    Check(R"(
+        local function Make(def) return world:CreateJoint(def) end
+        kinds = {
+            { 'b2RevoluteJoint', Revolute },
+            { 'b2PrismaticJoint', function()
+                local d = b2PrismaticJointDef(); d:Initialize(ground, other, V(3, 3), V(1, 0)); return Make(d)
+            end },
+            { 'b2LineJoint', function()
+                local d = b2LineJointDef(); d:Initialize(ground, other, V(3, 3), V(1, 0)); return Make(d)
+            end },
+            { 'b2WeldJoint', function()
+                local d = b2WeldJointDef(); d:Initialize(box, other, V(1, 3)); return Make(d)
+            end },
+            { 'b2DistanceJoint', function()
+                local d = b2DistanceJointDef(); d:Initialize(box, other, V(0, 3), V(3, 3)); return Make(d)
+            end },
+        }
+        types = { b2RevoluteJoint = 1, b2PrismaticJoint = 2, b2LineJoint = 7, b2WeldJoint = 8,
+            b2DistanceJoint = 3 }
+        joint = Revolute()
+    )");
+    int reused = 0;
+    for (int round = 0; round < 20; ++round) {
+        const int kind = round % 5 + 1;
+        Check("old = joint; world:DestroyJoint(old); joint = kinds[" + std::to_string(kind) + "][2]()");
+        reused += AddressOf("old") == AddressOf("joint");
+        const std::string name = Eval("kinds[" + std::to_string(kind) + "][1]");
+        EXPECT_EQ(Eval("tolua.type(joint)"), name) << round;
+        EXPECT_EQ(Eval("joint:GetType()"), Eval("types." + name)) << round;
+        EXPECT_EQ(Eval("tolua.type(world:GetJointList()) .. tostring(rawequal(world:GetJointList(), joint))"),
+            name + "true")
+            << round;
+        EXPECT_EQ(ErrorOf("old:GetType()"), "Attempt to access destroyed b2Joint") << round;
+        EXPECT_EQ(ErrorOf("world:DestroyJoint(old)"), "Attempt to access destroyed b2Joint") << round;
+    }
+    EXPECT_GE(reused, 15);
+    ExpectValues({
+        { "world:GetJointCount()", "1" },
+        // A definition's pointer to a destroyed joint has no kind left to read.
+        { "(function() local g = b2GearJointDef(); g.joint1 = joint; world:DestroyJoint(joint); "
+          "return g.joint1 end)()",
+            "nil" },
+    });
+    Check("StepFor(5)");
 }
 
 TEST_F(Box2DJointTest, LineMotorReachesItsSpeed)

@@ -54,6 +54,32 @@ TEST_F(ObjectModelTest, ObjectCollectionsShareTheCollectionMembers)
     EXPECT_EQ(Eval("c.count"), "0");
 }
 
+TEST_F(ObjectModelTest, NilGivenToRemoveOrExtractIsIndexZero)
+{
+    struct Case {
+        const char* kind;
+        const char* twoItems; // `c` holding `first` and `second`
+    };
+    for (const Case& c : {
+             Case { "objects",
+                 "c = Z.ObjectCollection(); first = c:Add(Z.Object:new()); second = c:Add(Z.Object:new())" },
+             Case { "actors",
+                 "owner = Z.Actor:new(); owner.compound = true; c = owner.actors; first = c:Add(Z.Actor:new()); "
+                 "second = c:Add(Z.Actor:new())" },
+             Case { "markers",
+                 "owner = Z.Actor:new(); c = owner.markers; first, second = Z.Marker:new(), Z.Marker:new(); "
+                 "first.frame = 1; second.frame = 2; c:Add(first); c:Add(second)" },
+             Case { "animators", "c = g.animators; first = c:Create('Angle'); second = c:Create('Lit')" },
+         }) {
+        Check(c.twoItems);
+        EXPECT_EQ(Eval("rawequal(c:Extract(nil), first) and rawequal(c:Get(0), second) and c.count"), "1")
+            << c.kind;
+        Check("c:Insert(0, first); c:Remove(nil)");
+        EXPECT_EQ(Eval("rawequal(c:Get(0), second) and c.count"), "1") << c.kind;
+        Check("c:Clear(); if owner then owner:delete(); owner = nil end");
+    }
+}
+
 TEST_F(ObjectModelTest, CollectionsDeleteOwnedItemsWhenTheyShrink)
 {
     const int before = LiveObjects::Count();

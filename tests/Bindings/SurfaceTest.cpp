@@ -4,6 +4,7 @@
 
 #include <tolua++.h>
 
+#include <cstring>
 #include <map>
 #include <set>
 
@@ -388,6 +389,20 @@ TEST_F(SurfaceTest, ClassesAreRegisteredInTheirBlocksWithTheirBasesAndMarks)
     EXPECT_EQ(listed.size(), 134u);
     for (const auto& [name, registration] : classes)
         EXPECT_TRUE(listed.count(name)) << name << " is registered but not listed";
+}
+
+TEST_F(SurfaceTest, DeleteOfNilDoesNothingAndOfAnotherClassIsAnError)
+{
+    for (const ClassRow& row : Classes) {
+        if (!std::strchr(row.marks, 'D'))
+            continue;
+        const std::string name = row.name;
+        const bool global = name.rfind("b2", 0) == 0 || name.rfind("Lua__b2", 0) == 0;
+        const std::string deleter = (global ? "" : "Zobrel.") + name + ".delete";
+        EXPECT_EQ(Run(deleter + "(nil)"), "") << name;
+        EXPECT_EQ(Run(deleter + "()"), "") << name;
+        EXPECT_NE(Run(deleter + "(Zobrel.Vector2(1, 2))").find("invalid 'self'"), std::string::npos) << name;
+    }
 }
 
 TEST_F(SurfaceTest, EveryTypeIsRegisteredWithItsReadOnlyTwin)

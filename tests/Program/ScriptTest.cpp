@@ -130,4 +130,24 @@ TEST_F(ProgramTest, ADamagedContentsOrPatchBundleIsFatalAndNamesTheBundle)
     }
 }
 
+// The usual module idiom, from a library folder a script puts in front of
+// the search path, inside the game's packed bundle.
+TEST_F(ProgramTest, ModulesInAPackedBundleSeeTheGlobalsThroughPackageSeeall)
+{
+    Program().WriteGameFile("Main.lua", R"(
+package.path = 'lib/?.lua;' .. package.path
+local geometry = require 'geometry'
+Print('area ' .. geometry.Area(3, 4) .. ', loaded ' .. tostring(package.loaded.geometry == geometry))
+Zobrel.Application:GetInstance():Terminate()
+)");
+    WritePackedBundle(Program().GamePath("Contents.dat"),
+        { { "lib/geometry.lua", "module(..., package.seeall)\n"
+                                "function Area(w, h)\n"
+                                "    return math.floor(w * h)\n"
+                                "end\n" } });
+    Program().Start();
+    EXPECT_THAT(Program().WaitForExit(), Optional(0));
+    EXPECT_THAT(Program().Output(), HasSubstr("area 12, loaded true"));
+}
+
 } // namespace

@@ -18,14 +18,19 @@ using namespace Zobrel;
 
 TEST_F(ScriptTest, OnlyTheSafeLibrariesAndTheEngineGlobalsExist)
 {
-    for (const char* absent : { "package", "io", "os", "print", "dofile", "loadfile" })
+    for (const char* absent : { "io", "os", "print", "dofile", "loadfile" })
         EXPECT_EQ(Eval(absent), "nil") << absent;
     for (const char* present : { "string.format", "table.insert", "math.floor", "debug.getinfo", "require", "module",
-             "GetScriptPath", "GetScriptDirectory", "Print", "coroutine.wrap", "pcall" })
+             "GetScriptPath", "GetScriptDirectory", "Print", "coroutine.wrap", "pcall", "package.seeall" })
         EXPECT_EQ(Eval("type(" + std::string(present) + ")"), "function") << present;
-    EXPECT_EQ(Eval("debug.getfenv(require).path"), ".\\?.lua;?.lua");
-    EXPECT_EQ(Eval("rawequal(debug.getfenv(require).loaded, debug.getregistry()._LOADED)"), "true");
-    EXPECT_EQ(Eval("type(debug.getfenv(require).seeall)"), "function");
+    // The engine's own package table, with none of the standard package
+    // library's loaders.
+    EXPECT_EQ(Eval("(function() local keys = {} for k in pairs(package) do keys[#keys + 1] = k end "
+                   "table.sort(keys) return table.concat(keys, ' ') end)()"),
+        "loaded path seeall");
+    EXPECT_EQ(Eval("package.path"), ".\\?.lua;?.lua");
+    EXPECT_EQ(Eval("rawequal(package.loaded, debug.getregistry()._LOADED)"), "true");
+    EXPECT_EQ(Eval("rawequal(package, debug.getfenv(require))"), "true");
     EXPECT_EQ(Eval("type(debug.getregistry()._LOADLIB)"), "table");
 }
 
@@ -34,11 +39,15 @@ TEST_F(ScriptTest, RequireTriesTheTemplatesInOrderWithDotsKept)
     dir.WriteFile("first/a.b.lua", "return 'first'");
     dir.WriteFile("second/a.b.lua", "return 'second'");
     dir.WriteFile("second/c.lua", "return 'c from second'");
-    ASSERT_EQ(Run("debug.getfenv(require).path = ';first/?.lua;;second/?.lua'"), "");
+    ASSERT_EQ(Run("package.path = ';first/?.lua;;second/?.lua'"), "");
     EXPECT_EQ(Eval("require 'a.b'"), "first");
     EXPECT_EQ(Eval("require 'c'"), "c from second");
     EXPECT_EQ(Run("require 'missing'"), "test:1: error loading module 'missing':\n\tfile not found or cannot be read");
-    ASSERT_EQ(Run("debug.getfenv(require).path = {}"), "");
+    // Read again at every call: a folder put in front is searched first.
+    dir.WriteFile("lib/c.lua", "return 'c from lib'");
+    ASSERT_EQ(Run("package.loaded.c = nil; package.path = 'lib/?.lua;' .. package.path"), "");
+    EXPECT_EQ(Eval("require 'c'"), "c from lib");
+    ASSERT_EQ(Run("package.path = {}"), "");
     EXPECT_EQ(Run("require 'other'"), "test:1: 'package.path' must be a string");
 }
 
@@ -65,7 +74,7 @@ TEST_F(ScriptTest, RequireReportsLoopsAndBrokenModules)
 
 TEST_F(ScriptTest, ModuleBuildsTheTableAndBecomesTheCallersEnvironment)
 {
-    dir.WriteFile("geo.shapes.lua", "module(..., debug.getfenv(require).seeall)\n"
+    dir.WriteFile("geo.shapes.lua", "module(..., package.seeall)\n"
                                     "function Area(w, h) return w * h end\n"
                                     "seen = tostring(math ~= nil)\n");
     EXPECT_EQ(Eval("require('geo.shapes')._NAME"), "geo.shapes");

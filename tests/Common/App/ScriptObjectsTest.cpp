@@ -178,6 +178,54 @@ TEST_F(ScriptObjectsTest, Box2DObjectsGetTheMetatableOfTheirConcreteClass)
     EXPECT_TRUE(lua_isnil(L, -1));
 }
 
+// Box2D gives a destroyed joint's memory to the next joint of its size, of
+// whatever kind.
+TEST_F(ScriptObjectsTest, ABox2DValueCachedForAnAddressIsRetypedOrReplaced)
+{
+    b2World world(b2Vec2(0, -10));
+    b2BodyDef bodyDef;
+    b2Body* a = world.CreateBody(&bodyDef);
+    b2Body* b = world.CreateBody(&bodyDef);
+    b2RevoluteJointDef revolute;
+    revolute.Initialize(a, b, b2Vec2(0, 0));
+    b2WheelJointDef wheel;
+    wheel.Initialize(a, b, b2Vec2(0, 0), b2Vec2(1, 0));
+
+    // No generation known: the one value of the address, given the class of
+    // the joint there now.
+    b2Joint* first = world.CreateJoint(&revolute);
+    LuaPushBox2DType(L, first, "b2Joint");
+    world.DestroyJoint(first);
+    b2Joint* second = world.CreateJoint(&wheel);
+    ASSERT_EQ(first, second);
+    LuaPushBox2DType(L, second, "b2Joint");
+    EXPECT_TRUE(lua_rawequal(L, -1, -2));
+    EXPECT_EQ(PopClassName(), "b2LineJoint");
+    lua_pop(L, 1);
+
+    // Another generation: a value of its own; the old one keeps its class
+    // and generation.
+    LuaPushBox2DType(L, second, "b2Joint", 7);
+    LuaPushBox2DType(L, second, "b2Joint", 7);
+    EXPECT_TRUE(lua_rawequal(L, -1, -2));
+    lua_pop(L, 1);
+    world.DestroyJoint(second);
+    b2Joint* third = world.CreateJoint(&revolute);
+    ASSERT_EQ(second, third);
+    LuaPushBox2DType(L, third, "b2Joint", 8);
+    EXPECT_FALSE(lua_rawequal(L, -1, -2));
+    EXPECT_EQ(LuaToBox2DGeneration(L, -1), 8u);
+    EXPECT_EQ(PopClassName(), "b2RevoluteJoint");
+    EXPECT_EQ(LuaToBox2DGeneration(L, -1), 7u);
+    EXPECT_EQ(PopClassName(), "b2LineJoint");
+
+    // A value the binding library made itself carries none.
+    b2CircleShape circle;
+    tolua_pushusertype(L, &circle, "b2CircleShape");
+    EXPECT_EQ(LuaToBox2DGeneration(L, -1), std::nullopt);
+    lua_pop(L, 1);
+}
+
 TEST_F(ScriptObjectsTest, Box2DObjectsOfNoKnownClassAreFatal)
 {
     b2EdgeShape edge;

@@ -21,7 +21,7 @@ namespace {
 const char* const Prelude = R"(
     V = Zobrel.Vector2
     world = b2World(V(0, -10), true)
-    bodies, fixtures, joints, shapes = {}, {}, {}, {}
+    bodies, fixtures, joints, shapes, arrays = {}, {}, {}, {}, {}
     function Pick(list, n) if #list == 0 then return nil end return list[n % #list + 1] end
     function NewBody(kind, x, y)
         local def = b2BodyDef()
@@ -60,7 +60,7 @@ const char* const Prelude = R"(
     ray = Lua__b2ZobrelRayCastCallback()
     ray:tolua__set_instance({ ReportFixture = function(self, f, p, n, fraction) Meddle(6); return ({ -1, 0, fraction, 1 })[mode % 4 + 1] end })
     function NewJoint(kind, n, x, y)
-        local a, b = Pick(bodies, n), Pick(bodies, n + kind)
+        local a, b = Pick(bodies, n), Pick(bodies, n + kind + 1)
         local def
         if kind == 0 then def = b2RevoluteJointDef(); pcall(def.Initialize, def, a, b, V(x, y)); def.enableLimit = true; def.lowerAngle = x; def.upperAngle = y
         elseif kind == 1 then def = b2PrismaticJointDef(); pcall(def.Initialize, def, a, b, V(x, y), V(y, x))
@@ -113,6 +113,26 @@ const char* const Statements[] = {
     "world:SetContactListener(l)",
     "local q = Lua__b2QueryCallback(); q:tolua__set_instance({ ReportFixture = function() q:delete() end }); "
     "world:QueryAABB(q, Zobrel.Aabb2(-%1, -%2, %3, %4))",
+    // Values kept past their object's end, while Box2D puts new objects of
+    // every kind in the freed memory: the kind-specific members of joints,
+    // the shapes and vertex arrays of fixtures.
+    "local j = Pick(joints, %1); if j then local t = tolua.type(j); j:GetType(); "
+    "if j.GetJointAngle then j:GetJointAngle(); j:GetMotorTorque() end; "
+    "if j.GetJointTranslation then j:GetJointTranslation(); j:GetMotorForce(); j.motorSpeed = %2 end; "
+    "if j.GetLength1 then j:GetLength1() end; if j.frequency then j.length = %3 end; "
+    "j:GetBodyB():GetPosition() end",
+    "local f = Pick(fixtures, %1); if f then local s = f:GetShape(); shapes[#shapes + 1] = s; "
+    "if s.m_vertices then arrays[#arrays + 1] = s.m_vertices end end",
+    "local a = Pick(arrays, %1); if a then a[%2 % 9] = V(%3, %4); local v = a[%4 % 9] end",
+    "local b = Pick(bodies, %1); if b then local e = b:GetJointList(); "
+    "if e then joints[#joints + 1] = e.joint end; "
+    "local f = b:GetFixtureList(); if f then fixtures[#fixtures + 1] = f end end",
+    "local j = world:GetJointList(); if j then joints[#joints + 1] = j; "
+    "bodies[#bodies + 1] = j:GetBodyA() end",
+    "local c = world:GetContactList(); if c then fixtures[#fixtures + 1] = c:GetFixtureA(); "
+    "bodies[#bodies + 1] = c:GetFixtureB():GetBody() end",
+    "local d = b2FixtureDef(); d.shape = Pick(shapes, %1); d.density = %2; local b = Pick(bodies, %3); "
+    "if b then fixtures[#fixtures + 1] = b:CreateFixture(d) end; local s = d.shape",
 };
 
 double NumberFrom(std::uint8_t byte)
