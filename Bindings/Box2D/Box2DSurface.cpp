@@ -193,33 +193,100 @@ namespace Box2DScript {
             return area;
         }
 
-        // Box2D asserts on a polygon of fewer than three vertices or without
-        // area (counter-clockwise) whenever it computes a body's mass from it.
+        // Box2D's own area sum, about the first vertex: it asserts on a
+        // polygon of fewer than three vertices or without area
+        // (counter-clockwise) whenever it weighs a body with it.
         bool HasMass(const b2PolygonShape& polygon)
         {
-            return polygon.m_count >= 3 && SignedDoubleArea(polygon.m_vertices, polygon.m_count) * 0.5f > MinimumArea;
+            if (polygon.m_count < 3)
+                return false;
+            const b2Vec2 origin = polygon.m_vertices[0];
+            float area = 0.0f;
+            for (int i = 0; i < polygon.m_count; ++i) {
+                const b2Vec2 next = polygon.m_vertices[i + 1 < polygon.m_count ? i + 1 : 0];
+                area += 0.5f * b2Cross(polygon.m_vertices[i] - origin, next - origin);
+            }
+            return area > MinimumArea;
         }
 
-        // Whether Box2D may weigh the body's fixtures (but `skipped`) and
-        // `extra` with `extraDensity` without aborting on a massless polygon.
-        bool MassShapesAreSound(const b2Body* body, const b2Fixture* skipped, const b2Shape* extra, float extraDensity)
-        {
-            const auto sound = [](const b2Shape* shape, float density) {
-                return density <= 0.0f || shape->GetType() != b2Shape::e_polygon
-                    || HasMass(*static_cast<const b2PolygonShape*>(shape));
-            };
-            for (const b2Fixture* fixture = body->GetFixtureList(); fixture; fixture = fixture->GetNext()) {
-                if (fixture != skipped && !sound(fixture->GetShape(), fixture->GetDensity()))
+        // A body's mass as Box2D sums it, fixture by fixture.
+        struct MassSum {
+            float mass = 0.0f;
+            b2Vec2 weightedCenter = b2Vec2_zero;
+            float inertia = 0.0f;
+
+            bool Add(const b2Shape* shape, float density)
+            {
+                if (density <= 0.0f)
+                    return true;
+                if (shape->GetType() == b2Shape::e_polygon
+                    && !HasMass(*static_cast<const b2PolygonShape*>(shape)))
                     return false;
+                b2MassData data;
+                shape->ComputeMass(&data, density);
+                mass += data.mass;
+                weightedCenter += data.mass * data.center;
+                inertia += data.I;
+                return true;
             }
-            return !extra || sound(extra, extraDensity);
+
+            // Box2D moves the inertia to the centre of mass and asserts it
+            // stays positive; its float sums can leave none for a sliver far
+            // from the body's origin.
+            bool CentralInertiaIsSound() const
+            {
+                if (!(inertia > 0.0f))
+                    return true;
+                b2Vec2 center = weightedCenter;
+                if (mass > 0.0f)
+                    center *= 1.0f / mass;
+                return inertia - mass * b2Dot(center, center) > 0.0f;
+            }
+        };
+
+        bool SpinsFreely(const b2Body* body)
+        {
+            return body->GetType() == b2_dynamicBody && !body->IsFixedRotation();
+        }
+
+        enum class MassFault { None, Massless, Spinless };
+
+        // Whether Box2D may weigh the body's fixtures (but `skipped`) and
+        // `extra` with `extraDensity` without aborting; `spins` tells whether
+        // it then centres the inertia (a free dynamic body).
+        MassFault FindMassFault(const b2Body* body, const b2Fixture* skipped, const b2Shape* extra,
+            float extraDensity, bool spins)
+        {
+            MassSum sum;
+            // Box2D puts a new fixture first in the body's list.
+            if (extra && !sum.Add(extra, extraDensity))
+                return MassFault::Massless;
+            for (const b2Fixture* fixture = body->GetFixtureList(); fixture; fixture = fixture->GetNext()) {
+                if (fixture != skipped && !sum.Add(fixture->GetShape(), fixture->GetDensity()))
+                    return MassFault::Massless;
+            }
+            return !spins || sum.CentralInertiaIsSound() ? MassFault::None : MassFault::Spinless;
+        }
+
+        bool MassShapesAreSound(const b2Body* body, const b2Fixture* skipped, const b2Shape* extra,
+            float extraDensity, bool spins)
+        {
+            return FindMassFault(body, skipped, extra, extraDensity, spins) == MassFault::None;
         }
 
         void CheckMassShapes(lua_State* L, const b2Body* body, const b2Fixture* skipped, const b2Shape* extra,
             float extraDensity)
         {
-            if (!MassShapesAreSound(body, skipped, extra, extraDensity))
+            switch (FindMassFault(body, skipped, extra, extraDensity, SpinsFreely(body))) {
+            case MassFault::Massless:
                 luaL_error(L, "b2PolygonShape without area cannot have a density");
+                break;
+            case MassFault::Spinless:
+                luaL_error(L, "fixtures without rotational inertia about their centre of mass");
+                break;
+            case MassFault::None:
+                break;
+            }
         }
 
         // The older Box2D's inertia scale, kept in the definition's user data
@@ -238,6 +305,9 @@ namespace Box2DScript {
             if (!(centralInertia > 0.0f))
                 return;
             mass.I = centralInertia + shift;
+            // Box2D subtracts the shift again and asserts what is left is positive.
+            if (!(mass.I - mass.mass * b2Dot(mass.center, mass.center) > 0.0f))
+                return;
             body->SetMassData(&mass);
         }
 
@@ -475,7 +545,8 @@ namespace Box2DScript {
             return;
         // A field write has no error to give: a body Box2D cannot weigh
         // keeps its type.
-        if (type == b2_dynamicBody && !MassShapesAreSound(self, nullptr, nullptr, 0.0f))
+        if (type == b2_dynamicBody
+            && !MassShapesAreSound(self, nullptr, nullptr, 0.0f, !self->IsFixedRotation()))
             return;
         // Box2D ends the body's contacts, telling the contact listener; an
         // error there is raised after the world's next step.
@@ -498,6 +569,10 @@ namespace Box2DScript {
     bool GetFixedRotation(b2Body* self) { return self->IsFixedRotation(); }
     void SetFixedRotation(b2Body* self, bool on)
     {
+        // Box2D weighs the body again: one it cannot weigh keeps its setting.
+        const bool spins = !on && self->GetType() == b2_dynamicBody;
+        if (!MassShapesAreSound(self, nullptr, nullptr, 0.0f, spins))
+            return;
         self->SetFixedRotation(on);
         ApplyInertiaScale(self);
     }
@@ -510,7 +585,8 @@ namespace Box2DScript {
         // Box2D asserts on a negative density, and weighs the body with it
         // at its next change.
         if (density >= 0.0f && std::isfinite(density)
-            && MassShapesAreSound(self->GetBody(), self, self->GetShape(), density))
+            && MassShapesAreSound(
+                self->GetBody(), self, self->GetShape(), density, SpinsFreely(self->GetBody())))
             self->SetDensity(density);
     }
     bool GetSensor(b2Fixture* self) { return self->IsSensor(); }

@@ -163,6 +163,42 @@ TEST_F(Box2DTest, InputsBox2DWouldAbortOnAreScriptErrorsOrDoNothing)
     });
 }
 
+// A sliver far from the body's origin has area, but Box2D's float sums leave
+// the body no rotational inertia about its centre of mass, and it asserts.
+TEST_F(Box2DTest, FixturesBox2DCannotWeighAreScriptErrors)
+{
+    Check(R"(
+        sliver = { V(10, 10), V(10.01, 10), V(10, 10.01) }
+        function Sliver() local s = b2PolygonShape(); s:SetAsBox(1, 1); s.m_vertexCount = 3
+            for i = 1, 3 do s.m_vertices[i - 1] = sliver[i] end return s end
+        edge = b2PolygonShape(); edge:SetAsEdge(V(0, 0), V(1, 0))
+        function Dynamic(fixed) local d = b2BodyDef(); d.type = b2_dynamicBody; d.fixedRotation = fixed
+            return world:CreateBody(d) end
+        spinless = Dynamic(true)
+        spinless:CreateFixture(Sliver(), 1)
+    )");
+    ExpectErrors({
+        { "Dynamic(false):CreateFixture(Sliver(), 1)",
+            "fixtures without rotational inertia about their centre of mass" },
+        // The fixture's own polygon made a sliver, then the body weighed again.
+        { "local b = Dynamic(false); local s = b:CreateFixture(boxFixture:GetShape(), 1):GetShape(); "
+          "for i = 1, 3 do s.m_vertices[i - 1] = sliver[i] end; s.m_vertexCount = 3; "
+          "b:CreateFixture(edge, 1)",
+            "fixtures without rotational inertia about their centre of mass" },
+    });
+    // A field write keeps its value instead.
+    EXPECT_EQ(
+        Eval("(function() spinless.fixedRotation = false; return tostring(spinless.fixedRotation) end)()"),
+        "true");
+
+    // A scaled inertia lost when Box2D takes it back with the shift to the
+    // body's origin added and then subtracted is left unscaled.
+    EXPECT_EQ(ErrorOf("local d = b2BodyDef(); d.type = b2_dynamicBody; d.inertiaScale = 1e-9; "
+                      "local s = b2PolygonShape(); s:SetAsBox(0.5, 0.5, V(100, 0), 0); "
+                      "world:CreateBody(d):CreateFixture(s, 1)"),
+        "");
+}
+
 TEST_F(Box2DTest, ChangesInsideAStepAnswerNilOrDoNothing)
 {
     Check(R"(
