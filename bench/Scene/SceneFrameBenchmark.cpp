@@ -188,8 +188,18 @@ void RunSceneFrames(benchmark::State& state, bool playing)
         = static_cast<double>(CountingGraphic::draws) / static_cast<double>(frames);
 }
 
-void SceneFrame_Animated(benchmark::State& state) { RunSceneFrames(state, true); }
-void SceneFrame_Cached(benchmark::State& state) { RunSceneFrames(state, false); }
+void SceneFrame_Animated(benchmark::State& state)
+{
+    RunSceneFrames(state, true);
+    state.SetLabel("vs SceneFrame_Reference");
+}
+
+// What caching the unchanged scene saves, against the animated frame.
+void SceneFrame_Cached(benchmark::State& state)
+{
+    RunSceneFrames(state, false);
+    state.SetLabel("vs SceneFrame_Animated");
+}
 
 } // namespace
 
