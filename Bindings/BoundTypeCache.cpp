@@ -65,9 +65,15 @@ struct TypeSlot {
 constexpr std::size_t SlotCount = 2048;
 TypeSlot Slots[SlotCount];
 
+// The slot a name tries first: the literal's address, spread over the table.
+std::size_t HomeIndex(const char* name)
+{
+    return (reinterpret_cast<std::uintptr_t>(name) * 0x9E3779B97F4A7C15ull) >> 53;
+}
+
 TypeSlot* FindSlot(const char* name)
 {
-    std::size_t index = (reinterpret_cast<std::uintptr_t>(name) * 0x9E3779B97F4A7C15ull) >> 53;
+    std::size_t index = HomeIndex(name);
     for (std::size_t probe = 0; probe < SlotCount; ++probe, index = (index + 1) % SlotCount) {
         TypeSlot& slot = Slots[index];
         if (slot.name == name)
@@ -84,7 +90,7 @@ TypeSlot* FindSlot(const char* name)
 // otherwise. Most names sit in the first place they probe.
 const TypeSlot* FindLearntSlot(const char* name)
 {
-    const TypeSlot& first = Slots[(reinterpret_cast<std::uintptr_t>(name) * 0x9E3779B97F4A7C15ull) >> 53];
+    const TypeSlot& first = Slots[HomeIndex(name)];
     if (first.name == name)
         return first.generation == Generation ? &first : nullptr;
     const TypeSlot* slot = FindSlot(name);
