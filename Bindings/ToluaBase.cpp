@@ -41,15 +41,9 @@ namespace {
         // Only for main states: the closing watch forgets them in time.
         void Push(lua_State* main, const char* name)
         {
-            if (state_ != main)
-                Select(main);
-            const auto slot = (reinterpret_cast<std::uintptr_t>(name) >> 3) % std::size(names_);
-            Entry& entry = names_[slot];
-            if (entry.text != name) {
-                luaL_unref(main, LUA_REGISTRYINDEX, entry.reference);
-                lua_pushstring(main, name);
-                entry = { name, luaL_ref(main, LUA_REGISTRYINDEX) };
-            }
+            Entry& entry = names_[(reinterpret_cast<std::uintptr_t>(name) >> 3) % std::size(names_)];
+            if (state_ != main || entry.text != name) [[unlikely]]
+                Remember(main, entry, name);
             lua_rawgeti(main, LUA_REGISTRYINDEX, entry.reference);
         }
 
@@ -66,6 +60,16 @@ namespace {
             const char* text = nullptr;
             int reference = LUA_NOREF;
         };
+
+        // Kept out of Push, which runs for every callback.
+        [[gnu::noinline]] void Remember(lua_State* main, Entry& entry, const char* name)
+        {
+            if (state_ != main)
+                Select(main);
+            luaL_unref(main, LUA_REGISTRYINDEX, entry.reference);
+            lua_pushstring(main, name);
+            entry = { name, luaL_ref(main, LUA_REGISTRYINDEX) };
+        }
 
         void Select(lua_State* main)
         {
@@ -190,6 +194,7 @@ void ToluaBase::Unbind()
     state_ = nullptr;
     reference_ = NoReference;
     directReference_ = NoReference;
+    boundTable_ = false;
 }
 
 void ToluaBase::SetInstance(lua_State* L, int index)
@@ -210,26 +215,43 @@ void ToluaBase::SetInstance(lua_State* L, int index)
     state_ = main;
     reference_ = reference;
     directReference_ = directReference;
+    boundTable_ = lua_istable(L, index);
 }
 
 bool ToluaBase::PushMethod(const char* name) const
 {
-    if (!state_)
+    lua_State* L = state_;
+    if (!L)
         return false;
-    lua_rawgeti(state_, LUA_REGISTRYINDEX, directReference_);
-    MethodNames.Push(state_, name);
-    lua_gettable(state_, -2);
-    if (lua_isnil(state_, -1) || lua_iscfunction(state_, -1)) {
-        lua_pop(state_, 2);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, directReference_);
+    MethodNames.Push(L, name);
+    int type;
+    if (boundTable_) {
+        // A table's own field is what the normal index answers, whatever
+        // its metatable says, and the raw look-up skips the check for one;
+        // only a missing field goes on to the metatable.
+        lua_rawget(L, -2);
+        type = lua_type(L, -1);
+        if (type == LUA_TNIL)
+            type = IndexAgain(L, name);
+    } else {
+        lua_gettable(L, -2);
+        type = lua_type(L, -1);
+    }
+    if (type == LUA_TNIL || (type == LUA_TFUNCTION && lua_iscfunction(L, -1))) {
+        lua_pop(L, 2);
         return false;
     }
-    lua_insert(state_, -2);
+    lua_insert(L, -2);
     return true;
 }
 
-void ToluaBase::PushInteger(int value) const
+int ToluaBase::IndexAgain(lua_State* L, const char* name)
 {
-    lua_pushinteger(state_, value);
+    lua_pop(L, 1);
+    MethodNames.Push(L, name);
+    lua_gettable(L, -2);
+    return lua_type(L, -1);
 }
 
 void ToluaBase::PushNumber(double value) const
@@ -272,11 +294,6 @@ bool ToluaBase::CallMethod(const char* name) const
         return false;
     Call(0);
     return true;
-}
-
-void ToluaBase::Call(int argumentCount) const
-{
-    lua_call(state_, argumentCount + 1, 0);
 }
 
 bool ToluaBase::CallForTruth(int argumentCount) const

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <string>
+#include <lua.hpp>
 
-struct lua_State;
+#include <string>
 
 namespace Zobrel {
 
@@ -45,7 +45,8 @@ public:
     bool PushMethod(const char* name) const;
 
     // Arguments after what PushMethod pushed.
-    void PushInteger(int value) const;
+    // (Inline, as the frame update passes its time to thousands of scripts.)
+    void PushInteger(int value) const { lua_pushinteger(state_, value); }
     void PushNumber(double value) const;
     void PushBoolean(bool value) const;
     void PushString(const std::string& value) const;
@@ -60,7 +61,7 @@ public:
     bool CallMethod(const char* name) const;
     // Call what PushMethod pushed plus `argumentCount` arguments, without a
     // protected call of their own: a script error unwinds to the nearest one.
-    void Call(int argumentCount) const;
+    void Call(int argumentCount) const { lua_call(state_, argumentCount + 1, 0); }
     // The Lua truth of the one result; no result reads false.
     bool CallForTruth(int argumentCount) const;
     // Leaves the one result on top of the stack for the caller to read and
@@ -86,12 +87,19 @@ private:
     void Release();
     // Forgets the binding without touching the state.
     void Unbind();
+    // Replaces the nil on top of the stack by what the value below it
+    // answers to `name` with its metatable, and returns its type. Out of
+    // line: the methods of most script values are their own fields.
+    [[gnu::noinline]] static int IndexAgain(lua_State* L, const char* name);
 
     lua_State* state_ = nullptr;
     int reference_ = NoReference;
     // The same value under a registry key of its own, which the calls reach
     // with one look-up instead of two.
     int directReference_ = NoReference;
+    // Whether that value is a table: a value's type never changes, and a
+    // table's own fields can be read without its metatable.
+    bool boundTable_ = false;
     // The list of bound holders.
     ToluaBase* previousBound_ = nullptr;
     ToluaBase* nextBound_ = nullptr;

@@ -89,6 +89,39 @@ namespace {
         }
     }
 
+    // Nothing tells the engine that a script changed a field, so each call
+    // must find the method as it is then, by a normal index of the value.
+    TEST_F(CallbackClassesTest, EveryUpdateFindsTheMethodTheValueHasThen)
+    {
+        Lua__Actor actor;
+        Bind(actor,
+            "bound = setmetatable({ Update = function(self, ms) record('own', ms) end },\n"
+            "    { __index = { Update = function(self, ms) record('class', ms) end } })\n"
+            "return bound");
+        struct Step {
+            const char* change;
+            int engineTime;
+            const char* calls;
+        };
+        const Step steps[] = {
+            { "", 0, "own 10" },
+            { "bound.Update = function(self, ms) record('replaced', ms) end", 0, "replaced 10" },
+            { "bound.Update = nil", 0, "class 10" },
+            { "bound.Update = nativeUpdate", 10, "" },
+            { "bound.Update = false", 0, "" },
+            { "bound.Update = function(self, ms) record('again', ms) end", 0, "again 10" },
+            { "setmetatable(bound, nil) bound.Update = nil", 10, "" },
+        };
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.change);
+            Check(step.change);
+            const std::string error
+                = ErrorOf([&] { EXPECT_EQ(EngineTimeAfterUpdate(actor), step.engineTime); });
+            EXPECT_EQ(TakeCalls(), step.calls);
+            EXPECT_EQ(error.empty(), std::string(step.change) != "bound.Update = false") << error;
+        }
+    }
+
     TEST_F(CallbackClassesTest, AnUnboundObjectBehavesAsItsEngineClass)
     {
         Lua__Actor actor;
