@@ -13,6 +13,7 @@
 #include "Common/Render/Font.h"
 #include "Common/Scene/SceneClasses.h"
 #include "Common/Storage/BundleSystem.h"
+#include "Platforms/Direct3D8/Direct3D8.h"
 #include "Platforms/FmodEx/Output.h"
 #include "Platforms/wxWidgets/Application.h"
 #include "Platforms/wxWidgets/CrashReporter.h"
@@ -93,6 +94,9 @@ int main(int argc, char** argv)
     // runs beside the toolkit's and the window's start-up, and the sound
     // system, created in its usual place, takes the device or the failure.
     Zobrel::FmodEx::Output::BeginOpeningDefaultDevice();
+    // Finding out what OpenGL offers sets up a second screen in the driver,
+    // as long again; it overlaps the toolkit's start-up the same way.
+    Zobrel::BeginProbingDirect3D();
     RegisterEngineClasses();
     Zobrel::wxWidgets::InstallPlatformFiles();
     Zobrel::wxWidgets::InstallPlatformInput();

@@ -137,6 +137,12 @@ IDirect3D8* Direct3DCreate8(UINT sdkVersion);
 // Why the last Direct3DCreate8 gave nothing; empty when it succeeded.
 std::string Direct3DUnavailableReason();
 
+// Starts finding out what the machine's OpenGL offers on another thread,
+// so that the first Direct3DCreate8 takes the answer instead of waiting for
+// the driver to set up a second screen. The program calls it once at start;
+// without it the first Direct3DCreate8 asks the driver itself.
+void BeginProbingDirect3D();
+
 enum class Direct3DImplementation { OpenGL, Recording, Unavailable };
 // Chooses what Direct3DCreate8 makes; Unavailable simulates a machine without
 // usable OpenGL.

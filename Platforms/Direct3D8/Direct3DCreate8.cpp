@@ -58,6 +58,8 @@ IDirect3D8* Direct3DCreate8(UINT sdkVersion)
 
 std::string Direct3DUnavailableReason() { return g_unavailableReason; }
 
+void BeginProbingDirect3D() { Detail::BeginProbingOpenGL(); }
+
 void SelectDirect3DImplementation(Direct3DImplementation implementation) { g_implementation = implementation; }
 
 void SimulateDeviceLost(IDirect3DDevice8* device, HRESULT cooperativeLevel)

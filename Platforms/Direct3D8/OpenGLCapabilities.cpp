@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <mutex>
 
 namespace Zobrel::Detail {
@@ -85,13 +86,33 @@ OpenGLCapabilities Probe()
     return result;
 }
 
+// The probe begun ahead of the first device; at exit it is waited for, so
+// that it never runs on while the process tears down.
+std::mutex EarlyProbeMutex;
+std::future<OpenGLCapabilities> EarlyProbe;
+bool ProbeTaken = false;
+
+OpenGLCapabilities TakeEarlyProbeOrProbe()
+{
+    const std::lock_guard lock(EarlyProbeMutex);
+    ProbeTaken = true;
+    return EarlyProbe.valid() ? EarlyProbe.get() : Probe();
+}
+
 } // namespace
+
+void BeginProbingOpenGL()
+{
+    const std::lock_guard lock(EarlyProbeMutex);
+    if (!ProbeTaken && !EarlyProbe.valid())
+        EarlyProbe = std::async(std::launch::async, Probe);
+}
 
 const OpenGLCapabilities& ProbeOpenGL()
 {
     static OpenGLCapabilities capabilities;
     static std::once_flag once;
-    std::call_once(once, [] { capabilities = Probe(); });
+    std::call_once(once, [] { capabilities = TakeEarlyProbeOrProbe(); });
     return capabilities;
 }
 

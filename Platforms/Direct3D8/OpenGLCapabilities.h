@@ -17,4 +17,8 @@ struct OpenGLCapabilities {
 
 const OpenGLCapabilities& ProbeOpenGL();
 
+// Starts the probe on another thread (it has its own display connection);
+// the first ProbeOpenGL then takes its outcome.
+void BeginProbingOpenGL();
+
 } // namespace Zobrel::Detail

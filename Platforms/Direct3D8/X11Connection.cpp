@@ -1,12 +1,17 @@
 #include "Platforms/Direct3D8/X11Connection.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 namespace Zobrel::Detail {
 
 Display* OpenDisplay()
 {
+    // Without a display name there is nothing to wait for.
+    const char* name = std::getenv("DISPLAY");
+    if (!name || !*name)
+        return nullptr;
     constexpr int ATTEMPTS = 10;
     for (int attempt = 0; attempt < ATTEMPTS; ++attempt) {
         if (Display* display = XOpenDisplay(nullptr))

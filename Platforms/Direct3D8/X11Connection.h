@@ -5,7 +5,8 @@
 namespace Zobrel::Detail {
 
 // XOpenDisplay on the default display. A connection attempt can be refused
-// now and then by a busy server, so a few attempts are made.
+// now and then by a busy server, so a few attempts are made; none when
+// DISPLAY names no display.
 Display* OpenDisplay();
 
 } // namespace Zobrel::Detail

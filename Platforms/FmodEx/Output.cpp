@@ -6,6 +6,7 @@
 #include <future>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 namespace Zobrel::FmodEx {
 
@@ -28,6 +29,23 @@ OpenedDevice OpenDeviceAndContext()
     return opened;
 }
 
+// OpenAL Soft clears several megabytes for a new context; on a machine
+// without an audio device that is the loopback device's, and it is made
+// ahead with the failed default device's.
+OpenedDevice OpenLoopbackDeviceAndContext()
+{
+    OpenedDevice opened;
+    opened.device = alcLoopbackOpenDeviceSOFT(nullptr);
+    if (!opened.device)
+        return opened;
+    if (!alcIsRenderFormatSupportedSOFT(opened.device, LOOPBACK_RATE, ALC_STEREO_SOFT, ALC_FLOAT_SOFT))
+        return opened;
+    const ALCint attributes[] = { ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
+        ALC_FLOAT_SOFT, ALC_FREQUENCY, LOOPBACK_RATE, 0 };
+    opened.context = alcCreateContext(opened.device, attributes);
+    return opened;
+}
+
 void CloseDeviceAndContext(const OpenedDevice& opened)
 {
     if (opened.context)
@@ -36,35 +54,84 @@ void CloseDeviceAndContext(const OpenedDevice& opened)
         alcCloseDevice(opened.device);
 }
 
-// The default device being opened ahead of its first use; closed at exit
-// when no system took it.
+// What the early opening made: the default device, or, where it has none,
+// the loopback device that the system falls back to.
+struct EarlyDevices {
+    OpenedDevice playback;
+    std::optional<OpenedDevice> loopback;
+};
+
+EarlyDevices OpenEarlyDevices()
+{
+    EarlyDevices early;
+    early.playback = OpenDeviceAndContext();
+    if (!early.playback.context)
+        early.loopback = OpenLoopbackDeviceAndContext();
+    return early;
+}
+
+// The devices being opened ahead of their first use; each is taken once,
+// and closed at exit when no system took it.
 class EarlyDefaultDevice {
 public:
     ~EarlyDefaultDevice()
     {
-        if (std::optional<OpenedDevice> opened = Take())
-            CloseDeviceAndContext(*opened);
+        const std::lock_guard lock(mutex_);
+        Finish();
+        CloseUntaken();
     }
 
+    // A later beginning gives up what an earlier one left untaken.
     void Begin()
     {
         const std::lock_guard lock(mutex_);
-        if (!pending_.valid())
-            pending_ = std::async(std::launch::async, OpenDeviceAndContext);
+        if (pending_.valid())
+            return;
+        CloseUntaken();
+        pending_ = std::async(std::launch::async, OpenEarlyDevices);
     }
 
-    // The outcome of the early opening, once; nothing when none was begun.
-    std::optional<OpenedDevice> Take()
+    // The outcome of opening the default device early, once; nothing when
+    // none was begun.
+    std::optional<OpenedDevice> TakePlayback()
     {
         const std::lock_guard lock(mutex_);
-        if (!pending_.valid())
-            return std::nullopt;
-        return pending_.get();
+        Finish();
+        return std::exchange(playback_, std::nullopt);
+    }
+
+    // The loopback device opened early because the default one failed,
+    // once; nothing when there is none.
+    std::optional<OpenedDevice> TakeLoopback()
+    {
+        const std::lock_guard lock(mutex_);
+        Finish();
+        return std::exchange(loopback_, std::nullopt);
     }
 
 private:
+    void Finish()
+    {
+        if (!pending_.valid())
+            return;
+        EarlyDevices early = pending_.get();
+        playback_ = early.playback;
+        loopback_ = early.loopback;
+    }
+
+    void CloseUntaken()
+    {
+        for (std::optional<OpenedDevice>* untaken : { &playback_, &loopback_ }) {
+            if (*untaken)
+                CloseDeviceAndContext(**untaken);
+            untaken->reset();
+        }
+    }
+
     std::mutex mutex_;
-    std::future<OpenedDevice> pending_;
+    std::future<EarlyDevices> pending_;
+    std::optional<OpenedDevice> playback_;
+    std::optional<OpenedDevice> loopback_;
 };
 
 EarlyDefaultDevice& GetEarlyDefaultDevice()
@@ -82,7 +149,7 @@ void Output::BeginOpeningDefaultDevice() { GetEarlyDefaultDevice().Begin(); }
 bool Output::OpenDefaultDevice()
 {
     Close();
-    std::optional<OpenedDevice> early = GetEarlyDefaultDevice().Take();
+    std::optional<OpenedDevice> early = GetEarlyDefaultDevice().TakePlayback();
     // A replaced loopback clock stands for a machine without an audio device.
     if (Detail::LoopbackClockReplaced()) {
         if (early)
@@ -104,29 +171,18 @@ bool Output::OpenDefaultDevice()
 bool Output::OpenLoopbackDevice()
 {
     Close();
-    device_ = alcLoopbackOpenDeviceSOFT(nullptr);
-    if (!device_)
-        return false;
-    if (!alcIsRenderFormatSupportedSOFT(device_, LOOPBACK_RATE, ALC_STEREO_SOFT, ALC_FLOAT_SOFT)) {
-        Close();
-        return false;
-    }
-    const ALCint attributes[] = { ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
-        ALC_FLOAT_SOFT, ALC_FREQUENCY, LOOPBACK_RATE, 0 };
-    loopback_ = true;
-    lastRenderTime_ = Detail::LoopbackNow();
-    pendingNanoFrames_ = 0;
-    mix_.assign(SLICE_FRAMES * 2, 0.0f);
-    return CreateContext(attributes);
-}
-
-bool Output::CreateContext(const ALCint* attributes)
-{
-    context_ = alcCreateContext(device_, attributes);
+    const std::optional<OpenedDevice> early = GetEarlyDefaultDevice().TakeLoopback();
+    const OpenedDevice opened = early ? *early : OpenLoopbackDeviceAndContext();
+    device_ = opened.device;
+    context_ = opened.context;
     if (!context_) {
         Close();
         return false;
     }
+    loopback_ = true;
+    lastRenderTime_ = Detail::LoopbackNow();
+    pendingNanoFrames_ = 0;
+    mix_.assign(SLICE_FRAMES * 2, 0.0f);
     AdoptContext();
     return true;
 }

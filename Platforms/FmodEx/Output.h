@@ -19,8 +19,10 @@ public:
 
     // Starts opening the default playback device and its context on another
     // thread, so that the first system to open the default device later
-    // takes them, or their failure, instead of waiting for the driver. The
-    // program calls it once at start; without it opening is synchronous.
+    // takes them, or their failure, instead of waiting for the driver. Where
+    // the default device fails, the loopback device that a system then falls
+    // back to is opened there too. The program calls it once at start;
+    // without it opening is synchronous.
     static void BeginOpeningDefaultDevice();
 
     bool OpenDefaultDevice();
@@ -41,7 +43,6 @@ public:
     void RenderElapsed(const std::function<void()>& betweenSlices);
 
 private:
-    bool CreateContext(const ALCint* attributes);
     void AdoptContext();
 
     ALCdevice* device_ = nullptr;

@@ -1,10 +1,12 @@
 // Pixel tests of the OpenGL device under the test display.
 #include "OpenGLTestWindow.h"
 
+#include "Platforms/Direct3D8/OpenGL.h"
 #include "Platforms/Direct3D8/TextureFormatTable.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace Zobrel::Testing {
@@ -540,6 +542,28 @@ TEST_F(OpenGLDeviceTest, BufferDrawsShowWhatTheLastLockWrote)
     device_->SetIndices(nullptr, 0);
     vertices->Release();
     indices->Release();
+}
+
+// The program begins the probe before the toolkit opens its own display;
+// the first Direct3D object then reports what the window's context offers.
+TEST(Direct3DProbeTest, AProbeBegunAheadGivesTheFirstDirect3DObjectItsCaps)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no X display";
+    BeginProbingDirect3D();
+    GlxWindow window(4, 4);
+    ASSERT_TRUE(window.Valid()) << window.Error();
+    ASSERT_TRUE(window.MakeContextCurrent());
+    GLint maxTextureSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
+
+    IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
+    ASSERT_NE(d3d, nullptr) << Direct3DUnavailableReason();
+    D3DCAPS8 caps {};
+    EXPECT_EQ(D3D_OK, d3d->GetDeviceCaps(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, &caps));
+    EXPECT_EQ(caps.MaxTextureWidth, DWORD(maxTextureSize));
+    EXPECT_EQ(caps.MaxTextureHeight, DWORD(maxTextureSize));
+    d3d->Release();
 }
 
 } // namespace

@@ -259,4 +259,29 @@ TEST(FmodSystem, TheDefaultDeviceOpenedAheadGivesTheOutcomeOfOpeningItThen)
     EXPECT_EQ(FMOD_System_Release(system), FMOD_OK);
 }
 
+// On a machine without an audio device the loopback device comes from the
+// early opening too; a system on it mixes and keeps time as one that opened
+// its own.
+class FmodEarlyOpeningTest : public FmodTest {
+protected:
+    void SetUp() override
+    {
+        Zobrel::FmodEx::Output::BeginOpeningDefaultDevice();
+        FmodTest::SetUp();
+        endedIndices.clear();
+    }
+};
+
+TEST_F(FmodEarlyOpeningTest, TheFallbackSystemPlaysAndEndsSounds)
+{
+    FMOD_CHANNEL* channel = Play(Load(Tone("tone.wav", 200)));
+    FMOD_Channel_SetCallback(channel, RecordEnd);
+    Run(100);
+    EXPECT_GT(clock.PeakLeft(), 0.25f);
+    EXPECT_NEAR(PositionMs(channel), 100, 2);
+    Run(150);
+    EXPECT_FALSE(IsPlaying(channel));
+    EXPECT_EQ(endedIndices, std::vector<int> { 0 });
+}
+
 } // namespace
