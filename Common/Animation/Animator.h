@@ -33,6 +33,8 @@ public:
     virtual void Assign(const Animator& other) = 0;
     virtual KeySequence& GetKeySequence() = 0;
     virtual const KeySequence& GetKeySequence() const = 0;
+    // Asks the cache for the keys that the next Apply reads; changes nothing.
+    virtual void PrefetchKeys() const = 0;
 
     int GetLastFrameNumber() const { return GetKeySequence().GetLastFrameNumber(); }
     unsigned GetKeyCount() const { return GetKeySequence().GetKeyCount(); }

@@ -90,6 +90,14 @@ void Actor::ProcessMarkersOfFrame(int frame)
 
 void Actor::ApplyChildAnimators(int time)
 {
+    // In a large tree every child's animators and keys are a chain of cache
+    // misses. Following the chains of all the children before any animator
+    // runs lets the misses of different children overlap, where the animators
+    // would otherwise wait for them one child after another.
+    actors.ForEachActive([](Actor* child) {
+        PrefetchFrameState(child);
+        child->PrefetchAnimators();
+    });
     actors.ForEachActive([time](Actor* child) { child->ApplyAnimators(time); });
 }
 

@@ -140,7 +140,6 @@ void Graphic::ApplyAnchors()
 
 Matrix32& Graphic::CalcTransformMatrix(Matrix32& out)
 {
-    const bool skinned = skinningWeights.pairs[0].boneIndex != 0;
     if (cachedTransform._11 != STALE_MARK && !skinned) {
         out = cachedTransform;
         return out;
