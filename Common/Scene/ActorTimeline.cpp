@@ -24,7 +24,7 @@ void Actor::Update(int timeDelta)
     if (timeDelta > MAX_STEP)
         PanicError(__FILE__, __LINE__, "timeDelta too large");
     AdvanceTime(timeDelta);
-    actors.ForEachActiveReversed([timeDelta](Actor* child) { child->Update(timeDelta); });
+    actors.ForEachActiveReversed([timeDelta](Actor* child) { child->Update(timeDelta); }, PrefetchFrameState);
 }
 
 void Actor::SafeUpdate(int timeDelta)
