@@ -66,14 +66,21 @@ public:
 protected:
     // The property, checked for the target: an unbound animator, or a target
     // that is not of the property's class, would call a getter or setter on an
-    // object of the wrong class.
-    const PropertyInfo& GetPropertyFor(const Object* target) const;
+    // object of the wrong class. Every frame checks it for every animator, so
+    // the check is inline and a failure is reported apart.
+    const PropertyInfo& GetPropertyFor(const Object* target) const
+    {
+        if (!binding || !target || !target->IsKindOf(binding->ownerClass))
+            FailForTarget(target);
+        return *binding->property;
+    }
     void CopyBindingFrom(const Animator& other) { binding = other.binding; }
 
 private:
     // The type of the values this animator's keys hold.
     virtual const std::type_info& GetValueType() const = 0;
     void Bind(const AnimatorBinding* newBinding);
+    [[noreturn]] void FailForTarget(const Object* target) const;
 
     const AnimatorBinding* binding = nullptr;
 };

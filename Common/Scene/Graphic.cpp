@@ -149,13 +149,8 @@ Matrix32& Graphic::CalcTransformMatrix(Matrix32& out)
     Vector2 xAxis(scale.x * cosine, scale.x * sine);
     Vector2 yAxis(-scale.y * sine, scale.y * cosine);
     Vector2 origin = position;
-    if (skinned && GetParent()) {
-        const Skinning& bones = GetParent()->GetBones();
-        const Vector2 placed = bones.TransformPoint(position, skinningWeights);
-        xAxis = bones.TransformPoint(position + xAxis, skinningWeights) - placed;
-        yAxis = bones.TransformPoint(position + yAxis, skinningWeights) - placed;
-        origin = placed;
-    }
+    if (skinned && GetParent())
+        SkinAxes(xAxis, yAxis, origin);
     const float pivotX = pivot.x * size.x;
     const float pivotY = pivot.y * size.y;
     Matrix32& m = cachedTransform;
@@ -167,6 +162,15 @@ Matrix32& Graphic::CalcTransformMatrix(Matrix32& out)
     m._32 = origin.y - (pivotX * m._12 + pivotY * m._22);
     out = m;
     return out;
+}
+
+void Graphic::SkinAxes(Vector2& xAxis, Vector2& yAxis, Vector2& origin) const
+{
+    const Skinning& bones = GetParent()->GetBones();
+    const Vector2 placed = bones.TransformPoint(position, skinningWeights);
+    xAxis = bones.TransformPoint(position + xAxis, skinningWeights) - placed;
+    yAxis = bones.TransformPoint(position + yAxis, skinningWeights) - placed;
+    origin = placed;
 }
 
 RenderContext& Graphic::TransformRenderContext(RenderContext& out, const RenderContext& parentContext)
