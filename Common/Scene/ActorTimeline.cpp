@@ -23,6 +23,10 @@ void Actor::Update(int timeDelta)
         PanicError(__FILE__, __LINE__, "Negative timeDelta");
     if (timeDelta > MAX_STEP)
         PanicError(__FILE__, __LINE__, "timeDelta too large");
+    // In a large tree every child is a cache miss. Asking for all of them
+    // before the timeline and the updates reach them lets the misses overlap,
+    // where the walk would otherwise wait for them one child after another.
+    actors.ForEachActive(PrefetchFrameState);
     AdvanceTime(timeDelta);
     actors.ForEachActiveReversed([timeDelta](Actor* child) { child->Update(timeDelta); }, PrefetchFrameState);
 }
@@ -90,14 +94,10 @@ void Actor::ProcessMarkersOfFrame(int frame)
 
 void Actor::ApplyChildAnimators(int time)
 {
-    // In a large tree every child's animators and keys are a chain of cache
-    // misses. Following the chains of all the children before any animator
-    // runs lets the misses of different children overlap, where the animators
-    // would otherwise wait for them one child after another.
-    actors.ForEachActive([](Actor* child) {
-        PrefetchFrameState(child);
-        child->PrefetchAnimators();
-    });
+    // Each child's animators and keys are a chain of cache misses too:
+    // following the chains of all the children before any animator runs
+    // lets them overlap as well.
+    actors.ForEachActive([](Actor* child) { child->PrefetchAnimators(); });
     actors.ForEachActive([time](Actor* child) { child->ApplyAnimators(time); });
 }
 
