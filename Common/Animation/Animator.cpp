@@ -29,7 +29,7 @@ void Animator::WriteFields(OArchive& archive) const
     GetKeySequence().Write(archive);
 }
 
-void Animator::FireKeyHook(AnimableObject* target, int frame)
+void Animator::FireKeyHookAt(AnimableObject* target, int frame)
 {
     if (!binding)
         PanicError(__FILE__, __LINE__, "");

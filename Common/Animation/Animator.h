@@ -47,8 +47,14 @@ public:
     // A linear key.
     void Capture(Object* target, int frame) { Capture(target, frame, 0); }
 
-    // Runs the property's key hook when a key lies exactly on `frame`.
-    void FireKeyHook(AnimableObject* target, int frame);
+    // Runs the property's key hook when a key lies exactly on `frame`. Every
+    // frame start asks every animator, and most properties have no hook.
+    void FireKeyHook(AnimableObject* target, int frame)
+    {
+        if (binding && !binding->hook)
+            return;
+        FireKeyHookAt(target, frame);
+    }
 
     // Binds to the registry's binding of the property; unbound when the
     // property is not animatable.
@@ -81,6 +87,7 @@ private:
     virtual const std::type_info& GetValueType() const = 0;
     void Bind(const AnimatorBinding* newBinding);
     [[noreturn]] void FailForTarget(const Object* target) const;
+    void FireKeyHookAt(AnimableObject* target, int frame);
 
     const AnimatorBinding* binding = nullptr;
 };

@@ -146,11 +146,18 @@ Matrix32& Graphic::CalcTransformMatrix(Matrix32& out)
     }
     float cosine = 0.0f;
     const float sine = FastSinCos(static_cast<float>(rotation * 0.017453292519943295), &cosine, true);
-    Vector2 xAxis(scale.x * cosine, scale.x * sine);
-    Vector2 yAxis(-scale.y * sine, scale.y * cosine);
-    Vector2 origin = position;
+    const Vector2 xAxis(scale.x * cosine, scale.x * sine);
+    const Vector2 yAxis(-scale.y * sine, scale.y * cosine);
     if (skinned && GetParent())
-        SkinAxes(xAxis, yAxis, origin);
+        StoreSkinnedTransform(xAxis, yAxis);
+    else
+        StoreTransform(xAxis, yAxis, position);
+    out = cachedTransform;
+    return out;
+}
+
+void Graphic::StoreTransform(Vector2 xAxis, Vector2 yAxis, Vector2 origin)
+{
     const float pivotX = pivot.x * size.x;
     const float pivotY = pivot.y * size.y;
     Matrix32& m = cachedTransform;
@@ -160,17 +167,14 @@ Matrix32& Graphic::CalcTransformMatrix(Matrix32& out)
     m._22 = yAxis.y;
     m._31 = origin.x - (pivotX * m._11 + pivotY * m._21);
     m._32 = origin.y - (pivotX * m._12 + pivotY * m._22);
-    out = m;
-    return out;
 }
 
-void Graphic::SkinAxes(Vector2& xAxis, Vector2& yAxis, Vector2& origin) const
+void Graphic::StoreSkinnedTransform(Vector2 xAxis, Vector2 yAxis)
 {
     const Skinning& bones = GetParent()->GetBones();
     const Vector2 placed = bones.TransformPoint(position, skinningWeights);
-    xAxis = bones.TransformPoint(position + xAxis, skinningWeights) - placed;
-    yAxis = bones.TransformPoint(position + yAxis, skinningWeights) - placed;
-    origin = placed;
+    StoreTransform(bones.TransformPoint(position + xAxis, skinningWeights) - placed,
+        bones.TransformPoint(position + yAxis, skinningWeights) - placed, placed);
 }
 
 RenderContext& Graphic::TransformRenderContext(RenderContext& out, const RenderContext& parentContext)

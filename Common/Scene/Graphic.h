@@ -100,10 +100,12 @@ private:
     int GetLayer() const { return 0; }
     void SetLayer(int) {}
     void ApplyAnchors();
-    // The axes and origin of the transform carried by the parent's bones:
-    // apart, so that the transform of an unskinned graphic, which every
-    // animated frame rebuilds, does not pay for the bones' registers.
-    [[gnu::noinline]] void SkinAxes(Vector2& xAxis, Vector2& yAxis, Vector2& origin) const;
+    // The cached transform from its axes and origin, about the pivot.
+    void StoreTransform(Vector2 xAxis, Vector2 yAxis, Vector2 origin);
+    // The same, with axes and origin carried by the parent's bones: apart,
+    // so that the transform of an unskinned graphic, which every animated
+    // frame rebuilds, does not pay for the bones' registers.
+    [[gnu::noinline]] void StoreSkinnedTransform(Vector2 xAxis, Vector2 yAxis);
     bool HitsBoundingRect(const RenderContext& context, const Vector2& point) const;
     bool HitsContents(const RenderContext& context, const Vector2& point);
 
