@@ -168,6 +168,7 @@ public:
     static void OnTriggerKey(AnimableObject* target, Animator* animator, int keyIndex);
 
 private:
+    void PrefetchChildren() const;
     void AdvanceTime(int timeDelta);
     void ProcessMarkersOfFrame(int frame);
     void ApplyChildAnimators(int time);
