@@ -8,6 +8,7 @@
 #include "Common/Scene/MarkerCollection.h"
 #include "Common/Scene/Skinning.h"
 
+#include <cstdint>
 #include <string>
 
 namespace Zobrel {
@@ -25,9 +26,6 @@ class Actor : public AnimableClass<Actor, AnimableObject> {
 public:
     // Bit of "Attributes" that keeps the timeline from acting on markers.
     static constexpr unsigned ATTRIBUTE_IGNORE_MARKERS = 0x20;
-    // The per-frame block: from the children on, through the members a
-    // graphic adds.
-    static constexpr int FRAME_STATE_BYTES = 176;
 
     Actor();
     ~Actor() override;
@@ -142,10 +140,11 @@ public:
         if (!actor)
             return;
         __builtin_prefetch(actor);
-        const char* block = reinterpret_cast<const char*>(&actor->actors);
-        for (int offset = 0; offset < FRAME_STATE_BYTES; offset += 64)
-            __builtin_prefetch(block + offset);
-        __builtin_prefetch(block + FRAME_STATE_BYTES - 1);
+        // As an address, not a pointer: the block may end past this actor.
+        const uintptr_t block = reinterpret_cast<uintptr_t>(&actor->actors);
+        for (uintptr_t offset = 0; offset < FRAME_STATE_BYTES; offset += 64)
+            __builtin_prefetch(reinterpret_cast<const void*>(block + offset));
+        __builtin_prefetch(reinterpret_cast<const void*>(block + FRAME_STATE_BYTES - 1));
     }
 
     // The timeline, at 20 frames per second.
@@ -168,6 +167,10 @@ public:
     static void OnTriggerKey(AnimableObject* target, Animator* animator, int keyIndex);
 
 private:
+    // The per-frame block: from the children on, through the members a
+    // graphic adds.
+    static constexpr uintptr_t FRAME_STATE_BYTES = 176;
+
     void PrefetchChildren() const;
     void AdvanceTime(int timeDelta);
     void ProcessMarkersOfFrame(int frame);
