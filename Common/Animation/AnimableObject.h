@@ -22,6 +22,12 @@ public:
     void CaptureAll(int frame, unsigned attributes);
     // Runs the key hooks of the animators that hold a key exactly on `frame`.
     void FireKeyHooks(int frame);
+    // Asks the cache for what ApplyAnimators reads: the animators and their
+    // keys. Reads only.
+    void PrefetchAnimators() const
+    {
+        ForEachAnimator([](const Animator& animator) { animator.PrefetchKeys(); });
+    }
 
     AnimatorCollection& GetAnimators() { return animators; }
     const AnimatorCollection& GetAnimators() const { return animators; }

@@ -29,7 +29,7 @@ void Animator::WriteFields(OArchive& archive) const
     GetKeySequence().Write(archive);
 }
 
-void Animator::FireKeyHook(AnimableObject* target, int frame)
+void Animator::FireKeyHookAt(AnimableObject* target, int frame)
 {
     if (!binding)
         PanicError(__FILE__, __LINE__, "");
@@ -65,16 +65,13 @@ void Animator::ResolveProperty(const std::string& path)
     SetBinding(property);
 }
 
-const PropertyInfo& Animator::GetPropertyFor(const Object* target) const
+void Animator::FailForTarget(const Object* target) const
 {
     if (!binding)
         PanicError(__FILE__, __LINE__, "Animator is not bound to a property");
-    if (!target || !target->IsKindOf(binding->ownerClass)) {
-        PanicErrorString(__FILE__, __LINE__,
-            "Cannot animate " + GetPropertyPath() + " of "
-                + (target ? target->GetClassName() : std::string("a null object")));
-    }
-    return *binding->property;
+    PanicErrorString(__FILE__, __LINE__,
+        "Cannot animate " + GetPropertyPath() + " of "
+            + (target ? target->GetClassName() : std::string("a null object")));
 }
 
 void Animator::Bind(const AnimatorBinding* newBinding)

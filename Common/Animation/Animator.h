@@ -33,6 +33,8 @@ public:
     virtual void Assign(const Animator& other) = 0;
     virtual KeySequence& GetKeySequence() = 0;
     virtual const KeySequence& GetKeySequence() const = 0;
+    // Asks the cache for the keys that the next Apply reads; changes nothing.
+    virtual void PrefetchKeys() const = 0;
 
     int GetLastFrameNumber() const { return GetKeySequence().GetLastFrameNumber(); }
     unsigned GetKeyCount() const { return GetKeySequence().GetKeyCount(); }
@@ -45,8 +47,14 @@ public:
     // A linear key.
     void Capture(Object* target, int frame) { Capture(target, frame, 0); }
 
-    // Runs the property's key hook when a key lies exactly on `frame`.
-    void FireKeyHook(AnimableObject* target, int frame);
+    // Runs the property's key hook when a key lies exactly on `frame`. Every
+    // frame start asks every animator, and most properties have no hook.
+    void FireKeyHook(AnimableObject* target, int frame)
+    {
+        if (binding && !binding->hook)
+            return;
+        FireKeyHookAt(target, frame);
+    }
 
     // Binds to the registry's binding of the property; unbound when the
     // property is not animatable.
@@ -64,14 +72,22 @@ public:
 protected:
     // The property, checked for the target: an unbound animator, or a target
     // that is not of the property's class, would call a getter or setter on an
-    // object of the wrong class.
-    const PropertyInfo& GetPropertyFor(const Object* target) const;
+    // object of the wrong class. Every frame checks it for every animator, so
+    // the check is inline and a failure is reported apart.
+    const PropertyInfo& GetPropertyFor(const Object* target) const
+    {
+        if (!binding || !target || !target->IsKindOf(binding->ownerClass))
+            FailForTarget(target);
+        return *binding->property;
+    }
     void CopyBindingFrom(const Animator& other) { binding = other.binding; }
 
 private:
     // The type of the values this animator's keys hold.
     virtual const std::type_info& GetValueType() const = 0;
     void Bind(const AnimatorBinding* newBinding);
+    [[noreturn]] void FailForTarget(const Object* target) const;
+    void FireKeyHookAt(AnimableObject* target, int frame);
 
     const AnimatorBinding* binding = nullptr;
 };

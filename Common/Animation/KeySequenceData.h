@@ -1,6 +1,8 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
+#include <type_traits>
 #include <vector>
 
 namespace Zobrel {
@@ -90,6 +92,16 @@ public:
         }
     }
 
+    // Asks the cache for the three arrays an evaluation reads, by their
+    // first and last lines: all of a short track.
+    void Prefetch() const
+    {
+        PrefetchEnds(frames.data(), frames.size() * sizeof(int));
+        PrefetchEnds(attributes.data(), attributes.size() * sizeof(unsigned));
+        if constexpr (!std::is_same_v<T, bool>) // a packed bit array has no data()
+            PrefetchEnds(values.data(), values.size() * sizeof(T));
+    }
+
     void RemoveKey(int index)
     {
         frames.erase(frames.begin() + index);
@@ -99,6 +111,13 @@ public:
 
 private:
     ~KeySequenceData() = default; // only Release ends a block
+
+    static void PrefetchEnds(const void* start, size_t bytes)
+    {
+        const char* first = static_cast<const char*>(start);
+        __builtin_prefetch(first);
+        __builtin_prefetch(first + (bytes > 0 ? bytes - 1 : 0));
+    }
 
     int referenceCount = 1;
     std::vector<int> frames;

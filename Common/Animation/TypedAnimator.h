@@ -54,6 +54,8 @@ public:
     TypedKeySequence<T>& GetKeySequence() override { return keys; }
     const TypedKeySequence<T>& GetKeySequence() const override { return keys; }
 
+    void PrefetchKeys() const override { keys.Prefetch(); }
+
     T GetKeyValue(int index) const { return keys.GetKeyValue(index); }
 
 private:

@@ -71,6 +71,8 @@ public:
 
     void Read(IArchive& archive) override;
     void Write(OArchive& archive) const override;
+    // Asks the cache for the keys ahead of an evaluation; changes nothing.
+    void Prefetch() const { data->Prefetch(); }
 
     void SetKey(int frame, const T& value, unsigned attributes)
     {

@@ -45,8 +45,8 @@ void Actor::RegisterProperties()
 }
 
 Actor::Actor()
-    : actors(this)
-    , markers(this)
+    : markers(this)
+    , actors(this)
 {
     ++liveActorCount;
 }
@@ -284,12 +284,14 @@ void Actor::RenderInContext(const RenderContext& context)
 {
     lastRenderContext = context;
     // The first child is drawn last, on top of its siblings.
-    actors.ForEachActiveReversed([&](Actor* child) {
-        if (!child->IsPresented())
-            return;
-        RenderContext childContext;
-        child->RenderInContext(child->TransformRenderContext(childContext, context));
-    });
+    actors.ForEachActiveReversed(
+        [&](Actor* child) {
+            if (!child->IsPresented())
+                return;
+            RenderContext childContext;
+            child->RenderInContext(child->TransformRenderContext(childContext, context));
+        },
+        PrefetchFrameState);
 }
 
 void Actor::OnBasePathChanged()

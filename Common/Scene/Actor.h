@@ -8,6 +8,7 @@
 #include "Common/Scene/MarkerCollection.h"
 #include "Common/Scene/Skinning.h"
 
+#include <cstdint>
 #include <string>
 
 namespace Zobrel {
@@ -129,6 +130,23 @@ public:
     static void PushRenderContext(const RenderContext& context);
     static void PopRenderContext();
 
+    // Asks the cache for what the per-frame walks read of the actor (null is
+    // passed by): the head of the object and the per-frame block, which a
+    // derived class's own per-frame members continue. A walk calls it for
+    // the child it meets next, so that the child's lines arrive while the
+    // current one is at work.
+    static void PrefetchFrameState(const Actor* actor)
+    {
+        if (!actor)
+            return;
+        __builtin_prefetch(actor);
+        // As an address, not a pointer: the block may end past this actor.
+        const uintptr_t block = reinterpret_cast<uintptr_t>(&actor->actors);
+        for (uintptr_t offset = 0; offset < FRAME_STATE_BYTES; offset += 64)
+            __builtin_prefetch(reinterpret_cast<const void*>(block + offset));
+        __builtin_prefetch(reinterpret_cast<const void*>(block + FRAME_STATE_BYTES - 1));
+    }
+
     // The timeline, at 20 frames per second.
     // Any step of 0 ms or more, cut into steps of at most 49 ms.
     void SafeUpdate(int timeDelta);
@@ -149,6 +167,11 @@ public:
     static void OnTriggerKey(AnimableObject* target, Animator* animator, int keyIndex);
 
 private:
+    // The per-frame block: from the children on, through the members a
+    // graphic adds.
+    static constexpr uintptr_t FRAME_STATE_BYTES = 176;
+
+    void PrefetchChildren() const;
     void AdvanceTime(int timeDelta);
     void ProcessMarkersOfFrame(int frame);
     void ApplyChildAnimators(int time);
@@ -158,24 +181,30 @@ private:
     void CopyOwnState(const Actor* source);
     void InheritBasePathFrom(const Actor* source);
 
-    ActorCollection actors;
+    // The members are ordered by use: every frame walks the whole tree
+    // three times (the parent's animators, the update, the render), and a
+    // large tree leaves nothing of one walk in the cache for the next. What
+    // the walks read of every actor sits in one block at the end, from the
+    // children on, which a graphic's own per-frame members continue; what
+    // they never read comes first.
     MarkerCollection markers;
     Skinning bones;
     std::string name;
     std::string* tag = nullptr;
     std::string* sourcePath = nullptr;
+    std::string* trigger = nullptr;
+    std::string* basePath = nullptr;
     Actor* killListPrev = nullptr;
     Actor* killListNext = nullptr;
-    bool sourceChanged = false;
     Actor* parent = nullptr;
-    unsigned attributes = 0;
-    int lastProcessedFrame = -1;
+    ActorCollection actors;
     int currentTime = 0;
+    int lastProcessedFrame = -1;
+    unsigned attributes = 0;
     bool playing = false;
     bool compound = false;
     bool localizable = true;
-    std::string* trigger = nullptr;
-    std::string* basePath = nullptr;
+    bool sourceChanged = false;
     RenderContext lastRenderContext;
 };
 

@@ -15,6 +15,11 @@ class Actor;
 // Empty slots (only a grown count makes them) are passed by everywhere.
 class ActorCollection : public Collection<ActorCollection, Actor> {
 public:
+    // The walks' default for the child ahead: nothing.
+    struct NothingAhead {
+        void operator()(const Actor*) const {}
+    };
+
     explicit ActorCollection(Actor* owner)
         : Collection(true)
         , owner(owner)
@@ -48,13 +53,17 @@ public:
                 action(child);
         }
     }
-    // The same from the last child to the first.
-    template <class Action>
-    void ForEachActiveReversed(Action action) const
+    // The same from the last child to the first. Before each call,
+    // ahead(next) is handed the child the walk meets next (or null), so that
+    // a per-frame walk can ask the cache for it while this one is at work.
+    template <class Action, class Ahead = NothingAhead>
+    void ForEachActiveReversed(Action action, Ahead ahead = {}) const
     {
         for (int i = GetCount() - 1; i >= 0; --i) {
-            if (Actor* child = GetActive(i))
+            if (Actor* child = GetActive(i)) {
+                ahead(i > 0 ? Get(i - 1) : nullptr);
                 action(child);
+            }
         }
     }
     // Every child that is there, ignored ones included.

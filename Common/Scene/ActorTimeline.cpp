@@ -23,8 +23,9 @@ void Actor::Update(int timeDelta)
         PanicError(__FILE__, __LINE__, "Negative timeDelta");
     if (timeDelta > MAX_STEP)
         PanicError(__FILE__, __LINE__, "timeDelta too large");
+    PrefetchChildren();
     AdvanceTime(timeDelta);
-    actors.ForEachActiveReversed([timeDelta](Actor* child) { child->Update(timeDelta); });
+    actors.ForEachActiveReversed([timeDelta](Actor* child) { child->Update(timeDelta); }, PrefetchFrameState);
 }
 
 void Actor::SafeUpdate(int timeDelta)
@@ -39,6 +40,24 @@ void Actor::SafeUpdate(int timeDelta)
     } else {
         Update(timeDelta);
     }
+}
+
+void Actor::PrefetchChildren() const
+{
+    // In a large tree every child is a cache miss, and the animators and keys
+    // of each child a chain of them. Asking for all the children, and
+    // following their chains when the timeline is about to apply them, before
+    // the timeline and the updates reach them lets the misses of different
+    // children overlap, where the walk would otherwise wait for them one
+    // child after another.
+    if (!playing) {
+        actors.ForEachActive(PrefetchFrameState);
+        return;
+    }
+    actors.ForEachActive([](Actor* child) {
+        PrefetchFrameState(child);
+        child->PrefetchAnimators();
+    });
 }
 
 void Actor::AdvanceTime(int timeDelta)

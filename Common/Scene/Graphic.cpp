@@ -140,23 +140,24 @@ void Graphic::ApplyAnchors()
 
 Matrix32& Graphic::CalcTransformMatrix(Matrix32& out)
 {
-    const bool skinned = skinningWeights.pairs[0].boneIndex != 0;
     if (cachedTransform._11 != STALE_MARK && !skinned) {
         out = cachedTransform;
         return out;
     }
     float cosine = 0.0f;
     const float sine = FastSinCos(static_cast<float>(rotation * 0.017453292519943295), &cosine, true);
-    Vector2 xAxis(scale.x * cosine, scale.x * sine);
-    Vector2 yAxis(-scale.y * sine, scale.y * cosine);
-    Vector2 origin = position;
-    if (skinned && GetParent()) {
-        const Skinning& bones = GetParent()->GetBones();
-        const Vector2 placed = bones.TransformPoint(position, skinningWeights);
-        xAxis = bones.TransformPoint(position + xAxis, skinningWeights) - placed;
-        yAxis = bones.TransformPoint(position + yAxis, skinningWeights) - placed;
-        origin = placed;
-    }
+    const Vector2 xAxis(scale.x * cosine, scale.x * sine);
+    const Vector2 yAxis(-scale.y * sine, scale.y * cosine);
+    if (skinned && GetParent())
+        StoreSkinnedTransform(xAxis, yAxis);
+    else
+        StoreTransform(xAxis, yAxis, position);
+    out = cachedTransform;
+    return out;
+}
+
+void Graphic::StoreTransform(Vector2 xAxis, Vector2 yAxis, Vector2 origin)
+{
     const float pivotX = pivot.x * size.x;
     const float pivotY = pivot.y * size.y;
     Matrix32& m = cachedTransform;
@@ -166,8 +167,14 @@ Matrix32& Graphic::CalcTransformMatrix(Matrix32& out)
     m._22 = yAxis.y;
     m._31 = origin.x - (pivotX * m._11 + pivotY * m._21);
     m._32 = origin.y - (pivotX * m._12 + pivotY * m._22);
-    out = m;
-    return out;
+}
+
+void Graphic::StoreSkinnedTransform(Vector2 xAxis, Vector2 yAxis)
+{
+    const Skinning& bones = GetParent()->GetBones();
+    const Vector2 placed = bones.TransformPoint(position, skinningWeights);
+    StoreTransform(bones.TransformPoint(position + xAxis, skinningWeights) - placed,
+        bones.TransformPoint(position + yAxis, skinningWeights) - placed, placed);
 }
 
 RenderContext& Graphic::TransformRenderContext(RenderContext& out, const RenderContext& parentContext)

@@ -73,7 +73,11 @@ public:
     HitTestMethod GetHitTestMethod() const { return hitTestMethod; }
     void SetHitTestMethod(HitTestMethod value) { hitTestMethod = value; }
     SkinningWeights GetSkinningWeights() const { return skinningWeights; }
-    void SetSkinningWeights(SkinningWeights value) { skinningWeights = value; }
+    void SetSkinningWeights(SkinningWeights value)
+    {
+        skinningWeights = value;
+        skinned = value.pairs[0].boneIndex != 0;
+    }
     // An effect that draws this graphic itself sets this after its update;
     // every update clears it.
     bool IsDrawnByEffect() const { return drawnByEffect; }
@@ -96,22 +100,35 @@ private:
     int GetLayer() const { return 0; }
     void SetLayer(int) {}
     void ApplyAnchors();
+    // The cached transform from its axes and origin, about the pivot.
+    void StoreTransform(Vector2 xAxis, Vector2 yAxis, Vector2 origin);
+    // The same, with axes and origin carried by the parent's bones: apart,
+    // so that the transform of an unskinned graphic, which every animated
+    // frame rebuilds, does not pay for the bones' registers.
+    [[gnu::noinline]] void StoreSkinnedTransform(Vector2 xAxis, Vector2 yAxis);
     bool HitsBoundingRect(const RenderContext& context, const Vector2& point) const;
     bool HitsContents(const RenderContext& context, const Vector2& point);
 
-    Matrix32 cachedTransform;
-    bool drawnByEffect = false;
-    bool awaitingFirstUpdate = true;
-    BlendMode blendMode = BLEND_DEFAULT;
-    HitTestMethod hitTestMethod = HIT_TEST_BOUNDING_RECT;
-    bool visible = true;
-    float rotation = 0.0f;
+    // Continues the per-frame block of Actor: first what the parent's
+    // animators and the update write and read (the position and the
+    // transform cache it invalidates, the flags, the anchors), so that the
+    // update finds in the cache what the animators just touched; then what
+    // only the render reads; then what no frame reads.
     Vector2 position { 0.0f, 0.0f };
-    Vector2 size { 100.0f, 100.0f };
-    Vector2 pivot { 0.0f, 0.0f };
-    Vector2 scale { 1.0f, 1.0f };
-    Color color { 0xFFFFFFFF };
+    bool awaitingFirstUpdate = true;
+    bool drawnByEffect = false;
+    bool visible = true;
+    // Whether skinningWeights names a bone: the render asks every frame.
+    bool skinned = false;
     unsigned anchors = 0;
+    Matrix32 cachedTransform;
+    Color color { 0xFFFFFFFF };
+    BlendMode blendMode = BLEND_DEFAULT;
+    float rotation = 0.0f;
+    Vector2 scale { 1.0f, 1.0f };
+    Vector2 pivot { 0.0f, 0.0f };
+    Vector2 size { 100.0f, 100.0f };
+    HitTestMethod hitTestMethod = HIT_TEST_BOUNDING_RECT;
     Vector2 cachedParentSize { STALE_MARK, STALE_MARK };
     SkinningWeights skinningWeights;
     int cursorKeys[DEVICE_SLOT_COUNT] = {};
