@@ -9,6 +9,7 @@
 #include "Platforms/Direct3D8/D3DX8.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace Zobrel::wxWidgets {
 namespace {
@@ -104,7 +105,14 @@ int PlainTexture::GetMemorySize() const
 
 Color PlainTexture::GetPixel(int x, int y) const { return copy_ ? copy_->GetPixel(x, y) : Texture::GetPixel(x, y); }
 
-void PlainTexture::Upload(const MemoryTexture& source, int flags)
+void PlainTexture::Upload(const MemoryTexture& source, int flags) { UploadLevels(source, flags, nullptr); }
+
+void PlainTexture::UploadTakingLevels(MemoryTexture&& source, int flags)
+{
+    UploadLevels(source, flags, &source);
+}
+
+void PlainTexture::UploadLevels(const MemoryTexture& source, int flags, MemoryTexture* owner)
 {
     if (texture_)
         texture_->Release();
@@ -123,22 +131,23 @@ void PlainTexture::Upload(const MemoryTexture& source, int flags)
     const bool mipMaps = (flags & UPLOAD_MIPMAPS) != 0;
     const bool buildChain = mipMaps && source.GetLevelCount() < 2;
     const UINT levels = !mipMaps ? 1 : buildChain ? D3DX_DEFAULT : UINT(source.GetLevelCount());
-    CreateDeviceTexture(source, levels, buildChain);
+    CreateDeviceTexture(source, levels, buildChain, owner);
 }
 
-void PlainTexture::CreateDeviceTexture(const MemoryTexture& source, UINT levels, bool buildChain)
+void PlainTexture::CreateDeviceTexture(
+    const MemoryTexture& source, UINT levels, bool buildChain, MemoryTexture* owner)
 {
     for (int attempt = 0; attempt < CREATE_ATTEMPTS; ++attempt) {
         const HRESULT result = D3DXCreateTexture(GetCurrentDevice(), UINT(textureWidth_), UINT(textureHeight_),
                                                  levels, 0, GetD3DFormat(format_), D3DPOOL_MANAGED, &texture_);
         if (SUCCEEDED(result)) {
             if (buildChain) {
-                LoadLevel(source, 0);
+                PutLevel(source, 0, owner);
                 if (FAILED(D3DXFilterTexture(texture_, nullptr, 0, D3DX_DEFAULT)))
                     PanicError(__FILE__, __LINE__, "Failed to generate mip levels");
             } else {
                 for (UINT level = 0; level < levels; ++level)
-                    LoadLevel(source, int(level));
+                    PutLevel(source, int(level), owner);
             }
             return;
         }
@@ -148,6 +157,33 @@ void PlainTexture::CreateDeviceTexture(const MemoryTexture& source, UINT levels,
         TextureManager::GetInstance().Drain(DRAIN_PERCENT);
     }
     PanicError(__FILE__, __LINE__, "Failed to create Direct3D texture: not enough memory");
+}
+
+void PlainTexture::PutLevel(const MemoryTexture& source, int level, MemoryTexture* owner)
+{
+    if (!owner || !TakeLevel(*owner, level))
+        LoadLevel(source, level);
+}
+
+// The device keeps the level's memory as its own copy when the format, size
+// and row layout already match, which saves a main-thread copy of the image
+// into freshly allocated memory.
+bool PlainTexture::TakeLevel(MemoryTexture& owner, int level)
+{
+    if (owner.GetFormat() != format_ || IsDXTFormat(format_) || !owner.GetLevelData(level))
+        return false;
+    IDirect3DSurface8* surface = nullptr;
+    if (FAILED(texture_->GetSurfaceLevel(UINT(level), &surface)))
+        PanicError(__FILE__, __LINE__, "Failed to get D3D surface");
+    const UINT width = UINT(std::max(owner.GetTextureWidth() >> level, 1));
+    const UINT height = UINT(std::max(owner.GetTextureHeight() >> level, 1));
+    const UINT pitch = width * UINT(GetTextureFormatBits(format_)) / 8;
+    const bool taken = SUCCEEDED(D3DXTakeSurfaceMemory(
+        surface, owner.GetLevelData(level), GetD3DFormat(format_), pitch, width, height));
+    surface->Release();
+    if (taken)
+        std::ignore = owner.ReleaseLevelData(level); // the texture frees it now
+    return taken;
 }
 
 void PlainTexture::LoadLevel(const MemoryTexture& source, int level)

@@ -28,10 +28,16 @@ public:
     Color GetPixel(int x, int y) const override;
     bool HasPixelAccess() const override { return copy_ != nullptr; }
     void Upload(const MemoryTexture& source, int flags) override;
+    void UploadTakingLevels(MemoryTexture&& source, int flags) override;
     void LoadLevel(const MemoryTexture& source, int level);
 
 private:
-    void CreateDeviceTexture(const MemoryTexture& source, UINT levels, bool buildChain);
+    // owner is the source itself when its levels may be taken: those that the
+    // device can hold as they are leave it instead of being copied.
+    void UploadLevels(const MemoryTexture& source, int flags, MemoryTexture* owner);
+    void CreateDeviceTexture(const MemoryTexture& source, UINT levels, bool buildChain, MemoryTexture* owner);
+    void PutLevel(const MemoryTexture& source, int level, MemoryTexture* owner);
+    bool TakeLevel(MemoryTexture& owner, int level);
 
     IDirect3DTexture8* texture_ = nullptr;
     std::unique_ptr<MemoryTexture> copy_;

@@ -33,10 +33,10 @@ std::unique_ptr<Texture> LoadPageFile(const std::string& imageName)
     return page;
 }
 
-std::unique_ptr<Texture> UploadPage(const MemoryTexture& image)
+std::unique_ptr<Texture> UploadPage(MemoryTexture&& image)
 {
     std::unique_ptr<PlainTexture> page = MakePlainTexture();
-    page->Upload(image, PlainTexture::UPLOAD_MIPMAPS);
+    page->UploadTakingLevels(std::move(image), PlainTexture::UPLOAD_MIPMAPS);
     return page;
 }
 
@@ -74,16 +74,16 @@ Font::Font(const std::string& path)
 }
 
 Font::Font(Stream& archive, Stream& pageImage, const std::string& name)
-    : Font(archive, *DecodePng(pageImage), name)
+    : Font(archive, std::move(*DecodePng(pageImage)), name)
 {
 }
 
-Font::Font(Stream& archive, const MemoryTexture& pageImage, const std::string& name)
+Font::Font(Stream& archive, MemoryTexture&& pageImage, const std::string& name)
     : pairs(this)
     , characters(this)
     , name_(name)
 {
-    pages_.push_back(UploadPage(pageImage));
+    pages_.push_back(UploadPage(std::move(pageImage)));
     ReadArchive(archive, "");
     BuildGlyphTables();
 }

@@ -27,8 +27,9 @@ public:
     // The same from memory: one PNG page and an archive. `name` only labels
     // the font in error messages.
     Font(Stream& archive, Stream& pageImage, const std::string& name);
-    // The same with the page image already decoded.
-    Font(Stream& archive, const MemoryTexture& pageImage, const std::string& name);
+    // The same with the page image already decoded; the page's device
+    // texture may take over the image's level memory.
+    Font(Stream& archive, MemoryTexture&& pageImage, const std::string& name);
     ~Font() override;
 
     static void RegisterProperties();

@@ -79,7 +79,7 @@ Font* FontSystem::CreateSystemFont()
         MemoryStream archive = OpenEmbedded(Detail::GetSystemFontArchive());
         const std::unique_ptr<MemoryTexture> page
             = systemPage_.valid() ? systemPage_.get() : DecodeSystemFontPage();
-        auto font = std::make_unique<Font>(archive, *page, SYSTEM_FONT_KEY);
+        auto font = std::make_unique<Font>(archive, std::move(*page), SYSTEM_FONT_KEY);
         systemFont_ = font.get();
         fonts_[SYSTEM_FONT_KEY] = std::move(font);
     }

@@ -167,6 +167,13 @@ void MemoryTexture::Assign(const MemoryTexture& other)
     }
 }
 
+std::uint8_t* MemoryTexture::ReleaseLevelData(int level)
+{
+    if (level < 0 || level >= MAX_LEVELS)
+        PanicError(__FILE__, __LINE__, "");
+    return levels_[level].release();
+}
+
 void MemoryTexture::BuildMipLevels()
 {
     if (format_ != TEXTURE_FORMAT_A8R8G8B8 || levelCount_ != 1 || !levels_[0])

@@ -40,6 +40,9 @@ public:
     // Level 0..11; null for levels beyond the level count.
     std::uint8_t* GetLevelData(int level);
     const std::uint8_t* GetLevelData(int level) const;
+    // Gives a level's memory, allocated with std::malloc, to the caller, who
+    // frees it with std::free; the level then has no data.
+    [[nodiscard]] std::uint8_t* ReleaseLevelData(int level);
     int GetLevelCount() const { return levelCount_; }
     // Bytes per row of level 0 (for block formats, per row of pixels).
     int GetPitch() const;

@@ -21,6 +21,9 @@ public:
     // Whether GetPixel answers the image's pixels.
     virtual bool HasPixelAccess() const = 0;
     virtual void Upload(const MemoryTexture& source, int flags) = 0;
+    // The same for an image that is not needed afterwards: a device may take
+    // its level memory instead of copying it, leaving the image without it.
+    virtual void UploadTakingLevels(MemoryTexture&& source, int flags) { Upload(source, flags); }
 
     // Reads the image and uploads it with the "PixelAccess" and "MipMaps"
     // options of its folder's attributes.

@@ -67,7 +67,7 @@ D3DTexture::D3DTexture(DeviceBase& device, UINT width, UINT height, UINT levels,
         // Render targets live on the device only; managed textures start as
         // zeroed memory, like a fresh Direct3D texture.
         if (!IsRenderTarget()) {
-            level.pixels.assign(desc.Size, 0);
+            level.pixels.AssignZeros(desc.Size);
             level.MarkAllDirty();
         }
     }
@@ -112,7 +112,7 @@ HRESULT D3DTexture::LockRect(UINT index, D3DLOCKED_RECT* locked, const RECT* rec
         return D3DERR_INVALIDCALL;
     const UINT pitch = RowPitch(format_, level.width);
     locked->Pitch = int(pitch);
-    locked->pBits = level.pixels.data() + PixelOffset(format_, pitch, UINT(area.left), UINT(area.top));
+    locked->pBits = level.pixels.Data() + PixelOffset(format_, pitch, UINT(area.left), UINT(area.top));
     level.locked = true;
     if ((flags & D3DLOCK_READONLY) == 0)
         level.MarkDirty(area);
@@ -134,11 +134,11 @@ HRESULT D3DTexture::UnlockRect(UINT index)
 bool D3DTexture::EnsurePixels(UINT index, bool fetch)
 {
     Level& level = levels_[index];
-    if (!level.pixels.empty())
+    if (!level.pixels.Empty())
         return true;
-    level.pixels.assign(LevelBytes(StorageFormat(), level.width, level.height), 0);
-    if (fetch && uploaded && !(Device() && Device()->ReadBackLevel(*this, index, level.pixels.data()))) {
-        level.pixels.clear();
+    level.pixels.AssignZeros(LevelBytes(StorageFormat(), level.width, level.height));
+    if (fetch && uploaded && !(Device() && Device()->ReadBackLevel(*this, index, level.pixels.Data()))) {
+        level.pixels.Clear();
         return false;
     }
     return true;
@@ -151,14 +151,28 @@ BYTE* D3DTexture::WritablePixels(UINT index)
     levels_[index].MarkAllDirty();
     if (Device())
         Device()->OnTextureChanged(*this);
-    return levels_[index].pixels.data();
+    return levels_[index].pixels.Data();
 }
 
 const BYTE* D3DTexture::ReadablePixels(UINT index)
 {
     if (index >= levels_.size() || IsRenderTarget() || !EnsurePixels(index, true))
         return nullptr;
-    return levels_[index].pixels.data();
+    return levels_[index].pixels.Data();
+}
+
+bool D3DTexture::AdoptPixels(UINT index, BYTE* bytes, std::size_t size)
+{
+    if (index >= levels_.size() || IsRenderTarget() || levels_[index].locked || !bytes)
+        return false;
+    Level& level = levels_[index];
+    if (size != LevelBytes(StorageFormat(), level.width, level.height))
+        return false;
+    level.pixels.Adopt(bytes, size);
+    level.MarkAllDirty();
+    if (Device())
+        Device()->OnTextureChanged(*this);
+    return true;
 }
 
 bool D3DTexture::ExpandToArgb()
@@ -173,10 +187,10 @@ bool D3DTexture::ExpandToArgb()
     expanded_ = true;
     for (UINT i = 0; i < levels_.size(); ++i) {
         Level& level = levels_[i];
-        level.pixels.assign(LevelBytes(D3DFMT_A8R8G8B8, level.width, level.height), 0);
+        level.pixels.AssignZeros(LevelBytes(D3DFMT_A8R8G8B8, level.width, level.height));
         level.MarkAllDirty();
     }
-    std::memcpy(levels_[0].pixels.data(), argb.data(), levels_[0].pixels.size());
+    std::memcpy(levels_[0].pixels.Data(), argb.data(), levels_[0].pixels.Size());
     // The device must re-create its texture in the new format.
     uploaded = false;
     if (Device())

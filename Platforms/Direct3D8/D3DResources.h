@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platforms/Direct3D8/Direct3D8.h"
+#include "Platforms/Direct3D8/LevelPixels.h"
 
 #include <atomic>
 #include <cstdint>
@@ -89,7 +90,7 @@ public:
     struct Level {
         UINT width = 0;
         UINT height = 0;
-        std::vector<BYTE> pixels; // empty when the only copy is on the device
+        LevelPixels pixels; // empty when the only copy is on the device
         bool dirty = false;       // pixels changed since the last upload
         RECT dirtyArea = {};      // where they changed
         bool locked = false;
@@ -127,6 +128,11 @@ public:
     BYTE* WritablePixels(UINT level);
     // The level's pixels in memory; null when they cannot be had.
     const BYTE* ReadablePixels(UINT level);
+    // Makes bytes allocated with std::malloc the level's whole image, in the
+    // storage format and row pitch, without copying them, and marks the level
+    // changed. False, with the bytes still the caller's, when the size does
+    // not match or the level cannot be written.
+    bool AdoptPixels(UINT level, BYTE* bytes, std::size_t size);
     // Switches a compressed texture to 32-bit storage, keeping level 0's image.
     bool ExpandToArgb();
     bool HasDirtyLevels() const;

@@ -50,6 +50,12 @@ HRESULT D3DXLoadSurfaceFromMemory(IDirect3DSurface8* destination, const PALETTEE
                                   const RECT* destRect, const void* source, D3DFORMAT sourceFormat, UINT sourcePitch,
                                   const PALETTEENTRY* sourcePalette, const RECT* sourceRect, DWORD filter,
                                   D3DCOLOR colorKey);
+// Not in D3DX: makes a whole image the surface's pixels without copying it.
+// The image, allocated with std::malloc, must have the surface's format, row
+// pitch and size; the texture then owns and frees it. On failure the memory
+// stays the caller's.
+HRESULT D3DXTakeSurfaceMemory(
+    IDirect3DSurface8* destination, void* pixels, D3DFORMAT format, UINT pitch, UINT width, UINT height);
 // Builds every level after sourceLevel by box filtering from it.
 HRESULT D3DXFilterTexture(IDirect3DBaseTexture8* texture, const PALETTEENTRY* palette, UINT sourceLevel,
                           DWORD filter);

@@ -125,6 +125,21 @@ HRESULT D3DXLoadSurfaceFromMemory(IDirect3DSurface8* destination, const PALETTEE
     return D3D_OK;
 }
 
+HRESULT D3DXTakeSurfaceMemory(
+    IDirect3DSurface8* destination, void* pixels, D3DFORMAT format, UINT pitch, UINT width, UINT height)
+{
+    Detail::D3DSurface* surface = destination ? Detail::AsSurface(destination) : nullptr;
+    Detail::D3DTexture* texture = surface ? surface->Texture() : nullptr;
+    if (!texture || !pixels || format != texture->StorageFormat())
+        return D3DERR_INVALIDCALL;
+    const Detail::D3DTexture::Level& level = texture->GetLevel(surface->Level());
+    if (width != level.width || height != level.height || pitch != RowPitch(format, width))
+        return D3DERR_INVALIDCALL;
+    const bool taken = texture->AdoptPixels(
+        surface->Level(), static_cast<BYTE*>(pixels), Detail::LevelBytes(format, width, height));
+    return taken ? D3D_OK : D3DERR_INVALIDCALL;
+}
+
 HRESULT D3DXFilterTexture(IDirect3DBaseTexture8* base, const PALETTEENTRY*, UINT sourceLevel, DWORD)
 {
     Detail::D3DTexture* texture = base ? Detail::AsTexture(base) : nullptr;

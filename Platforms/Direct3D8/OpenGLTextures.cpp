@@ -50,8 +50,8 @@ void UploadArea(const D3DTexture::Level& level, GLenum format, GLenum type, UINT
     glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(level.width));
     glPixelStorei(GL_UNPACK_SKIP_PIXELS, GLint(area.left));
     glPixelStorei(GL_UNPACK_SKIP_ROWS, GLint(area.top));
-    glTexSubImage2D(GL_TEXTURE_2D, GLint(index), GLint(area.left), GLint(area.top), GLsizei(area.right - area.left),
-                    GLsizei(area.bottom - area.top), format, type, level.pixels.data());
+    glTexSubImage2D(GL_TEXTURE_2D, GLint(index), GLint(area.left), GLint(area.top),
+        GLsizei(area.right - area.left), GLsizei(area.bottom - area.top), format, type, level.pixels.Data());
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
     glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
@@ -74,13 +74,13 @@ void OpenGLDevice::UploadTexture(D3DTexture& texture)
     }
     for (UINT index = 0; index < texture.LevelCount(); ++index) {
         D3DTexture::Level& level = texture.GetLevel(index);
-        const bool hasPixels = !level.pixels.empty();
+        const bool hasPixels = !level.pixels.Empty();
         if (!create && !level.dirty)
             continue;
-        const void* pixels = hasPixels ? level.pixels.data() : nullptr;
+        const void* pixels = hasPixels ? level.pixels.Data() : nullptr;
         if (upload.compressed && hasPixels) {
-            glCompressedTexImage2D(GL_TEXTURE_2D, GLint(index), GLenum(upload.internalFormat), GLsizei(level.width),
-                                   GLsizei(level.height), 0, GLsizei(level.pixels.size()), pixels);
+            glCompressedTexImage2D(GL_TEXTURE_2D, GLint(index), GLenum(upload.internalFormat),
+                GLsizei(level.width), GLsizei(level.height), 0, GLsizei(level.pixels.Size()), pixels);
         } else if (upload.compressed) {
             glTexImage2D(GL_TEXTURE_2D, GLint(index), upload.internalFormat, GLsizei(level.width),
                          GLsizei(level.height), 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
@@ -93,8 +93,7 @@ void OpenGLDevice::UploadTexture(D3DTexture& texture)
         level.dirty = false;
         // The driver holds the pixels now; memory copies come back on lock.
         if (!level.locked && !level.rewritten) {
-            level.pixels.clear();
-            level.pixels.shrink_to_fit();
+            level.pixels.Clear();
         }
     }
     texture.uploaded = true;

@@ -74,6 +74,39 @@ TEST_F(DxTextureTest, LevelsBuiltAheadEqualTheLevelsTheDeviceBuilds)
     }
 }
 
+TEST_F(DxTextureTest, UploadTakingLevelsHandsOverLevelsTheDeviceHoldsAsTheyAre)
+{
+    MemoryTexture ahead;
+    ahead.Assign(*Gradient(40, 24, TEXTURE_FORMAT_A8R8G8B8));
+    ahead.BuildMipLevels();
+    wxWidgets::PlainTexture copied, taken;
+    copied.Upload(ahead, PlainTexture::UPLOAD_MIPMAPS);
+    taken.UploadTakingLevels(std::move(ahead), PlainTexture::UPLOAD_MIPMAPS);
+    for (int level = 0; level < ahead.GetLevelCount(); ++level)
+        EXPECT_EQ(nullptr, ahead.GetLevelData(level)) << "level " << level << " was copied, not taken";
+    ASSERT_EQ(LevelsOf(copied), LevelsOf(taken));
+    for (unsigned level = 0; level < LevelsOf(taken); ++level) {
+        const int width = std::max(64 >> level, 1), height = std::max(32 >> level, 1);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                ASSERT_EQ(DevicePixel(copied.GetSystemHandle(), level, x, y),
+                    DevicePixel(taken.GetSystemHandle(), level, x, y))
+                    << "level " << level << " at " << x << ", " << y;
+    }
+}
+
+TEST_F(DxTextureTest, UploadTakingLevelsCopiesLevelsThatNeedConverting)
+{
+    SetTextureFormatAccepted(D3DFMT_R8G8B8, false);
+    MemoryTexture image(1, 1, TEXTURE_FORMAT_R8G8B8, 1);
+    const uint8_t bgr[3] = { 30, 20, 10 };
+    std::memcpy(image.GetLevelData(0), bgr, 3);
+    wxWidgets::PlainTexture texture;
+    texture.UploadTakingLevels(std::move(image), 0);
+    EXPECT_EQ(0xFF0A141Eu, DevicePixel(texture.GetSystemHandle(), 0, 0, 0));
+    EXPECT_NE(nullptr, image.GetLevelData(0));
+}
+
 TEST_F(DxTextureTest, FallsBackToThirtyTwoBitsAndConvertsWhileLoading)
 {
     SetTextureFormatAccepted(D3DFMT_R8G8B8, false);

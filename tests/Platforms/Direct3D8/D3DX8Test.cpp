@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -194,6 +195,48 @@ TEST_F(D3DX8TextureTest, FilteringACompressedTextureKeepsItsDecodedPixels)
     texture_->GetLevelDesc(0, &desc);
     EXPECT_EQ(D3DFMT_DXT1, desc.Format);
     EXPECT_EQ(3u, texture_->GetLevelCount());
+}
+
+TEST_F(D3DX8TextureTest, TakesOnlyAWholeLevelInItsOwnLayout)
+{
+    Create(4, 2, 2, D3DFMT_A8R8G8B8);
+    IDirect3DSurface8* surface = nullptr;
+    texture_->GetSurfaceLevel(0, &surface);
+    struct Refused {
+        const char* why;
+        D3DFORMAT format;
+        UINT pitch, width, height;
+    };
+    const Refused refused[] = {
+        { "another format", D3DFMT_R5G6B5, 8, 4, 2 },
+        { "another width", D3DFMT_A8R8G8B8, 8, 2, 2 },
+        { "another height", D3DFMT_A8R8G8B8, 16, 4, 1 },
+        { "padded rows", D3DFMT_A8R8G8B8, 20, 4, 2 },
+    };
+    for (const Refused& r : refused) {
+        // Refused memory stays the caller's: freeing it here must be the only free.
+        void* bytes = std::malloc(40);
+        EXPECT_EQ(
+            D3DERR_INVALIDCALL, D3DXTakeSurfaceMemory(surface, bytes, r.format, r.pitch, r.width, r.height))
+            << r.why;
+        std::free(bytes);
+    }
+    EXPECT_EQ(0u, Pixel32(0, 3, 1)) << "a refused image leaves the level as it was";
+
+    D3DLOCKED_RECT locked {};
+    ASSERT_EQ(D3D_OK, texture_->LockRect(0, &locked, nullptr, 0));
+    void* whileLocked = std::malloc(32);
+    EXPECT_EQ(D3DERR_INVALIDCALL, D3DXTakeSurfaceMemory(surface, whileLocked, D3DFMT_A8R8G8B8, 16, 4, 2));
+    std::free(whileLocked);
+    texture_->UnlockRect(0);
+
+    auto* image = static_cast<uint32_t*>(std::malloc(32));
+    for (uint32_t i = 0; i < 8; ++i)
+        image[i] = 0xFF000000u | i;
+    ASSERT_EQ(D3D_OK, D3DXTakeSurfaceMemory(surface, image, D3DFMT_A8R8G8B8, 16, 4, 2));
+    surface->Release();
+    EXPECT_EQ(0xFF000007u, Pixel32(0, 3, 1));
+    EXPECT_EQ(0u, Pixel32(1, 1, 0)) << "the other level stays cleared";
 }
 
 TEST_F(D3DX8TextureTest, RefusesFormatsSwitchedOff)
