@@ -15,12 +15,26 @@ using namespace Zobrel;
 using testing::ElementsAre;
 using testing::HasSubstr;
 
-class DxTextureTest : public VandrilTest::DeviceTest { };
-
 unsigned LevelsOf(Texture& texture)
 {
     return static_cast<IDirect3DTexture8*>(texture.GetSystemHandle())->GetLevelCount();
 }
+
+class DxTextureTest : public VandrilTest::DeviceTest {
+protected:
+    // Every texel of every level of two 64x32 device textures.
+    static void ExpectSameLevels(Texture& expected, Texture& actual)
+    {
+        for (unsigned level = 0; level < LevelsOf(actual); ++level) {
+            const int width = std::max(64 >> level, 1), height = std::max(32 >> level, 1);
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    ASSERT_EQ(DevicePixel(expected.GetSystemHandle(), level, x, y),
+                        DevicePixel(actual.GetSystemHandle(), level, x, y))
+                        << "level " << level << " at " << x << ", " << y;
+        }
+    }
+};
 
 TEST_F(DxTextureTest, PadsImagesToPowersOfTwoWithTransparentBlack)
 {
@@ -64,14 +78,7 @@ TEST_F(DxTextureTest, LevelsBuiltAheadEqualTheLevelsTheDeviceBuilds)
     EXPECT_EQ(7u, LevelsOf(copied));
     EXPECT_EQ(onDevice.GetWidth(), copied.GetWidth());
     EXPECT_EQ(onDevice.GetTextureHeight(), copied.GetTextureHeight());
-    for (unsigned level = 0; level < LevelsOf(copied); ++level) {
-        const int width = std::max(64 >> level, 1), height = std::max(32 >> level, 1);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                ASSERT_EQ(DevicePixel(onDevice.GetSystemHandle(), level, x, y),
-                    DevicePixel(copied.GetSystemHandle(), level, x, y))
-                    << "level " << level << " at " << x << ", " << y;
-    }
+    ExpectSameLevels(onDevice, copied);
 }
 
 TEST_F(DxTextureTest, UploadTakingLevelsHandsOverLevelsTheDeviceHoldsAsTheyAre)
@@ -85,14 +92,7 @@ TEST_F(DxTextureTest, UploadTakingLevelsHandsOverLevelsTheDeviceHoldsAsTheyAre)
     for (int level = 0; level < ahead.GetLevelCount(); ++level)
         EXPECT_EQ(nullptr, ahead.GetLevelData(level)) << "level " << level << " was copied, not taken";
     ASSERT_EQ(LevelsOf(copied), LevelsOf(taken));
-    for (unsigned level = 0; level < LevelsOf(taken); ++level) {
-        const int width = std::max(64 >> level, 1), height = std::max(32 >> level, 1);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                ASSERT_EQ(DevicePixel(copied.GetSystemHandle(), level, x, y),
-                    DevicePixel(taken.GetSystemHandle(), level, x, y))
-                    << "level " << level << " at " << x << ", " << y;
-    }
+    ExpectSameLevels(copied, taken);
 }
 
 TEST_F(DxTextureTest, UploadTakingLevelsCopiesLevelsThatNeedConverting)
