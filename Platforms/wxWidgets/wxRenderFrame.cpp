@@ -12,19 +12,19 @@ namespace Zobrel::wxWidgets {
 
 namespace {
 
-// The server lifts a suspension when the connection that asked for it
-// closes, so the suspending connection stays open for the process: the
-// toolkit's own X connection, which also spares the window's first
-// showing the round trips of opening another. A toolkit on another
-// display system gets one of our own.
-Display* GetX11Display()
-{
-    static Display* display = [] {
-        const wxDisplayInfo toolkit = wxGetDisplayInfo();
-        return toolkit.type == wxDisplayX11 && toolkit.dpy ? static_cast<Display*>(toolkit.dpy)
-                                                           : Detail::OpenDisplay();
-    }();
-    return display;
+    // The server lifts a suspension when the connection that asked for it
+    // closes, so the suspending connection stays open for the process: the
+    // toolkit's own X connection, which also spares the window's first
+    // showing the round trips of opening another. A toolkit on another
+    // display system gets one of our own.
+    Display* GetX11Display()
+    {
+        static Display* display = [] {
+            const wxDisplayInfo toolkit = wxGetDisplayInfo();
+            return toolkit.type == wxDisplayX11 && toolkit.dpy ? static_cast<Display*>(toolkit.dpy)
+                                                               : Detail::OpenDisplay();
+        }();
+        return display;
     }
 
     void SuspendScreenSaver(bool suspend)

@@ -14,6 +14,24 @@ namespace {
 
 using namespace Zobrel;
 
+// Two bodies and the definitions of a revolute and a wheel joint between
+// them: two joints of one size, whose memory Box2D hands from one to the
+// other.
+struct JointWorld {
+    JointWorld()
+    {
+        b2BodyDef bodyDef;
+        b2Body* a = world.CreateBody(&bodyDef);
+        b2Body* b = world.CreateBody(&bodyDef);
+        revolute.Initialize(a, b, b2Vec2(0, 0));
+        wheel.Initialize(a, b, b2Vec2(0, 0), b2Vec2(1, 0));
+    }
+
+    b2World world { b2Vec2(0, -10) };
+    b2RevoluteJointDef revolute;
+    b2WheelJointDef wheel;
+};
+
 // Binds Creature and Dragon (not Hatchling) and the few other classes the
 // tests push, as the script package binds the engine's.
 class ScriptObjectsTest : public ScriptTest {
@@ -148,14 +166,8 @@ TEST_F(ScriptObjectsTest, ReferencesToDestroyedObjectsAreCaught)
 
 TEST_F(ScriptObjectsTest, Box2DObjectsGetTheMetatableOfTheirConcreteClass)
 {
-    b2World world(b2Vec2(0, -10));
-    b2BodyDef bodyDef;
-    b2Body* a = world.CreateBody(&bodyDef);
-    b2Body* b = world.CreateBody(&bodyDef);
-    b2RevoluteJointDef revolute;
-    revolute.Initialize(a, b, b2Vec2(0, 0));
-    b2WheelJointDef wheel;
-    wheel.Initialize(a, b, b2Vec2(0, 0), b2Vec2(1, 0));
+    JointWorld joints;
+    b2World& world = joints.world;
     b2CircleShape circle;
     b2PolygonShape polygon;
 
@@ -164,8 +176,8 @@ TEST_F(ScriptObjectsTest, Box2DObjectsGetTheMetatableOfTheirConcreteClass)
         const char* typeName;
         const char* className;
     };
-    for (const Case& c : { Case { world.CreateJoint(&revolute), "b2Joint", "b2RevoluteJoint" },
-             Case { world.CreateJoint(&wheel), "b2Joint", "b2LineJoint" },
+    for (const Case& c : { Case { world.CreateJoint(&joints.revolute), "b2Joint", "b2RevoluteJoint" },
+             Case { world.CreateJoint(&joints.wheel), "b2Joint", "b2LineJoint" },
              Case { &circle, "b2Shape", "b2CircleShape" }, Case { &polygon, "b2Shape", "b2PolygonShape" } }) {
         LuaPushBox2DType(L, c.object, c.typeName);
         LuaPushBox2DType(L, c.object, c.typeName);
@@ -182,21 +194,15 @@ TEST_F(ScriptObjectsTest, Box2DObjectsGetTheMetatableOfTheirConcreteClass)
 // whatever kind.
 TEST_F(ScriptObjectsTest, ABox2DValueCachedForAnAddressIsRetypedOrReplaced)
 {
-    b2World world(b2Vec2(0, -10));
-    b2BodyDef bodyDef;
-    b2Body* a = world.CreateBody(&bodyDef);
-    b2Body* b = world.CreateBody(&bodyDef);
-    b2RevoluteJointDef revolute;
-    revolute.Initialize(a, b, b2Vec2(0, 0));
-    b2WheelJointDef wheel;
-    wheel.Initialize(a, b, b2Vec2(0, 0), b2Vec2(1, 0));
+    JointWorld joints;
+    b2World& world = joints.world;
 
     // No generation known: the one value of the address, given the class of
     // the joint there now.
-    b2Joint* first = world.CreateJoint(&revolute);
+    b2Joint* first = world.CreateJoint(&joints.revolute);
     LuaPushBox2DType(L, first, "b2Joint");
     world.DestroyJoint(first);
-    b2Joint* second = world.CreateJoint(&wheel);
+    b2Joint* second = world.CreateJoint(&joints.wheel);
     ASSERT_EQ(first, second);
     LuaPushBox2DType(L, second, "b2Joint");
     EXPECT_TRUE(lua_rawequal(L, -1, -2));
@@ -210,7 +216,7 @@ TEST_F(ScriptObjectsTest, ABox2DValueCachedForAnAddressIsRetypedOrReplaced)
     EXPECT_TRUE(lua_rawequal(L, -1, -2));
     lua_pop(L, 1);
     world.DestroyJoint(second);
-    b2Joint* third = world.CreateJoint(&revolute);
+    b2Joint* third = world.CreateJoint(&joints.revolute);
     ASSERT_EQ(second, third);
     LuaPushBox2DType(L, third, "b2Joint", 8);
     EXPECT_FALSE(lua_rawequal(L, -1, -2));
