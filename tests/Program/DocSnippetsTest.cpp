@@ -138,6 +138,19 @@ protected:
         return std::system(command.c_str());
     }
 
+    // The menu button whose caption shows the focus colour: 0 "Play",
+    // 1 "Quit", -1 neither.
+    static int FocusedButton(Display* display, Window window)
+    {
+        const VandrilTest::RgbaImage shot = VandrilTest::CaptureWindow(display, window);
+        for (int button = 0; button < 2; ++button) {
+            const int top = 200 + 70 * button;
+            if (VandrilTest::CountPixels(shot, 300, top, 500, top + 50, { 255, 208, 64 }, 40) > 30)
+                return button;
+        }
+        return -1;
+    }
+
     std::vector<PageBlock> blocks_;
 };
 
@@ -184,20 +197,19 @@ TEST_F(DocSnippetsTest, EverySnippetRunsFromLooseFilesAndFromThePackedBundle)
     const Window window = VandrilTest::WaitForWindow(display, "Vandril", GENEROUS_TIMEOUT);
     ASSERT_NE(0u, window);
 
-    // NEXT moves the focus, which the skin shows in its caption's colour;
-    // the window's first pointer event may take it away again, so NEXT is
-    // pressed until "Play" shows it. Then OK presses "Play", whose press may
-    // come before the focus has moved, so it is repeated.
-    const auto playShowsFocus = [&] {
-        return VandrilTest::CountPixels(VandrilTest::CaptureWindow(display, window), 300, 200, 500, 250,
-                   { 255, 208, 64 }, 40)
-            > 30;
-    };
-    for (int attempt = 0; attempt < 20 && !playShowsFocus(); ++attempt) {
+    // NEXT gives "Play" the focus, which the skin shows in its caption's
+    // colour; a key that reaches the window before it is ready is lost, so
+    // NEXT is pressed again until "Play" shows the focus.
+    int focused = -1;
+    for (int attempt = 0; attempt < 10 && focused != 0; ++attempt) {
         ASSERT_EQ(0, DriveWindow(window, "key Down"));
-        std::this_thread::sleep_for(milliseconds(500));
+        const int before = focused;
+        const auto until = std::chrono::steady_clock::now() + milliseconds(5'000);
+        while ((focused = FocusedButton(display, window)) == before && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(milliseconds(100));
     }
-    ASSERT_TRUE(playShowsFocus());
+    ASSERT_EQ(0, focused);
+    // OK presses it (once the press reaches the button).
     bool clicked = false;
     for (int attempt = 0; attempt < 20 && !clicked; ++attempt) {
         ASSERT_EQ(0, DriveWindow(window, "key Return"));
