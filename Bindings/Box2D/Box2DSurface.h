@@ -52,6 +52,13 @@ struct ScriptConstruction<b2World> {
     }
 };
 
+// Body definitions start without a body type of their own (see
+// Box2DScript::SetType).
+template <>
+struct ScriptConstruction<b2BodyDef> {
+    static b2BodyDef* New();
+};
+
 // A world goes with everything it holds; a listener leaves every world that
 // calls it. Neither may go while Box2D is running them: Box2D would call
 // into freed memory once the script's callback returned.
