@@ -9,6 +9,7 @@
 #include <tolua++.h>
 
 #include <cmath>
+#include <initializer_list>
 
 int tolua_Box2D_open(lua_State* L);
 
@@ -175,6 +176,29 @@ namespace {
         return 0;
     }
 
+    // Box2D's contact and joint lists are its own: a script writing an
+    // edge's field would break them.
+    int RefuseEdgeWrite(lua_State* L) { return luaL_error(L, "Box2D's edge lists cannot be changed by scripts"); }
+
+    void RefuseWrites(lua_State* L, const char* className, std::initializer_list<const char*> fields)
+    {
+        luaL_getmetatable(L, className);
+        lua_pushliteral(L, ".set");
+        lua_rawget(L, -2);
+        if (!lua_istable(L, -1)) {
+            lua_pop(L, 1);
+            lua_newtable(L);
+            lua_pushliteral(L, ".set");
+            lua_pushvalue(L, -2);
+            lua_rawset(L, -4);
+        }
+        for (const char* field : fields) {
+            lua_pushcfunction(L, RefuseEdgeWrite);
+            lua_setfield(L, -2, field);
+        }
+        lua_pop(L, 2);
+    }
+
 } // namespace
 
 int OpenBox2DBlock(lua_State* L)
@@ -199,6 +223,8 @@ int OpenBox2DBlock(lua_State* L)
     tolua_variable(L, "shape", GetFixtureDefShape, SetFixtureDefShape);
     tolua_endmodule(L);
     tolua_endmodule(L);
+    RefuseWrites(L, "b2ContactEdge", { "other", "contact", "prev", "next" });
+    RefuseWrites(L, "b2JointEdge", { "other", "joint", "prev", "next" });
     return 1;
 }
 

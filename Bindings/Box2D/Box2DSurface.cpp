@@ -696,6 +696,34 @@ namespace Box2DScript {
     void SetM_centroid(b2PolygonShape* self, const Vector2& centroid) { self->m_centroid = ToB2(centroid); }
 
     int GetContactPointCount(b2Contact* self) { return self->GetManifold()->pointCount; }
+
+    void GetContactWorldManifold(b2Contact* self, lua_State* L, b2WorldManifold* manifold)
+    {
+        if (!manifold)
+            luaL_error(L, "GetWorldManifold needs a b2WorldManifold");
+        self->GetWorldManifold(manifold);
+    }
+
+    namespace {
+        void CheckFilterArguments(lua_State* L, const b2Fixture* fixtureA, const b2Fixture* fixtureB)
+        {
+            if (!fixtureA || !fixtureB)
+                luaL_error(L, "ShouldCollide needs two fixtures");
+        }
+    } // namespace
+
+    bool FilterShouldCollide(b2ContactFilter* self, lua_State* L, b2Fixture* fixtureA, b2Fixture* fixtureB)
+    {
+        CheckFilterArguments(L, fixtureA, fixtureB);
+        return self->ShouldCollide(fixtureA, fixtureB);
+    }
+
+    bool FilterShouldCollideByDefault(
+        Lua__b2ContactFilter* self, lua_State* L, b2Fixture* fixtureA, b2Fixture* fixtureB)
+    {
+        CheckFilterArguments(L, fixtureA, fixtureB);
+        return self->b2ContactFilter__ShouldCollide(fixtureA, fixtureB);
+    }
     Vector2 GetNormal(b2WorldManifold* self) { return ToVector2(self->normal); }
     void SetNormal(b2WorldManifold* self, const Vector2& normal) { self->normal = ToB2(normal); }
 

@@ -181,6 +181,23 @@ TEST_F(Box2DTest, DefinitionsAndFieldsBox2DWouldAbortOnAreScriptErrors)
     });
 }
 
+TEST_F(Box2DTest, ArgumentsAndWritesBox2DWouldCrashOnAreScriptErrors)
+{
+    Check("StepFor(60); edge = ground:GetContactList()");
+    ExpectErrors({
+        { "world:GetContactList():GetWorldManifold(nil)", "GetWorldManifold needs a b2WorldManifold" },
+        { "b2ContactFilter():ShouldCollide(boxFixture, nil)", "ShouldCollide needs two fixtures" },
+        { "Lua__b2ContactFilter():ShouldCollide(nil, groundFixture)", "ShouldCollide needs two fixtures" },
+        { "Lua__b2ContactFilter():b2ContactFilter__ShouldCollide(boxFixture, nil)", "ShouldCollide needs two fixtures" },
+        { "edge.next = edge", "Box2D's edge lists cannot be changed by scripts" },
+        { "edge.other = nil", "Box2D's edge lists cannot be changed by scripts" },
+    });
+    ExpectValues({
+        { "edge.other == box and edge.next == nil", "true" },
+        { "b2ContactFilter():ShouldCollide(boxFixture, groundFixture)", "true" },
+    });
+}
+
 TEST_F(Box2DTest, FixturesBox2DCannotWeighAreScriptErrors)
 {
     Check(R"(
@@ -612,6 +629,15 @@ TEST_F(Box2DJointTest, DefinitionsBox2DWouldAbortOnAreScriptErrors)
             "pulley joint ratio must be positive" },
         { "local d = b2RevoluteJointDef(); d:Initialize(ground, box, V(0, 0)); d.type = e_lineJoint; world:CreateJoint(d)",
             "joint definition of type 7 made as another kind" },
+        { "local d = b2RevoluteJointDef(); d:Initialize(ground, box, V(0, 0)); d.type = 99; world:CreateJoint(d)",
+            "joint definition of type 99 made as another kind" },
+        { "Revolute(); box:GetJointList().joint = nil", "Box2D's edge lists cannot be changed by scripts" },
+    });
+    ExpectValues({
+        { "(function() local d = b2WeldJointDef(); d.type = -5; return d.type end)()", "-5" },
+        { "(function() local d = b2RevoluteJointDef(); d:Initialize(ground, box, V(0, 0)); d.type = 99; "
+          "d.type = e_revoluteJoint; return tolua.type(world:CreateJoint(d)) end)()",
+            "b2RevoluteJoint" },
     });
 
     ExpectErrors({
