@@ -9,19 +9,44 @@ namespace {
 
     // Its address marks the references.
     const char Mark = 0;
-
-    // The peer table's key of the owner: tolua looks names up in a value's
-    // peer before its class, and scripts index with plain names.
-    constexpr const char* OwnerKey = ".owner";
+    // Keys the registry's table of each reference's owner: weak keys, so an
+    // entry goes with its reference and holds the owner while it lives.
+    // Scripts reach neither the table nor anything that replaces an entry.
+    const char OwnersKey = 0;
 
     int AbsoluteIndex(lua_State* L, int index) { return index < 0 ? lua_gettop(L) + index + 1 : index; }
 
+    void PushOwners(lua_State* L)
+    {
+        lua_pushlightuserdata(L, const_cast<char*>(&OwnersKey));
+        lua_rawget(L, LUA_REGISTRYINDEX);
+        if (lua_istable(L, -1))
+            return;
+        lua_pop(L, 1);
+        lua_createtable(L, 0, 0);
+        lua_createtable(L, 0, 1);
+        lua_pushliteral(L, "k");
+        lua_setfield(L, -2, "__mode");
+        lua_setmetatable(L, -2);
+        lua_pushlightuserdata(L, const_cast<char*>(&OwnersKey));
+        lua_pushvalue(L, -2);
+        lua_rawset(L, LUA_REGISTRYINDEX);
+    }
+
+    // Pushes the owner of the reference at the absolute `index`.
+    void PushOwner(lua_State* L, int index)
+    {
+        PushOwners(L);
+        lua_pushvalue(L, index);
+        lua_rawget(L, -2);
+        lua_remove(L, -2);
+    }
+
     void CheckOwner(lua_State* L, int index, const ElementReference& reference)
     {
-        lua_getfenv(L, index);
-        lua_getfield(L, -1, OwnerKey);
+        PushOwner(L, index);
         reference.checkOwner(L);
-        lua_pop(L, 2);
+        lua_pop(L, 1);
     }
 
 } // namespace
@@ -33,10 +58,14 @@ void ElementReference::Push(lua_State* L, void* element, const char* typeName, i
     *reference = { element, check, &Mark };
     luaL_getmetatable(L, typeName);
     lua_setmetatable(L, -2);
-    lua_createtable(L, 0, 1);
-    lua_pushvalue(L, owner);
-    lua_setfield(L, -2, OwnerKey);
+    // No peer table of its own, as the binding library marks that.
+    lua_pushvalue(L, LUA_REGISTRYINDEX);
     lua_setfenv(L, -2);
+    PushOwners(L);
+    lua_pushvalue(L, -2);
+    lua_pushvalue(L, owner);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
 }
 
 void ElementReference::PushCast(lua_State* L, int index, const char* typeName)
@@ -51,11 +80,9 @@ void ElementReference::PushCast(lua_State* L, int index, const char* typeName)
         return;
     }
     CheckOwner(L, index, *reference);
-    lua_getfenv(L, index);
-    lua_getfield(L, -1, OwnerKey);
+    PushOwner(L, index);
     Push(L, reference->element, typeName, -1, reference->checkOwner);
-    lua_replace(L, -3);
-    lua_pop(L, 1);
+    lua_remove(L, -2);
 }
 
 const ElementReference* ElementReference::From(lua_State* L, int index)

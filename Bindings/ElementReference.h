@@ -7,13 +7,13 @@ namespace Zobrel {
 // A script value that refers to an element inside an object someone else
 // owns (a vertex of a Box2D shape, a point of a world manifold): scripts
 // read and write the element itself, so the owner may be gone, and its
-// memory reused, by the time the value is used. The value holds its owner's
-// script value (keeping an owner that Lua frees alive) and a check that
-// raises a script error once the owner is gone; every helper that hands a
-// user-type pointer to a wrapper runs it first.
+// memory reused, by the time the value is used. The value is tied to its
+// owner's script value (keeping an owner that Lua frees alive) and carries a
+// check that raises a script error once the owner is gone; every helper that
+// hands a user-type pointer to a wrapper runs it first.
 struct ElementReference {
-    // Raises the script error when the owner of the reference at `index` is
-    // gone. The owner's script value is on top of the stack when it runs.
+    // Raises the script error when the owner is gone: its script value is on
+    // top of the stack when the check runs.
     using OwnerCheck = void (*)(lua_State* L);
 
     void* element; // first, where the binding library reads any value

@@ -463,6 +463,8 @@ TEST_F(Box2DTest, ArrayElementsKeptPastTheirShapeAreScriptErrorsAtEveryUse)
         { "box:SetTransform(vertex, 0)", "Attempt to access destroyed b2PolygonShape" },
         { "b2PolygonShape():Set({ V(0, 0), vertex, V(0, 1) })", "Attempt to access destroyed b2PolygonShape" },
         { "local x = tolua.cast(vertex, 'Zobrel::Vector2').x", "Attempt to access destroyed b2PolygonShape" },
+        { "tolua.setpeer(vertex, { ['.owner'] = newFixture:GetShape() }); local x = vertex.x",
+            "Attempt to access destroyed b2PolygonShape" },
     });
     ExpectValues({
         { "newFixture:GetShape().m_vertices[0].x .. ' ' .. newFixture:GetShape().m_normals[1].x", "-0.25 1" },
