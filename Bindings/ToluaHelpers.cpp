@@ -1,6 +1,7 @@
 #include "Bindings/ToluaHelpers.h"
 
 #include "Bindings/BoundTypeCache.h"
+#include "Bindings/ElementReference.h"
 #include "Common/Objects/LiveObjects.h"
 
 #include <cmath>
@@ -28,8 +29,9 @@ namespace {
             luaL_error(L, "invalid 'self' (%s expected, got %s)", typeName + 6, luaL_typename(L, 1));
     }
 
-    // Every script value of a bound class holds the pointer first.
-    void* PointerOf(lua_State* L, int index) { return *static_cast<void**>(lua_touserdata(L, index)); }
+    // Every script value of a bound class holds the pointer first; one
+    // that refers into another object is checked against its owner.
+    void* PointerOf(lua_State* L, int index) { return ElementReference::PointerOf(L, index); }
 
     const ScriptObjectReference* AsReference(lua_State* L, int index)
     {
@@ -77,9 +79,11 @@ void* ToluaToValue(lua_State* L, int index, const char* typeName)
 
 void* ToluaToPointer(lua_State* L, int index, const char* typeName)
 {
-    if (lua_type(L, index) == LUA_TUSERDATA && !IsOfType(L, index, typeName))
+    if (lua_type(L, index) != LUA_TUSERDATA)
+        return tolua_tousertype(L, index, nullptr);
+    if (!IsOfType(L, index, typeName))
         RaiseWrongKind(L, index, typeName);
-    return tolua_tousertype(L, index, nullptr);
+    return PointerOf(L, index);
 }
 
 Object* ToluaToObject(lua_State* L, int index, const char* typeName)

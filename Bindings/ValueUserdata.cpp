@@ -1,6 +1,7 @@
 #include "Bindings/ValueUserdata.h"
 
 #include "Bindings/BoundTypeCache.h"
+#include "Bindings/ElementReference.h"
 
 #include <tolua++.h>
 
@@ -32,10 +33,10 @@ int CallGuarded(lua_State* L)
 }
 
 // Lua owns a value from the start, and its memory is Lua's: there is
-// nothing to take or to hand over.
+// nothing to take or to hand over. An element belongs to its owner.
 int ChangeOwnership(lua_State* L)
 {
-    if (!IsValueUserdata(L, 1))
+    if (!IsValueUserdata(L, 1) && !ElementReference::From(L, 1))
         return CallGuarded(L);
     lua_pushboolean(L, 0);
     return 1;
@@ -47,6 +48,10 @@ int Cast(lua_State* L)
         lua_settop(L, 2);
         Retype(L, 1, lua_tostring(L, 2));
         lua_settop(L, 1);
+        return 1;
+    }
+    if (ElementReference::From(L, 1) && lua_type(L, 2) == LUA_TSTRING) {
+        ElementReference::PushCast(L, 1, lua_tostring(L, 2));
         return 1;
     }
     return CallGuarded(L);
