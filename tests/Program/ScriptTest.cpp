@@ -156,13 +156,6 @@ TEST_F(ProgramTest, TheRootSceneCannotBeDestroyedByAScript)
 {
     Program().WriteGameFile("Main.lua", R"(
 application = Zobrel.Application:GetInstance()
-local root = application.rootScene
-local ok, message = pcall(function() root:delete() end)
-Print('delete: ' .. tostring(ok) .. ', ' .. message)
-ok, message = pcall(tolua.takeownership, root)
-Print('takeownership: ' .. tostring(ok) .. ', ' .. message)
-root = nil
-collectgarbage('collect')
 local updates = 0
 handlers = {
     OnUpdate = function(self)
@@ -178,11 +171,18 @@ listener = Zobrel.Lua__ApplicationListener:new_local()
 listener:tolua__set_instance(handlers)
 application:SetListener(listener)
 application:Startup()
+local root = application.rootScene
+local ok, message = pcall(function() root:delete() end)
+Print('delete: ' .. tostring(ok) .. ', ' .. tostring(message))
+ok, message = pcall(tolua.takeownership, root)
+Print('takeownership: ' .. tostring(ok) .. ', ' .. tostring(message))
+root = nil
+collectgarbage('collect')
 )");
     Program().Start();
     EXPECT_THAT(Program().WaitForExit(), Optional(0));
     const std::string output = Program().Output();
-    EXPECT_THAT(output, HasSubstr("delete: false, Main.lua:4: delete: the engine owns this Zobrel::Scene"));
+    EXPECT_THAT(output, HasSubstr("delete: false, Main.lua:19: delete: the engine owns this Zobrel::Scene"));
     EXPECT_THAT(output, HasSubstr("takeownership: false, takeownership: the engine owns this Zobrel::Scene"));
     EXPECT_THAT(output, HasSubstr("Still drawing Zobrel::Scene"));
 }
