@@ -10,6 +10,7 @@ TEST_F(ClassTablesTest, HelpersAddedToAClassTableReachItsInstancesAndDerivedOnes
     Check("function Z.Actor:Describe() return 'actor ' .. self.name end"
           "; Z.Image.Kind = function() return 'image' end"
           "; function Z.Object:Root() return 'root' end"
+          "; function Z.Vector2:Twice() return self * 2 end"
           "; i = Z.Image(); i.name = 'logo'");
     ExpectValues({
         { "type(rawget(Z.Actor, 'Describe'))", "function" },
@@ -17,6 +18,7 @@ TEST_F(ClassTablesTest, HelpersAddedToAClassTableReachItsInstancesAndDerivedOnes
         { "Z.Text():Describe()", "actor " },
         { "i:Kind()", "image" },
         { "i:Root()", "root" },
+        { "Z.Vector2(1, 2):Twice().y", "4" }, // values kept in their own userdata too
         { "Z.Actor().Kind", "nil" }, // a base does not see a derived class's helper
     });
     // Replacing a helper replaces it for every instance.
