@@ -3,6 +3,7 @@
 #include "Bindings/BoundTypeCache.h"
 #include "Bindings/ValueUserdata.h"
 #include "Common/App/ScriptObjects.h"
+#include "Common/Scene/Marker.h"
 #include "Common/Scene/Scene.h"
 #include "Common/Scene/SceneServices.h"
 
@@ -39,13 +40,19 @@ namespace {
         return lua_objlen(L, index) >= sizeof(ScriptObjectReference);
     }
 
-    // Engine objects' script values hold the Object pointer.
-    bool IsHeldByApplication(const void* pointer)
+    // Engine objects' script values hold the Object pointer. The
+    // application holds its root scene and skin; a marker list frees its
+    // markers, which do not leave it when destroyed. (A child actor leaves
+    // its parent's list when destroyed, so a script may delete it.)
+    bool IsHeldByEngine(const void* pointer)
     {
         const auto* object = static_cast<const Object*>(pointer);
         const Object* root = SceneServices::GetRootScene();
         const Object* skin = SceneServices::GetSkinScene();
-        return (root && object == root) || (skin && object == skin);
+        if ((root && object == root) || (skin && object == skin))
+            return true;
+        const auto* marker = dynamic_cast<const Marker*>(object);
+        return marker && marker->GetOwner();
     }
 
     // The library's table of the one script value per address: its class's,
@@ -88,7 +95,7 @@ bool IsEngineOwned(lua_State* L, int index)
         return false;
     // Engine objects go by the object, whatever class they are seen as.
     if (BoundTypeCache::IsOfType(L, index, "const Zobrel::Object"))
-        return !IsObjectReference(L, index) || IsHeldByApplication(pointer);
+        return !IsObjectReference(L, index) || IsHeldByEngine(pointer);
     for (const char* record : { "const Zobrel::ClassInfo", "const Zobrel::PropertyInfo", "const Zobrel::CollectionInfo" }) {
         if (BoundTypeCache::IsOfType(L, index, record))
             return !ScriptRecords().contains(pointer);

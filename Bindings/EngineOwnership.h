@@ -26,9 +26,10 @@ inline void NoteScriptMade(const CollectionInfo* record) { NoteScriptRecord(reco
 // Whether the script value at `index` names something the engine owns: a
 // value of a class scripts cannot make (it has no collector: the
 // singletons, registries, collections, descriptors, animators), an object
-// the application holds (its root scene and skin), a class record that is
-// or property or collection record that is not a script's, or a value that
-// claims an engine-object class without being an engine object's reference.
+// the application holds (its root scene and skin), a marker in a marker
+// list, a class, property or collection record that is not a script's, or
+// a value that claims an engine-object class without being an engine
+// object's reference.
 bool IsEngineOwned(lua_State* L, int index);
 
 // A script error when the value at `index` is engine-owned; `action` names

@@ -1,5 +1,7 @@
 #include "tests/Bindings/BindingFixture.h"
 
+#include "tests/Bindings/BindingTestClasses.h"
+
 #include "Common/Objects/ClassRegistry.h"
 
 namespace BindingsTest {
@@ -7,28 +9,46 @@ namespace {
 
 // What the engine frees itself, or what is not on the heap at all, is not
 // the script's to destroy.
-class EngineOwnershipTest : public BindingTest {};
+class EngineOwnershipTest : public BindingTest {
+protected:
+    void SetUp() override
+    {
+        BindingTest::SetUp();
+        RegisterDialClasses();
+    }
+};
 
 TEST_F(EngineOwnershipTest, EngineValuesRefuseDeleteAndTakeownership)
 {
-    Check("registry = Z.ClassRegistry:GetInstance(); image = registry:FindClass('Zobrel::Image')"
+    Check("registry = Z.ClassRegistry:GetInstance(); dial = registry:FindClass('Test::Dial')"
           "; a = Z.Actor(); children = a.actors");
     const ScriptCase refusals[] = {
-        { "image:delete()", "delete: the engine owns this Zobrel::ClassInfo" },
-        { "tolua.takeownership(image)", "takeownership: the engine owns this Zobrel::ClassInfo" },
+        { "dial:delete()", "delete: the engine owns this Zobrel::ClassInfo" },
+        { "tolua.takeownership(dial)", "takeownership: the engine owns this Zobrel::ClassInfo" },
         { "tolua.takeownership(registry)", "takeownership: the engine owns this Zobrel::ClassRegistry" },
         { "tolua.takeownership(a.animators)", "takeownership: the engine owns this Zobrel::AnimatorCollection" },
         { "tolua.takeownership(children)", "takeownership: the engine owns this Zobrel::ActorCollection" },
-        { "tolua.takeownership(image:FindProperty('Name'))", "takeownership: the engine owns this Zobrel::PropertyInfo" },
+        { "tolua.takeownership(dial:FindProperty('Angle'))", "takeownership: the engine owns this Zobrel::PropertyInfo" },
         // Seen under a class that has a collector, a record is still the engine's.
-        { "tolua.takeownership(tolua.cast(image:FindProperty('Name'), 'Zobrel::StringPropertyInfo'))",
-            "takeownership: the engine owns this Zobrel::StringPropertyInfo" },
+        { "tolua.takeownership(tolua.cast(dial:FindProperty('Angle'), 'Zobrel::FloatPropertyInfo'))",
+            "takeownership: the engine owns this Zobrel::FloatPropertyInfo" },
     };
     for (const ScriptCase& refusal : refusals)
         EXPECT_EQ(ErrorOf(refusal.expression), refusal.expected) << refusal.expression;
     CollectGarbage();
-    EXPECT_EQ(Eval("image.className"), "Zobrel::Image");
+    EXPECT_EQ(Eval("dial.className"), "Test::Dial");
     EXPECT_EQ(Eval("children.count"), "0");
+}
+
+TEST_F(EngineOwnershipTest, AMarkerBelongsToTheListItIsIn)
+{
+    // The list frees its markers, and a marker does not leave it when
+    // destroyed: it has to be taken out first.
+    Check("a = Z.Actor(); m = Z.Marker:new(); a.markers:Add(m)");
+    EXPECT_EQ(ErrorOf("m:delete()"), "delete: the engine owns this Zobrel::Marker");
+    EXPECT_EQ(ErrorOf("tolua.takeownership(m)"), "takeownership: the engine owns this Zobrel::Marker");
+    Check("a.markers:Extract(m); m:delete(); a = nil");
+    CollectGarbage();
 }
 
 TEST_F(EngineOwnershipTest, ScriptsDestroyWhatTheyMadeOnce)
