@@ -180,7 +180,8 @@ root = nil
 collectgarbage('collect')
 )");
     Program().Start();
-    EXPECT_THAT(Program().WaitForExit(), Optional(0));
+    // A sanitized build under load starts slowly.
+    EXPECT_THAT(Program().WaitForExit(VandrilTest::milliseconds(60'000)), Optional(0));
     const std::string output = Program().Output();
     EXPECT_THAT(output, HasSubstr("delete: false, Main.lua:19: delete: the engine owns this Zobrel::Scene"));
     EXPECT_THAT(output, HasSubstr("takeownership: false, takeownership: the engine owns this Zobrel::Scene"));
