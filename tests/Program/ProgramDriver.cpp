@@ -98,6 +98,7 @@ void ProgramDriver::Start(const std::vector<std::string>& arguments, const std::
         { "TMPDIR", root_ / "logs" },
     };
     settings.emplace_back("VANDRIL_NONINTERACTIVE", interactive_ ? "" : "1");
+    settings.insert(settings.end(), environment_.begin(), environment_.end());
     // Everything the child needs is made before the fork: a test program may
     // have threads, and the child must not allocate.
     std::vector<std::string> environment = ChildEnvironment(settings);
@@ -112,7 +113,9 @@ void ProgramDriver::Start(const std::vector<std::string>& arguments, const std::
         argv.push_back(argument.data());
     argv.push_back(nullptr);
     const std::string output = root_ / "logs/output.txt";
-    // Each run's output starts empty, so that a run is judged by its own.
+    // Each run's output starts empty before the run begins, so that a run is
+    // judged by its own, also by a wait that follows Start at once.
+    std::filesystem::remove(output);
     std::filesystem::remove(root_ / "logs/debug.txt");
     const std::string game = root_ / "game";
 
