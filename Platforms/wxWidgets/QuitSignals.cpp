@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <iterator>
 #include <unistd.h>
 
 namespace Zobrel::wxWidgets {
@@ -24,7 +25,11 @@ static_assert(std::atomic<int>::is_always_lock_free, "read and written inside a 
 // loop; the loop then calls the handler given to SetSignalHandler.
 std::atomic<void (*)(int)> NoteSignalForEventLoop { nullptr };
 
-void SetAction(int signal, void (*handler)(int))
+// What the signals did before the program took them (the defaults, or
+// "ignore" for a program started with nohup), for the runs that give them back.
+struct sigaction OriginalActions[std::size(QUIT_SIGNALS)];
+
+void SetAction(int signal, void (*handler)(int), struct sigaction* previous = nullptr)
 {
     struct sigaction action { };
     action.sa_handler = handler;
@@ -32,7 +37,7 @@ void SetAction(int signal, void (*handler)(int))
     for (int quitSignal : QUIT_SIGNALS)
         sigaddset(&action.sa_mask, quitSignal);
     action.sa_flags = SA_RESTART;
-    sigaction(signal, &action, nullptr);
+    sigaction(signal, &action, previous);
 }
 
 // Runs inside the signal handler, on any thread: only async-signal-safe
@@ -56,8 +61,8 @@ extern "C" void OnQuitSignal(int signal)
 
 void QuitSignals::CatchEarly()
 {
-    for (int signal : QUIT_SIGNALS)
-        SetAction(signal, &OnQuitSignal);
+    for (std::size_t i = 0; i < std::size(QUIT_SIGNALS); ++i)
+        SetAction(QUIT_SIGNALS[i], &OnQuitSignal, &OriginalActions[i]);
 }
 
 void QuitSignals::Install()
@@ -82,11 +87,11 @@ void QuitSignals::Install()
 bool QuitSignals::ReleaseEarly()
 {
     const int early = EarlySignal.exchange(HANDED_OVER);
-    for (int signal : QUIT_SIGNALS) {
+    for (std::size_t i = 0; i < std::size(QUIT_SIGNALS); ++i) {
         struct sigaction current { };
-        sigaction(signal, nullptr, &current);
+        sigaction(QUIT_SIGNALS[i], nullptr, &current);
         if (!(current.sa_flags & SA_SIGINFO) && current.sa_handler == &OnQuitSignal)
-            SetAction(signal, SIG_DFL);
+            sigaction(QUIT_SIGNALS[i], &OriginalActions[i], nullptr);
     }
     return early > 0;
 }

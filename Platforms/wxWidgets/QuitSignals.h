@@ -19,7 +19,8 @@ public:
     static void Install();
 
     // For runs without a game (the screen saver's preview and options): the
-    // signals get their default action back. True when one came already.
+    // signals get back what they did before CatchEarly. True when one came
+    // already.
     static bool ReleaseEarly();
 
 private:

@@ -126,7 +126,8 @@ TEST_F(ProgramTest, AnAudioDeviceWhoseOpeningNeverReturnsLeavesEveryRunWithoutSo
     EXPECT_THAT(Program().WaitForExit(), Optional(0));
     EXPECT_THAT(Program().Output(), HasSubstr("Sound output: false"));
 
-    // Runs that end without ever taking the device end as promptly.
+    // Runs that end before any game starts end as promptly: the class list
+    // takes the device as the game does, a second instance never takes it.
     Program().Start({ "-classlist" });
     EXPECT_THAT(Program().WaitForExit(), Optional(0));
     PretendAnotherInstanceRuns(Program());
