@@ -84,6 +84,9 @@ TEST_F(ProgramTest, ASecondInstanceEndsWithStatus2BeforeWritingTheClassList)
     EXPECT_FALSE(std::filesystem::exists(Program().GamePath("classes.txt")));
 }
 
+// A whole run, start-up to exit, of a sanitized program on a loaded machine.
+constexpr milliseconds WHOLE_RUN_TIMEOUT { 90'000 };
+
 // The start-up timeline's marks ("main <seconds>", "first-frame <seconds>")
 // go to the program's output.
 void RecordStartupMarks(VandrilTest::ProgramDriver& program)
@@ -118,21 +121,25 @@ TEST_F(ProgramTest, AnAudioDeviceWhoseOpeningNeverReturnsLeavesEveryRunWithoutSo
     const std::string configuration = Program().HomePath() + "/alsoft.conf";
     std::ofstream(configuration) << "[general]\ndrivers=oss\n[oss]\ndevice=" << fifo << "\n";
     Program().SetEnvironment("ALSOFT_CONF", configuration);
+    // Without a session bus the toolkit's accessibility bridge forks a bus
+    // launcher from the threaded program; under the sanitizers that child
+    // can deadlock in the allocator and hold the start-up for ever.
+    Program().SetEnvironment("NO_AT_BRIDGE", "1");
     RecordStartupMarks(Program());
     Program().WriteGameFile("Main.lua", ShortGame);
 
     Program().Start();
-    EXPECT_TRUE(Program().WaitForOutput("first-frame "));
-    EXPECT_THAT(Program().WaitForExit(), Optional(0));
+    EXPECT_TRUE(Program().WaitForOutput("first-frame ", WHOLE_RUN_TIMEOUT));
+    EXPECT_THAT(Program().WaitForExit(WHOLE_RUN_TIMEOUT), Optional(0));
     EXPECT_THAT(Program().Output(), HasSubstr("Sound output: false"));
 
     // Runs that end before any game starts end as promptly: the class list
     // takes the device as the game does, a second instance never takes it.
     Program().Start({ "-classlist" });
-    EXPECT_THAT(Program().WaitForExit(), Optional(0));
+    EXPECT_THAT(Program().WaitForExit(WHOLE_RUN_TIMEOUT), Optional(0));
     PretendAnotherInstanceRuns(Program());
     Program().Start();
-    EXPECT_THAT(Program().WaitForExit(), Optional(2));
+    EXPECT_THAT(Program().WaitForExit(WHOLE_RUN_TIMEOUT), Optional(2));
 }
 
 // A game that runs until it is closed.
@@ -146,23 +153,29 @@ application:SetListener(listener)
 application:Startup()
 )";
 
-TEST_F(ProgramTest, AQuitSignalWhileTheProgramStartsEndsItCleanly)
+// One run per moment of the signal takes long under the sanitizers, so each
+// signal is a test of its own.
+class QuitSignalWhileStartingTest : public ProgramTest, public testing::WithParamInterface<int> { };
+
+TEST_P(QuitSignalWhileStartingTest, EndsTheProgramCleanly)
 {
     Program().WriteGameFile("Main.lua", GameEndingOnClose);
     RecordStartupMarks(Program());
-    for (const int signal : { SIGTERM, SIGINT, SIGHUP }) {
-        for (const milliseconds afterLaunch : { milliseconds(50), milliseconds(300), milliseconds(1'000) }) {
-            SCOPED_TRACE(std::string(strsignal(signal)) + " after " + std::to_string(afterLaunch.count()) + " ms");
-            const auto launch = std::chrono::steady_clock::now();
-            Program().Start();
-            // Not before the program's first line: a loaded machine may take
-            // long to load the program at all.
-            ASSERT_TRUE(Program().WaitForOutput("main "));
-            std::this_thread::sleep_until(launch + afterLaunch);
-            Program().SendSignal(signal);
-            EXPECT_THAT(Program().WaitForExit(), Optional(0)) << "ending signal " << Program().EndingSignal().value_or(0);
-        }
+    for (const milliseconds afterLaunch : { milliseconds(50), milliseconds(300), milliseconds(1'000) }) {
+        SCOPED_TRACE(std::to_string(afterLaunch.count()) + " ms after launch");
+        const auto launch = std::chrono::steady_clock::now();
+        Program().Start();
+        // Not before the program's first line: a loaded machine may take long
+        // to load the program at all.
+        ASSERT_TRUE(Program().WaitForOutput("main "));
+        std::this_thread::sleep_until(launch + afterLaunch);
+        Program().SendSignal(GetParam());
+        EXPECT_THAT(Program().WaitForExit(WHOLE_RUN_TIMEOUT), Optional(0))
+            << "ending signal " << Program().EndingSignal().value_or(0);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, QuitSignalWhileStartingTest, testing::Values(SIGTERM, SIGINT, SIGHUP),
+    [](const testing::TestParamInfo<int>& info) { return std::string(sigabbrev_np(info.param)); });
 
 } // namespace
