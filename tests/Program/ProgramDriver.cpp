@@ -96,6 +96,10 @@ void ProgramDriver::Start(const std::vector<std::string>& arguments, const std::
         { "LIBGL_ALWAYS_SOFTWARE", "1" },
         // Crash reports of fatal runs stay with the run.
         { "TMPDIR", root_ / "logs" },
+        // Without a session bus the toolkit's accessibility bridge forks a
+        // bus launcher from the threaded program; under the sanitizers that
+        // child can deadlock in the allocator and hold the start-up for ever.
+        { "NO_AT_BRIDGE", "1" },
     };
     settings.emplace_back("VANDRIL_NONINTERACTIVE", interactive_ ? "" : "1");
     settings.insert(settings.end(), environment_.begin(), environment_.end());

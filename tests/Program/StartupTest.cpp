@@ -121,10 +121,6 @@ TEST_F(ProgramTest, AnAudioDeviceWhoseOpeningNeverReturnsLeavesEveryRunWithoutSo
     const std::string configuration = Program().HomePath() + "/alsoft.conf";
     std::ofstream(configuration) << "[general]\ndrivers=oss\n[oss]\ndevice=" << fifo << "\n";
     Program().SetEnvironment("ALSOFT_CONF", configuration);
-    // Without a session bus the toolkit's accessibility bridge forks a bus
-    // launcher from the threaded program; under the sanitizers that child
-    // can deadlock in the allocator and hold the start-up for ever.
-    Program().SetEnvironment("NO_AT_BRIDGE", "1");
     RecordStartupMarks(Program());
     Program().WriteGameFile("Main.lua", ShortGame);
 
