@@ -16,12 +16,12 @@ namespace Zobrel {
 // joins the thread: work stuck in a driver (an open() that never returns)
 // keeps neither its taker nor the process's exit waiting. A result that comes
 // after the task was given up goes to `discard` on the task's thread.
-template <typename Result>
-class DetachedTask {
+template <typename Result> class DetachedTask {
 public:
     using Clock = std::chrono::steady_clock;
 
-    DetachedTask(std::function<Result()> work, Clock::duration limit, std::function<void(Result&)> discard = {})
+    DetachedTask(
+        std::function<Result()> work, Clock::duration limit, std::function<void(Result&)> discard = {})
         : deadline_(Clock::now() + limit)
         , state_(std::make_shared<State>())
     {

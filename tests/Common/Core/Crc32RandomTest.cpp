@@ -1,7 +1,7 @@
 #include "Common/Core/Clock.h"
 #include "Common/Core/Crc32.h"
-#include "Common/Core/DetachedTask.h"
 #include "Common/Core/DebugOutput.h"
+#include "Common/Core/DetachedTask.h"
 #include "Common/Core/Platform.h"
 #include "Common/Core/ProfilingTimer.h"
 #include "Common/Core/Random.h"

@@ -217,8 +217,12 @@ TEST(DetachedTaskTest, AResultNotTakenInTimeIsDiscardedWhenItComes)
     std::promise<int> discard;
     std::future<int> discarded = discard.get_future();
     {
-        DetachedTask<int> stuck([released] { released.wait(); return 7; }, std::chrono::milliseconds(20),
-                                [&discard](int& late) { discard.set_value(late); });
+        DetachedTask<int> stuck(
+            [released] {
+                released.wait();
+                return 7;
+            },
+            std::chrono::milliseconds(20), [&discard](int& late) { discard.set_value(late); });
         EXPECT_EQ(std::nullopt, stuck.TakeInTime());
     }
     release.set_value();
