@@ -89,6 +89,10 @@ bool IsScriptReferenceAlive(lua_State* L, int index);
 // so its collector will not destroy it.
 void ReleaseLuaOwnership(lua_State* L, int index);
 
+// Deletes an engine object for `delete` or a collector: an actor that is
+// running a callback lives until the engine is done with it.
+void DeleteEngineObject(Object* object);
+
 // `delete` and the collectors (the object's script value at index 1). An
 // engine object that is no longer alive under the id the script holds was
 // destroyed elsewhere and is left alone; otherwise Lua gives up ownership
@@ -103,7 +107,10 @@ void ToluaDelete(lua_State* L, T* object)
             return;
     }
     ReleaseLuaOwnership(L, 1);
-    delete object;
+    if constexpr (std::is_base_of_v<Object, T>)
+        DeleteEngineObject(object);
+    else
+        delete object;
 }
 
 } // namespace Zobrel

@@ -256,8 +256,8 @@ bool Actor::HitTestInContext(const RenderContext&, const Vector2&) { return fals
 
 int Actor::FindCursorAt(const RenderContext& context, int deviceSlot, const Vector2& point)
 {
-    const int count = actors.GetCount();
-    for (int i = 0; i < count; ++i) {
+    // A script's callback may remove children.
+    for (int i = 0; i < actors.GetCount(); ++i) {
         Actor* child = actors.GetActive(i);
         if (!child || !child->IsPresented())
             continue;
