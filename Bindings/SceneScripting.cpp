@@ -16,6 +16,14 @@ namespace {
             luaL_error(L, "%s", refusal.c_str());
     }
 
+    // Only a store that the engine would otherwise accept can close a loop;
+    // the others keep the engine's fatal errors.
+    void RaiseOnLoop(lua_State* L, const ActorCollection* collection, const Actor* item)
+    {
+        if (item && !item->GetParent() && collection->GetOwner()->IsCompound())
+            RaiseUnlessEmpty(L, collection->DescribeLoop(item));
+    }
+
     std::string QuotedName(const Actor* actor) { return actor ? "'" + actor->GetName() + "'" : "nil"; }
 
 } // namespace
@@ -77,22 +85,19 @@ int SetParentFromScript(lua_State* L)
 
 Actor* AddActor(ActorCollection* self, lua_State* L, Actor* item)
 {
-    if (item)
-        RaiseUnlessEmpty(L, self->DescribeLoop(item));
+    RaiseOnLoop(L, self, item);
     return self->Add(item);
 }
 
 void PutActor(ActorCollection* self, lua_State* L, unsigned index, Actor* item)
 {
-    if (item)
-        RaiseUnlessEmpty(L, self->DescribeLoop(item));
+    RaiseOnLoop(L, self, item);
     self->Put(static_cast<int>(index), item);
 }
 
 void InsertActor(ActorCollection* self, lua_State* L, unsigned index, Actor* item)
 {
-    if (item)
-        RaiseUnlessEmpty(L, self->DescribeLoop(item));
+    RaiseOnLoop(L, self, item);
     self->Insert(static_cast<int>(index), item);
 }
 

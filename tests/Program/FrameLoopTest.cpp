@@ -256,9 +256,9 @@ local a, b = Zobrel.Actor:new(), Zobrel.Actor:new()
 a.name, b.name = 'a', 'b'
 a.compound, b.compound = true, true
 a.actors:Add(b)
-application.rootScene.actors:Add(a)
 Print('Add: ' .. select(2, pcall(function() b.actors:Add(a) end)))
 Print('Parent: ' .. select(2, pcall(function() a.parent = b end)))
+application.rootScene.actors:Add(a)
 local frames = 0
 Listen({ OnUpdate = function(self)
     frames = frames + 1
@@ -270,8 +270,8 @@ end })
 )");
     EXPECT_THAT(Program().WaitForExit(), Optional(0));
     const std::string output = Program().Output();
-    EXPECT_THAT(output, HasSubstr("Add: Main.lua:16: Actor 'a' can't be a child of 'b', which it contains"));
-    EXPECT_THAT(output, HasSubstr("Parent: Main.lua:17: Can't set the parent of actor 'a' to 'b'"));
+    EXPECT_THAT(output, HasSubstr("Add: Main.lua:15: Actor 'a' can't be a child of 'b', which it contains"));
+    EXPECT_THAT(output, HasSubstr("Parent: Main.lua:16: Can't set the parent of actor 'a' to 'b'"));
     EXPECT_THAT(output, HasSubstr("Played on with 2 actors"));
 }
 
