@@ -377,6 +377,16 @@ TEST_F(ActorTest, AdoptChildrenKeepsOrderAndWhereTheChildrenFindResources)
     EXPECT_EQ(to->GetActors().Get(0)->GetParent(), to.get());
 }
 
+// The source's children are copied before this actor's own are replaced.
+TEST_F(ActorTest, AssignRecursiveFromADescendantCopiesItWhole)
+{
+    std::unique_ptr<Actor> root(MakeCompound("root", { MakeActor("x"), MakeCompound("s", { MakeActor("s1") }) }));
+    root->AssignRecursive(root->GetActors().Get(1));
+    EXPECT_EQ(root->GetName(), "s");
+    EXPECT_EQ(ChildNames(*root), (std::vector<std::string> { "s1" }));
+    EXPECT_EQ(Actor::GetLiveActorCount(), 2);
+}
+
 // Slots left empty by a grown count are passed by everywhere.
 TEST_F(ActorTest, EmptySlotsArePassedByEverywhere)
 {
