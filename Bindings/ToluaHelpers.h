@@ -90,7 +90,8 @@ bool IsScriptReferenceAlive(lua_State* L, int index);
 void ReleaseLuaOwnership(lua_State* L, int index);
 
 // Deletes an engine object for `delete` or a collector: an actor that is
-// running a callback lives until the engine is done with it.
+// running a callback lives until the engine is done with it (defined with
+// the scene-graph bindings).
 void DeleteEngineObject(Object* object);
 
 // `delete` and the collectors (the object's script value at index 1). An
