@@ -392,6 +392,16 @@ TEST_F(SceneGraphTest, AnActorFreedInsideItsCallbackLivesUntilTheCallbackReturns
     Global<Actor>("root")->Update(10);
     EXPECT_EQ(Actor::GetLiveActorCount(), 2);
     Actor::DeleteKilledActors();
+    // The scene of a control whose input handler runs, from that handler.
+    Check("root = Z.Scene:new(); control = Z.Lua__Control:new(); root.actors:Add(control)"
+          "; control:tolua__set_instance({ DoFocusedInput = function() root:delete() end })"
+          "; control:DoFocusedInput(Z.InputEvent(Z.INPUT_BUTTON_DOWN, 'VIRTUAL', 0, 'OK'))");
+    ExpectValues({
+        { "root:IsAlive()", "false" },
+        { "rawequal(control.parent, root)", "true" },
+    });
+    Actor::DeleteKilledActors();
+    EXPECT_EQ(Actor::GetLiveActorCount(), 0);
 }
 
 } // namespace
