@@ -11,7 +11,9 @@ bool Lua__Scene::ScriptTakesNotification(const char* name, Object* control)
     if (!instance_.PushMethod(name))
         return false;
     instance_.PushObject(control);
-    instance_.Call(1);
+    // The control that sent the notification goes on when it returns.
+    CallbackScope sender(dynamic_cast<Actor*>(control));
+    CallScript(1);
     return true;
 }
 

@@ -1,8 +1,32 @@
 #include "Bindings/SceneScripting.h"
 
+#include "Bindings/ToluaHelpers.h"
+#include "Common/Scene/CallbackScope.h"
+
 #include <lua.hpp>
+#include <tolua++.h>
 
 namespace Zobrel {
+
+namespace {
+
+    void RaiseUnlessEmpty(lua_State* L, const std::string& refusal)
+    {
+        if (!refusal.empty())
+            luaL_error(L, "%s", refusal.c_str());
+    }
+
+    // Only a store that the engine would otherwise accept can close a loop;
+    // the others keep the engine's fatal errors.
+    void RaiseOnLoop(lua_State* L, const ActorCollection* collection, const Actor* item)
+    {
+        if (item && !item->GetParent() && collection->GetOwner()->IsCompound())
+            RaiseUnlessEmpty(L, collection->DescribeLoop(item));
+    }
+
+    std::string QuotedName(const Actor* actor) { return actor ? "'" + actor->GetName() + "'" : "nil"; }
+
+} // namespace
 
 ActorCollection* GetActors(Actor* self) { return &self->GetActors(); }
 
@@ -33,6 +57,57 @@ void PlayAnimationFromFrame(Actor* self, lua_State* L, int frame)
         self->PlayAnimation(std::string(lua_tostring(L, 2)));
     else
         self->PlayAnimation(frame);
+}
+
+void AdoptChildrenOf(Actor* self, lua_State* L, Actor* other)
+{
+    if (!other)
+        luaL_error(L, "bad argument #2 (Zobrel::Actor expected, got nil)");
+    RaiseUnlessEmpty(L, self->DescribeRefusedAdoption(other));
+    self->AdoptChildren(other);
+}
+
+int SetParentFromScript(lua_State* L)
+{
+    auto* self = static_cast<Actor*>(ToluaToSelfObject(L, "const Zobrel::Actor"));
+    tolua_Error error;
+    if (!tolua_isusertype(L, 2, "Zobrel::Actor", 0, &error))
+        tolua_error(L, "#vinvalid type in variable assignment.", &error);
+    auto* parent = static_cast<Actor*>(ToluaToObject(L, 2, "const Zobrel::Actor"));
+    if (parent != self->GetParent())
+        luaL_error(L,
+            "Can't set the parent of actor %s to %s: an actor changes parents by leaving one actors collection "
+            "(Extract) and entering another (Add, Insert or Put)",
+            QuotedName(self).c_str(), QuotedName(parent).c_str());
+    self->SetParent(parent);
+    return 0;
+}
+
+Actor* AddActor(ActorCollection* self, lua_State* L, Actor* item)
+{
+    RaiseOnLoop(L, self, item);
+    return self->Add(item);
+}
+
+void PutActor(ActorCollection* self, lua_State* L, unsigned index, Actor* item)
+{
+    RaiseOnLoop(L, self, item);
+    self->Put(static_cast<int>(index), item);
+}
+
+void InsertActor(ActorCollection* self, lua_State* L, unsigned index, Actor* item)
+{
+    RaiseOnLoop(L, self, item);
+    self->Insert(static_cast<int>(index), item);
+}
+
+void DeleteEngineObject(Object* object)
+{
+    // By the language's type: a script may have cleared the class information.
+    if (auto* actor = dynamic_cast<Actor*>(object))
+        DeleteAfterCallbacks(actor);
+    else
+        delete object;
 }
 
 void CreateMarker(MarkerCollection* self, std::string name, int frame, int command)

@@ -31,6 +31,18 @@ void SetAttributeBits(Actor* self, unsigned mask, bool value);
 // The frame form of PlayAnimation, which the binding library also picks for
 // a numeric text: a text names a marker, as it does in the other form.
 void PlayAnimationFromFrame(Actor* self, lua_State* L, int frame);
+// A script error, changing nothing, when the other actor contains this one
+// or is inside it.
+void AdoptChildrenOf(Actor* self, lua_State* L, Actor* other);
+// The setter of Actor.parent. The link follows the collections: writing the
+// parent the actor has is allowed, any other value is a script error, since
+// the actor would not enter or leave a collection with it.
+int SetParentFromScript(lua_State* L);
+
+// ActorCollection: storing an actor inside itself is the script's error.
+Actor* AddActor(ActorCollection* self, lua_State* L, Actor* item);
+void PutActor(ActorCollection* self, lua_State* L, unsigned index, Actor* item);
+void InsertActor(ActorCollection* self, lua_State* L, unsigned index, Actor* item);
 
 // MarkerCollection: the new marker is not handed to the script.
 void CreateMarker(MarkerCollection* self, std::string name, int frame, int command);

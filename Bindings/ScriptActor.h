@@ -2,6 +2,7 @@
 
 #include "Bindings/ToluaBase.h"
 #include "Common/Scene/Actor.h"
+#include "Common/Scene/CallbackScope.h"
 
 namespace Zobrel {
 
@@ -14,14 +15,14 @@ class ScriptActor : public Base {
 public:
     void tolua__set_instance(lua_State* L, int index) { instance_.SetInstance(L, index); }
 
-    void ToLuaEnforceClassWrapper() override { instance_.CallMethod("ToLuaEnforceClassWrapper"); }
+    void ToLuaEnforceClassWrapper() override { CallScriptMethod("ToLuaEnforceClassWrapper"); }
 
     void Assign(const Actor* source) override
     {
         if (!instance_.PushMethod("Assign"))
             return Base::Assign(source);
         instance_.PushObject(const_cast<Actor*>(source));
-        instance_.Call(1);
+        CallScript(1);
     }
 
     void AssignRecursive(const Actor* source) override
@@ -29,7 +30,7 @@ public:
         if (!instance_.PushMethod("AssignRecursive"))
             return Base::AssignRecursive(source);
         instance_.PushObject(const_cast<Actor*>(source));
-        instance_.Call(1);
+        CallScript(1);
     }
 
     void Update(int timeDelta) override
@@ -37,7 +38,7 @@ public:
         if (!instance_.PushMethod("Update"))
             return Base::Update(timeDelta);
         instance_.PushInteger(timeDelta);
-        instance_.Call(1);
+        CallScript(1);
     }
 
     bool HitTestInContext(const RenderContext& context, const Vector2& point) override
@@ -46,7 +47,7 @@ public:
             return Base::HitTestInContext(context, point);
         instance_.PushConstReference(&context, "const Zobrel::RenderContext");
         instance_.PushConstReference(&point, "const Zobrel::Vector2");
-        return instance_.CallForTruth(2);
+        return CallScriptForTruth(2);
     }
 
     void RenderInContext(const RenderContext& context) override
@@ -54,16 +55,40 @@ public:
         if (!instance_.PushMethod("RenderInContext"))
             return Base::RenderInContext(context);
         instance_.PushConstReference(&context, "const Zobrel::RenderContext");
-        instance_.Call(1);
+        CallScript(1);
     }
 
     void OnBasePathChanged() override
     {
-        if (!instance_.CallMethod("OnBasePathChanged"))
+        if (!CallScriptMethod("OnBasePathChanged"))
             Base::OnBasePathChanged();
     }
 
 protected:
+    // The calls of what instance_.PushMethod pushed, with this actor marked
+    // as running a callback: whatever the script deletes, the actor lives
+    // until the engine code around the call is done with it.
+    void CallScript(int argumentCount) const
+    {
+        CallbackScope running(this);
+        instance_.Call(argumentCount);
+    }
+    bool CallScriptForTruth(int argumentCount) const
+    {
+        CallbackScope running(this);
+        return instance_.CallForTruth(argumentCount);
+    }
+    lua_State* CallScriptForResult(int argumentCount) const
+    {
+        CallbackScope running(this);
+        return instance_.CallForResult(argumentCount);
+    }
+    bool CallScriptMethod(const char* name) const
+    {
+        CallbackScope running(this);
+        return instance_.CallMethod(name);
+    }
+
     ToluaBase instance_;
 };
 

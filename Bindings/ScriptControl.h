@@ -31,12 +31,12 @@ public:
 
     bool WantFocus() override
     {
-        return this->instance_.PushMethod("WantFocus") ? this->instance_.CallForTruth(0) : Base::WantFocus();
+        return this->instance_.PushMethod("WantFocus") ? this->CallScriptForTruth(0) : Base::WantFocus();
     }
 
     bool WantInput() override
     {
-        return this->instance_.PushMethod("WantInput") ? this->instance_.CallForTruth(0) : Base::WantInput();
+        return this->instance_.PushMethod("WantInput") ? this->CallScriptForTruth(0) : Base::WantInput();
     }
 
 private:
@@ -45,7 +45,7 @@ private:
         if (!this->instance_.PushMethod(name))
             return false;
         this->instance_.PushConstReference(&event, "const Zobrel::InputEvent");
-        this->instance_.Call(1);
+        this->CallScript(1);
         return true;
     }
 };

@@ -18,7 +18,7 @@ public:
     {
         if (!this->instance_.PushMethod("GetDefaultSize"))
             return Base::GetDefaultSize();
-        return PopScriptDefaultSize(this->instance_.CallForResult(0));
+        return PopScriptDefaultSize(this->CallScriptForResult(0));
     }
 
     void SetCursor(int deviceSlot, Graphic* cursor) override
@@ -27,7 +27,7 @@ public:
             return Base::SetCursor(deviceSlot, cursor);
         this->instance_.PushInteger(deviceSlot);
         this->instance_.PushObject(cursor);
-        this->instance_.Call(2);
+        this->CallScript(2);
     }
 };
 

@@ -102,6 +102,11 @@ bool IsScriptReferenceAlive(lua_State* L, int index);
 // so its collector will not destroy it.
 void ReleaseLuaOwnership(lua_State* L, int index);
 
+// Deletes an engine object for `delete` or a collector: an actor that is
+// running a callback lives until the engine is done with it (defined with
+// the scene-graph bindings).
+void DeleteEngineObject(Object* object);
+
 // The collectors (the object's script value at index 1). An engine object
 // that is no longer alive under the id the script holds was destroyed
 // elsewhere and is left alone; otherwise Lua gives up ownership first, so
@@ -117,9 +122,12 @@ void ToluaDelete(lua_State* L, T* object)
             return;
     }
     ReleaseLuaOwnership(L, 1);
-    if constexpr (!std::is_base_of_v<Object, T>)
+    if constexpr (std::is_base_of_v<Object, T>) {
+        DeleteEngineObject(object);
+    } else {
         ForgetDestroyedValue(L, 1);
-    delete object;
+        delete object;
+    }
 }
 
 // `delete`: the same, but what the engine owns is a script error.

@@ -18,7 +18,9 @@ namespace Zobrel {
 //   OnItemAdded(index)    after an item is stored at index;
 //   OnItemRemoved(index)  before an item leaves index, while it is still
 //                         alive and in place (for a null item only through
-//                         Extract and Remove).
+//                         Extract and Remove);
+//   DeleteItem(item)      when an owned item that has left is to be deleted
+//                         (by default at once).
 // A Derived with hooks clears itself in its own destructor, so that its hooks
 // still see a whole object; the collection's destructor only frees.
 template <class Derived, class Item>
@@ -103,6 +105,7 @@ public:
     // The hooks of a collection that declares none.
     void OnItemAdded(int) {}
     void OnItemRemoved(int) {}
+    static void DeleteItem(Item* item) { delete item; }
 
 private:
     Derived& Self() { return static_cast<Derived&>(*this); }
@@ -139,7 +142,7 @@ void Collection<Derived, Item>::Put(int index, Item* item, int data)
         Item* dropped = items[index].item;
         items[index] = Entry {};
         if (ownsObjects)
-            delete dropped;
+            Self().DeleteItem(dropped);
     }
     items[index] = Entry { item, data };
     Self().OnItemAdded(index);
@@ -189,7 +192,7 @@ void Collection<Derived, Item>::Shrink(uint32_t newCount)
         if (ownsObjects) {
             Item* dropped = items[i].item;
             items[i] = Entry {};
-            delete dropped;
+            Self().DeleteItem(dropped);
         }
     }
     if (newCount == 0) {
@@ -270,7 +273,7 @@ void Collection<Derived, Item>::Remove(int index)
 {
     Item* item = Extract(index);
     if (ownsObjects)
-        delete item;
+        Self().DeleteItem(item);
 }
 
 template <class Derived, class Item>

@@ -9,6 +9,7 @@
 #include "Common/Scene/Scene.h"
 #include "Common/Scene/SceneServices.h"
 
+#include <memory>
 #include <vector>
 
 namespace Zobrel {
@@ -180,6 +181,13 @@ void Actor::InheritBasePathFrom(const Actor* source)
 
 void Actor::AssignRecursive(const Actor* source)
 {
+    // A source below this actor would be deleted with the children it
+    // replaces: copy from a copy of it.
+    if (source != this && Contains(source)) {
+        const std::unique_ptr<Actor> copy(source->CloneRecursive());
+        Actor::AssignRecursive(copy.get());
+        return;
+    }
     Assign(source);
     actors.AssignClones(source->actors);
     InheritBasePathFrom(source);
@@ -256,8 +264,8 @@ bool Actor::HitTestInContext(const RenderContext&, const Vector2&) { return fals
 
 int Actor::FindCursorAt(const RenderContext& context, int deviceSlot, const Vector2& point)
 {
-    const int count = actors.GetCount();
-    for (int i = 0; i < count; ++i) {
+    // A script's callback may remove children.
+    for (int i = 0; i < actors.GetCount(); ++i) {
         Actor* child = actors.GetActive(i);
         if (!child || !child->IsPresented())
             continue;

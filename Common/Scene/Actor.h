@@ -79,6 +79,12 @@ public:
     Actor* CloneRecursive() const;
     // Moves all children of the other actor here, in their order.
     void AdoptChildren(Actor* other);
+    // Why AdoptChildren (other) can't run: other is an ancestor (its children
+    // would contain this actor) or a descendant (deleted with this actor's
+    // children first). Empty when it can.
+    std::string DescribeRefusedAdoption(const Actor* other) const;
+    // Whether this actor is other or one of its ancestors.
+    bool Contains(const Actor* other) const;
     // Path: a name, found breadth-first below this actor (recursive) or among
     // its children; or names joined by "/", each among the previous one's
     // children.

@@ -1,22 +1,63 @@
 #include "Common/Scene/ActorCollection.h"
 
 #include "Common/Scene/Actor.h"
+#include "Common/Scene/CallbackScope.h"
 #include "Common/Scene/CollectionSearch.h"
 
 namespace Zobrel {
 
 ActorCollection::~ActorCollection() { Clear(); }
 
-void ActorCollection::OnItemAdded(int index)
+void ActorCollection::Put(int index, Actor* item, int data)
+{
+    // Putting a child in its own place changes nothing.
+    if (item && static_cast<uint32_t>(index) < static_cast<uint32_t>(GetCount()) && Get(index) == item)
+        return Collection::Put(index, item, data);
+    CheckNewChild(item);
+    Collection::Put(index, item, data);
+}
+
+Actor* ActorCollection::Add(Actor* item, int data)
+{
+    CheckNewChild(item);
+    return Collection::Add(item, data);
+}
+
+void ActorCollection::Insert(int index, Actor* item, int data)
+{
+    CheckNewChild(item);
+    Collection::Insert(index, item, data);
+}
+
+std::string ActorCollection::DescribeLoop(const Actor* item) const
+{
+    if (item == owner)
+        return Sprintf("Actor '%s' can't be its own child", item->GetName().c_str());
+    if (item->Contains(owner))
+        return Sprintf("Actor '%s' can't be a child of '%s', which it contains", item->GetName().c_str(),
+            owner->GetName().c_str());
+    return std::string();
+}
+
+void ActorCollection::CheckNewChild(const Actor* item) const
 {
     if (!owner->IsCompound())
         PanicError(__FILE__, __LINE__, "Owner actor isn't a container");
-    Actor* child = Get(index);
-    if (!child)
+    if (!item)
         return;
-    if (child->GetParent())
+    if (item->GetParent())
         PanicError(__FILE__, __LINE__, "Actor already in collection");
-    child->SetParent(owner);
+    const std::string loop = DescribeLoop(item);
+    if (!loop.empty())
+        PanicErrorString(__FILE__, __LINE__, loop);
+}
+
+void ActorCollection::OnItemAdded(int index)
+{
+    Actor* child = Get(index);
+    CheckNewChild(child);
+    if (child)
+        child->SetParent(owner);
 }
 
 void ActorCollection::OnItemRemoved(int index)
@@ -24,6 +65,8 @@ void ActorCollection::OnItemRemoved(int index)
     if (Actor* child = Get(index))
         child->SetParent(nullptr);
 }
+
+void ActorCollection::DeleteItem(Actor* item) { DeleteAfterCallbacks(item); }
 
 Actor* ActorCollection::FindByName(const std::string& name) const
 {

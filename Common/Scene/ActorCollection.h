@@ -2,6 +2,7 @@
 
 #include "Common/Objects/Collection.h"
 
+#include <algorithm>
 #include <string>
 
 namespace Zobrel {
@@ -29,6 +30,17 @@ public:
 
     Actor* GetOwner() const { return owner; }
 
+    // The template's stores, checked before anything changes: a replaced
+    // item is deleted before the hook runs, and may be the new item's
+    // ancestor.
+    void Put(int index, Actor* item, int data = 0);
+    Actor* Add(Actor* item, int data = 0);
+    void Insert(int index, Actor* item, int data = 0);
+    // Why the owner can't take the actor as a child: it is the owner itself
+    // or one of the owner's ancestors, so the tree would become a loop.
+    // Empty when it can.
+    std::string DescribeLoop(const Actor* item) const;
+
     // The first child of exactly that name, ignored children included.
     Actor* FindByName(const std::string& name) const;
     // As FindByName; no match is fatal.
@@ -43,12 +55,12 @@ public:
     void AssignClones(const ActorCollection& source);
 
     // Calls action(child) on every child that is not ignored, from the first
-    // to the last. The range is taken once, before the first call.
+    // to the last. A child that a callback removes meanwhile shortens the
+    // walk rather than ending it out of bounds.
     template <class Action>
     void ForEachActive(Action action) const
     {
-        const int count = GetCount();
-        for (int i = 0; i < count; ++i) {
+        for (int i = 0; i < GetCount(); ++i) {
             if (Actor* child = GetActive(i))
                 action(child);
         }
@@ -59,7 +71,7 @@ public:
     template <class Action, class Ahead = NothingAhead>
     void ForEachActiveReversed(Action action, Ahead ahead = {}) const
     {
-        for (int i = GetCount() - 1; i >= 0; --i) {
+        for (int i = GetCount() - 1; i >= 0; i = std::min(i, GetCount()) - 1) {
             if (Actor* child = GetActive(i)) {
                 ahead(i > 0 ? Get(i - 1) : nullptr);
                 action(child);
@@ -70,8 +82,7 @@ public:
     template <class Action>
     void ForEachPresent(Action action) const
     {
-        const int count = GetCount();
-        for (int i = 0; i < count; ++i) {
+        for (int i = 0; i < GetCount(); ++i) {
             if (Actor* child = Get(i))
                 action(child);
         }
@@ -82,8 +93,13 @@ public:
 
     void OnItemAdded(int index);
     void OnItemRemoved(int index);
+    // An actor that is running a callback is deleted after it.
+    static void DeleteItem(Actor* item);
 
 private:
+    // Fatal when the item can't become a child here (a container owner, an
+    // actor without a parent, no loop).
+    void CheckNewChild(const Actor* item) const;
 
     Actor* owner;
 };

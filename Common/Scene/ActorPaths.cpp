@@ -106,8 +106,33 @@ void Actor::LoadSource()
     delete loaded;
 }
 
+bool Actor::Contains(const Actor* other) const
+{
+    for (const Actor* actor = other; actor; actor = actor->parent) {
+        if (actor == this)
+            return true;
+    }
+    return false;
+}
+
+std::string Actor::DescribeRefusedAdoption(const Actor* other) const
+{
+    if (other == this)
+        return std::string();
+    if (other->Contains(this))
+        return Sprintf("Actor '%s' can't adopt the children of '%s', which contains it", name.c_str(),
+            other->name.c_str());
+    if (Contains(other))
+        return Sprintf("Actor '%s' can't adopt the children of '%s', which it contains", name.c_str(),
+            other->name.c_str());
+    return std::string();
+}
+
 void Actor::AdoptChildren(Actor* other)
 {
+    const std::string refusal = DescribeRefusedAdoption(other);
+    if (!refusal.empty())
+        PanicErrorString(__FILE__, __LINE__, refusal);
     actors.Clear();
     const int count = other->actors.GetCount();
     actors.SetCount(count);

@@ -224,8 +224,8 @@ bool Graphic::HitsBoundingRect(const RenderContext& context, const Vector2& poin
 bool Graphic::HitsContents(const RenderContext& context, const Vector2& point)
 {
     const ActorCollection& children = GetActors();
-    const int count = children.GetCount();
-    for (int i = 0; i < count; ++i) {
+    // A script's hit test may remove children.
+    for (int i = 0; i < children.GetCount(); ++i) {
         Actor* child = children.GetActive(i);
         RenderContext childContext;
         if (child && child->HitTestInContext(child->TransformRenderContext(childContext, context), point))

@@ -307,5 +307,102 @@ TEST_F(SceneGraphTest, AClickReportedToAScriptSceneReachesItsScriptOrItsParentSc
     Check("parent.actors:Extract(0); child:delete()");
 }
 
+// Each refusal is a script error at the script's line, and the tree stays
+// as it was, so every walk still ends.
+TEST_F(SceneGraphTest, AnActorCannotEnterItsOwnSubtree)
+{
+    Check("a, b, c = Z.Actor:new(), Z.Actor:new(), Z.Actor:new(); a.name, b.name, c.name = 'a', 'b', 'c'"
+          "; a.compound, b.compound, c.compound = true, true, true; a.actors:Add(b); b.actors:Add(c)");
+    const ScriptCase loops[] = {
+        { "a.actors:Add(a)", "Actor 'a' can't be its own child" },
+        { "c.actors:Add(a)", "Actor 'a' can't be a child of 'c', which it contains" },
+        { "c.actors:Insert(0, a)", "Actor 'a' can't be a child of 'c', which it contains" },
+        { "b.actors:Put(0, a)", "Actor 'a' can't be a child of 'b', which it contains" },
+        { "c:AdoptChildren(a)", "Actor 'c' can't adopt the children of 'a', which contains it" },
+        { "a:AdoptChildren(b)", "Actor 'a' can't adopt the children of 'b', which it contains" },
+    };
+    for (const ScriptCase& loop : loops) {
+        EXPECT_THAT(Run(loop.expression), testing::StartsWith("test:1: ")) << loop.expression;
+        EXPECT_EQ(ErrorOf(loop.expression), loop.expected);
+    }
+    ExpectValues({
+        { "a.totalActors", "3" },
+        { "rawequal(c.parent, b) and rawequal(b.parent, a) and a.parent == nil", "true" },
+        { "c:GetCompletePath('x')", "x" },
+        { "c:CalcFullTransformMatrix() ~= nil", "true" },
+    });
+    Check("a:delete()");
+}
+
+// The parent link follows the collections: writing it would leave the
+// actor in a collection that is not its parent's, or name a parent that
+// does not hold it.
+TEST_F(SceneGraphTest, TheParentFieldTakesOnlyTheParentTheActorHas)
+{
+    Check("p, c, q = Z.Actor:new(), Z.Actor:new(), Z.Actor:new(); p.name, c.name, q.name = 'p', 'c', 'q'"
+          "; p.compound = true; p.actors:Add(c)");
+    const ScriptCase writes[] = {
+        { "c.parent = nil", "Can't set the parent of actor 'c' to nil" },
+        { "c.parent = q", "Can't set the parent of actor 'c' to 'q'" },
+        { "q.parent = p", "Can't set the parent of actor 'q' to 'p'" },
+        { "p.parent = c", "Can't set the parent of actor 'p' to 'c'" },
+    };
+    for (const ScriptCase& write : writes) {
+        EXPECT_THAT(Run(write.expression), testing::StartsWith("test:1: ")) << write.expression;
+        EXPECT_THAT(ErrorOf(write.expression), testing::StartsWith(write.expected));
+    }
+    Check("c.parent = p; q.parent = nil");
+    ExpectValues({
+        { "rawequal(c.parent, p) and q.parent == nil and p.parent == nil", "true" },
+        { "p.actors.count", "1" },
+    });
+    // Deleted, the child leaves the collection that holds it.
+    Check("c:delete()");
+    EXPECT_EQ(Eval("p.actors.count"), "0");
+    Check("p:delete(); q:delete()");
+}
+
+// Scripts free actors from inside the callbacks the engine runs on them or
+// on their children; the engine code around the callback still uses them.
+TEST_F(SceneGraphTest, AnActorFreedInsideItsCallbackLivesUntilTheCallbackReturns)
+{
+    // The removal, and the actors left in the tree.
+    const ScriptCase removals[] = {
+        { "root.actors:Remove(scene)", "1" },
+        { "scene:delete()", "1" },
+        { "root.actors:Clear()", "1" },
+        { "button:delete()", "2" },
+        { "scene.actors:Remove(button)", "2" },
+    };
+    for (const auto& [removal, left] : removals) {
+        Check("root = Z.Actor:new(); root.compound = true; scene = Z.Lua__Scene:new(); handler = {}"
+              "; scene:tolua__set_instance(handler); button = Z.Button:new(); button.actors:Add(Z.Actor:new())"
+              "; scene.actors:Add(button); root.actors:Add(scene)"
+              "; button:DoFocusedInput(Z.InputEvent(Z.INPUT_BUTTON_DOWN, 'VIRTUAL', 0, 'OK'))");
+        Check(std::string("function handler:OnButtonClick(b) clicked = true; ") + removal + " end");
+        Global<Actor>("root")->Update(10);
+        EXPECT_EQ(Eval("clicked"), "true") << removal;
+        Actor::DeleteKilledActors();
+        EXPECT_EQ(Eval("root.totalActors"), left) << removal;
+        Check("root:delete(); clicked = nil");
+    }
+    // The parent of an actor whose update runs, from that update.
+    Check("root = Z.Actor:new(); root.compound = true; child = Z.Lua__Actor:new(); root.actors:Add(child)"
+          "; child:tolua__set_instance({ Update = function() root:delete() end })");
+    Global<Actor>("root")->Update(10);
+    EXPECT_EQ(Actor::GetLiveActorCount(), 2);
+    Actor::DeleteKilledActors();
+    // The scene of a control whose input handler runs, from that handler.
+    Check("root = Z.Scene:new(); control = Z.Lua__Control:new(); root.actors:Add(control)"
+          "; control:tolua__set_instance({ DoFocusedInput = function() root:delete() end })"
+          "; control:DoFocusedInput(Z.InputEvent(Z.INPUT_BUTTON_DOWN, 'VIRTUAL', 0, 'OK'))");
+    ExpectValues({
+        { "root:IsAlive()", "false" },
+        { "rawequal(control.parent, root)", "true" },
+    });
+    Actor::DeleteKilledActors();
+    EXPECT_EQ(Actor::GetLiveActorCount(), 0);
+}
+
 } // namespace
 } // namespace BindingsTest

@@ -1,5 +1,6 @@
 // What a game sees from frame to frame: the statistics overlay, cursors and
-// scenes whose timelines destroy them, and controls from their first frame.
+// scenes whose timelines destroy them, controls from their first frame, and
+// trees that scripts change from inside their callbacks.
 #include "ProgramTestFixture.h"
 #include "Screenshot.h"
 #include "X11Windows.h"
@@ -196,6 +197,82 @@ end })
 )");
     EXPECT_THAT(Program().WaitForExit(), Optional(0));
     EXPECT_THAT(Program().Output(), HasSubstr("First frame: Play Ann_"));
+}
+
+// The games free what they are told to free, where they are: the freed actor
+// leaves the tree at once and is deleted after the frame's update.
+TEST_F(FrameLoopTest, ScenesAndActorsFreedInsideTheirOwnCallbacksGoCleanly)
+{
+    StartGame(R"(
+application:Startup()
+local root = application.rootScene
+local before = root.totalActors
+-- A clicked button's scene takes itself out of the root.
+local scene = Zobrel.Lua__Scene:new()
+local handler = {}
+scene:tolua__set_instance(handler)
+local button = Zobrel.Button:new()
+button.actors:Add(Zobrel.Actor:new())
+scene.actors:Add(button)
+root.actors:Add(scene)
+function handler:OnButtonClick(clicked)
+    root.actors:Remove(scene)
+    Print('Clicked, ' .. (root.totalActors - before) .. ' actors added are left')
+end
+button:DoFocusedInput(Zobrel.InputEvent(Zobrel.INPUT_BUTTON_DOWN, 'VIRTUAL', 0, 'OK'))
+-- An actor's update deletes its parent.
+local parent = Zobrel.Actor:new()
+parent.compound = true
+local child = Zobrel.Lua__Actor:new()
+child:tolua__set_instance({ Update = function(self, ms)
+    parent:delete()
+    Print('Parent deleted')
+end })
+parent.actors:Add(child)
+root.actors:Add(parent)
+local frames = 0
+Listen({ OnUpdate = function(self)
+    frames = frames + 1
+    if frames == 5 then
+        Print('Gone: ' .. tostring(not pcall(function() return scene.name end))
+            .. ' ' .. tostring(not pcall(function() return child.name end))
+            .. ', ' .. (root.totalActors - before) .. ' added')
+        application:Terminate()
+    end
+end })
+)");
+    EXPECT_THAT(Program().WaitForExit(), Optional(0));
+    const std::string output = Program().Output();
+    EXPECT_THAT(output, HasSubstr("Clicked, 0 actors added are left"));
+    EXPECT_THAT(output, HasSubstr("Parent deleted"));
+    EXPECT_THAT(output, HasSubstr("Gone: true true, 0 added"));
+}
+
+TEST_F(FrameLoopTest, AnActorPutInsideItselfIsTheScriptsErrorAndTheGamePlaysOn)
+{
+    StartGame(R"(
+application:Startup()
+local a, b = Zobrel.Actor:new(), Zobrel.Actor:new()
+a.name, b.name = 'a', 'b'
+a.compound, b.compound = true, true
+a.actors:Add(b)
+Print('Add: ' .. select(2, pcall(function() b.actors:Add(a) end)))
+Print('Parent: ' .. select(2, pcall(function() a.parent = b end)))
+application.rootScene.actors:Add(a)
+local frames = 0
+Listen({ OnUpdate = function(self)
+    frames = frames + 1
+    if frames == 3 then
+        Print('Played on with ' .. a.totalActors .. ' actors')
+        application:Terminate()
+    end
+end })
+)");
+    EXPECT_THAT(Program().WaitForExit(), Optional(0));
+    const std::string output = Program().Output();
+    EXPECT_THAT(output, HasSubstr("Add: Main.lua:15: Actor 'a' can't be a child of 'b', which it contains"));
+    EXPECT_THAT(output, HasSubstr("Parent: Main.lua:16: Can't set the parent of actor 'a' to 'b'"));
+    EXPECT_THAT(output, HasSubstr("Played on with 2 actors"));
 }
 
 } // namespace

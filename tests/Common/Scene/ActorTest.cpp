@@ -1,8 +1,10 @@
 #include "tests/Common/Objects/FatalText.h"
 #include "tests/Common/Scene/SceneFixtures.h"
 
+#include "Common/Scene/CallbackScope.h"
 #include "Common/Scene/Marker.h"
 
+#include <functional>
 #include <memory>
 
 using namespace Zobrel;
@@ -92,6 +94,99 @@ TEST_F(ActorDeathTest, CollectionGuardsTheTree)
     EXPECT_EXIT(MakeCompound("root")->GetActors().FindByNameSafe("ghost"), ExitedWithCode(1),
         Literally("Object not found: ghost"));
     EXPECT_EXIT(MakeCompound("root")->FindChildSafe("a/b"), ExitedWithCode(1), Literally("Object not found: a/b"));
+}
+
+// Every way into a collection refuses to make an actor its own ancestor,
+// before anything changes: the walks up and down a loop never end.
+TEST_F(ActorDeathTest, NoActorBecomesItsOwnAncestor)
+{
+    struct Loop {
+        const char* what;
+        std::function<void(Actor& a, Actor& b, Actor& c)> make;
+        const char* message;
+    };
+    const Loop loops[] = {
+        { "Add itself", [](Actor& a, Actor&, Actor&) { a.GetActors().Add(&a); }, "Actor 'a' can't be its own child" },
+        { "Add the root below", [](Actor& a, Actor&, Actor& c) { c.GetActors().Add(&a); },
+            "Actor 'a' can't be a child of 'c', which it contains" },
+        { "Insert a free ancestor", [](Actor& a, Actor& b, Actor& c) { a.GetActors().Extract(&b); c.GetActors().Insert(0, &b); },
+            "Actor 'b' can't be a child of 'c', which it contains" },
+        { "Put the root", [](Actor& a, Actor& b, Actor&) { b.GetActors().Put(0, &a); },
+            "Actor 'a' can't be a child of 'b', which it contains" },
+        { "adopt from an ancestor", [](Actor& a, Actor&, Actor& c) { c.AdoptChildren(&a); },
+            "Actor 'c' can't adopt the children of 'a', which contains it" },
+        { "adopt from a descendant", [](Actor& a, Actor&, Actor& c) { a.AdoptChildren(&c); },
+            "Actor 'a' can't adopt the children of 'c', which it contains" },
+        // Put deletes the item it replaces before the new one is stored.
+        { "Put over an ancestor", [](Actor& a, Actor&, Actor& c) { a.GetActors().Put(0, c.GetActors().Get(0)); },
+            "Actor already in collection" },
+    };
+    for (const Loop& loop : loops) {
+        EXPECT_EXIT(
+            {
+                Actor* a = MakeCompound("a", { MakeCompound("b", { MakeCompound("c", { MakeActor("d") }) }) });
+                Actor* b = a->GetActors().Get(0);
+                loop.make(*a, *b, *b->GetActors().Get(0));
+            },
+            ExitedWithCode(1), Literally(loop.message))
+            << loop.what;
+    }
+}
+
+TEST_F(ActorTest, AnActorRunningACallbackOutlivesItsDeletion)
+{
+    std::unique_ptr<Actor> root(MakeCompound("root", { MakeCompound("a", { MakeActor("busy") }), MakeActor("b") }));
+    Actor* a = root->GetActors().Get(0);
+    Actor* busy = a->GetActors().Get(0);
+    {
+        CallbackScope running(busy);
+        root->GetActors().Remove(a); // with its running child
+        DeleteAfterCallbacks(root->GetActors().Get(0)); // idle: at once
+        EXPECT_EQ(Actor::GetLiveActorCount(), 3);
+        EXPECT_TRUE(root->GetActors().IsEmpty());
+        EXPECT_EQ(a->GetParent(), nullptr);
+        EXPECT_EQ(busy->GetParent(), a);
+        EXPECT_FALSE(a->IsAlive());
+    }
+    Actor::DeleteKilledActors();
+    EXPECT_EQ(Actor::GetLiveActorCount(), 1);
+}
+
+// A child that takes itself, or all its parent's children, out while its
+// parent's walk is on it.
+class Leaver : public RTTIClass<Leaver, Actor> {
+public:
+    explicit Leaver(bool takesAll = false)
+        : takesAll(takesAll)
+    {
+    }
+    void LoadResources() override { Leave(); }
+    void Update(int) override { Leave(); }
+
+private:
+    void Leave()
+    {
+        CallbackScope running(this);
+        ActorCollection& siblings = GetParent()->GetActors();
+        if (takesAll)
+            siblings.Clear();
+        else
+            siblings.Remove(this);
+    }
+    bool takesAll;
+};
+
+TEST_F(ActorTest, AChildLeavingDuringAWalkEndsItsTurnCleanly)
+{
+    std::unique_ptr<Actor> root(MakeCompound("root", { MakeActor("first"), new Leaver(), new Leaver() }));
+    root->LoadResources();
+    EXPECT_EQ(root->GetActors().GetCount(), 2);
+    root->GetActors().Add(new Leaver(true));
+    root->Update(10);
+    EXPECT_TRUE(root->GetActors().IsEmpty());
+    EXPECT_EQ(Actor::GetLiveActorCount(), 3);
+    Actor::DeleteKilledActors();
+    EXPECT_EQ(Actor::GetLiveActorCount(), 1);
 }
 
 TEST_F(ActorTest, KillListDefersDeletionToTheEndOfTheFrame)
@@ -280,6 +375,16 @@ TEST_F(ActorTest, AdoptChildrenKeepsOrderAndWhereTheChildrenFindResources)
     EXPECT_FALSE(to->GetActors().IsIgnored(1));
     EXPECT_EQ(to->GetActors().Get(0)->GetBasePath(), "Elsewhere");
     EXPECT_EQ(to->GetActors().Get(0)->GetParent(), to.get());
+}
+
+// The source's children are copied before this actor's own are replaced.
+TEST_F(ActorTest, AssignRecursiveFromADescendantCopiesItWhole)
+{
+    std::unique_ptr<Actor> root(MakeCompound("root", { MakeActor("x"), MakeCompound("s", { MakeActor("s1") }) }));
+    root->AssignRecursive(root->GetActors().Get(1));
+    EXPECT_EQ(root->GetName(), "s");
+    EXPECT_EQ(ChildNames(*root), (std::vector<std::string> { "s1" }));
+    EXPECT_EQ(Actor::GetLiveActorCount(), 2);
 }
 
 // Slots left empty by a grown count are passed by everywhere.
