@@ -181,6 +181,8 @@ TEST(PodSceneTest, RefusesDamagedFilesAndLeavesTheSceneEmpty)
         std::string reason;
     };
     const std::vector<Case> cases = {
+        { "empty", {}, "damaged block structure" },
+        { "one byte", { good.begin(), good.begin() + 1 }, "damaged block structure" },
         { "cut in the version", { good.begin(), good.begin() + 12 }, "damaged block structure" },
         { "cut in the scene", { good.begin(), good.begin() + 1000 }, "damaged block structure" },
         { "cut before the last end tag", { good.begin(), good.end() - 8 }, "damaged block structure" },
