@@ -265,8 +265,11 @@ TEST_F(ValueCopyTest, TypeChecksHoldAcrossStates)
     // vector metatable was, which checks there accepted.
     ReusingAllocator allocator;
     lua_State* first = NewBoundState(allocator);
-    ASSERT_EQ(luaL_dostring(first, "local v = Zobrel.Vector2(3, 4); return v:CalcLength(), getmetatable(v)"), 0);
-    EXPECT_EQ(lua_tonumber(first, -2), 5);
+    ASSERT_EQ(luaL_dostring(first, "v = Zobrel.Vector2(3, 4); return v:CalcLength()"), 0);
+    EXPECT_EQ(lua_tonumber(first, -1), 5);
+    // The value's own metatable, which scripts do not see.
+    lua_getglobal(first, "v");
+    ASSERT_TRUE(lua_getmetatable(first, -1));
     allocator.KeepWhenFreed(lua_topointer(first, -1));
     lua_close(first);
     const void* vectorMetatable = allocator.Kept();
