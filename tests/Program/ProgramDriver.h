@@ -39,6 +39,9 @@ public:
     void SetInteractive(bool interactive) { interactive_ = interactive; }
     // Limits the program's address space (RLIMIT_AS) in the runs that follow.
     void SetAddressSpaceLimit(std::uint64_t bytes) { addressSpaceLimit_ = bytes; }
+    // Runs the program in a network namespace of its own whose one local
+    // port for outgoing connections is `port` (see NetworkNamespace.h).
+    void SetOnlyLocalPort(std::uint16_t port) { onlyLocalPort_ = port; }
 
     // Starts `program` (by default the built Vandril) with `arguments`.
     void Start(const std::vector<std::string>& arguments = {}, const std::string& program = DefaultProgram());
@@ -71,6 +74,7 @@ private:
     std::optional<int> endingSignal_;
     bool interactive_ = false;
     std::optional<std::uint64_t> addressSpaceLimit_;
+    std::optional<std::uint16_t> onlyLocalPort_;
 };
 
 } // namespace VandrilTest

@@ -4,23 +4,17 @@
 #include "ScriptDebugger/Common/Detail/Responses.h"
 #include "tests/ScriptDebugger/FakeDebugger.h"
 #include "tests/ScriptDebugger/LiveHeap.h"
+#include "tests/support/NetworkNamespace.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
-#include <net/if.h>
 #include <netinet/in.h>
-#include <sched.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <condition_variable>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 
 namespace {
@@ -158,43 +152,14 @@ TEST(Connector, HandshakeLooksOnlyAtTheType)
     EXPECT_TRUE(WaitUntil([&] { return engine.IsConnected(); }));
 }
 
-// A network namespace of the calling process's own, whose one local port for
-// outgoing connections is `port`: a connection from here to that port with
-// nothing listening then meets itself, as it may by chance on any machine.
-bool IsolateWithOnlyLocalPort(std::uint16_t port)
-{
-    if (::unshare(CLONE_NEWNET) != 0)
-        return false;
-    const int control = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    ifreq loopback {};
-    std::strcpy(loopback.ifr_name, "lo");
-    loopback.ifr_flags = IFF_UP | IFF_LOOPBACK | IFF_RUNNING;
-    const bool up = ::ioctl(control, SIOCSIFFLAGS, &loopback) == 0;
-    ::close(control);
-    std::ofstream range("/proc/sys/net/ipv4/ip_local_port_range");
-    range << port << " " << port;
-    range.close();
-    return up && range.good();
-}
-
-// Asked in a child, so that this process keeps its namespace.
-bool CanMakeNetworkNamespace()
-{
-    const pid_t child = ::fork();
-    if (child == 0)
-        ::_exit(::unshare(CLONE_NEWNET) == 0 ? 0 : 1);
-    int status = 0;
-    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 TEST(ConnectorDeathTest, AConnectionThatMeetsItselfIsRefused)
 {
-    if (!CanMakeNetworkNamespace())
+    if (!VandrilTest::CanMakeNetworkNamespace())
         GTEST_SKIP() << "a network namespace of its own needs root";
     constexpr std::uint16_t port = 51482;
     EXPECT_EXIT(
         {
-            if (!IsolateWithOnlyLocalPort(port))
+            if (!VandrilTest::IsolateWithOnlyLocalPort(port))
                 ::_exit(2);
             RemoteEngine engine(true);
             engine.StartClient("127.0.0.1", port);
