@@ -185,6 +185,8 @@ TEST_F(ScriptUtilitiesTest, UnreadableApplicationDataReadsAsNoneAndIsKept)
     SubSystemSingleton<ProfileSystem, wxWidgets::ProfileSystem>::Create();
     ProfileSystem* profiles = ProfileSystem::GetInstance();
     const std::string profile = profiles->GetProfilePath();
+    // Its first instance registers the class the profiles name.
+    Dragon dragon;
 
     struct Case {
         const char* what;
@@ -210,7 +212,6 @@ TEST_F(ScriptUtilitiesTest, UnreadableApplicationDataReadsAsNoneAndIsKept)
     }
 
     // The next save replaces it, and the game reads its data again.
-    Dragon dragon;
     EXPECT_EQ(SaveApplicationData(&dragon), PROFILE_OK);
     std::unique_ptr<Object> read(ReadApplicationData());
     ASSERT_NE(read, nullptr);
