@@ -95,7 +95,8 @@ Object* ReadApplicationData()
         ITextArchive archive(stream, "application data");
         return ReadObjectFromArchive(archive);
     } catch (const RecoveredPanic& failure) {
-        DebugPrintString(Sprintf("Application data \"%s\" not read: %s\n", profiles->GetProfilePath().c_str(), failure.what()));
+        DebugPrintString(Sprintf(
+            "Application data \"%s\" not read: %s\n", profiles->GetProfilePath().c_str(), failure.what()));
         return nullptr;
     }
 }

@@ -6,7 +6,7 @@ namespace Zobrel {
 
 namespace {
 
-    thread_local int RecoveryDepth = 0;
+thread_local int RecoveryDepth = 0;
 
 } // namespace
 

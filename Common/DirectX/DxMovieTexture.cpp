@@ -22,7 +22,8 @@ bool FileExists(const std::string& path) { return BundleSystem::GetInstance()->P
 bool HasFrames(const TheoraVideo* video) { return video != nullptr && video->HasVideo(); }
 
 // The grey-scale companion that lends a movie its alpha.
-std::string AlphaNameOf(const std::string& fileName) {
+std::string AlphaNameOf(const std::string& fileName)
+{
     return ExtractPathWithoutExtension(fileName) + "_alpha." + ExtractFileExtension(fileName);
 }
 

@@ -174,7 +174,6 @@ protected:
     static constexpr uintptr_t FrameStateStart();
 
 private:
-
     void PrefetchChildren() const;
     void AdvanceTime(int timeDelta);
     void ProcessMarkersOfFrame(int frame);

@@ -61,9 +61,8 @@ void ProfileSystem::BuildPath()
     std::string folder = useGlobalFolder_ ? globalFolder_ : userFolder_;
     if (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
-    path_ = Sprintf("%s/%s/%s/Profile_%s.dat", folder.c_str(),
-        vars->GetAsString("CompanyName").c_str(), vars->GetAsString("ProductName").c_str(),
-        vars->GetAsString("ProductVersion").c_str());
+    path_ = Sprintf("%s/%s/%s/Profile_%s.dat", folder.c_str(), vars->GetAsString("CompanyName").c_str(),
+        vars->GetAsString("ProductName").c_str(), vars->GetAsString("ProductVersion").c_str());
 }
 
 std::string ProfileSystem::GetProfilePath()

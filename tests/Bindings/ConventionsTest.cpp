@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <utility>
 
-
 namespace BindingsTest {
 namespace {
 

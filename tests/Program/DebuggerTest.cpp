@@ -151,7 +151,8 @@ TEST_F(ProgramTest, AConnectionThatMeetsItselfIsNoDebugger)
     Program().Start();
     EXPECT_THAT(Program().WaitForExit(), Optional(0));
     EXPECT_THAT(Program().Output(),
-        HasSubstr("The debugger at 127.0.0.1:51482 is the game's own socket; the game runs without the debugger."));
+        HasSubstr(
+            "The debugger at 127.0.0.1:51482 is the game's own socket; the game runs without the debugger."));
     EXPECT_THAT(Program().Output(), HasSubstr("ran without the debugger"));
 }
 

@@ -25,7 +25,8 @@ listener:tolua__set_instance({
 application:SetListener(listener)
 application:Startup()
 local scene = application.rootScene
-)" + load + "\n";
+)" + load
+        + "\n";
 }
 
 struct EmptyFile {

@@ -27,7 +27,10 @@ Zobrel.Application:GetInstance():Terminate()
 
 class SavedGameTest : public ProgramTest {
 protected:
-    std::string ProfilePath() { return Program().HomePath() + "/.local/share/Company name/Vandril/Profile_1.00.dat"; }
+    std::string ProfilePath()
+    {
+        return Program().HomePath() + "/.local/share/Company name/Vandril/Profile_1.00.dat";
+    }
 
     // Runs `script` as the game and answers what it printed.
     std::string Run(const char* script)

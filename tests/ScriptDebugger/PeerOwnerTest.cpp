@@ -12,13 +12,14 @@ namespace {
 using boost::asio::ip::make_address;
 using boost::asio::ip::tcp;
 
-const std::string Heading = "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n";
+const std::string Heading
+    = "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n";
 
 // A line as the kernel writes it; addresses in its byte order.
 std::string Line(const std::string& local, const std::string& remote, const char* state, int uid)
 {
-    return "   0: " + local + " " + remote + " " + state + " 00000000:00000000 00:00000000 00000000  " + std::to_string(uid)
-        + "        0 4242 1 0000000000000000 100 0 0 10 0\n";
+    return "   0: " + local + " " + remote + " " + state + " 00000000:00000000 00:00000000 00000000  "
+        + std::to_string(uid) + "        0 4242 1 0000000000000000 100 0 0 10 0\n";
 }
 
 // The game at 127.0.0.1:40000 (9C40), the debugger at 127.0.0.1:51482 (C91A).
@@ -47,8 +48,9 @@ TEST(PeerOwner, FindsTheOwnerInTheSocketTables)
         { "the same in the IPv6 table, as a mapped address", Line(Any4, Nowhere4, "0A", 5),
             Line(Debugger6, Game6, "01", 7), 7 },
         { "the listener on the address before one on any address",
-            Line(Any4, Nowhere4, "0A", 5) + Line(Debugger4, Nowhere4, "0A", 8) + Line(Any4, Nowhere4, "0A", 5), "",
-            8 },
+            Line(Any4, Nowhere4, "0A", 5) + Line(Debugger4, Nowhere4, "0A", 8)
+                + Line(Any4, Nowhere4, "0A", 5),
+            "", 8 },
         { "a listener on any address, IPv6", "", Line(Any6, Nowhere6, "0A", 9), 9 },
         { "a connection that is not listening is no listener", Line(Debugger4, "0100007F:1234", "01", 5), "",
             std::nullopt },
@@ -62,7 +64,8 @@ TEST(PeerOwner, FindsTheOwnerInTheSocketTables)
         { "no tables", "", "", std::nullopt },
     };
     for (const Case& c : cases) {
-        const std::vector<std::string> tables { c.tcp4.empty() ? "" : Heading + c.tcp4, c.tcp6.empty() ? "" : Heading + c.tcp6 };
+        const std::vector<std::string> tables { c.tcp4.empty() ? "" : Heading + c.tcp4,
+            c.tcp6.empty() ? "" : Heading + c.tcp6 };
         EXPECT_EQ(LocalPeerOwner(game, debugger, tables), c.owner) << c.what;
     }
 }

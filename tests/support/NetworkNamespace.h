@@ -50,7 +50,8 @@ inline bool CanMakeNetworkNamespace()
     if (child == 0)
         ::_exit(::unshare(CLONE_NEWNET) == 0 ? 0 : 1);
     int status = 0;
-    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status)
+        && WEXITSTATUS(status) == 0;
 }
 
 } // namespace VandrilTest

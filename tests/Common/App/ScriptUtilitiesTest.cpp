@@ -228,7 +228,8 @@ TEST_F(ScriptUtilitiesTest, ArchiveFailuresOutsideApplicationDataStayFatal)
     const std::string text = "\"Test::Wyvern\" {\r\n}\r\n";
     MemoryStream stream(text.data(), static_cast<int>(text.size()), 0);
     ITextArchive archive(stream, "scene");
-    EXPECT_EXIT(ReadObjectFromArchive(archive), testing::ExitedWithCode(1), "Unregistered class: Test::Wyvern");
+    EXPECT_EXIT(
+        ReadObjectFromArchive(archive), testing::ExitedWithCode(1), "Unregistered class: Test::Wyvern");
 }
 
 TEST_F(ScriptUtilitiesTest, DumpedObjectsReadBackAsTheSameClass)
