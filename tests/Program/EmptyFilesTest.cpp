@@ -8,6 +8,9 @@ using testing::HasSubstr;
 using testing::Optional;
 using VandrilTest::ProgramTest;
 
+// A sanitized program on a loaded machine may take a while to start and end.
+constexpr std::chrono::milliseconds RUN_TIMEOUT { 90'000 };
+
 // Starts the game, runs `load` and ends after ten frames, so that what is
 // loaded on first use (textures) is loaded too.
 std::string GameThatLoads(const std::string& load)
@@ -68,7 +71,7 @@ TEST_F(ProgramTest, AnEmptyFileGivesEachLoadersOwnMessage)
         Program().WriteGameFile(c.file, "");
         Program().WriteGameFile("Main.lua", GameThatLoads(c.load));
         Program().Start();
-        EXPECT_THAT(Program().WaitForExit(), Optional(c.exitCode));
+        EXPECT_THAT(Program().WaitForExit(RUN_TIMEOUT), Optional(c.exitCode));
         EXPECT_THAT(Program().Output(), HasSubstr(c.message));
         std::filesystem::remove(Program().GamePath(c.file));
     }

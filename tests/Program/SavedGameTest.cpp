@@ -10,6 +10,9 @@ namespace {
 using testing::HasSubstr;
 using testing::Optional;
 using VandrilTest::ProgramTest;
+
+// A sanitized program on a loaded machine may take a while to start and end.
+constexpr std::chrono::milliseconds RUN_TIMEOUT { 90'000 };
 using VandrilTest::ReadWholeFile;
 
 const char* const SavingScript = R"(
@@ -37,7 +40,7 @@ protected:
     {
         Program().WriteGameFile("Main.lua", script);
         Program().Start();
-        EXPECT_THAT(Program().WaitForExit(), Optional(0));
+        EXPECT_THAT(Program().WaitForExit(RUN_TIMEOUT), Optional(0));
         return Program().Output();
     }
 
