@@ -2,6 +2,7 @@
 
 #include "Common/App/ScriptObjects.h"
 #include "Common/Core/Fatal.h"
+#include "Common/Core/PanicRecovery.h"
 #include "Common/Core/Strings.h"
 #include "Common/Objects/ClassInfo.h"
 #include "Common/Objects/ClassRegistry.h"
@@ -87,8 +88,17 @@ Object* ReadApplicationData()
     if (profiles->Load(stream) != PROFILE_OK)
         return nullptr;
     stream.Seek(0, 0);
-    ITextArchive archive(stream, "application data");
-    return ReadObjectFromArchive(archive);
+    // A profile that an earlier release wrote, or that was damaged with its
+    // checksum intact, reads as none; the game can still start and save anew.
+    try {
+        PanicRecovery recovery;
+        ITextArchive archive(stream, "application data");
+        return ReadObjectFromArchive(archive);
+    } catch (const RecoveredPanic& failure) {
+        DebugPrintString(Sprintf(
+            "Application data \"%s\" not read: %s\n", profiles->GetProfilePath().c_str(), failure.what()));
+        return nullptr;
+    }
 }
 
 Vector2 CalcStringRenderSize(const std::string& fontName, const std::string& text, float scale)

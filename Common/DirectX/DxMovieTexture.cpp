@@ -21,6 +21,12 @@ bool FileExists(const std::string& path) { return BundleSystem::GetInstance()->P
 
 bool HasFrames(const TheoraVideo* video) { return video != nullptr && video->HasVideo(); }
 
+// The grey-scale companion that lends a movie its alpha.
+std::string AlphaNameOf(const std::string& fileName)
+{
+    return ExtractPathWithoutExtension(fileName) + "_alpha." + ExtractFileExtension(fileName);
+}
+
 } // namespace
 
 MovieTexture::MovieTexture(const std::string& fileName, bool looping) : looping_(looping), fileName_(fileName) {
@@ -45,7 +51,7 @@ bool MovieTexture::OpenStreams() {
     } catch (const std::bad_alloc&) {
         return false;
     }
-    const std::string alphaName = ExtractPathWithoutExtension(fileName_) + "_alpha." + ExtractFileExtension(fileName_);
+    const std::string alphaName = AlphaNameOf(fileName_);
     if (FileExists(alphaName)) {
         try {
             alphaStream_ = std::make_unique<FileStream>(alphaName, kMovieOpenFlags);
@@ -60,7 +66,14 @@ bool MovieTexture::OpenStreams() {
 // companion only lends its luma, so any format of the same size will do.
 bool MovieTexture::StartVideos() {
     Rewind();
-    if (!HasFrames(colourVideo_.get()) || (alphaStream_ && !HasFrames(alphaVideo_.get()))) {
+    // An empty or damaged file holds no video; it is named, as it would
+    // otherwise only show as a movie that never plays.
+    if (!HasFrames(colourVideo_.get())) {
+        DebugPrintString("Movie has no Theora video: " + fileName_ + "\n");
+        return false;
+    }
+    if (alphaStream_ && !HasFrames(alphaVideo_.get())) {
+        DebugPrintString("Movie has no Theora video: " + AlphaNameOf(fileName_) + "\n");
         return false;
     }
     const th_info& info = colourVideo_->GetInfo();

@@ -1,5 +1,8 @@
 #include "Common/Objects/LiveObjects.h"
 
+#include "Common/Core/Thread.h"
+
+#include <cassert>
 #include <cstdint>
 #include <memory>
 
@@ -107,12 +110,32 @@ constinit AddressTable table;
 
 } // namespace
 
-void Record(const Object* object, int id) { table.Insert(object, id); }
+// The table takes no lock; an object made or destroyed on another thread
+// would corrupt it without a trace, so that is caught where it happens.
+#define ASSERT_ON_MAIN_THREAD() assert(IsMainThread() && "live objects are used on the main thread only")
 
-void Erase(const Object* object) { table.Remove(object); }
+void Record(const Object* object, int id)
+{
+    ASSERT_ON_MAIN_THREAD();
+    table.Insert(object, id);
+}
 
-int FindId(const void* address) { return table.Lookup(address); }
+void Erase(const Object* object)
+{
+    ASSERT_ON_MAIN_THREAD();
+    table.Remove(object);
+}
 
-int Count() { return table.Count(); }
+int FindId(const void* address)
+{
+    ASSERT_ON_MAIN_THREAD();
+    return table.Lookup(address);
+}
+
+int Count()
+{
+    ASSERT_ON_MAIN_THREAD();
+    return table.Count();
+}
 
 } // namespace Zobrel::LiveObjects

@@ -119,7 +119,8 @@ void Model::ReadScene(const std::string& path)
     FileStream stream(path, FILE_OPEN_READ);
     const int size = std::max(stream.GetSize(), 0);
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    if (stream.Read(bytes.data(), size) < size)
+    // An empty file has no buffer to read into; the reader calls it damaged.
+    if (size > 0 && stream.Read(bytes.data(), size) < size)
         PanicErrorString(__FILE__, __LINE__, Sprintf("Stream read error (%s)", path.c_str()));
     scene = std::make_unique<PodScene>();
     std::string error;

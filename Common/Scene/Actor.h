@@ -8,6 +8,7 @@
 #include "Common/Scene/MarkerCollection.h"
 #include "Common/Scene/Skinning.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -172,11 +173,13 @@ public:
     // name, or from frame 0 for an empty trigger.
     static void OnTriggerKey(AnimableObject* target, Animator* animator, int keyIndex);
 
-private:
+protected:
     // The per-frame block: from the children on, through the members a
-    // graphic adds.
+    // graphic adds. Graphic checks that its layout ends the block here.
     static constexpr uintptr_t FRAME_STATE_BYTES = 176;
+    static constexpr uintptr_t FrameStateStart();
 
+private:
     void PrefetchChildren() const;
     void AdvanceTime(int timeDelta);
     void ProcessMarkersOfFrame(int frame);
@@ -213,6 +216,12 @@ private:
     bool sourceChanged = false;
     RenderContext lastRenderContext;
 };
+
+// Actor is not standard-layout, but GCC lays out its members as declared.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+constexpr uintptr_t Actor::FrameStateStart() { return offsetof(Actor, actors); }
+#pragma GCC diagnostic pop
 
 template <>
 inline constexpr const char* RegisteredClassName<Actor> = "Zobrel::Actor";

@@ -11,6 +11,7 @@
 #include "Common/Storage/FileOpenFlags.h"
 
 #include <cmath>
+#include <cstddef>
 #include <memory>
 
 namespace Zobrel {
@@ -46,7 +47,16 @@ void Graphic::RegisterProperties()
     }));
 }
 
-Graphic::Graphic() { InvalidateTransform(); }
+Graphic::Graphic()
+{
+    // Actor prefetches its per-frame block by size; a member added to or
+    // moved out of it must change that size too.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    static_assert(offsetof(Graphic, skinningWeights) - FrameStateStart() == FRAME_STATE_BYTES);
+#pragma GCC diagnostic pop
+    InvalidateTransform();
+}
 
 Graphic::~Graphic()
 {

@@ -130,6 +130,7 @@ private:
     Vector2 size { 100.0f, 100.0f };
     HitTestMethod hitTestMethod = HIT_TEST_BOUNDING_RECT;
     Vector2 cachedParentSize { STALE_MARK, STALE_MARK };
+    // The per-frame block ends here.
     SkinningWeights skinningWeights;
     int cursorKeys[DEVICE_SLOT_COUNT] = {};
 };

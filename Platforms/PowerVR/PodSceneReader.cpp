@@ -211,7 +211,8 @@ bool ReadAll(const std::uint8_t* data, std::size_t size, PodScene& scene, std::s
         return false;
     }
     std::vector<PodBlock> blocks;
-    if (!ParsePodBlocks(data, size, blocks)) {
+    // An empty file parses as no blocks at all: no more a model than a cut one.
+    if (!ParsePodBlocks(data, size, blocks) || blocks.empty()) {
         error = "damaged block structure";
         return false;
     }

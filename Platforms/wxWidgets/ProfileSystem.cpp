@@ -56,9 +56,13 @@ ProfileSystem::ProfileSystem()
 void ProfileSystem::BuildPath()
 {
     VarManager* vars = VarManager::GetInstance();
-    path_ = Sprintf("%s/%s/%s/Profile_%s.dat", (useGlobalFolder_ ? globalFolder_ : userFolder_).c_str(),
-        vars->GetAsString("CompanyName").c_str(), vars->GetAsString("ProductName").c_str(),
-        vars->GetAsString("ProductVersion").c_str());
+    // The global folder keeps its trailing separator; the path that scripts
+    // see and show has one between each pair of names.
+    std::string folder = useGlobalFolder_ ? globalFolder_ : userFolder_;
+    if (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    path_ = Sprintf("%s/%s/%s/Profile_%s.dat", folder.c_str(), vars->GetAsString("CompanyName").c_str(),
+        vars->GetAsString("ProductName").c_str(), vars->GetAsString("ProductVersion").c_str());
 }
 
 std::string ProfileSystem::GetProfilePath()

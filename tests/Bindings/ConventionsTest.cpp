@@ -1,11 +1,14 @@
 #include "tests/Bindings/BindingFixture.h"
 
 #include "Common/App/ScriptObjects.h"
+#include "Common/Core/Vector2.h"
 #include "Common/Objects/LiveObjects.h"
 #include "Common/Objects/Object.h"
 
 #include <gmock/gmock.h>
 
+#include <cstdlib>
+#include <utility>
 
 namespace BindingsTest {
 namespace {
@@ -201,23 +204,97 @@ TEST_F(ValueCopyTest, CopiesKeepTheLibrarysTypeRulesAndPeers)
     EXPECT_EQ(ErrorOf("return w + c"), "bad argument #2 to '.add' (Zobrel::Vector2 expected, got userdata)");
 }
 
+// Lua memory from the system, except that one block chosen by the test is
+// kept when its state frees it and handed to a later state's allocation of
+// the same size: a state then finds its memory where a closed one's was, on
+// purpose rather than by the system's chance.
+class ReusingAllocator {
+public:
+    static void* Allocate(void* self, void* block, size_t oldSize, size_t newSize)
+    {
+        return static_cast<ReusingAllocator*>(self)->Reallocate(block, oldSize, newSize);
+    }
+
+    ~ReusingAllocator() { std::free(kept_); }
+
+    void KeepWhenFreed(const void* block) { toKeep_ = block; }
+    const void* Kept() const { return kept_; }
+    // The next allocation of the kept block's size gets the kept block.
+    void HandOutNext() { handOut_ = true; }
+
+private:
+    void* Reallocate(void* block, size_t oldSize, size_t newSize)
+    {
+        if (newSize == 0) {
+            if (block && block == toKeep_) {
+                kept_ = block;
+                keptSize_ = oldSize;
+                toKeep_ = nullptr;
+            } else {
+                std::free(block);
+            }
+            return nullptr;
+        }
+        if (!block && handOut_ && kept_ && newSize == keptSize_) {
+            handOut_ = false;
+            return std::exchange(kept_, nullptr);
+        }
+        return std::realloc(block, newSize);
+    }
+
+    const void* toKeep_ = nullptr;
+    void* kept_ = nullptr;
+    size_t keptSize_ = 0;
+    bool handOut_ = false;
+};
+
+lua_State* NewBoundState(ReusingAllocator& allocator)
+{
+    lua_State* state = lua_newstate(&ReusingAllocator::Allocate, &allocator);
+    luaL_openlibs(state);
+    OpenScriptBindings(state);
+    return state;
+}
+
 TEST_F(ValueCopyTest, TypeChecksHoldAcrossStates)
 {
     // Each state has its own metatables; what one state's checks learnt must
-    // not let another state's wrong value through, also once a state closed
-    // and a new one took its place.
-    for (int round = 0; round < 3; ++round) {
-        lua_State* other = luaL_newstate();
-        luaL_openlibs(other);
-        OpenScriptBindings(other);
-        for (lua_State* state : { L, other }) {
-            ASSERT_EQ(luaL_dostring(state, "return Zobrel.Vector2(3, 4):CalcLength()"), 0);
-            EXPECT_EQ(lua_tonumber(state, -1), 5);
-            EXPECT_NE(luaL_dostring(state, "return Zobrel.Vector2.CalcLength(Zobrel.Color())"), 0);
-            lua_settop(state, 0);
-        }
-        lua_close(other);
+    // not let another state's wrong value through.
+    lua_State* other = luaL_newstate();
+    luaL_openlibs(other);
+    OpenScriptBindings(other);
+    for (lua_State* state : { L, other }) {
+        ASSERT_EQ(luaL_dostring(state, "return Zobrel.Vector2(3, 4):CalcLength()"), 0);
+        EXPECT_EQ(lua_tonumber(state, -1), 5);
+        EXPECT_NE(luaL_dostring(state, "return Zobrel.Vector2.CalcLength(Zobrel.Color())"), 0);
+        lua_settop(state, 0);
     }
+    lua_close(other);
+
+    // Nor once a state closed and a new one has a table where the old one's
+    // vector metatable was, which checks there accepted.
+    ReusingAllocator allocator;
+    lua_State* first = NewBoundState(allocator);
+    ASSERT_EQ(luaL_dostring(first, "v = Zobrel.Vector2(3, 4); return v:CalcLength()"), 0);
+    EXPECT_EQ(lua_tonumber(first, -1), 5);
+    // The value's own metatable, which scripts do not see.
+    lua_getglobal(first, "v");
+    ASSERT_TRUE(lua_getmetatable(first, -1));
+    allocator.KeepWhenFreed(lua_topointer(first, -1));
+    lua_close(first);
+    const void* vectorMetatable = allocator.Kept();
+    ASSERT_NE(vectorMetatable, nullptr);
+
+    lua_State* second = NewBoundState(allocator);
+    static Vector2 decoy(3, 4);
+    *static_cast<Vector2**>(lua_newuserdata(second, sizeof(Vector2*))) = &decoy;
+    allocator.HandOutNext();
+    lua_newtable(second);
+    ASSERT_EQ(lua_topointer(second, -1), vectorMetatable);
+    lua_setmetatable(second, -2);
+    lua_setglobal(second, "impostor");
+    EXPECT_NE(luaL_dostring(second, "return Zobrel.Vector2.CalcLength(impostor)"), 0);
+    lua_close(second);
 }
 
 } // namespace

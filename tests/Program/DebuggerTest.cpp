@@ -1,5 +1,6 @@
 #include "tests/ScriptDebugger/FakeDebugger.h"
 #include "tests/ScriptDebugger/ForeignListener.h"
+#include "tests/support/NetworkNamespace.h"
 
 #include "ProgramTestFixture.h"
 
@@ -132,6 +133,26 @@ TEST_F(ProgramTest, DebuggerPortOfAnotherUserIsNotTrusted)
     EXPECT_EQ(foreign.ClientSentHandshake(5s), std::optional<bool>(false));
     EXPECT_THAT(
         Program().Output(), HasSubstr("belongs to another user; the game runs without the debugger."));
+    EXPECT_THAT(Program().Output(), HasSubstr("ran without the debugger"));
+}
+
+// With nothing listening, the system may give the game the debugger's port
+// as its own, and the connection then meets itself; in a network namespace
+// whose one local port is the debugger's, it always does. The game refuses
+// it, says so in one line and runs without the debugger.
+TEST_F(ProgramTest, AConnectionThatMeetsItselfIsNoDebugger)
+{
+    if (!VandrilTest::CanMakeNetworkNamespace())
+        GTEST_SKIP() << "a network namespace of its own needs root";
+    std::filesystem::remove(Program().GamePath("DisableLuaDebugger"));
+    Program().WriteGameFile(
+        "Main.lua", "Print('ran without the debugger')\nZobrel.Application:GetInstance():Terminate()\n");
+    Program().SetOnlyLocalPort(DebuggerPort);
+    Program().Start();
+    EXPECT_THAT(Program().WaitForExit(), Optional(0));
+    EXPECT_THAT(Program().Output(),
+        HasSubstr(
+            "The debugger at 127.0.0.1:51482 is the game's own socket; the game runs without the debugger."));
     EXPECT_THAT(Program().Output(), HasSubstr("ran without the debugger"));
 }
 

@@ -1,6 +1,7 @@
 #include "ProgramDriver.h"
 
 #include "XvfbServer.h"
+#include "tests/support/NetworkNamespace.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -134,6 +135,8 @@ void ProgramDriver::Start(const std::vector<std::string>& arguments, const std::
         if (setrlimit(RLIMIT_AS, &limit) != 0)
             _exit(127);
     }
+    if (onlyLocalPort_ && !IsolateWithOnlyLocalPort(*onlyLocalPort_))
+        _exit(127);
     if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0 || dup2(fd, STDERR_FILENO) < 0 || chdir(game.c_str()) != 0)
         _exit(127);
     execve(program.c_str(), argv.data(), envp.data());

@@ -42,6 +42,9 @@ public:
     void SetAddressSpaceLimit(std::uint64_t bytes) { addressSpaceLimit_ = bytes; }
     // Sets an environment variable of the runs that follow.
     void SetEnvironment(const std::string& name, const std::string& value) { environment_.emplace_back(name, value); }
+    // Runs the program in a network namespace of its own whose one local
+    // port for outgoing connections is `port` (see NetworkNamespace.h).
+    void SetOnlyLocalPort(std::uint16_t port) { onlyLocalPort_ = port; }
 
     // Starts `program` (by default the built Vandril) with `arguments`.
     void Start(const std::vector<std::string>& arguments = {}, const std::string& program = DefaultProgram());
@@ -75,6 +78,7 @@ private:
     bool interactive_ = false;
     std::optional<std::uint64_t> addressSpaceLimit_;
     std::vector<std::pair<std::string, std::string>> environment_;
+    std::optional<std::uint16_t> onlyLocalPort_;
 };
 
 } // namespace VandrilTest

@@ -4,6 +4,7 @@
 #include "ScriptDebugger/Common/Detail/Responses.h"
 #include "tests/ScriptDebugger/FakeDebugger.h"
 #include "tests/ScriptDebugger/LiveHeap.h"
+#include "tests/support/NetworkNamespace.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -149,6 +150,23 @@ TEST(Connector, HandshakeLooksOnlyAtTheType)
     RemoteEngine engine(true);
     ASSERT_EQ(engine.StartClient("127.0.0.1", fake.Port()), 0);
     EXPECT_TRUE(WaitUntil([&] { return engine.IsConnected(); }));
+}
+
+TEST(ConnectorDeathTest, AConnectionThatMeetsItselfIsRefused)
+{
+    if (!VandrilTest::CanMakeNetworkNamespace())
+        GTEST_SKIP() << "a network namespace of its own needs root";
+    constexpr std::uint16_t port = 51482;
+    EXPECT_EXIT(
+        {
+            if (!VandrilTest::IsolateWithOnlyLocalPort(port))
+                ::_exit(2);
+            RemoteEngine engine(true);
+            engine.StartClient("127.0.0.1", port);
+            const bool closed = WaitUntil([&] { return engine.IsClosed(); }, 20s);
+            ::_exit(closed && !engine.IsConnected() ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "The debugger at 127.0.0.1:51482 is the game's own socket");
 }
 
 TEST(Connection, DeliversMessagesInOrderWithAndWithoutBodies)

@@ -45,6 +45,20 @@ void OpenClosedOnExec(tcp::socket& socket, const tcp& protocol, boost::system::e
 // Sockets that the library opens itself get the flag right after.
 void SetClosedOnExec(int fd) { ::fcntl(fd, F_SETFD, ::fcntl(fd, F_GETFD) | FD_CLOEXEC); }
 
+// Why the socket at the other end may not drive the game; null when it may.
+const char* PeerRefusal(const tcp::endpoint& local, const tcp::endpoint& remote)
+{
+    // With nothing listening, the system may pick the debugger's port as the
+    // local one, and the socket then connects to itself: it would pass as
+    // this user's debugger and the game would hand-shake with itself.
+    if (local == remote)
+        return " is the game's own socket";
+    const std::optional<uid_t> owner = LocalPeerOwner(local, remote);
+    if (!owner)
+        return " is not a socket of this user";
+    return *owner == ::geteuid() ? nullptr : " belongs to another user";
+}
+
 } // namespace
 
 Connector::Connector(RemoteEngine& engine)
@@ -90,16 +104,14 @@ void Connector::ConfirmPeerAndHandshake(const std::shared_ptr<Connector>& self)
     boost::system::error_code error;
     const tcp::endpoint local = m_connection->Socket().local_endpoint(error);
     const tcp::endpoint remote = error ? tcp::endpoint() : m_connection->Socket().remote_endpoint(error);
-    const std::optional<uid_t> owner = error ? std::nullopt : LocalPeerOwner(local, remote);
-    if (owner && *owner == ::geteuid()) {
+    const char* refusal = error ? " is not a socket of this user" : PeerRefusal(local, remote);
+    if (!refusal) {
         Handshake(self);
         return;
     }
     const std::string peer = error ? std::string("the debugger")
                                    : remote.address().to_string() + ":" + std::to_string(remote.port());
-    Zobrel::DebugPrintString("The debugger at " + peer
-        + (owner ? " belongs to another user" : " is not a socket of this user")
-        + "; the game runs without the debugger.\n");
+    Zobrel::DebugPrintString("The debugger at " + peer + refusal + "; the game runs without the debugger.\n");
     Report("Failed to confirm.");
     Fail();
 }

@@ -91,15 +91,16 @@ bool IsUnspecified(const address& value)
 
 } // namespace
 
-std::optional<uid_t> LocalPeerOwner(const tcp::endpoint& local, const tcp::endpoint& remote)
+std::optional<uid_t> LocalPeerOwner(
+    const tcp::endpoint& local, const tcp::endpoint& remote, const std::vector<std::string>& tables)
 {
     std::optional<uid_t> addressListener;
     std::optional<uid_t> anyAddressListener;
-    for (const char* table : { "/proc/self/net/tcp", "/proc/self/net/tcp6" }) {
-        std::ifstream file(table);
+    for (const std::string& table : tables) {
+        std::istringstream lines(table);
         std::string line;
-        std::getline(file, line); // the heading
-        while (std::getline(file, line)) {
+        std::getline(lines, line); // the heading
+        while (std::getline(lines, line)) {
             SocketEntry entry;
             if (!ParseEntry(line, entry))
                 continue;
@@ -116,6 +117,23 @@ std::optional<uid_t> LocalPeerOwner(const tcp::endpoint& local, const tcp::endpo
     // The kernel gives a connection to the listener bound to its address
     // before one bound to any address.
     return addressListener ? addressListener : anyAddressListener;
+}
+
+std::optional<uid_t> LocalPeerOwner(const tcp::endpoint& local, const tcp::endpoint& remote)
+{
+    return LocalPeerOwner(local, remote, ReadSocketTables());
+}
+
+std::vector<std::string> ReadSocketTables()
+{
+    std::vector<std::string> tables;
+    for (const char* table : { "/proc/self/net/tcp", "/proc/self/net/tcp6" }) {
+        std::ifstream file(table);
+        std::ostringstream text;
+        text << file.rdbuf();
+        tables.push_back(text.str());
+    }
+    return tables;
 }
 
 } // namespace Kelvash::Detail

@@ -1,4 +1,5 @@
 #include "Common/App/ScriptUtilities.h"
+#include "Common/Core/DebugOutput.h"
 #include "Common/Objects/ArchiveKind.h"
 #include "Common/Scene/SceneFiles.h"
 
@@ -12,6 +13,7 @@
 #include "Platforms/wxWidgets/ProfileSystem.h"
 #include "tests/Common/App/ScriptFixture.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -171,6 +173,63 @@ TEST_F(ScriptUtilitiesTest, ApplicationDataRoundTripsThroughTheProfile)
     SubSystemSingleton<ProfileSystem, wxWidgets::ProfileSystem>::Destroy();
     SubSystemSingleton<VarManager>::Destroy();
     unsetenv("XDG_DATA_HOME");
+}
+
+// A profile with a good checksum that this release cannot read (damaged text,
+// or a class or property renamed since it was saved) must not lock the
+// player out: it reads as none, says why, and stays until the next save.
+TEST_F(ScriptUtilitiesTest, UnreadableApplicationDataReadsAsNoneAndIsKept)
+{
+    setenv("XDG_DATA_HOME", At("data").c_str(), 1);
+    SubSystemSingleton<VarManager>::Create();
+    SubSystemSingleton<ProfileSystem, wxWidgets::ProfileSystem>::Create();
+    ProfileSystem* profiles = ProfileSystem::GetInstance();
+    const std::string profile = profiles->GetProfilePath();
+    // Its first instance registers the class the profiles name.
+    Dragon dragon;
+
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* reason;
+    };
+    const Case cases[] = {
+        { "text that does not parse", "\"Test::Dragon\" [\r\n]\r\n", "Syntax error on line 1" },
+        { "text cut short", "\"Test::Dragon\" {\r\n", "" },
+        { "a renamed class", "\"Test::Wyvern\" {\r\n}\r\n", "Test::Wyvern" },
+        { "a removed property", "\"Test::Dragon\" {\r\n\tWings 2\r\n}\r\n", "Wings" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MemoryStream saved(c.text.data(), static_cast<int>(c.text.size()), MemoryStream::AUTO_RESIZE);
+        ASSERT_EQ(profiles->Save(saved), PROFILE_OK);
+        const std::string bytes = VandrilTest::ReadWholeFile(profile);
+        DebugCapture debug;
+        EXPECT_EQ(ReadApplicationData(), nullptr);
+        EXPECT_THAT(debug.Text(), testing::HasSubstr("Application data \"" + profile + "\" not read: "));
+        EXPECT_THAT(debug.Text(), testing::HasSubstr(c.reason));
+        EXPECT_EQ(VandrilTest::ReadWholeFile(profile), bytes);
+    }
+
+    // The next save replaces it, and the game reads its data again.
+    EXPECT_EQ(SaveApplicationData(&dragon), PROFILE_OK);
+    std::unique_ptr<Object> read(ReadApplicationData());
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->GetClassName(), "Test::Dragon");
+
+    SubSystemSingleton<ProfileSystem, wxWidgets::ProfileSystem>::Destroy();
+    SubSystemSingleton<VarManager>::Destroy();
+    unsetenv("XDG_DATA_HOME");
+}
+
+// Outside a reader that recovers, the same failures stay fatal.
+TEST_F(ScriptUtilitiesTest, ArchiveFailuresOutsideApplicationDataStayFatal)
+{
+    const std::string text = "\"Test::Wyvern\" {\r\n}\r\n";
+    MemoryStream stream(text.data(), static_cast<int>(text.size()), 0);
+    ITextArchive archive(stream, "scene");
+    EXPECT_EXIT(
+        ReadObjectFromArchive(archive), testing::ExitedWithCode(1), "Unregistered class: Test::Wyvern");
 }
 
 TEST_F(ScriptUtilitiesTest, DumpedObjectsReadBackAsTheSameClass)

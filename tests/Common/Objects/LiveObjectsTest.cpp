@@ -8,6 +8,7 @@
 #include <memory>
 #include <new>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace Zobrel {
@@ -42,6 +43,12 @@ TEST(LiveObjectsTest, FollowsConstructionAndDestructionOfManyObjects)
     EXPECT_EQ(stillFound, reused);
     EXPECT_EQ(LiveObjects::Count(), before + 5000);
     EXPECT_EQ(LiveObjects::FindId(nullptr), 0);
+}
+
+TEST(LiveObjectsDeathTest, ObjectsMadeOffTheMainThreadAreCaught)
+{
+    EXPECT_DEATH(std::thread([] { Object object; }).join(), "live objects are used on the main thread only");
+    EXPECT_DEATH(std::thread([] { LiveObjects::FindId(nullptr); }).join(), "main thread only");
 }
 
 TEST(LiveObjectsTest, AnAddressTakenAgainNamesTheNewObject)

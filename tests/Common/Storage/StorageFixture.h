@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Common/Core/Crc32.h"
 #include "Common/Core/SubSystemSingleton.h"
 #include "Common/Storage/BundleSystem.h"
 #include "Platforms/wxWidgets/FileSystem.h"
@@ -20,6 +21,13 @@ inline std::string LittleEndianWord(std::uint32_t value)
     for (int i = 0; i < 4; ++i)
         bytes[static_cast<size_t>(i)] = static_cast<char>(value >> (8 * i));
     return bytes;
+}
+
+// A profile file holding `data`: its CRC-32 and length, then the data.
+inline std::string ProfileFileBytes(const std::string& data)
+{
+    return LittleEndianWord(Zobrel::Crc32(0, data.data(), static_cast<unsigned>(data.size())))
+        + LittleEndianWord(static_cast<std::uint32_t>(data.size())) + data;
 }
 
 // A test with the platform file system and the bundle system alive and a

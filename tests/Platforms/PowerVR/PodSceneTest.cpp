@@ -181,6 +181,8 @@ TEST(PodSceneTest, RefusesDamagedFilesAndLeavesTheSceneEmpty)
         std::string reason;
     };
     const std::vector<Case> cases = {
+        { "empty", {}, "damaged block structure" },
+        { "one byte", { good.begin(), good.begin() + 1 }, "damaged block structure" },
         { "cut in the version", { good.begin(), good.begin() + 12 }, "damaged block structure" },
         { "cut in the scene", { good.begin(), good.begin() + 1000 }, "damaged block structure" },
         { "cut before the last end tag", { good.begin(), good.end() - 8 }, "damaged block structure" },
@@ -196,11 +198,13 @@ TEST(PodSceneTest, RefusesDamagedFilesAndLeavesTheSceneEmpty)
         // Position offset (9003 of 6006, at 0x2fd) leaves the last vertex outside the block.
         { "positions outside the interleaved block", patched(0x2fd, { 4 }), "vertex data outside its block" },
         // Three frames where Cam and Root hold only two entries.
-        { "animation shorter than its frames", patched(0xef, { 3 }), "animation data shorter than its frames" },
+        { "animation shorter than its frames", patched(0xef, { 3 }),
+            "animation data shorter than its frames" },
         // The camera node's record index (5000 at 0x4e1) past the one camera.
         { "camera index out of range", patched(0x4e1, { 1 }), "node index out of range" },
         // Positions declared as bytes still are read as three floats.
-        { "byte positions near the block's end", Patch(patched(0x2c1, { 10 }), 0x2fd, { 8 }), "vertex data outside its block" },
+        { "byte positions near the block's end", Patch(patched(0x2c1, { 10 }), 0x2fd, { 8 }),
+            "vertex data outside its block" },
     };
     for (const Case& c : cases) {
         PodScene scene;

@@ -18,11 +18,7 @@ std::string Word(std::uint32_t value)
     return VandrilTest::LittleEndianWord(value);
 }
 
-std::string ProfileBytes(const std::string& data)
-{
-    return Word(Crc32(0, data.data(), static_cast<unsigned>(data.size()))) + Word(static_cast<std::uint32_t>(data.size()))
-        + data;
-}
+std::string ProfileBytes(const std::string& data) { return VandrilTest::ProfileFileBytes(data); }
 
 // Profiles live below the test's own folder: XDG_DATA_HOME and
 // XDG_CONFIG_HOME point into it while the profile system is alive.
@@ -67,7 +63,7 @@ protected:
 
 TEST_F(ProfileSystemTest, PathsFollowTheVariablesAndTheFolderChoice)
 {
-    EXPECT_EQ(profiles->GetProfilePath(), At("data") + "//Company name/Vandril/Profile_1.00.dat");
+    EXPECT_EQ(profiles->GetProfilePath(), At("data") + "/Company name/Vandril/Profile_1.00.dat");
     EXPECT_TRUE(profiles->GetUseGlobalDirectory());
     profiles->SetUseGlobalDirectory(false);
     VarManager::GetInstance()->SetString("ProductVersion", "2.5");

@@ -1,0 +1,92 @@
+#include "ProgramTestFixture.h"
+
+#include "tests/Common/Storage/StorageFixture.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+using testing::HasSubstr;
+using testing::Optional;
+using VandrilTest::ProgramTest;
+
+// A sanitized program on a loaded machine may take a while to start and end.
+constexpr std::chrono::milliseconds RUN_TIMEOUT { 90'000 };
+using VandrilTest::ReadWholeFile;
+
+const char* const SavingScript = R"(
+local hero = Zobrel.Actor:new()
+hero.name = 'Ann'
+Print('saved: ' .. Zobrel.SaveApplicationData(hero))
+Zobrel.Application:GetInstance():Terminate()
+)";
+
+const char* const ReadingScript = R"(
+local ok, saved = pcall(Zobrel.ReadApplicationData)
+Print('read: ' .. tostring(ok) .. ', ' .. (saved and saved.name or 'nothing'))
+Zobrel.Application:GetInstance():Terminate()
+)";
+
+class SavedGameTest : public ProgramTest {
+protected:
+    std::string ProfilePath()
+    {
+        return Program().HomePath() + "/.local/share/Company name/Vandril/Profile_1.00.dat";
+    }
+
+    // Runs `script` as the game and answers what it printed.
+    std::string Run(const char* script)
+    {
+        Program().WriteGameFile("Main.lua", script);
+        Program().Start();
+        EXPECT_THAT(Program().WaitForExit(RUN_TIMEOUT), Optional(0));
+        return Program().Output();
+    }
+
+    // The saved text of the profile, which holds it after an 8-byte header.
+    std::string SavedText() { return ReadWholeFile(ProfilePath()).substr(8); }
+};
+
+// A saved game with a good checksum that this release cannot read must not
+// lock the player out: the game starts, reads no data, the debug output says
+// why, and the file stays as it is until the game saves again.
+TEST_F(SavedGameTest, AnUnreadableSavedGameReadsAsNothingAndStaysUntilTheNextSave)
+{
+    EXPECT_THAT(Run(SavingScript), HasSubstr("saved: 0"));
+    const std::string saved = SavedText();
+    ASSERT_THAT(saved, HasSubstr("\"Zobrel::Actor\" {"));
+    EXPECT_THAT(Run(ReadingScript), HasSubstr("read: true, Ann"));
+
+    struct Damage {
+        const char* what;
+        std::string text;
+        const char* reason;
+    };
+    std::string renamedClass = saved;
+    renamedClass.replace(renamedClass.find("Zobrel::Actor"), 13, "Zobrel::Hero");
+    std::string removedProperty = saved;
+    removedProperty.insert(removedProperty.find('\n') + 1, "\tWings 2\r\n");
+    std::string damagedText = saved;
+    damagedText.replace(damagedText.find('{'), 1, "[");
+    const Damage damages[] = {
+        { "a renamed class", renamedClass, "Unregistered class: Zobrel::Hero" },
+        { "a removed property", removedProperty, "Wings" },
+        { "damaged text", damagedText, "Syntax error on line 1" },
+    };
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.what);
+        const std::string bytes = VandrilTest::ProfileFileBytes(damage.text);
+        std::ofstream(ProfilePath(), std::ios::binary | std::ios::trunc) << bytes;
+        const std::string output = Run(ReadingScript);
+        EXPECT_THAT(output, HasSubstr("read: true, nothing"));
+        EXPECT_THAT(output, HasSubstr("Application data \"" + ProfilePath() + "\" not read: "));
+        EXPECT_THAT(output, HasSubstr(damage.reason));
+        EXPECT_EQ(ReadWholeFile(ProfilePath()), bytes);
+    }
+
+    EXPECT_THAT(Run(SavingScript), HasSubstr("saved: 0"));
+    EXPECT_THAT(Run(ReadingScript), HasSubstr("read: true, Ann"));
+}
+
+} // namespace
