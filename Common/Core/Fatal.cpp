@@ -1,6 +1,7 @@
 #include "Common/Core/Fatal.h"
 
 #include "Common/Core/FatalErrorReserve.h"
+#include "Common/Core/MainThreadWait.h"
 #include "Common/Core/Strings.h"
 
 #include <chrono>
@@ -61,6 +62,7 @@ namespace {
 
     [[noreturn]] void Panic(const char* file, int line, const char* text)
     {
+        NoteFailingThread();
         // A failure inside the fatal path itself (a crash report handler that
         // fails) must not report again, or it would never end.
         if (!ClaimPanic())

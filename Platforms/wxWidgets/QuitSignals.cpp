@@ -2,9 +2,11 @@
 
 #include "Common/Core/Fatal.h"
 #include "Platforms/wxWidgets/Application.h"
+#include "Platforms/wxWidgets/CrashReporter.h"
 
 #include <wx/app.h>
 
+#include <chrono>
 #include <csignal>
 #include <unistd.h>
 
@@ -13,6 +15,10 @@ namespace Zobrel::wxWidgets {
 namespace {
 
 constexpr int QUIT_SIGNALS[] = { SIGTERM, SIGINT, SIGHUP };
+
+// How long a quit signal lets a failing thread finish its crash report. A
+// second signal ends the process at once all the same.
+constexpr std::chrono::seconds REPORT_WRITING_TIMEOUT { 20 };
 
 // wxWidgets' own handler, which only notes the signal and wakes its event
 // loop; the loop then calls the handler given to SetSignalHandler.
@@ -50,9 +56,11 @@ void QuitSignals::Install()
 void QuitSignals::CloseTheGame(int)
 {
     // The crash report of a fatal error is on disk before its dialog shows;
-    // the signal ends the process as the failure would have.
-    if (FatalErrorRaised)
+    // once it is, the signal ends the process as the failure would have.
+    if (FatalErrorRaised) {
+        CrashReporter::WaitUntilWritten(REPORT_WRITING_TIMEOUT);
         _exit(1);
+    }
     if (!ApplicationExists()) {
         wxTheApp->ExitMainLoop();
         return;

@@ -92,7 +92,7 @@ void ProgramDriver::Start(const std::vector<std::string>& arguments, const std::
         { "XDG_CONFIG_HOME", home + "/.config" },
         { "XDG_CACHE_HOME", home + "/.cache" },
         { "DISPLAY", server_.DisplayName() },
-        { "VANDRIL_DEBUG_OUTPUT", root_ / "logs/debug.txt" },
+        { "VANDRIL_DEBUG_OUTPUT", debugOutputToStderr_ ? std::string("stderr") : root_ / "logs/debug.txt" },
         { "LIBGL_ALWAYS_SOFTWARE", "1" },
         // Crash reports of fatal runs stay with the run.
         { "TMPDIR", root_ / "logs" },
@@ -112,8 +112,11 @@ void ProgramDriver::Start(const std::vector<std::string>& arguments, const std::
         argv.push_back(argument.data());
     argv.push_back(nullptr);
     const std::string output = root_ / "logs/output.txt";
-    // Each run's output starts empty, so that a run is judged by its own.
+    // Each run's output starts empty, so that a run is judged by its own;
+    // emptied here, before the child runs, so that a wait for text never
+    // finds the last run's.
     std::filesystem::remove(root_ / "logs/debug.txt");
+    std::filesystem::remove(output);
     const std::string game = root_ / "game";
 
     pid_ = fork();

@@ -39,6 +39,9 @@ public:
     void SetInteractive(bool interactive) { interactive_ = interactive; }
     // Limits the program's address space (RLIMIT_AS) in the runs that follow.
     void SetAddressSpaceLimit(std::uint64_t bytes) { addressSpaceLimit_ = bytes; }
+    // Sends the debug output to stderr, as VANDRIL_DEBUG_OUTPUT=stderr does,
+    // instead of to a file of its own; for the runs that follow.
+    void SetDebugOutputToStderr(bool toStderr) { debugOutputToStderr_ = toStderr; }
 
     // Starts `program` (by default the built Vandril) with `arguments`.
     void Start(const std::vector<std::string>& arguments = {}, const std::string& program = DefaultProgram());
@@ -70,6 +73,7 @@ private:
     std::optional<int> exitStatus_;
     std::optional<int> endingSignal_;
     bool interactive_ = false;
+    bool debugOutputToStderr_ = false;
     std::optional<std::uint64_t> addressSpaceLimit_;
 };
 
