@@ -10,6 +10,8 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/thread.h>
+#include <wx/wfstream.h>
+#include <wx/zipstrm.h>
 
 #include <atomic>
 #include <chrono>
@@ -71,6 +73,26 @@ void RemoveUnwrittenReport(const wxString& folder, const wxString& archive)
     std::fputs("Crash report could not be written\n", stderr);
 }
 
+// Whether the archive holds `count` files that read back whole: the
+// platform library may count an archive as written when the disk was too
+// full for it.
+bool IsWholeArchive(const wxString& path, std::size_t count)
+{
+    wxFFileInputStream file(path);
+    if (!file.IsOk())
+        return false;
+    wxZipInputStream archive(file);
+    std::size_t read = 0;
+    for (std::unique_ptr<wxZipEntry> entry(archive.GetNextEntry()); entry; entry.reset(archive.GetNextEntry())) {
+        char buffer[4096];
+        while (archive.Read(buffer, sizeof buffer).LastRead() > 0) { }
+        if (archive.GetLastError() != wxSTREAM_EOF)
+            return false;
+        ++read;
+    }
+    return read == count;
+}
+
 // Writes the report's folder and archive; on failure removes both.
 bool SaveReport(wxDebugReportCompress& report, const char* panicText)
 {
@@ -84,7 +106,8 @@ bool SaveReport(wxDebugReportCompress& report, const char* panicText)
     const bool described = report.AddText(
         "Description.txt", description, wxString::FromUTF8(CrashReporter::WrapForPreview(panicText)));
     report.AddCurrentContext();
-    if (!described || !report.Process()) {
+    const std::size_t count = report.GetFilesCount();
+    if (!described || !report.Process() || !IsWholeArchive(report.GetCompressedFileName(), count)) {
         RemoveUnwrittenReport(folder, report.GetCompressedFileName());
         report.Reset();
         return false;

@@ -14,6 +14,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <sys/resource.h>
 #include <thread>
 
@@ -21,11 +23,43 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A fatal error of the panic routine with the reporter installed and the
-// reports in `folder`; `prepare` runs just before it.
-[[noreturn]] void FailWithTheReporter(const std::string& folder, void (*prepare)())
+// The temporary folder of the death tests' runs while it lives. Each run
+// repeats the test's body in a process of its own and makes its own folders
+// inside this one, which the test removes with everything in it.
+class RunsTemporaryFolder {
+public:
+    RunsTemporaryFolder()
+    {
+        if (const char* previous = std::getenv("TMPDIR"))
+            previous_ = previous;
+        setenv("TMPDIR", folder_.Path().c_str(), 1);
+    }
+    ~RunsTemporaryFolder()
+    {
+        if (previous_)
+            setenv("TMPDIR", previous_->c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+    }
+
+    // Whether anything of a crash report lies in the folder.
+    bool HoldsAReport() const
+    {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_.Path()))
+            if (entry.path().filename().string().find("dbgrpt") != std::string::npos)
+                return true;
+        return false;
+    }
+
+private:
+    VandrilTest::TempDir folder_;
+    std::optional<std::string> previous_;
+};
+
+// A fatal error of the panic routine with the reporter installed; `prepare`
+// runs just before it.
+[[noreturn]] void FailWithTheReporter(void (*prepare)())
 {
-    setenv("TMPDIR", folder.c_str(), 1);
     wxInitializer initializer;
     Zobrel::wxWidgets::CrashReporter::Install();
     prepare();
@@ -36,9 +70,10 @@ using namespace std::chrono_literals;
 // compressed report whose path is printed, without ever showing a dialog.
 TEST(CrashReporterTest, FatalErrorWritesTheReportAndExits)
 {
-    VandrilTest::TempDir home;
-    EXPECT_EXIT(FailWithTheReporter(home.Path(), [] {}), testing::ExitedWithCode(1),
+    const RunsTemporaryFolder reports;
+    EXPECT_EXIT(FailWithTheReporter([] {}), testing::ExitedWithCode(1),
         "Widget exploded(.|\n)*Crash report: .*\\.zip");
+    EXPECT_TRUE(reports.HoldsAReport());
 }
 
 // Room for the description, not for the archive; a write past the limit
@@ -46,7 +81,7 @@ TEST(CrashReporterTest, FatalErrorWritesTheReportAndExits)
 void FillTheDisk()
 {
     std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit fileSize { 32, 32 };
+    const rlimit fileSize { 64, 64 };
     setrlimit(RLIMIT_FSIZE, &fileSize);
 }
 
@@ -54,9 +89,10 @@ void FillTheDisk()
 // cut archive are removed, and the failure still ends with exit code 1.
 TEST(CrashReporterTest, AReportThatCannotBeWrittenLeavesNothingBehind)
 {
-    VandrilTest::TempDir home;
-    EXPECT_EXIT(FailWithTheReporter(home.Path(), &FillTheDisk), testing::ExitedWithCode(1), "Widget exploded");
-    EXPECT_TRUE(std::filesystem::is_empty(home.Path()));
+    const RunsTemporaryFolder reports;
+    EXPECT_EXIT(FailWithTheReporter(&FillTheDisk), testing::ExitedWithCode(1),
+        "Widget exploded\nCrash report could not be written");
+    EXPECT_FALSE(reports.HoldsAReport());
 }
 
 // A fatal signal may interrupt code that holds a lock the report needs (the
@@ -140,13 +176,7 @@ TEST(CrashReporterDeathTest, AWorkersReportDoesNotWaitForAMainThreadThatCannotCo
 {
     if (!std::getenv("DISPLAY"))
         VANDRIL_SKIP_WITHOUT_DISPLAY("the dialog needs a display");
-    // Each run starts its own toolkit, in a process of its own.
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    // The runs' reports stay in this test's folder, whose path the runs
-    // inherit (their own folders are made inside it).
-    VandrilTest::TempDir reports;
-    const std::string previousTemp = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
-    setenv("TMPDIR", reports.Path().c_str(), 1);
+    const RunsTemporaryFolder reports;
     const std::pair<const char*, void (*)()> mainThreads[] = {
         { "no event loop", &SleepWithoutEventLoop },
         { "joining the worker", &JoinTheWorkerFromTheEventLoop },
@@ -159,10 +189,6 @@ TEST(CrashReporterDeathTest, AWorkersReportDoesNotWaitForAMainThreadThatCannotCo
             RunInteractively(mainThread), testing::ExitedWithCode(1), "Worker failed(.|\n)*Crash report: ");
         EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
     }
-    if (previousTemp.empty())
-        unsetenv("TMPDIR");
-    else
-        setenv("TMPDIR", previousTemp.c_str(), 1);
 }
 
 // The preview clips a long description line; the wrapped text keeps every
