@@ -174,7 +174,7 @@ int ModelView::FindIndexOrPanic(const PODNode* node) const
 {
     const int index = IndexOfNode(node);
     if (index < 0)
-        PanicError(__FILE__, __LINE__, "");
+        PanicError(__FILE__, __LINE__, "Zobrel::ModelView: the node is not one of this view's nodes");
     return index;
 }
 
@@ -207,13 +207,14 @@ void ModelView::DeleteNode(PODNode* node)
 PODNode* ModelView::FindNode(const std::string& name) const
 {
     if (!model)
-        PanicError(__FILE__, __LINE__, "");
+        PanicError(__FILE__, __LINE__, "Zobrel::ModelView.FindNode(): the view has no model");
     const PowerVR::PodScene* scene = GetScene();
     if (!scene)
-        PanicError(__FILE__, __LINE__, "");
+        PanicError(__FILE__, __LINE__, "Zobrel::ModelView.FindNode(): the model has no scene");
     for (const std::unique_ptr<PODNode>& node : nodes) {
         if (node->modelNodeIndex >= int(scene->nodes.size()))
-            PanicError(__FILE__, __LINE__, "");
+            PanicError(
+                __FILE__, __LINE__, "Zobrel::ModelView.FindNode(): a node lies outside the model's scene");
         if (scene->nodes[std::size_t(node->modelNodeIndex)].name == name)
             return node.get();
     }
@@ -223,12 +224,13 @@ PODNode* ModelView::FindNode(const std::string& name) const
 std::string ModelView::GetNodeName(const PODNode* node) const
 {
     if (!model)
-        PanicError(__FILE__, __LINE__, "");
+        PanicError(__FILE__, __LINE__, "Zobrel::ModelView.GetNodeName(): the view has no model");
     const PowerVR::PodScene* scene = GetScene();
     if (!scene)
-        PanicError(__FILE__, __LINE__, "");
+        PanicError(__FILE__, __LINE__, "Zobrel::ModelView.GetNodeName(): the model has no scene");
     if (!node || node->modelNodeIndex < 0 || node->modelNodeIndex >= int(scene->nodes.size()))
-        PanicError(__FILE__, __LINE__, "");
+        PanicError(
+            __FILE__, __LINE__, "Zobrel::ModelView.GetNodeName(): the node lies outside the model's scene");
     return scene->nodes[std::size_t(node->modelNodeIndex)].name;
 }
 

@@ -28,7 +28,7 @@ namespace {
     const TextStyle& StyleAt(const RichTextLayout& layout, int index)
     {
         if (index < 0 || size_t(index) >= layout.styles.size())
-            PanicError(__FILE__, __LINE__, "");
+            PanicError(__FILE__, __LINE__, "Zobrel::RichText: style index outside the layout's styles");
         return *layout.styles[size_t(index)];
     }
 

@@ -32,7 +32,7 @@ void Animator::WriteFields(OArchive& archive) const
 void Animator::FireKeyHookAt(AnimableObject* target, int frame)
 {
     if (!binding)
-        PanicError(__FILE__, __LINE__, "");
+        PanicError(__FILE__, __LINE__, "Zobrel::Animator.FireKeyHookAt(): the animator has no property");
     int index = 0;
     if (binding->hook && FindKey(frame, index)) {
         GetPropertyFor(target); // a hook acts on its own class's objects only
@@ -48,7 +48,7 @@ void Animator::SetBinding(const PropertyInfo* property)
 std::string Animator::GetPropertyPath() const
 {
     if (!binding)
-        PanicError(__FILE__, __LINE__, "");
+        PanicError(__FILE__, __LINE__, "Zobrel::Animator.GetPropertyPath(): the animator has no property");
     return binding->property->GetName() + "@" + binding->property->GetOwnerClass()->GetClassName();
 }
 
@@ -56,7 +56,8 @@ void Animator::ResolveProperty(const std::string& path)
 {
     const std::vector<std::string> pieces = SplitStringBy(path, "@");
     if (pieces.size() != 2)
-        PanicError(__FILE__, __LINE__, "");
+        PanicErrorString(
+            __FILE__, __LINE__, "Zobrel::Animator: property path \"" + path + "\" is not <property>@<class>");
     const std::string& propertyName = pieces[0];
     const ClassInfo* owner = ClassRegistry::GetInstance().GetClass(pieces[1]);
     const PropertyInfo* property = owner->FindProperty(propertyName, false);

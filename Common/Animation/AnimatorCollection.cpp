@@ -89,7 +89,7 @@ void AnimatorCollection::CheckUniqueProperty(int index) const
     for (int i = 0; i < GetCount(); ++i) {
         const Animator* other = Get(i);
         if (i != index && other && other->GetProperty() == animator->GetProperty())
-            PanicError(__FILE__, __LINE__, "");
+            PanicError(__FILE__, __LINE__, "Zobrel::AnimatorCollection: two animators of the same property");
     }
 }
 

@@ -72,7 +72,8 @@ void TypedKeySequence<T>::Read(IArchive& archive)
 
     // Checked before any key is added, so a damaged archive leaves nothing behind.
     if (frames.size() != attributes.size() || frames.size() != values.size())
-        PanicError(__FILE__, __LINE__, "");
+        PanicError(__FILE__, __LINE__,
+            "Zobrel::KeySequence: the archive's frames, attributes and values differ in count");
 
     for (size_t i = 0; i < frames.size(); ++i)
         SetKey(frames[i], values[i], attributes[i]);

@@ -2,6 +2,7 @@
 
 #include "Common/Core/FatalErrorReserve.h"
 #include "Common/Core/PanicRecovery.h"
+#include "Common/Core/MainThreadWait.h"
 #include "Common/Core/Strings.h"
 
 #include <chrono>
@@ -64,6 +65,7 @@ namespace {
     {
         if (PanicRecovery::CanRecover())
             throw RecoveredPanic(text && text[0] == '<' ? text + 1 : text ? text : "");
+        NoteFailingThread();
         // A failure inside the fatal path itself (a crash report handler that
         // fails) must not report again, or it would never end.
         if (!ClaimPanic())

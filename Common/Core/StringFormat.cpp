@@ -50,7 +50,7 @@ namespace {
 int VFormatToBuffer(int size, char* buffer, const char* format, va_list args)
 {
     if (!format)
-        PanicError(__FILE__, __LINE__, "");
+        PanicError(__FILE__, __LINE__, "Zobrel::FormatToBuffer(): no format");
     if (!buffer || size <= 0)
         return -1;
     Detail::ScopedCLocale cLocale;

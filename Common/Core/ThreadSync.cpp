@@ -8,7 +8,7 @@ ScopedLock::ScopedLock(Detail::ThreadSync* lock)
     : held_(lock)
 {
     if (!lock)
-        PanicError(__FILE__, __LINE__, "");
+        PanicError(__FILE__, __LINE__, "Zobrel::ScopedLock: no lock");
     lock->Lock();
 }
 

@@ -206,7 +206,8 @@ void Model::CreateMeshBuffers(int meshNode)
     const int size = CalcVertexSize(fvf);
     const UINT bytes = UINT(mesh.vertexCount) * UINT(size);
     if (!mesh.IsSkinned() && mesh.positions.stride != std::uint32_t(size))
-        PanicError(__FILE__, __LINE__, "");
+        PanicError(__FILE__, __LINE__,
+            "Zobrel::DirectX::Model: the vertex stride does not match the mesh's vertex format");
     CheckD3DResult("create vertex buffer", device->CreateVertexBuffer(bytes, 0, fvf, D3DPOOL_DEFAULT, &buffers.vertices));
     BYTE* data = nullptr;
     CheckD3DResult("lock vertex buffer", buffers.vertices->Lock(0, bytes, &data, 0));
@@ -219,7 +220,7 @@ void Model::CreateMeshBuffers(int meshNode)
     if (mesh.faces.array.empty())
         return;
     if (mesh.faces.type != PowerVR::POD_DATA_UNSIGNED_SHORT)
-        PanicError(__FILE__, __LINE__, "");
+        PanicError(__FILE__, __LINE__, "Zobrel::DirectX::Model: faces must be 16-bit indices");
     const UINT indexBytes = UINT(mesh.GetIndexCount()) * 2;
     CheckD3DResult("create index buffer",
         device->CreateIndexBuffer(indexBytes, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_DEFAULT, &buffers.indices));
@@ -242,14 +243,16 @@ void Model::ReleaseBuffers()
 void Model::BeginRender()
 {
     if (rendering.current)
-        PanicError(__FILE__, __LINE__, "");
+        PanicError(
+            __FILE__, __LINE__, "Zobrel::DirectX::Model.BeginRender(): a model is being rendered already");
     rendering.current = this;
     if (int(buffers_.size()) != GetMeshNodeCount())
         CreateBuffers();
     rendering.device = GetCurrentDevice();
     rendering.render = dynamic_cast<RenderSystem*>(Zobrel::RenderSystem::GetInstance());
     if (!rendering.render)
-        PanicError(__FILE__, __LINE__, "");
+        PanicError(__FILE__, __LINE__,
+            "Zobrel::DirectX::Model.BeginRender(): the render system is not the Direct3D one");
     IDirect3DDevice8* device = rendering.device;
     device->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
     device->SetRenderState(D3DRS_CULLMODE, rendering.render->IsMirrored() ? D3DCULL_CCW : D3DCULL_CW);
@@ -260,7 +263,8 @@ void Model::BeginRender()
 void Model::EndRender()
 {
     if (rendering.current != this)
-        PanicError(__FILE__, __LINE__, "");
+        PanicError(
+            __FILE__, __LINE__, "Zobrel::DirectX::Model.EndRender(): this model is not being rendered");
     rendering.current = nullptr;
     IDirect3DDevice8* device = rendering.device;
     device->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
@@ -369,7 +373,7 @@ void Model::SkinIntoBuffer(int meshNode, const PodMesh& mesh, DWORD fvf, int ver
     const bool withNormals = fvf & D3DFVF_NORMAL;
     SkinMesh(mesh, meshNode, data, vertexSize, withNormals);
     if (!mesh.IsInterleaved())
-        PanicError(__FILE__, __LINE__, "");
+        PanicError(__FILE__, __LINE__, "Zobrel::DirectX::Model: a skinned mesh must be interleaved");
     // Colours and texture coordinates follow the skinned position and normal.
     const int skip = withNormals ? 24 : 12;
     if (vertexSize > skip) {
@@ -384,7 +388,7 @@ void Model::SkinIntoBuffer(int meshNode, const PodMesh& mesh, DWORD fvf, int ver
 void Model::DrawMesh(int meshNode, const ModelColor& color, int combineMode, const Matrix44* matrix)
 {
     if (rendering.current != this)
-        PanicError(__FILE__, __LINE__, "");
+        PanicError(__FILE__, __LINE__, "Zobrel::DirectX::Model.DrawMesh(): this model is not being rendered");
     const PodNode& node = scene->nodes[std::size_t(meshNode)];
     const PodMesh& mesh = GetMesh(meshNode);
     rendering.render->SetTextureCombineMode(combineMode);
@@ -405,7 +409,8 @@ void Model::DrawMesh(int meshNode, const ModelColor& color, int combineMode, con
     CheckD3DResult("set vertex buffer", device->SetStreamSource(0, buffers.vertices, UINT(size)));
     CheckD3DResult("set index buffer", device->SetIndices(buffers.indices, 0));
     if (mesh.stripCount != 0)
-        PanicError(__FILE__, __LINE__, "");
+        PanicError(
+            __FILE__, __LINE__, "Zobrel::DirectX::Model.DrawMesh(): triangle strips are not supported");
     const HRESULT drawn = buffers.indices
         ? device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, mesh.vertexCount, 0, mesh.faceCount)
         : device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, mesh.faceCount);

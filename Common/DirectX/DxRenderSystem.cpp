@@ -287,7 +287,7 @@ void RenderSystem::CleanupTextures()
 void RenderSystem::BeginFrame()
 {
     if (IsFrameOpen())
-        PanicError(__FILE__, __LINE__, "");
+        PanicError(__FILE__, __LINE__, "Zobrel::DirectX::RenderSystem.BeginFrame(): a frame is open already");
     SetFrameOpen(true);
     drawCallCount_ = 0;
 
@@ -304,7 +304,7 @@ void RenderSystem::BeginFrame()
 void RenderSystem::EndFrame()
 {
     if (!IsFrameOpen())
-        PanicError(__FILE__, __LINE__, "");
+        PanicError(__FILE__, __LINE__, "Zobrel::DirectX::RenderSystem.EndFrame(): no frame is open");
     SetFrameOpen(false);
 
     IDirect3DDevice8* device = Device();

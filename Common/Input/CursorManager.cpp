@@ -1,6 +1,7 @@
 #include "Common/Input/CursorManager.h"
 
 #include "Common/Core/Fatal.h"
+#include "Common/Core/Strings.h"
 #include "Common/Input/InputHost.h"
 #include "Common/Input/InputSystem.h"
 #include "Common/Objects/ClassRegistry.h"
@@ -62,7 +63,9 @@ CursorManager::CursorManager() = default;
 int CursorManager::CheckPlayer(int player)
 {
     if (player < 0 || player >= VirtualInputDevice::PLAYER_COUNT)
-        PanicError(__FILE__, __LINE__, "");
+        PanicErrorString(__FILE__, __LINE__,
+            Sprintf("Zobrel::CursorManager: player %d is outside 0..%d", player,
+                VirtualInputDevice::PLAYER_COUNT - 1));
     return player;
 }
 

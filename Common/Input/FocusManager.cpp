@@ -1,6 +1,7 @@
 #include "Common/Input/FocusManager.h"
 
 #include "Common/Core/Fatal.h"
+#include "Common/Core/Strings.h"
 #include "Common/Input/InputEvent.h"
 #include "Common/Input/InputSystem.h"
 #include "Common/Scene/Control.h"
@@ -104,7 +105,9 @@ FocusManager::~FocusManager() = default;
 Control* FocusManager::GetHovered(int player) const
 {
     if (player < 0 || player >= VirtualInputDevice::PLAYER_COUNT)
-        PanicError(__FILE__, __LINE__, "");
+        PanicErrorString(__FILE__, __LINE__,
+            Sprintf("Zobrel::FocusManager.GetHovered(): player %d is outside 0..%d", player,
+                VirtualInputDevice::PLAYER_COUNT - 1));
     return hovered[player];
 }
 

@@ -19,7 +19,8 @@ void InputDevice::AddComponent(InputComponent* component)
 {
     std::unique_ptr<InputComponent> owned(component);
     if (!owned || owned->id.empty())
-        PanicError(__FILE__, __LINE__, "");
+        PanicErrorString(
+            __FILE__, __LINE__, Sprintf("Device \"%s\": a component needs a name", deviceType.c_str()));
     if (components.count(owned->id))
         PanicErrorString(__FILE__, __LINE__,
                          Sprintf("Device \"%s\" already contains component \"%s\"", deviceType.c_str(),
@@ -31,7 +32,8 @@ void InputDevice::AddComponent(InputComponent* component)
 InputAxis* InputDevice::AddAxis(const std::string& name, float initialValue, float rangeMin, float rangeMax)
 {
     if (name.empty())
-        PanicError(__FILE__, __LINE__, "");
+        PanicErrorString(
+            __FILE__, __LINE__, Sprintf("Device \"%s\": an axis needs a name", deviceType.c_str()));
     auto* axis = new InputAxis(name, initialValue, rangeMin, rangeMax);
     AddComponent(axis);
     return axis;
@@ -40,7 +42,8 @@ InputAxis* InputDevice::AddAxis(const std::string& name, float initialValue, flo
 InputButton* InputDevice::AddButton(const std::string& name)
 {
     if (name.empty())
-        PanicError(__FILE__, __LINE__, "");
+        PanicErrorString(
+            __FILE__, __LINE__, Sprintf("Device \"%s\": a button needs a name", deviceType.c_str()));
     auto* button = new InputButton(name);
     AddComponent(button);
     return button;
@@ -62,11 +65,17 @@ InputAxis* InputDevice::GetAxis(const std::string& name) const
     return dynamic_cast<InputAxis*>(GetComponent(name));
 }
 
+void InputDevice::PanicMissingComponent(const char* kind, const std::string& name) const
+{
+    PanicErrorString(__FILE__, __LINE__,
+        Sprintf("Device \"%s\" %d has no %s \"%s\"", deviceType.c_str(), deviceIndex, kind, name.c_str()));
+}
+
 InputComponent* InputDevice::GetComponentSafe(const std::string& name) const
 {
     InputComponent* component = GetComponent(name);
     if (!component)
-        PanicError(__FILE__, __LINE__, "");
+        PanicMissingComponent("component", name);
     return component;
 }
 
@@ -74,7 +83,7 @@ InputButton* InputDevice::GetButtonSafe(const std::string& name) const
 {
     InputButton* button = GetButton(name);
     if (!button)
-        PanicError(__FILE__, __LINE__, "");
+        PanicMissingComponent("button", name);
     return button;
 }
 
@@ -82,7 +91,7 @@ InputAxis* InputDevice::GetAxisSafe(const std::string& name) const
 {
     InputAxis* axis = GetAxis(name);
     if (!axis)
-        PanicError(__FILE__, __LINE__, "");
+        PanicMissingComponent("axis", name);
     return axis;
 }
 

@@ -63,6 +63,9 @@ protected:
     const ComponentMap& GetComponents() const { return components; }
 
 private:
+    // `kind` is "button", "axis" or "component".
+    [[noreturn]] void PanicMissingComponent(const char* kind, const std::string& name) const;
+
     const std::string deviceType;
     const int deviceIndex;
     bool enabled = false;

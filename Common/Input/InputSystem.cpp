@@ -24,7 +24,7 @@ void InputSystem::AddDevice(InputDevice* device)
 {
     std::unique_ptr<InputDevice> owned(device);
     if (!owned)
-        PanicError(__FILE__, __LINE__, "");
+        PanicError(__FILE__, __LINE__, "Zobrel::InputSystem.AddDevice(): no device");
     if (FindDevice(owned->GetDeviceType(), owned->GetDeviceIndex()))
         PanicError(__FILE__, __LINE__,
                    "Zobrel::InputSystem.AddDevice(): physical device of this type and with this index is already "
@@ -45,7 +45,9 @@ InputDevice* InputSystem::GetDevice(const std::string& deviceType, int deviceInd
 {
     InputDevice* device = FindDevice(deviceType, deviceIndex);
     if (!device)
-        PanicError(__FILE__, __LINE__, "");
+        PanicErrorString(__FILE__, __LINE__,
+            Sprintf("Zobrel::InputSystem.GetDevice(): no device \"%s\" with index %d", deviceType.c_str(),
+                deviceIndex));
     return device;
 }
 
@@ -60,7 +62,7 @@ bool InputSystem::IsDeviceOfTypePlugged(const std::string& deviceType) const
 void InputSystem::SetDeviceInputStatus(const std::string& deviceType, bool enabled)
 {
     if (deviceType.empty())
-        PanicError(__FILE__, __LINE__, "");
+        PanicError(__FILE__, __LINE__, "Zobrel::InputSystem.SetDeviceInputStatus(): empty device type");
     inputStatus[deviceType] = enabled;
     for (const auto& device : devices)
         if (StringEquals(device->GetDeviceType(), deviceType))
@@ -70,7 +72,7 @@ void InputSystem::SetDeviceInputStatus(const std::string& deviceType, bool enabl
 bool InputSystem::GetDeviceInputStatus(const std::string& deviceType) const
 {
     if (deviceType.empty())
-        PanicError(__FILE__, __LINE__, "");
+        PanicError(__FILE__, __LINE__, "Zobrel::InputSystem.GetDeviceInputStatus(): empty device type");
     auto found = inputStatus.find(deviceType);
     return found != inputStatus.end() && found->second;
 }
@@ -78,7 +80,8 @@ bool InputSystem::GetDeviceInputStatus(const std::string& deviceType) const
 VirtualInputDevice* InputSystem::GetVirtualDevice(int playerIndex) const
 {
     if (playerIndex < 0 || playerIndex >= VirtualInputDevice::PLAYER_COUNT || !virtualDevices[playerIndex])
-        PanicError(__FILE__, __LINE__, "");
+        PanicErrorString(__FILE__, __LINE__,
+            Sprintf("Zobrel::InputSystem.GetVirtualDevice(): no virtual device for player %d", playerIndex));
     return virtualDevices[playerIndex].get();
 }
 

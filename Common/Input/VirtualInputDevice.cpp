@@ -23,6 +23,26 @@ bool IsDesktopPlatform(int platform)
 
 bool IsTouchPlatform(int platform) { return platform == PLATFORM_IPHONE || platform == PLATFORM_ANDROID; }
 
+const char* KindName(int kind) { return kind == VirtualBinding::BUTTON ? "button" : "axis"; }
+
+bool HasComponentOfKind(const InputDevice& device, const std::string& name, int kind)
+{
+    return kind == VirtualBinding::BUTTON ? device.GetButton(name) != nullptr
+                                          : device.GetAxis(name) != nullptr;
+}
+
+// A binding whose physical component is missing or of the other kind could
+// never follow its device; `operation` names the call that found it.
+void CheckPhysicalComponent(const char* operation, const VirtualBinding& binding, const InputDevice& device)
+{
+    if (HasComponentOfKind(device, binding.physicalComponent, binding.kind))
+        return;
+    PanicErrorString(__FILE__, __LINE__,
+        Sprintf("Zobrel::VirtualInputDevice.%s(): device \"%s\" has no %s \"%s\" for \"%s\"", operation,
+            binding.deviceType.c_str(), KindName(binding.kind), binding.physicalComponent.c_str(),
+            binding.virtualComponent.c_str()));
+}
+
 float ExtentSize(float min, float max) { return max > min ? max - min : 0.0f; }
 
 // A window with no drawing area maps every pixel onto the extent's minimum.
@@ -37,8 +57,12 @@ VirtualInputDevice::VirtualInputDevice(int playerIndex, InputSystem* inputSystem
     : InputDevice("VIRTUAL", playerIndex)
     , inputSystem(inputSystem)
 {
-    if (playerIndex < 0 || playerIndex >= PLAYER_COUNT || playerSlotInUse[playerIndex])
-        PanicError(__FILE__, __LINE__, "");
+    if (playerIndex < 0 || playerIndex >= PLAYER_COUNT)
+        PanicErrorString(__FILE__, __LINE__,
+            Sprintf("Zobrel::VirtualInputDevice: player %d is outside 0..%d", playerIndex, PLAYER_COUNT - 1));
+    if (playerSlotInUse[playerIndex])
+        PanicErrorString(__FILE__, __LINE__,
+            Sprintf("Zobrel::VirtualInputDevice: player %d already has a virtual device", playerIndex));
     playerSlotInUse[playerIndex] = true;
     AddAxis("X", 0.0f, 0.0f, 0.0f);
     AddAxis("Y", 0.0f, 0.0f, 0.0f);
@@ -74,7 +98,12 @@ void VirtualInputDevice::Bind(const std::string& virtualComponent, const std::st
         kind = VirtualBinding::AXIS;
     else
         PanicError(__FILE__, __LINE__, "Zobrel::VirtualInputDevice.Bind(): unrecognized input component type");
-    bindings.push_back({ kind, virtualComponent, deviceType, physicalComponent });
+    VirtualBinding binding { kind, virtualComponent, deviceType, physicalComponent };
+    // A device that is not there yet is checked when an update finds it.
+    if (const InputDevice* device
+        = inputSystem ? inputSystem->FindDevice(deviceType, GetPlayerIndex()) : nullptr)
+        CheckPhysicalComponent("Bind", binding, *device);
+    bindings.push_back(std::move(binding));
 }
 
 void VirtualInputDevice::SetupStandardBindings()
@@ -125,6 +154,7 @@ void VirtualInputDevice::Update(bool processEvents)
         InputDevice* device = inputSystem->FindDevice(binding.deviceType, GetPlayerIndex());
         if (!device)
             continue;
+        CheckPhysicalComponent("Update", binding, *device);
         recorded[binding.virtualComponent] = { &binding, device };
         if (std::find(boundDevices.begin(), boundDevices.end(), device) == boundDevices.end())
             boundDevices.push_back(device);
@@ -154,7 +184,9 @@ void VirtualInputDevice::CopyBoundState(const VirtualBinding& binding, const Inp
 void VirtualInputDevice::TranslateEvent(const InputEvent& event)
 {
     if (event.deviceIndex != GetPlayerIndex())
-        PanicError(__FILE__, __LINE__, "");
+        PanicErrorString(__FILE__, __LINE__,
+            Sprintf("Zobrel::VirtualInputDevice.TranslateEvent(): event of \"%s\" %d reached player %d",
+                event.deviceType.c_str(), event.deviceIndex, GetPlayerIndex()));
     for (const VirtualBinding& binding : bindings) {
         if (!StringEquals(binding.deviceType, event.deviceType)
             || !StringEquals(binding.physicalComponent, event.componentId))

@@ -174,7 +174,7 @@ Object* ReadObjectFromArchive(IArchive& archive)
         PanicErrorString(__FILE__, __LINE__, "Unregistered class: " + std::string(className));
     std::unique_ptr<Object> object(info->CreateInstance());
     if (!object)
-        PanicError(__FILE__, __LINE__, "");
+        PanicErrorString(__FILE__, __LINE__, "Class cannot be instantiated: " + std::string(className));
     if (!runtimeName.empty())
         object->SetRuntimeClass(std::string(runtimeName));
     object->Read(archive);

@@ -1,6 +1,7 @@
 #include "Common/Render/FontSystem.h"
 
 #include "Common/Core/Fatal.h"
+#include "Common/Core/MainThreadWait.h"
 #include "Common/Core/Paths.h"
 #include "Common/Core/Strings.h"
 #include "Common/Core/SubSystemSingleton.h"
@@ -10,6 +11,8 @@
 #include "Common/Render/SystemFontData.h"
 #include "Common/Storage/BundleSystem.h"
 #include "Common/Storage/MemoryStream.h"
+
+#include <new>
 
 namespace Zobrel {
 
@@ -29,6 +32,17 @@ std::unique_ptr<MemoryTexture> DecodeSystemFontPage()
     image->LoadFromStream(page, IMAGE_TYPE_PNG);
     image->BuildMipLevels();
     return image;
+}
+
+// On its own thread: running out of memory there is reported as the fatal
+// error it is, not carried over to whichever frame first draws text.
+std::unique_ptr<MemoryTexture> DecodeSystemFontPageAhead()
+{
+    try {
+        return DecodeSystemFontPage();
+    } catch (const std::bad_alloc&) {
+        PanicError(__FILE__, __LINE__, "Zobrel::FontSystem: not enough memory for the built-in font");
+    }
 }
 
 } // namespace
@@ -78,7 +92,7 @@ Font* FontSystem::CreateSystemFont()
     if (!systemFont_) {
         MemoryStream archive = OpenEmbedded(Detail::GetSystemFontArchive());
         const std::unique_ptr<MemoryTexture> page
-            = systemPage_.valid() ? systemPage_.get() : DecodeSystemFontPage();
+            = systemPage_.valid() ? TakeSystemPage() : DecodeSystemFontPage();
         auto font = std::make_unique<Font>(archive, std::move(*page), SYSTEM_FONT_KEY);
         systemFont_ = font.get();
         fonts_[SYSTEM_FONT_KEY] = std::move(font);
@@ -86,11 +100,17 @@ Font* FontSystem::CreateSystemFont()
     return systemFont_;
 }
 
+std::unique_ptr<MemoryTexture> FontSystem::TakeSystemPage()
+{
+    const MainThreadWait waiting;
+    return systemPage_.get();
+}
+
 void FontSystem::PrepareDefaultFont()
 {
     if (!defaultFont_ && !systemFont_ && !systemPage_.valid()
         && !FontFileExists(ConcatPaths(fontFolder_, "Default")))
-        systemPage_ = std::async(std::launch::async, DecodeSystemFontPage);
+        systemPage_ = std::async(std::launch::async, DecodeSystemFontPageAhead);
 }
 
 bool FontSystem::FontFileExists(const std::string& path) const
@@ -103,7 +123,7 @@ void FontSystem::MeasureString(Vector2& size, const std::u16string& text, const 
     if (!font)
         font = GetDefaultFont();
     if (!font)
-        PanicError(__FILE__, __LINE__, "");
+        PanicError(__FILE__, __LINE__, "Zobrel::FontSystem.MeasureString(): no font to measure with");
     font->MeasureString(size, text, scale);
 }
 

@@ -49,6 +49,8 @@ public:
 private:
     // Whether the bundles hold "<path>.fnt".
     bool FontFileExists(const std::string& path) const;
+    // The page decoded ahead; waits for it when it is not ready yet.
+    std::unique_ptr<MemoryTexture> TakeSystemPage();
 
     std::string fontFolder_ = "Fonts/";
     // Keyed by the lower-cased name.

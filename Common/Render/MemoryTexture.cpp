@@ -1,6 +1,7 @@
 #include "Common/Render/MemoryTexture.h"
 
 #include "Common/Core/Fatal.h"
+#include "Common/Core/Strings.h"
 #include "Common/Render/DXTDecoder.h"
 #include "Common/Render/ImageReading.h"
 #include "Common/Storage/FileOpenFlags.h"
@@ -23,6 +24,22 @@ Color ColorFromA4R4G4B4(std::uint16_t pixel)
 }
 
 int RoundUpTo4(int value) { return (value + 3) & ~3; }
+
+// Level memory. Running out of it is reported like any fatal error, with a
+// fixed text: formatting one could need memory itself.
+std::uint8_t* AllocateLevel(std::size_t size, bool zeroFill)
+{
+    void* memory = zeroFill ? std::calloc(size, 1) : std::malloc(size);
+    if (!memory)
+        PanicError(__FILE__, __LINE__, "Zobrel::MemoryTexture: not enough memory for a texture level");
+    return static_cast<std::uint8_t*>(memory);
+}
+
+[[noreturn]] void PanicBadLevel(int level)
+{
+    PanicErrorString(__FILE__, __LINE__,
+        Sprintf("Zobrel::MemoryTexture: level %d is outside 0..%d", level, MemoryTexture::MAX_LEVELS - 1));
+}
 
 } // namespace
 
@@ -57,12 +74,12 @@ void Detail::AllocateForReading(
 void MemoryTexture::AllocateLevels(int width, int height, TextureFormat format, int levelCount, bool zeroFill)
 {
     Reset();
-    if (width < 0 || width > MAX_SIDE)
-        PanicError(__FILE__, __LINE__, "");
-    if (height < 0 || height > MAX_SIDE)
-        PanicError(__FILE__, __LINE__, "");
+    if (width < 0 || width > MAX_SIDE || height < 0 || height > MAX_SIDE)
+        PanicErrorString(__FILE__, __LINE__,
+            Sprintf("Zobrel::MemoryTexture: a %d x %d image is outside 0..%d", width, height, MAX_SIDE));
     if (levelCount < 1 || levelCount > MAX_LEVEL_COUNT)
-        PanicError(__FILE__, __LINE__, "");
+        PanicErrorString(__FILE__, __LINE__,
+            Sprintf("Zobrel::MemoryTexture: %d levels are outside 1..%d", levelCount, MAX_LEVEL_COUNT));
 
     format_ = format;
     width_ = textureWidth_ = width;
@@ -72,32 +89,31 @@ void MemoryTexture::AllocateLevels(int width, int height, TextureFormat format, 
         textureWidth_ = RoundUpTo4(width);
         textureHeight_ = RoundUpTo4(height);
     }
-    if (IsPVRTCFormat(format)) {
-        if (width != height)
-            PanicError(__FILE__, __LINE__, "");
-        if (!std::has_single_bit(unsigned(width)))
-            PanicError(__FILE__, __LINE__, "");
-    }
+    if (IsPVRTCFormat(format) && (width != height || !std::has_single_bit(unsigned(width))))
+        PanicErrorString(__FILE__, __LINE__,
+            Sprintf(
+                "Zobrel::MemoryTexture: a PVRTC image must be square with a power-of-two side, not %d x %d",
+                width, height));
 
     if (width < 1 || height < 1)
         return;
     for (int level = 0; level < levelCount; ++level) {
         const size_t size = size_t(GetLevelSize(level));
-        levels_[level].reset(static_cast<std::uint8_t*>(zeroFill ? std::calloc(size, 1) : std::malloc(size)));
+        levels_[level].reset(AllocateLevel(size, zeroFill));
     }
 }
 
 std::uint8_t* MemoryTexture::GetLevelData(int level)
 {
     if (level < 0 || level >= MAX_LEVELS)
-        PanicError(__FILE__, __LINE__, "");
+        PanicBadLevel(level);
     return levels_[level].get();
 }
 
 const std::uint8_t* MemoryTexture::GetLevelData(int level) const
 {
     if (level < 0 || level >= MAX_LEVELS)
-        PanicError(__FILE__, __LINE__, "");
+        PanicBadLevel(level);
     return levels_[level].get();
 }
 
@@ -162,7 +178,7 @@ void MemoryTexture::Assign(const MemoryTexture& other)
         if (!other.levels_[level])
             continue;
         const size_t size = size_t(other.GetLevelSize(level));
-        levels_[level].reset(static_cast<std::uint8_t*>(std::malloc(size)));
+        levels_[level].reset(AllocateLevel(size, false));
         std::memcpy(levels_[level].get(), other.levels_[level].get(), size);
     }
 }
@@ -170,21 +186,24 @@ void MemoryTexture::Assign(const MemoryTexture& other)
 std::uint8_t* MemoryTexture::ReleaseLevelData(int level)
 {
     if (level < 0 || level >= MAX_LEVELS)
-        PanicError(__FILE__, __LINE__, "");
+        PanicBadLevel(level);
     return levels_[level].release();
 }
 
 void MemoryTexture::BuildMipLevels()
 {
     if (format_ != TEXTURE_FORMAT_A8R8G8B8 || levelCount_ != 1 || !levels_[0])
-        PanicError(__FILE__, __LINE__, "");
+        PanicError(
+            __FILE__, __LINE__, "Zobrel::MemoryTexture.BuildMipLevels(): needs one level of A8R8G8B8 pixels");
     const int width = int(std::bit_ceil(unsigned(textureWidth_)));
     const int height = int(std::bit_ceil(unsigned(textureHeight_)));
     const int levelCount = std::bit_width(unsigned(std::max(width, height)));
     if (levelCount > MAX_LEVEL_COUNT)
-        PanicError(__FILE__, __LINE__, "");
+        PanicErrorString(__FILE__, __LINE__,
+            Sprintf("Zobrel::MemoryTexture.BuildMipLevels(): a %d x %d image needs more than %d levels",
+                width, height, MAX_LEVEL_COUNT));
 
-    LevelData padded(static_cast<std::uint8_t*>(std::calloc(size_t(width) * size_t(height), 4)));
+    LevelData padded(AllocateLevel(size_t(width) * size_t(height) * 4, true));
     for (int y = 0; y < textureHeight_; ++y)
         std::memcpy(padded.get() + size_t(y) * size_t(width) * 4,
             levels_[0].get() + size_t(y) * size_t(GetPitch()), size_t(textureWidth_) * 4);
@@ -197,7 +216,7 @@ void MemoryTexture::BuildMipLevels()
         const int above = level - 1;
         const int aboveWidth = std::max(width >> above, 1), aboveHeight = std::max(height >> above, 1);
         const int levelWidth = std::max(width >> level, 1), levelHeight = std::max(height >> level, 1);
-        levels_[level].reset(static_cast<std::uint8_t*>(std::malloc(size_t(GetLevelSize(level)))));
+        levels_[level].reset(AllocateLevel(size_t(GetLevelSize(level)), false));
         const std::uint8_t* source = levels_[above].get();
         std::uint8_t* target = levels_[level].get();
         for (int y = 0; y < levelHeight; ++y) {

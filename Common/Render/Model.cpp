@@ -295,7 +295,7 @@ void Model::SkinMesh(const PodMesh& mesh, int meshNode, std::uint8_t* destinatio
 {
     ReserveSkinning(mesh);
     if (mesh.boneWeights.type != PowerVR::POD_DATA_FLOAT && mesh.boneWeights.type != PowerVR::POD_DATA_UNSIGNED_BYTE_NORM)
-        PanicError(__FILE__, __LINE__, "");
+        PanicError(__FILE__, __LINE__, "Zobrel::Model: bone weights must be floats or normalized bytes");
     for (std::uint32_t batch = 0; batch < mesh.batchCount; ++batch) {
         SetBatchBones(mesh, meshNode, batch, withNormals);
         if (mesh.stripCount != 0)

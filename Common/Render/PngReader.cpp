@@ -107,8 +107,11 @@ void ReadPngImage(const std::uint8_t* data, int size, MemoryTexture& texture)
     const int width = HeaderFieldToInt(png_get_image_width(session.png(), session.info()));
     const int height = HeaderFieldToInt(png_get_image_height(session.png(), session.info()));
     AllocateForReading(texture, width, height, format, 1);
-    if (size_t(texture.GetPitch()) != png_get_rowbytes(session.png(), session.info()))
-        PanicError(__FILE__, __LINE__, "");
+    const size_t rowBytes = png_get_rowbytes(session.png(), session.info());
+    if (size_t(texture.GetPitch()) != rowBytes)
+        PanicErrorString(__FILE__, __LINE__,
+            Sprintf("Zobrel::Detail::ReadPngImage(): rows of %zu bytes do not fit a pitch of %d", rowBytes,
+                texture.GetPitch()));
 
     std::vector<png_bytep> rows(static_cast<size_t>(height));
     for (int y = 0; y < height; ++y)

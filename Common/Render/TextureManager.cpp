@@ -275,13 +275,14 @@ ManagedTexture* TextureManager::GetTexture(const std::string& name)
     if (IsRenderTargetName(name)) {
         CheckMemory(RENDER_TARGET_CHECK_PERCENT);
         if (!g_renderTargetMaker)
-            PanicError(__FILE__, __LINE__, "");
+            PanicError(__FILE__, __LINE__, "Zobrel::TextureManager: no maker of render targets is installed");
         const int size = RenderTargetSize(name[1]);
         texture = g_renderTargetMaker(size, size);
     } else {
         // Textures are loaded while updating, never while drawing.
         if (IsFrameOpen())
-            PanicError(__FILE__, __LINE__, "");
+            PanicErrorString(__FILE__, __LINE__,
+                "Zobrel::TextureManager: texture \"" + name + "\" cannot be loaded while a frame is drawn");
         std::string path;
         if (!FindTextureFile(name, path)) {
             ManagedTexture* stub = GetStubTexture();

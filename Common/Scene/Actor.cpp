@@ -145,7 +145,7 @@ void Actor::ClearAttributeRecursive(unsigned bits) { SetAttributeRecursive(bits,
 void Actor::Assign(const Actor* source)
 {
     if (!source)
-        PanicError(__FILE__, __LINE__, "");
+        PanicError(__FILE__, __LINE__, "Zobrel::Actor.Assign(): no source actor");
     const ClassInfo* sourceClass = source->classInfo;
     if (!sourceClass->IsKindOf(classInfo) && !classInfo->IsKindOf(sourceClass))
         PanicErrorString(__FILE__, __LINE__,
@@ -199,7 +199,8 @@ Actor* Actor::CreateSameClass() const
     Actor* actor = dynamic_cast<Actor*>(object);
     if (!actor) {
         delete object;
-        PanicError(__FILE__, __LINE__, "");
+        PanicErrorString(
+            __FILE__, __LINE__, "Zobrel::Actor: class " + classInfo->GetClassName() + " makes no actor");
     }
     return actor;
 }

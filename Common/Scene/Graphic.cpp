@@ -91,7 +91,7 @@ void Graphic::Assign(const Actor* source)
     Actor::Assign(source);
     const Graphic* graphic = DynamicCast<Graphic>(source);
     if (!graphic)
-        PanicError(__FILE__, __LINE__, "");
+        PanicError(__FILE__, __LINE__, "Zobrel::Graphic.Assign(): the source is not a graphic");
     cachedParentSize = graphic->cachedParentSize;
 }
 

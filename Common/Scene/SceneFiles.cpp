@@ -29,7 +29,7 @@ namespace {
         }
         Actor* actor = DynamicCast<Actor>(object.get());
         if (!actor)
-            PanicError(__FILE__, __LINE__, "");
+            PanicErrorString(__FILE__, __LINE__, "Scene file does not hold an actor: " + path);
         object.release();
         return actor;
     }

@@ -233,7 +233,8 @@ void SoundSystem::ReleaseSoundResource(const std::string& fileName)
     resources_.erase(cached);
     auto used = std::find(recentlyUsed_.begin(), recentlyUsed_.end(), fileName);
     if (used == recentlyUsed_.end())
-        PanicError(__FILE__, __LINE__, "");
+        PanicErrorString(__FILE__, __LINE__,
+            "Zobrel::SoundSystem: sound \"" + fileName + "\" is missing from the recently used list");
     recentlyUsed_.erase(used);
     for (SoundChannel& channel : channels_) {
         if (channel.GetHandle() != 0)

@@ -19,7 +19,7 @@ void FileHandleRegistry::Add(FileHandle* handle)
     std::lock_guard lock(mutex_);
     FileHandle*& head = buckets_[BucketOf(handle)];
     if (head && head->previous)
-        PanicError(__FILE__, __LINE__, "");
+        PanicError(__FILE__, __LINE__, "Zobrel::FileHandleRegistry: the list of open handles is damaged");
     handle->previous = nullptr;
     handle->next = head;
     if (head)
@@ -33,12 +33,12 @@ void FileHandleRegistry::Remove(FileHandle* handle)
     FileHandle*& head = buckets_[BucketOf(handle)];
     if (handle->previous) {
         if (handle->previous->next != handle)
-            PanicError(__FILE__, __LINE__, "");
+            PanicError(__FILE__, __LINE__, "Zobrel::FileHandleRegistry: the list of open handles is damaged");
     } else if (head != handle) {
-        PanicError(__FILE__, __LINE__, "");
+        PanicError(__FILE__, __LINE__, "Zobrel::FileHandleRegistry: the list of open handles is damaged");
     }
     if (handle->next && handle->next->previous != handle)
-        PanicError(__FILE__, __LINE__, "");
+        PanicError(__FILE__, __LINE__, "Zobrel::FileHandleRegistry: the list of open handles is damaged");
 
     if (handle->previous)
         handle->previous->next = handle->next;

@@ -73,7 +73,7 @@ void FileStream::Flush()
     if (!dirty_)
         return;
     if (bufferLength_ <= 0 || bufferStart_ > FileSize())
-        PanicError(__FILE__, __LINE__, "");
+        PanicError(__FILE__, __LINE__, "Zobrel::FileStream: the write buffer lies outside the file");
     SyncPosition(bufferStart_);
     if (Bundles()->WriteFile(handle_, buffer_.data(), bufferLength_) != bufferLength_)
         RaiseError("Failed to flush FileStream buffer");

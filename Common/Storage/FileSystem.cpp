@@ -2,6 +2,7 @@
 
 #include "Common/Core/Fatal.h"
 #include "Common/Core/InstalledService.h"
+#include "Common/Core/Strings.h"
 
 namespace Zobrel {
 
@@ -16,7 +17,8 @@ std::string FileSystem::GetErrorText()
 {
     const char* text = FindFileSystemErrorText(GetLastError());
     if (!text)
-        PanicError(__FILE__, __LINE__, "");
+        PanicErrorString(__FILE__, __LINE__,
+            Sprintf("Zobrel::FileSystem.GetErrorText(): unknown error code %d", GetLastError()));
     return text;
 }
 

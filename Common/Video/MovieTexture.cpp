@@ -18,7 +18,7 @@ MovieTextureMaker SetMovieTextureMaker(MovieTextureMaker maker) {
 
 std::unique_ptr<MovieTexture> MovieTexture::Create(const std::string& path, bool looped) {
     if (g_movieTextureMaker == nullptr) {
-        PanicError(__FILE__, __LINE__, "");
+        PanicError(__FILE__, __LINE__, "Zobrel::MovieTexture: no maker of movie textures is installed");
     }
     return g_movieTextureMaker(path, looped);
 }

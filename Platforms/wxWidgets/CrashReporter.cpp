@@ -2,11 +2,16 @@
 
 #include "Common/Core/Fatal.h"
 #include "Common/Core/FatalErrorReserve.h"
+#include "Common/Core/MainThreadWait.h"
 
 #include <wx/app.h>
 #include <wx/debugrpt.h>
 #include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/log.h>
 #include <wx/thread.h>
+#include <wx/wfstream.h>
+#include <wx/zipstrm.h>
 
 #include <atomic>
 #include <chrono>
@@ -16,6 +21,7 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <unistd.h>
 
 namespace Zobrel::wxWidgets {
@@ -23,12 +29,15 @@ namespace Zobrel::wxWidgets {
 namespace {
 
 std::atomic<bool> ReportBegun { false };
+// Set once the report is on disk, or has failed and left nothing behind.
+std::atomic<bool> ReportWritten { false };
 
 // How long a failed worker waits for the main thread to take its report.
-// A main thread that never comes back to its event loop (it may be
-// waiting for the very worker that failed) leaves the report on disk
-// without a dialog.
+// A main thread that never comes back to its event loop leaves the report
+// on disk without a dialog.
 constexpr auto MAIN_THREAD_PICKUP_TIMEOUT = std::chrono::seconds(30);
+// How often the waiting worker looks whether the main thread can still come.
+constexpr auto MAIN_THREAD_CHECK_INTERVAL = std::chrono::milliseconds(50);
 
 bool HasDisplay()
 {
@@ -45,11 +54,65 @@ bool CanShowPreview()
     return HasDisplay() && wxTheApp;
 }
 
-void PrintPanicText(const char* panicText)
+// The main thread shows a worker's dialog from its event loop; it cannot
+// while no loop runs, while it waits for a worker (perhaps the one that
+// failed) or once it fails itself.
+bool MainThreadCanTakeReport()
 {
-    if (DebugOutputGoesToStderr())
-        return;
-    std::fprintf(stderr, "%s\n", panicText);
+    return wxTheApp && wxTheApp->IsMainLoopRunning() && !IsMainThreadUnavailable();
+}
+
+// A report that could not be written leaves neither its folder nor a cut
+// archive in the temporary folder.
+void RemoveUnwrittenReport(const wxString& folder, const wxString& archive)
+{
+    if (!folder.empty())
+        wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
+    if (!archive.empty() && wxFileExists(archive))
+        wxRemoveFile(archive);
+    std::fputs("Crash report could not be written\n", stderr);
+}
+
+// Whether the archive holds `count` files that read back whole: the
+// platform library may count an archive as written when the disk was too
+// full for it.
+bool IsWholeArchive(const wxString& path, std::size_t count)
+{
+    wxFFileInputStream file(path);
+    if (!file.IsOk())
+        return false;
+    wxZipInputStream archive(file);
+    std::size_t read = 0;
+    for (std::unique_ptr<wxZipEntry> entry(archive.GetNextEntry()); entry; entry.reset(archive.GetNextEntry())) {
+        char buffer[4096];
+        while (archive.Read(buffer, sizeof buffer).LastRead() > 0) { }
+        if (archive.GetLastError() != wxSTREAM_EOF)
+            return false;
+        ++read;
+    }
+    return read == count;
+}
+
+// Writes the report's folder and archive; on failure removes both.
+bool SaveReport(wxDebugReportCompress& report, const char* panicText)
+{
+    if (!report.IsOk()) {
+        std::fputs("Crash report could not be written\n", stderr);
+        return false;
+    }
+    const wxString folder = report.GetDirectory();
+    const wxString description = wxString::FromUTF8(panicText);
+    // The stack is welcome; the description is what the report is for.
+    const bool described = report.AddText(
+        "Description.txt", description, wxString::FromUTF8(CrashReporter::WrapForPreview(panicText)));
+    report.AddCurrentContext();
+    const std::size_t count = report.GetFilesCount();
+    if (!described || !report.Process() || !IsWholeArchive(report.GetCompressedFileName(), count)) {
+        RemoveUnwrittenReport(folder, report.GetCompressedFileName());
+        report.Reset();
+        return false;
+    }
+    return true;
 }
 
 void PrintReportPath(wxDebugReportCompress& report)
@@ -85,8 +148,8 @@ struct Handover {
     wxDebugReportCompress* report = nullptr;
 };
 
-// Gives up when the main thread does not take the report in time; the
-// report stays on disk.
+// Gives up when the main thread does not take the report in time or can no
+// longer come to it; the report stays on disk.
 void ShowOnMainThread(wxDebugReportCompress& report)
 {
     auto handover = std::make_shared<Handover>();
@@ -105,12 +168,28 @@ void ShowOnMainThread(wxDebugReportCompress& report)
         handover->changed.notify_all();
     });
     std::unique_lock guard(handover->lock);
-    if (!handover->changed.wait_for(
-            guard, MAIN_THREAD_PICKUP_TIMEOUT, [&] { return handover->state != Handover::State::Waiting; })) {
-        handover->state = Handover::State::Abandoned;
-        return;
+    const auto deadline = std::chrono::steady_clock::now() + MAIN_THREAD_PICKUP_TIMEOUT;
+    while (handover->state == Handover::State::Waiting) {
+        if (std::chrono::steady_clock::now() >= deadline || !MainThreadCanTakeReport()) {
+            handover->state = Handover::State::Abandoned;
+            return;
+        }
+        handover->changed.wait_for(guard, MAIN_THREAD_CHECK_INTERVAL);
     }
     handover->changed.wait(guard, [&] { return handover->state == Handover::State::Done; });
+}
+
+// How long the report of a fatal signal may take. The signal may have
+// interrupted code that holds the memory allocator's lock, which the report
+// then waits for forever.
+constexpr unsigned SIGNAL_REPORT_TIME_LIMIT_SECONDS = 20;
+
+extern "C" void GiveUpOnTheReport(int)
+{
+    static const char text[] = "Crash report could not be written\n";
+    const ssize_t ignored = write(STDERR_FILENO, text, sizeof text - 1);
+    (void)ignored;
+    _exit(1);
 }
 
 bool IsUtf8Continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
@@ -136,35 +215,54 @@ std::size_t LineEnd(const std::string& line, std::size_t start, std::size_t widt
 
 void CrashReporter::Install() { SetCrashReportHandler(&CrashReporter::Report); }
 
-void CrashReporter::Report(const char* panicText) { Write(panicText, CanShowPreview()); }
+void CrashReporter::Report(const char* panicText)
+{
+    if (!DebugOutputGoesToStderr())
+        std::fprintf(stderr, "%s\n", panicText);
+    Write(panicText, CanShowPreview());
+}
 
-void CrashReporter::ReportWithoutPreview(const char* panicText) { Write(panicText, false); }
+void CrashReporter::ReportException(const char* signalName)
+{
+    std::signal(SIGALRM, &GiveUpOnTheReport);
+    alarm(SIGNAL_REPORT_TIME_LIMIT_SECONDS);
+    std::fprintf(stderr, "%s\n", EXCEPTION_TEXT);
+    if (signalName)
+        std::fprintf(stderr, "Fatal signal: %s\n", signalName);
+    Write(EXCEPTION_TEXT, false);
+}
 
 bool CrashReporter::HasBegun() { return ReportBegun; }
+
+bool CrashReporter::WaitUntilWritten(std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!ReportWritten) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
 
 void CrashReporter::Write(const char* panicText, bool preview)
 {
     ReportBegun = true;
     ReleaseFatalErrorReserve();
-    PrintPanicText(panicText);
+    // The report's own messages about a failure would open dialogs; the
+    // failure is printed instead.
+    const bool logging = wxLog::EnableLogging(false);
     wxDebugReportCompress report;
-    if (!report.IsOk()) {
-        std::fputs("Crash report could not be written\n", stderr);
-        return;
-    }
-    const wxString description = wxString::FromUTF8(panicText);
-    report.AddText("Description.txt", description, wxString::FromUTF8(WrapForPreview(panicText)));
-    report.AddCurrentContext();
-    if (!report.Process()) {
-        std::fputs("Crash report could not be written\n", stderr);
-        return;
-    }
-    PrintReportPath(report);
-    if (!preview)
+    const bool saved = SaveReport(report, panicText);
+    wxLog::EnableLogging(logging);
+    if (saved)
+        PrintReportPath(report);
+    ReportWritten = true;
+    if (!saved || !preview)
         return;
     if (wxIsMainThread())
         ShowPreview(report);
-    else
+    else if (MainThreadCanTakeReport())
         ShowOnMainThread(report);
     std::fflush(stderr);
 }

@@ -126,7 +126,7 @@ int ProfileSystem::Load(MemoryStream& stream)
 int ProfileSystem::Save(MemoryStream& stream)
 {
     if (stream.GetSize() < 1)
-        PanicError(__FILE__, __LINE__, "");
+        PanicError(__FILE__, __LINE__, "Zobrel::wxWidgets::ProfileSystem.Save(): nothing to save");
     const int size = stream.GetSize();
     SetProfileSize(size + HEADER_SIZE);
     BuildPath();

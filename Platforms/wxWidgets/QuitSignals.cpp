@@ -2,10 +2,12 @@
 
 #include "Common/Core/Fatal.h"
 #include "Platforms/wxWidgets/Application.h"
+#include "Platforms/wxWidgets/CrashReporter.h"
 
 #include <wx/app.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <iterator>
 #include <unistd.h>
@@ -20,6 +22,9 @@ constexpr int QUIT_SIGNALS[] = { SIGTERM, SIGINT, SIGHUP };
 constexpr int HANDED_OVER = -1;
 std::atomic<int> EarlySignal { 0 };
 static_assert(std::atomic<int>::is_always_lock_free, "read and written inside a signal handler");
+// How long a quit signal lets a failing thread finish its crash report. A
+// second signal ends the process at once all the same.
+constexpr std::chrono::seconds REPORT_WRITING_TIMEOUT { 20 };
 
 // wxWidgets' own handler, which only notes the signal and wakes its event
 // loop; the loop then calls the handler given to SetSignalHandler.
@@ -99,9 +104,11 @@ bool QuitSignals::ReleaseEarly()
 void QuitSignals::CloseTheGame(int)
 {
     // The crash report of a fatal error is on disk before its dialog shows;
-    // the signal ends the process as the failure would have.
-    if (FatalErrorRaised)
+    // once it is, the signal ends the process as the failure would have.
+    if (FatalErrorRaised) {
+        CrashReporter::WaitUntilWritten(REPORT_WRITING_TIMEOUT);
         _exit(1);
+    }
     if (!ApplicationExists()) {
         wxTheApp->ExitMainLoop();
         return;

@@ -2,8 +2,10 @@
 
 #include "Common/App/Application.h"
 #include "Common/Core/Fatal.h"
+#include "Common/Core/MainThreadWait.h"
 #include "Platforms/wxWidgets/Application.h"
 #include "Platforms/wxWidgets/CrashReporter.h"
+#include "Platforms/wxWidgets/FatalSignals.h"
 #include "Platforms/wxWidgets/ImageHandlers.h"
 #include "Platforms/wxWidgets/LaunchMode.h"
 #include "Platforms/wxWidgets/QuitSignals.h"
@@ -71,6 +73,7 @@ wxZobrelApp::~wxZobrelApp() = default;
 bool wxZobrelApp::OnInit()
 {
     wxHandleFatalExceptions(true);
+    FatalSignals::Install();
     if (IsNonInteractive())
         delete wxLog::SetActiveTarget(new wxLogStderr);
 
@@ -153,10 +156,11 @@ void wxZobrelApp::OnFatalException()
 {
     // The frame handlers stop before the report is made. Inside a signal
     // handler no dialog is safe, so the report is saved and named on stderr.
+    NoteFailingThread();
     FatalErrorRaised = true;
     // A crash of the report dialog itself: the report is written already.
     if (!CrashReporter::HasBegun())
-        CrashReporter::ReportWithoutPreview("Unhandled exception has ocurred");
+        CrashReporter::ReportException(FatalSignals::CaughtName());
     std::fflush(stderr);
     _exit(EXIT_STATUS_FAILED);
 }

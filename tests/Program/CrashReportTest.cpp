@@ -86,6 +86,42 @@ TEST_F(CrashReportTest, APreloadingThreadsFatalErrorShowsTheReportPreviewAndWait
     EXPECT_FALSE(std::filesystem::exists(report));
 }
 
+// A player who quits while the preloading thread writes its report gets the
+// whole report: the quit waits for it, then ends the run as the failure does.
+TEST_F(CrashReportTest, AQuitSignalWhileAWorkerWritesItsReportWaitsForTheReport)
+{
+    WriteBrokenImageGame(LoadOnThePreloadingThread);
+    Program().Start();
+    ASSERT_TRUE(Program().WaitForOutput("Invalid PNG header"));
+    Program().SendSignal(SIGTERM);
+    EXPECT_THAT(Program().WaitForExit(), Optional(1));
+    EXPECT_THAT(ReportOfTheRun()["Description.txt"], HasSubstr("Invalid PNG header"));
+}
+
+// The signals are sent from outside, as a crash of the program raises them.
+// The main thread, which takes them, spins in the script without allocating:
+// a signal that interrupted the allocator would leave no memory for the
+// report, which would then give up.
+TEST_F(CrashReportTest, AFatalSignalNamesItselfOnStderrWhereverTheDebugOutputGoes)
+{
+    Program().WriteGameFile(
+        "Main.lua", "Print('spinning')\nlocal turns = 0\nwhile true do turns = turns + 1 end\n");
+    for (bool debugOutputToStderr : { true, false }) {
+        Program().SetDebugOutputToStderr(debugOutputToStderr);
+        for (const auto& [signal, name] :
+            { std::pair { SIGSEGV, "SIGSEGV" }, { SIGBUS, "SIGBUS" }, { SIGFPE, "SIGFPE" } }) {
+            SCOPED_TRACE(std::string(name) + (debugOutputToStderr ? ", debug output on stderr" : ""));
+            Program().Start();
+            ASSERT_TRUE(Program().WaitForOutput("spinning"));
+            Program().SendSignal(signal);
+            EXPECT_THAT(Program().WaitForExit(), Optional(1));
+            EXPECT_THAT(Program().Output(),
+                HasSubstr("Unhandled exception has ocurred\nFatal signal: " + std::string(name)));
+            EXPECT_EQ("Unhandled exception has ocurred", ReportOfTheRun()["Description.txt"]);
+        }
+    }
+}
+
 TEST_F(CrashReportTest, RunningOutOfMemoryEndsWithStatus1AndAWholeReport)
 {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)

@@ -93,7 +93,7 @@ void ProgramDriver::Start(const std::vector<std::string>& arguments, const std::
         { "XDG_CONFIG_HOME", home + "/.config" },
         { "XDG_CACHE_HOME", home + "/.cache" },
         { "DISPLAY", server_.DisplayName() },
-        { "VANDRIL_DEBUG_OUTPUT", root_ / "logs/debug.txt" },
+        { "VANDRIL_DEBUG_OUTPUT", debugOutputToStderr_ ? std::string("stderr") : root_ / "logs/debug.txt" },
         { "LIBGL_ALWAYS_SOFTWARE", "1" },
         // Crash reports of fatal runs stay with the run.
         { "TMPDIR", root_ / "logs" },

@@ -45,6 +45,9 @@ public:
     // Runs the program in a network namespace of its own whose one local
     // port for outgoing connections is `port` (see NetworkNamespace.h).
     void SetOnlyLocalPort(std::uint16_t port) { onlyLocalPort_ = port; }
+    // Sends the debug output to stderr, as VANDRIL_DEBUG_OUTPUT=stderr does,
+    // instead of to a file of its own; for the runs that follow.
+    void SetDebugOutputToStderr(bool toStderr) { debugOutputToStderr_ = toStderr; }
 
     // Starts `program` (by default the built Vandril) with `arguments`.
     void Start(const std::vector<std::string>& arguments = {}, const std::string& program = DefaultProgram());
@@ -76,6 +79,7 @@ private:
     std::optional<int> exitStatus_;
     std::optional<int> endingSignal_;
     bool interactive_ = false;
+    bool debugOutputToStderr_ = false;
     std::optional<std::uint64_t> addressSpaceLimit_;
     std::vector<std::pair<std::string, std::string>> environment_;
     std::optional<std::uint16_t> onlyLocalPort_;

@@ -218,4 +218,23 @@ collectgarbage('collect')
     EXPECT_THAT(output, HasSubstr("Still drawing Zobrel::Scene"));
 }
 
+// A key the keyboard does not have fails where the script binds it, by
+// name, rather than in the next frame without a word.
+TEST_F(ProgramTest, BindingAVirtualComponentToAMissingKeyIsFatalAndNamesTheKey)
+{
+    Program().WriteGameFile("Main.lua", R"(
+local application = Zobrel.Application:GetInstance()
+application:Startup()
+Zobrel.VirtualInputDevice:Get(0):Bind('NEXT', 'KEYBOARD', 'DOWN')
+Print('went on after binding')
+)");
+    Program().Start();
+    EXPECT_THAT(Program().WaitForExit(), Optional(1));
+    const std::string output = Program().Output();
+    EXPECT_THAT(output,
+        HasSubstr(
+            "Zobrel::VirtualInputDevice.Bind(): device \"KEYBOARD\" has no button \"DOWN\" for \"NEXT\""));
+    EXPECT_THAT(output, testing::Not(HasSubstr("went on after binding")));
+}
+
 } // namespace

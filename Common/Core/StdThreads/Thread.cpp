@@ -1,8 +1,10 @@
 #include "Common/Core/StdThreads/Thread.h"
 
 #include "Common/Core/Fatal.h"
+#include "Common/Core/MainThreadWait.h"
 
 #include <chrono>
+#include <new>
 #include <system_error>
 
 namespace Zobrel {
@@ -39,10 +41,9 @@ Thread* GetMainThread()
     return mainThread;
 }
 
-bool IsMainThread()
-{
-    return Thread::Current() == GetMainThread();
-}
+// Allocates nothing: the fatal-signal path asks it, perhaps while the
+// allocator is locked by the code the signal interrupted.
+bool IsMainThread() { return std::this_thread::get_id() == MainThreadId; }
 
 namespace wxWidgets {
 
@@ -78,6 +79,10 @@ namespace wxWidgets {
                 exitCode_ = Run();
             } catch (const ThreadExit& exit) {
                 exitCode_ = exit.exitCode;
+            } catch (const std::bad_alloc&) {
+                // Escaping the thread it would end the process by a signal,
+                // without a report.
+                PanicError(__FILE__, __LINE__, "Zobrel::Thread: not enough memory");
             }
         }
         running_ = false;
@@ -105,6 +110,7 @@ namespace wxWidgets {
     {
         if (!thread_.joinable() || thread_.get_id() == std::this_thread::get_id())
             return THREAD_NOT_RUNNING;
+        const MainThreadWait waiting;
         thread_.join();
         return THREAD_NO_ERROR;
     }

@@ -350,7 +350,8 @@ TEST_F(RichTextDeathTest, PieceOfAStyleOutsideTheTableIsFatal)
     rich->AddLayoutStyle(layout, &style);
     RichTextPiece piece;
     piece.style = 1;
-    EXPECT_EXIT(rich->MeasurePiece(layout, piece), testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(rich->MeasurePiece(layout, piece), testing::ExitedWithCode(1),
+        "Zobrel::RichText: style index outside the layout's styles");
 }
 
 } // namespace

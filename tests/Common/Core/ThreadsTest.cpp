@@ -1,15 +1,17 @@
 #include "Common/Core/DetachedTask.h"
+#include "Common/Core/MainThreadWait.h"
 #include "Common/Core/SpinLock.h"
-#include "Common/Core/ThreadList.h"
 #include "Common/Core/StdThreads/CriticalSection.h"
 #include "Common/Core/StdThreads/Mutex.h"
 #include "Common/Core/StdThreads/Thread.h"
+#include "Common/Core/ThreadList.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <future>
 #include <optional>
+#include <new>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -183,6 +185,44 @@ TEST(ThreadTest, ExitEndsTheBodyWithItsCode)
     } worker;
     worker.Start(0, false, 0);
     EXPECT_EQ(worker.Wait(0), 42);
+}
+
+// Out of memory on an engine thread is the reported fatal error, not a
+// signal from an exception that left the thread.
+TEST(ThreadDeathTest, RunningOutOfMemoryInTheBodyIsFatal)
+{
+    class Starving : public wxWidgets::Thread {
+    public:
+        int Run() override { throw std::bad_alloc(); }
+    };
+    EXPECT_EXIT(
+        {
+            Starving worker;
+            worker.Start(0, false, 0);
+            worker.Wait(0);
+        },
+        testing::ExitedWithCode(1), "Zobrel::Thread: not enough memory");
+}
+
+// A worker that fails while the main thread joins it must not wait for the
+// main thread; the mark lasts exactly as long as the join.
+TEST(ThreadTest, TheMainThreadIsUnavailableWhileItJoinsAWorker)
+{
+    class Watching : public wxWidgets::Thread {
+    public:
+        int Run() override
+        {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!IsMainThreadUnavailable() && std::chrono::steady_clock::now() < deadline)
+                Sleep(1);
+            NoteFailingThread(); // not the main thread: marks nothing
+            return IsMainThreadUnavailable() ? 1 : 0;
+        }
+    } worker;
+    EXPECT_FALSE(IsMainThreadUnavailable());
+    worker.Start(0, false, 0);
+    EXPECT_EQ(worker.Wait(0), 1);
+    EXPECT_FALSE(IsMainThreadUnavailable());
 }
 
 TEST(ThreadTest, PriorityMapsToThePlatformScale)

@@ -117,11 +117,16 @@ TEST(InputDeviceDeathTest, MisuseIsFatal)
     PollingDevice device;
     EXPECT_EXIT(device.AddButton("X"), testing::ExitedWithCode(1),
                 "Device \"MOUSE\" already contains component \"X\"");
-    EXPECT_EXIT(device.AddButton(""), testing::ExitedWithCode(1), "");
-    EXPECT_EXIT(device.AddComponent(nullptr), testing::ExitedWithCode(1), "");
-    EXPECT_EXIT(device.IsButtonPressed("X"), testing::ExitedWithCode(1), "");
-    EXPECT_EXIT(device.GetAxisValue("LEFT_BUTTON"), testing::ExitedWithCode(1), "");
-    EXPECT_EXIT(device.GetComponentSafe("Z"), testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(device.AddButton(""), testing::ExitedWithCode(1), "Device \"MOUSE\": a button needs a name");
+    EXPECT_EXIT(device.AddComponent(nullptr), testing::ExitedWithCode(1),
+        "Device \"MOUSE\": a component needs a name");
+    // The component exists, but not as the kind asked for.
+    EXPECT_EXIT(
+        device.IsButtonPressed("X"), testing::ExitedWithCode(1), "Device \"MOUSE\" 0 has no button \"X\"");
+    EXPECT_EXIT(device.GetAxisValue("LEFT_BUTTON"), testing::ExitedWithCode(1),
+        "Device \"MOUSE\" 0 has no axis \"LEFT_BUTTON\"");
+    EXPECT_EXIT(device.GetComponentSafe("Z"), testing::ExitedWithCode(1),
+        "Device \"MOUSE\" 0 has no component \"Z\"");
 }
 
 } // namespace

@@ -80,11 +80,12 @@ TEST_F(InputSystemDeathTest, MisuseIsFatal)
     EXPECT_EXIT(Input().AddDevice(new wxWidgets::Keyboard), testing::ExitedWithCode(1),
                 "Zobrel::InputSystem.AddDevice\\(\\): physical device of this type and with this index is already "
                 "registered");
-    EXPECT_EXIT(Input().GetDevice("MOUSE", 1), testing::ExitedWithCode(1), "");
-    EXPECT_EXIT(Input().GetVirtualDevice(4), testing::ExitedWithCode(1), "");
-    EXPECT_EXIT(Input().SetDeviceInputStatus("", true), testing::ExitedWithCode(1), "");
-    EXPECT_EXIT(InputEvent(INPUT_BUTTON_DOWN, "VIRTUAL", 0, "BUTTON_A").GetDevice(), testing::ExitedWithCode(1),
-                "");
+    EXPECT_EXIT(
+        Input().GetDevice("MOUSE", 1), testing::ExitedWithCode(1), "no device \"MOUSE\" with index 1");
+    EXPECT_EXIT(Input().GetVirtualDevice(4), testing::ExitedWithCode(1), "no virtual device for player 4");
+    EXPECT_EXIT(Input().SetDeviceInputStatus("", true), testing::ExitedWithCode(1), "empty device type");
+    EXPECT_EXIT(InputEvent(INPUT_BUTTON_DOWN, "VIRTUAL", 0, "BUTTON_A").GetDevice(),
+        testing::ExitedWithCode(1), "no device \"VIRTUAL\" with index 0");
 }
 
 TEST(InputSystemSingletonDeathTest, MissingInstanceIsNamed)

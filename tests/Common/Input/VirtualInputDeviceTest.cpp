@@ -94,21 +94,77 @@ TEST_F(VirtualInputDeviceTest, PlayerSlotIsFreedWithItsDevice)
 
 using VirtualInputDeviceDeathTest = DesktopInputTest;
 
-TEST_F(VirtualInputDeviceDeathTest, MisuseIsFatal)
+// A physical device that comes after the bindings made for it.
+class LatePad : public InputDevice {
+public:
+    LatePad()
+        : InputDevice("PAD", 0)
+    {
+        AddButton("FIRE");
+        AddAxis("STICK", 0.0f, -1.0f, 1.0f);
+    }
+    void Update(bool) override { }
+};
+
+// Every misuse names what failed.
+TEST_F(VirtualInputDeviceDeathTest, MisuseIsFatalAndSaysWhy)
 {
     VirtualInputDevice& player = *Input().GetVirtualDevice(0);
     EXPECT_EXIT(player.Bind("FOO", "MOUSE", "X"), testing::ExitedWithCode(1),
                 "Zobrel::VirtualInputDevice.Bind\\(\\): unrecognized input component type");
-    EXPECT_EXIT(VirtualInputDevice(1, &Input()), testing::ExitedWithCode(1), "");
-    EXPECT_EXIT(VirtualInputDevice::Get(-1), testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(VirtualInputDevice(1, &Input()), testing::ExitedWithCode(1), "player 1 .*already");
+    EXPECT_EXIT(VirtualInputDevice(4, &Input()), testing::ExitedWithCode(1), "player 4 .*0\\.\\.3");
+    EXPECT_EXIT(VirtualInputDevice::Get(-1), testing::ExitedWithCode(1), "player -1");
     EXPECT_EXIT(player.TranslateEvent(InputEvent(INPUT_BUTTON_DOWN, "MOUSE", 1, "LEFT_BUTTON")),
-                testing::ExitedWithCode(1), "");
-    EXPECT_EXIT(
-        {
-            player.Bind("BUTTON_B", "MOUSE", "X");
-            Input().Update(true);
-        },
-        testing::ExitedWithCode(1), "");
+        testing::ExitedWithCode(1), "event of \"MOUSE\" 1 .*player 0");
+}
+
+// A physical component that is missing or of the other kind fails at the
+// binding when its device is there, else at the first update that finds it.
+TEST_F(VirtualInputDeviceDeathTest, BindingToAMissingPhysicalComponentNamesIt)
+{
+    VirtualInputDevice& player = *Input().GetVirtualDevice(0);
+    struct Case {
+        const char* virtualComponent;
+        const char* deviceType;
+        const char* physicalComponent;
+        const char* message;
+    } cases[] = {
+        { "NEXT", "KEYBOARD", "DOWN", "Bind\\(\\): device \"KEYBOARD\" has no button \"DOWN\" for \"NEXT\"" },
+        { "BUTTON_B", "MOUSE", "X", "Bind\\(\\): device \"MOUSE\" has no button \"X\" for \"BUTTON_B\"" },
+        { "X", "MOUSE", "LEFT_BUTTON", "Bind\\(\\): device \"MOUSE\" has no axis \"LEFT_BUTTON\" for \"X\"" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EXIT(player.Bind(c.virtualComponent, c.deviceType, c.physicalComponent),
+            testing::ExitedWithCode(1), c.message)
+            << c.physicalComponent;
+
+    for (const Case& late :
+        { Case { "OK", "PAD", "STICK", "Update\\(\\): device \"PAD\" has no button \"STICK\" for \"OK\"" },
+            Case {
+                "NEXT", "PAD", "JUMP", "Update\\(\\): device \"PAD\" has no button \"JUMP\" for \"NEXT\"" } })
+        EXPECT_EXIT(
+            {
+                player.Bind(late.virtualComponent, late.deviceType, late.physicalComponent);
+                player.Bind("BUTTON_A", "PAD", "FIRE");
+                Input().AddDevice(new LatePad);
+                Input().Update(true);
+            },
+            testing::ExitedWithCode(1), late.message)
+            << late.physicalComponent;
+}
+
+// The same binding to a component the device has works once it is there.
+TEST_F(VirtualInputDeviceTest, ABindingToADeviceThatComesLaterTakesEffectThen)
+{
+    VirtualInputDevice& player = *Input().GetVirtualDevice(0);
+    player.Bind("BUTTON_B", "PAD", "FIRE");
+    Input().Update(true);
+    auto* pad = new LatePad;
+    Input().AddDevice(pad);
+    pad->SetButtonState("FIRE", true);
+    Input().Update(true);
+    EXPECT_TRUE(player.IsButtonPressed("BUTTON_B"));
 }
 
 } // namespace

@@ -136,11 +136,12 @@ TEST(DdsReaderDeathTest, DamagedFilesAreFatal)
         { MakeDds({ .width = 64, .height = 64 }, std::string(2047, '\0')), "Invalid DDS header" },
         { MakeDds({ .mipMapCount = 3 }, std::string(16, '\0')), "Invalid DDS header" },
         { withField(84, "DXT2"), "Unsupported DXT format" },
-        { MakeDds({ .pixelFlags = 0x40, .rgbBitCount = 24 }, std::string(48, '\0')), "Unsupported DDS pixel format" },
+        { MakeDds({ .pixelFlags = 0x40, .rgbBitCount = 24 }, std::string(48, '\0')),
+            "Unsupported DDS pixel format" },
         { MakeDds({ .pixelFlags = 0x200 }, std::string(64, '\0')), "Unsupported DDS pixel format" },
-        { MakeDds({ .mipMapCount = 12 }, std::string(12 * 8, '\0')), "line [0-9]+:\n  \n" },
-        { MakeDds({ .width = 5000, .height = 4 }, ""), "line [0-9]+:\n  \n" },
-        { MakeDds({ .height = -1 }, ""), "line [0-9]+:\n  \n" },
+        { MakeDds({ .mipMapCount = 12 }, std::string(12 * 8, '\0')), "12 levels are outside 1\\.\\.11" },
+        { MakeDds({ .width = 5000, .height = 4 }, ""), "a 5000 x 4 image is outside 0\\.\\.4095" },
+        { MakeDds({ .height = -1 }, ""), "image is outside 0\\.\\.4095" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);

@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <utility>
 
 using namespace Zobrel;
 using RenderTest::Literal;
@@ -99,11 +103,54 @@ TEST(MemoryTextureDeathTest, AllocateRefusesImpossibleImages)
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " levels " << c.levels);
         MemoryTexture texture;
         EXPECT_EXIT(texture.Allocate(c.width, c.height, c.format, c.levels), testing::ExitedWithCode(1),
-            "Panic error in file \"Common/Render/MemoryTexture.cpp\", line [0-9]+:\n  \n");
+            "Panic error in file \"Common/Render/MemoryTexture.cpp\", line [0-9]+:\n  Zobrel::MemoryTexture: "
+            ".+\n");
     }
     // The largest allowed image and level count are fine.
     MemoryTexture texture(4095, 1, TEXTURE_FORMAT_R5G6B5, 11);
     EXPECT_EQ(texture.GetLevelSize(10), 6);
+}
+
+// Limits the address space to what the process uses now and `headroom`
+// bytes more, so that a larger allocation fails.
+void LimitAddressSpace(std::size_t headroom)
+{
+    std::size_t pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    const rlim_t limit = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + headroom;
+    const rlimit address { limit, limit };
+    setrlimit(RLIMIT_AS, &address);
+}
+
+// Levels are made on the texture preloading and font threads too: a level
+// that does not fit in memory is the reported fatal error, not a crash.
+TEST(MemoryTextureDeathTest, RunningOutOfMemoryForALevelIsFatal)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizer's allocator reports a failed allocation itself";
+#endif
+    constexpr std::size_t HEADROOM = 2u << 20;
+    const std::pair<const char*, void (*)(MemoryTexture&)> operations[] = {
+        { "Allocate",
+            [](MemoryTexture& texture) { texture.Allocate(4000, 4000, TEXTURE_FORMAT_A8R8G8B8, 1); } },
+        { "BuildMipLevels", [](MemoryTexture& texture) { texture.BuildMipLevels(); } },
+        { "Assign",
+            [](MemoryTexture& texture) {
+                MemoryTexture copy;
+                copy.Assign(texture);
+            } },
+    };
+    for (const auto& [name, operation] : operations) {
+        SCOPED_TRACE(name);
+        // 4 MB of pixels, made before the limit.
+        MemoryTexture texture(1000, 1000, TEXTURE_FORMAT_A8R8G8B8, 1);
+        EXPECT_EXIT(
+            {
+                LimitAddressSpace(HEADROOM);
+                operation(texture);
+            },
+            testing::ExitedWithCode(1), "Zobrel::MemoryTexture: not enough memory for a texture level");
+    }
 }
 
 TEST(MemoryTextureDeathTest, LevelOutsideTheTwelveSlotsIsFatal)

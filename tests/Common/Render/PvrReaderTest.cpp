@@ -145,13 +145,17 @@ TEST(PvrReaderDeathTest, DamagedFilesAreFatal)
         { MakePvr({ .surfaceCount = 0 }, std::string(32, '\0')), "Invalid PVR header" },
         { valid.substr(0, valid.size() - 1), "Invalid PVR header" },
         { MakePvr({ .mipMapCount = 1, .flags = 0x119 }, std::string(32, '\0')), "Invalid PVR header" },
-        { MakePvr({ .flags = 0x212 }, std::string(256, '\0')), "PVR uncompressed texture should be untwiddled.\n" },
+        { MakePvr({ .flags = 0x212 }, std::string(256, '\0')),
+            "PVR uncompressed texture should be untwiddled.\n" },
         { MakePvr({ .flags = 0x1019 }, std::string(32, '\0')), "Cubemaps are not supported.\n" },
-        { MakePvr({ .surfaceCount = 2 }, std::string(64, '\0')), "Multi-surface pvr files are not supported.\n" },
+        { MakePvr({ .surfaceCount = 2 }, std::string(64, '\0')),
+            "Multi-surface pvr files are not supported.\n" },
         { MakePvr({ .flags = 0x0D }, std::string(32, '\0')), "Unsupported PVR pixel format" },
-        { MakePvr({ .width = 16 }, std::string(64, '\0')), "line [0-9]+:\n  \n" },
-        { MakePvr({ .mipMapCount = 0xFFFFFFFFu, .flags = 0x119 }, ""), "line [0-9]+:\n  \n" },
-        { VandrilTest::ReadWholeFile(VandrilTest::FixturePath("images/skybox_v3.pvr")), "Invalid PVR header" },
+        { MakePvr({ .width = 16 }, std::string(64, '\0')),
+            "a PVRTC image must be square with a power-of-two side" },
+        { MakePvr({ .mipMapCount = 0xFFFFFFFFu, .flags = 0x119 }, ""), "levels are outside 1\\.\\.11" },
+        { VandrilTest::ReadWholeFile(VandrilTest::FixturePath("images/skybox_v3.pvr")),
+            "Invalid PVR header" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
