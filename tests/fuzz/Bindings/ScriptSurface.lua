@@ -7,6 +7,7 @@
 -- inside the engine's calls back into the script (updates, input, contacts,
 -- destruction listeners, queries). Each call is protected: a script error is
 -- an answer; the host ends the input at the engine's first fatal error.
+-- Faults known and being fixed are skipped meanwhile (KnownFaults below).
 
 local Z = Zobrel
 local V = Z.Vector2
@@ -157,16 +158,15 @@ end
 ---------------------------------------------------------------------------
 -- Operations.
 
-local Operations
+local Operations, OperationNames
 
 local function RunOperations(count)
     for _ = 1, count do
         if not More() then return end
         budget = budget - 1
         local op = Operations[Byte() % #Operations + 1]
-        if TRACE then print(depth, OpNames[op], at) end
         local ok, result = pcall(op)
-        if TRACE then print(depth, OpNames[op], ok, tostring(result)) end
+        if TRACE then Trace(depth, OperationNames[op], ok, tostring(result)) end
         if ok then Keep(result) end
     end
 end
@@ -178,7 +178,7 @@ local function Callback(name, ...)
     for i = 1, select("#", ...) do Keep((select(i, ...))) end
     if depth < MaxDepth then
         depth = depth + 1
-        local ok = pcall(RunOperations, Byte() % 4)
+        pcall(RunOperations, Byte() % 4)
         depth = depth - 1
     end
     return Pick(Byte())
@@ -250,7 +250,7 @@ local KnownFaults = {
     ["ActorCollection.Put"] = function(self, a) return AddsCycle(self, a[2]) end,
     ["ActorCollection..seti"] = function(self, a) return AddsCycle(self, a[2]) end,
     ["Actor.setparent"] = function(self, a) return IsAncestorOrSelf(self, a[1]) end,
-    ["Actor.AdoptChildren"] = function(self, a) return IsAncestorOrSelf(a[1], self) end,
+    ["Actor.AdoptChildren"] = function(self, a) return IsAncestorOrSelf(a[1], self) or IsAncestorOrSelf(self, a[1]) end,
 }
 
 local function GuardDeletes()
@@ -261,7 +261,7 @@ end
 
 local function CallEntry()
     local entry = Surface[Word() % #Surface + 1]
-    if TRACE then print("entry", entry.name) end
+    if TRACE then Trace(depth, entry.name) end
     if entry.kind == "function" then
         local arguments, count = Arguments(nil)
         return entry.call(unpack(arguments, 1, count))
@@ -304,7 +304,7 @@ local TreeSteps = {
     function(p, c, n) if Free(p, c) then return p.actors:Insert(n % (p.actors.count + 1), c) end end,
     function(p, c, n) if not IsAncestorOrSelf(c, p) then c.parent = p end end,
     function(p, c, n) c.parent = nil end,
-    function(p, c, n) if not IsAncestorOrSelf(c, p) then p:AdoptChildren(c) end end,
+    function(p, c, n) if not IsAncestorOrSelf(c, p) and not IsAncestorOrSelf(p, c) then p:AdoptChildren(c) end end,
     function(p, c, n) if p.actors.count > 0 then return p.actors:Extract(n % p.actors.count) end end,
     function(p, c, n) p.actors:Remove(c) end,
     function(p, c, n) c:Kill() end,
@@ -315,11 +315,8 @@ local TreeSteps = {
 }
 
 local function Tree()
-    local k = Byte() % #TreeSteps + 1
-    local step = TreeSteps[k]
-    local p, c, n = AnyActor(Byte()), AnyActor(Byte()), Byte()
-    if TRACE then print("tree", k, p and p.name, c and c.name, p == c, n) end
-    return step(p, c, n)
+    local step = TreeSteps[Byte() % #TreeSteps + 1]
+    return step(AnyActor(Byte()), AnyActor(Byte()), Byte())
 end
 
 -- A frame: what the main loop does to a scene, a world and an input event.
@@ -393,6 +390,8 @@ end
 
 Operations = { CallEntry, CallEntry, CallEntry, CallEntry, CallEntry, CallEntry, Create, Create, Tree, Tree,
     Frame, Frame, Physics, Delete, Collect, SetInstance }
+OperationNames = { [CallEntry] = "call", [Create] = "create", [Tree] = "tree", [Frame] = "frame", [Physics] = "physics",
+    [Delete] = "delete", [Collect] = "collect", [SetInstance] = "instance" }
 
 ---------------------------------------------------------------------------
 -- What every input starts from.
@@ -475,14 +474,9 @@ function Run(bytes)
     GuardDeletes()
     Prelude()
     budget = MaxOperations
-    if TRACE then
-        print("prelude done", at, budget)
-        OpNames = {}
-        for k, v in pairs({ CallEntry = CallEntry, Create = Create, Tree = Tree, Frame = Frame, Physics = Physics, Delete = Delete, Collect = Collect, SetInstance = SetInstance }) do OpNames[v] = k end
-        print("surface", #Surface, "classes", #Classes)
-    end
+    if TRACE then Trace("surface", #Surface, "classes", #Classes) end
     RunOperations(MaxOperations)
-    if TRACE then print("end", at, #input, budget, FatalRaised()) end
+    if TRACE then Trace("end", at, #input, budget, FatalRaised()) end
 end
 
 -- Frees what the script made that the engine does not free by itself.

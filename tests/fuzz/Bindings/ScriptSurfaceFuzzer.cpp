@@ -50,6 +50,14 @@ const std::string& Program()
     return program;
 }
 
+bool Tracing()
+{
+    static const bool tracing = std::getenv("SURFACE_TRACE") != nullptr;
+    return tracing;
+}
+
+// With SURFACE_TRACE set, the program prints each operation it runs (to
+// follow a finding); Trace(...) prints its arguments to the standard error.
 int Trace(lua_State* L)
 {
     for (int i = 1; i <= lua_gettop(L); ++i) {
@@ -92,8 +100,6 @@ void CallProgram(lua_State* L, const char* function, const std::uint8_t* data, s
         arguments = 1;
     }
     const int status = lua_pcall(L, arguments, 0, 0);
-    if (std::getenv("SURFACE_TRACE"))
-        std::fprintf(stderr, "%s: status %d %s\n", function, status, lua_tostring(L, -1));
     if (status != 0 && !FatalErrorRaised) {
         std::fprintf(stderr, "%s failed: %s\n", function, lua_tostring(L, -1));
         std::abort();
@@ -110,25 +116,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     lua_State* L = CreateLuaState(false);
     OpenScriptBindings(L);
     lua_register(L, "FatalRaised", FatalRaised);
-    lua_pushboolean(L, std::getenv("SURFACE_TRACE") != nullptr);
+    lua_pushboolean(L, Tracing());
     lua_setglobal(L, "TRACE");
-    lua_register(L, "print", Trace);
+    lua_register(L, "Trace", Trace);
     if (luaL_loadbuffer(L, Program().data(), Program().size(), "=ScriptSurface") != 0 || lua_pcall(L, 0, 0, 0) != 0) {
         std::fprintf(stderr, "%s\n", lua_tostring(L, -1));
         std::abort();
     }
-    if (const char* repro = std::getenv("SURFACE_REPRO")) {
-        if (luaL_dofile(L, repro) != 0)
-            std::fprintf(stderr, "repro: %s\n", lua_tostring(L, -1));
-        std::fprintf(stderr, "repro done, fatal: %d %s\n", FatalErrorRaised.load(), GetPanicText());
-        lua_close(L);
+    CallProgram(L, "Run", data, size);
+    if (FatalErrorRaised) {
+        // The engine ends here; what the script made is never torn down, as
+        // the unwinding may have left objects half-changed.
+        if (Tracing())
+            std::fprintf(stderr, "fatal error: %s\n", GetPanicText());
+        VandrilFuzz::ClearRecordedCalls();
         return 0;
     }
-    CallProgram(L, "Run", data, size);
-    if (!FatalErrorRaised)
-        CallProgram(L, "Teardown", nullptr, 0);
-    else if (std::getenv("SURFACE_TRACE"))
-        std::fprintf(stderr, "fatal error: %s\n", GetPanicText());
+    CallProgram(L, "Teardown", nullptr, 0);
     lua_close(L);
     VandrilFuzz::ClearRecordedCalls();
     return 0;
