@@ -1,7 +1,9 @@
 #include "Bindings/ValueUserdata.h"
 
 #include "Bindings/BoundTypeCache.h"
+#include "Bindings/ElementReference.h"
 
+#include <lua.hpp>
 #include <tolua++.h>
 
 namespace Zobrel {
@@ -32,21 +34,40 @@ int CallGuarded(lua_State* L)
 }
 
 // Lua owns a value from the start, and its memory is Lua's: there is
-// nothing to take or to hand over.
+// nothing to take or to hand over. An element belongs to its owner.
 int ChangeOwnership(lua_State* L)
 {
-    if (!IsValueUserdata(L, 1))
+    if (!IsValueUserdata(L, 1) && !ElementReference::From(L, 1))
         return CallGuarded(L);
     lua_pushboolean(L, 0);
     return 1;
 }
 
+bool IsRegisteredTypeName(lua_State* L, int index)
+{
+    luaL_getmetatable(L, lua_tostring(L, index));
+    const bool registered = lua_istable(L, -1);
+    lua_pop(L, 1);
+    return registered;
+}
+
 int Cast(lua_State* L)
 {
+    // A name with no script class (an engine class scripts do not see) has
+    // no metatable, which the library's cast would index: nil, as for any
+    // type the library does not know.
+    if (lua_isstring(L, 2) && !IsRegisteredTypeName(L, 2)) {
+        lua_pushnil(L);
+        return 1;
+    }
     if (IsValueUserdata(L, 1) && lua_type(L, 2) == LUA_TSTRING) {
         lua_settop(L, 2);
         Retype(L, 1, lua_tostring(L, 2));
         lua_settop(L, 1);
+        return 1;
+    }
+    if (ElementReference::From(L, 1) && lua_type(L, 2) == LUA_TSTRING) {
+        ElementReference::PushCast(L, 1, lua_tostring(L, 2));
         return 1;
     }
     return CallGuarded(L);

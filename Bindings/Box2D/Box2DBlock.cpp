@@ -1,11 +1,15 @@
 #include "Bindings/Box2D/Box2DBlock.h"
 
 #include "Bindings/Box2D/Box2DSurface.h"
+#include "Bindings/ElementReference.h"
 #include "Bindings/ToluaHelpers.h"
 
 #include <box2d/box2d.h>
 #include <lua.hpp>
 #include <tolua++.h>
+
+#include <cmath>
+#include <initializer_list>
 
 int tolua_Box2D_open(lua_State* L);
 
@@ -16,7 +20,8 @@ namespace {
     // Array members. Indexing the owner gives a table holding the owner's
     // script value, which every element access checks (a shape's fixture may
     // be gone, its memory reused); the element is the owner's own vector, so
-    // a script writing its x moves the shape.
+    // a script writing its x moves the shape, and it is checked the same way
+    // at every use.
     template <class Owner>
     const char* const ArrayOwnerType = nullptr;
     template <>
@@ -50,9 +55,14 @@ namespace {
         static inline const char metatableKey = 0;
 
         static b2Vec2* Element(lua_State* L) { return &(ArrayOwner<Owner>(L)->*Array)[ArrayIndex(L, Size)]; }
+        // The owner's script value on top.
+        static void CheckOwner(lua_State* L) { ToluaToLiveBox2D(L, lua_gettop(L), ArrayOwnerType<Owner>); }
         static int Get(lua_State* L)
         {
-            tolua_pushusertype(L, Element(L), "Zobrel::Vector2");
+            b2Vec2* element = Element(L);
+            lua_pushliteral(L, ".self");
+            lua_rawget(L, 1);
+            ElementReference::Push(L, element, "Zobrel::Vector2", -1, &CheckOwner);
             return 1;
         }
         static int Set(lua_State* L)
@@ -120,6 +130,24 @@ namespace {
         return 0;
     }
 
+    int GetRadius(lua_State* L)
+    {
+        lua_pushnumber(L, static_cast<b2Shape*>(ToluaToLiveBox2D(L, 1, "const b2Shape"))->m_radius);
+        return 1;
+    }
+
+    // Box2D adds two shapes' radii and asserts when a time of impact finds
+    // no number there.
+    int SetRadius(lua_State* L)
+    {
+        auto* shape = static_cast<b2Shape*>(ToluaToLiveBox2D(L, 1, "const b2Shape"));
+        const auto radius = static_cast<float>(tolua_tonumber(L, 2, 0));
+        if (!std::isfinite(radius))
+            luaL_error(L, "m_radius must be a finite number");
+        shape->m_radius = radius;
+        return 0;
+    }
+
     // The definition keeps a pointer to the shape: so does the script value
     // of the definition (its peer table), so the shape outlives its use.
     int GetFixtureDefShape(lua_State* L)
@@ -148,6 +176,29 @@ namespace {
         return 0;
     }
 
+    // Box2D's contact and joint lists are its own: a script writing an
+    // edge's field would break them.
+    int RefuseEdgeWrite(lua_State* L) { return luaL_error(L, "Box2D's edge lists cannot be changed by scripts"); }
+
+    void RefuseWrites(lua_State* L, const char* className, std::initializer_list<const char*> fields)
+    {
+        luaL_getmetatable(L, className);
+        lua_pushliteral(L, ".set");
+        lua_rawget(L, -2);
+        if (!lua_istable(L, -1)) {
+            lua_pop(L, 1);
+            lua_newtable(L);
+            lua_pushliteral(L, ".set");
+            lua_pushvalue(L, -2);
+            lua_rawset(L, -4);
+        }
+        for (const char* field : fields) {
+            lua_pushcfunction(L, RefuseEdgeWrite);
+            lua_setfield(L, -2, field);
+        }
+        lua_pop(L, 2);
+    }
+
 } // namespace
 
 int OpenBox2DBlock(lua_State* L)
@@ -163,6 +214,7 @@ int OpenBox2DBlock(lua_State* L)
     tolua_constant(L, "e_circle", 0);
     tolua_constant(L, "e_polygon", 1);
     tolua_constant(L, "e_typeCount", 2);
+    tolua_variable(L, "m_radius", GetRadius, SetRadius);
     tolua_endmodule(L);
     tolua_beginmodule(L, "b2PolygonShape");
     tolua_variable(L, "m_vertexCount", GetVertexCount, SetVertexCount);
@@ -171,6 +223,8 @@ int OpenBox2DBlock(lua_State* L)
     tolua_variable(L, "shape", GetFixtureDefShape, SetFixtureDefShape);
     tolua_endmodule(L);
     tolua_endmodule(L);
+    RefuseWrites(L, "b2ContactEdge", { "other", "contact", "prev", "next" });
+    RefuseWrites(L, "b2JointEdge", { "other", "joint", "prev", "next" });
     return 1;
 }
 

@@ -11,6 +11,18 @@ namespace Zobrel {
 namespace {
 
     std::unordered_map<const b2JointDef*, int> DefinitionTypes;
+    // A type Box2D does not know stays out of the definition, where it would
+    // not be a value of Box2D's enumeration: it is kept here for reading
+    // back, and CreateJoint refuses the definition.
+    std::unordered_map<const b2JointDef*, int> UnknownTypes;
+
+    bool IsJointType(int type) { return type >= e_unknownJoint && type <= e_motorJoint; }
+
+    int ScriptTypeOf(const b2JointDef* definition)
+    {
+        const auto unknown = UnknownTypes.find(definition);
+        return unknown != UnknownTypes.end() ? unknown->second : definition->type;
+    }
 
     struct Spring {
         float frequency = 0.0f;
@@ -138,8 +150,16 @@ namespace {
 } // namespace
 
 namespace Box2DJoints {
-    void NoteDefinition(const b2JointDef* definition, int type) { DefinitionTypes[definition] = type; }
-    void ForgetDefinition(const b2JointDef* definition) { DefinitionTypes.erase(definition); }
+    void NoteDefinition(const b2JointDef* definition, int type)
+    {
+        DefinitionTypes[definition] = type;
+        UnknownTypes.erase(definition);
+    }
+    void ForgetDefinition(const b2JointDef* definition)
+    {
+        DefinitionTypes.erase(definition);
+        UnknownTypes.erase(definition);
+    }
 } // namespace Box2DJoints
 
 b2MouseJointDef* ScriptConstruction<b2MouseJointDef>::New()
@@ -165,8 +185,9 @@ namespace Box2DScript {
         if (!definition)
             luaL_error(L, "CreateJoint needs a joint definition");
         const auto known = DefinitionTypes.find(definition);
-        if (known == DefinitionTypes.end() || known->second != definition->type)
-            luaL_error(L, "joint definition of type %d made as another kind", static_cast<int>(definition->type));
+        const int type = ScriptTypeOf(definition);
+        if (known == DefinitionTypes.end() || known->second != type)
+            luaL_error(L, "joint definition of type %d made as another kind", type);
         const b2Body* a = definition->bodyA;
         const b2Body* b = definition->bodyB;
         CheckBodies(L, a, b);
@@ -217,8 +238,16 @@ namespace Box2DScript {
         self->DestroyJoint(joint);
     }
 
-    int GetType(b2JointDef* self) { return self->type; }
-    void SetType(b2JointDef* self, int type) { self->type = static_cast<b2JointType>(type); }
+    int GetType(b2JointDef* self) { return ScriptTypeOf(self); }
+    void SetType(b2JointDef* self, int type)
+    {
+        if (IsJointType(type)) {
+            UnknownTypes.erase(self);
+            self->type = static_cast<b2JointType>(type);
+        } else {
+            UnknownTypes[self] = type;
+        }
+    }
     Vector2 GetJointAnchorA(b2Joint* self) { return ToVector2(self->GetAnchorA()); }
     Vector2 GetJointAnchorB(b2Joint* self) { return ToVector2(self->GetAnchorB()); }
     Vector2 GetJointReactionForce(b2Joint* self, float inverseTimeStep)

@@ -166,6 +166,13 @@ namespace Box2DScript {
         if (lower <= upper)
             self->SetLimits(lower, upper);
     }
+    // Box2D asserts on a ratio that is not a number; such a write is left.
+    inline float GetRatio(b2GearJoint* self) { return self->GetRatio(); }
+    inline void SetRatio(b2GearJoint* self, float ratio)
+    {
+        if (b2IsValid(ratio))
+            self->SetRatio(ratio);
+    }
     float GetRevoluteMotorTorque(b2RevoluteJoint* self);
     float GetPrismaticMotorForce(b2PrismaticJoint* self);
     float GetLength(b2DistanceJoint* self);

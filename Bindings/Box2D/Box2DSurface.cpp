@@ -1,5 +1,6 @@
 #include "Bindings/Box2D/Box2DSurface.h"
 
+#include "Bindings/ElementReference.h"
 #include "Common/App/ScriptObjects.h"
 
 #include <lua.hpp>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <iterator>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace Zobrel {
@@ -158,6 +160,15 @@ void CheckListenerNotInUse(lua_State* L, const void* listener)
 namespace Box2DScript {
 
     namespace {
+
+        bool IsBodyType(int type) { return type >= b2_staticBody && type <= b2_dynamicBody; }
+
+        // A type Box2D does not know never goes into a definition, where it
+        // would not be a value of Box2D's enumeration; the definition keeps
+        // it here, for reading back and for CreateBody's error. Every
+        // definition is made by ScriptConstruction, which clears the entry
+        // an earlier definition at its address left.
+        std::unordered_map<const b2BodyDef*, int> UnknownBodyTypes;
 
         constexpr float MinimumArea = b2_epsilon;
 
@@ -354,6 +365,22 @@ namespace Box2DScript {
             return fixture;
         }
 
+        // The vertices given to Set may be elements of a shape that has gone
+        // since; they are read only while their owners live.
+        void CheckElementOwners(lua_State* L, int vertices)
+        {
+            if (!lua_istable(L, vertices)) {
+                ElementReference::PointerOf(L, vertices);
+                return;
+            }
+            const int count = static_cast<int>(lua_objlen(L, vertices));
+            for (int i = 1; i <= count; ++i) {
+                lua_rawgeti(L, vertices, i);
+                ElementReference::PointerOf(L, -1);
+                lua_pop(L, 1);
+            }
+        }
+
         void RunCallbacks(b2World* world, lua_State* L, auto&& call)
         {
             Box2DWorlds::RunBusy(world, call);
@@ -384,6 +411,8 @@ namespace Box2DScript {
     {
         if (!definition)
             luaL_error(L, "CreateBody needs a b2BodyDef");
+        if (const auto unknown = UnknownBodyTypes.find(definition); unknown != UnknownBodyTypes.end())
+            luaL_error(L, "b2BodyDef with the unknown body type %d", unknown->second);
         // Box2D asserts on these when it makes the body.
         const bool sound = definition->position.IsValid() && definition->linearVelocity.IsValid()
             && b2IsValid(definition->angle) && b2IsValid(definition->angularVelocity)
@@ -453,8 +482,20 @@ namespace Box2DScript {
     Vector2 GetGravity(b2World* self) { return ToVector2(self->GetGravity()); }
     void SetGravity(b2World* self, const Vector2& gravity) { self->SetGravity(ToB2(gravity)); }
 
-    int GetType(b2BodyDef* self) { return self->type; }
-    void SetType(b2BodyDef* self, int type) { self->type = static_cast<b2BodyType>(type); }
+    int GetType(b2BodyDef* self)
+    {
+        const auto unknown = UnknownBodyTypes.find(self);
+        return unknown != UnknownBodyTypes.end() ? unknown->second : self->type;
+    }
+    void SetType(b2BodyDef* self, int type)
+    {
+        if (IsBodyType(type)) {
+            UnknownBodyTypes.erase(self);
+            self->type = static_cast<b2BodyType>(type);
+        } else {
+            UnknownBodyTypes[self] = type;
+        }
+    }
     Vector2 GetPosition(b2BodyDef* self) { return ToVector2(self->position); }
     void SetPosition(b2BodyDef* self, const Vector2& position) { self->position = ToB2(position); }
     Vector2 GetLinearVelocity(b2BodyDef* self) { return ToVector2(self->linearVelocity); }
@@ -597,6 +638,7 @@ namespace Box2DScript {
 
     void SetPolygon(b2PolygonShape* self, lua_State* L, int index)
     {
+        CheckElementOwners(L, index);
         const std::vector<Vector2>& points = LuaToVector2Array(L, index);
         const int count = static_cast<int>(points.size());
         if (count < 2 || count > b2_maxPolygonVertices)
@@ -654,8 +696,44 @@ namespace Box2DScript {
     void SetM_centroid(b2PolygonShape* self, const Vector2& centroid) { self->m_centroid = ToB2(centroid); }
 
     int GetContactPointCount(b2Contact* self) { return self->GetManifold()->pointCount; }
+
+    void GetContactWorldManifold(b2Contact* self, lua_State* L, b2WorldManifold* manifold)
+    {
+        if (!manifold)
+            luaL_error(L, "GetWorldManifold needs a b2WorldManifold");
+        self->GetWorldManifold(manifold);
+    }
+
+    namespace {
+        void CheckFilterArguments(lua_State* L, const b2Fixture* fixtureA, const b2Fixture* fixtureB)
+        {
+            if (!fixtureA || !fixtureB)
+                luaL_error(L, "ShouldCollide needs two fixtures");
+        }
+    } // namespace
+
+    bool FilterShouldCollide(b2ContactFilter* self, lua_State* L, b2Fixture* fixtureA, b2Fixture* fixtureB)
+    {
+        CheckFilterArguments(L, fixtureA, fixtureB);
+        return self->ShouldCollide(fixtureA, fixtureB);
+    }
+
+    bool FilterShouldCollideByDefault(
+        Lua__b2ContactFilter* self, lua_State* L, b2Fixture* fixtureA, b2Fixture* fixtureB)
+    {
+        CheckFilterArguments(L, fixtureA, fixtureB);
+        return self->b2ContactFilter__ShouldCollide(fixtureA, fixtureB);
+    }
     Vector2 GetNormal(b2WorldManifold* self) { return ToVector2(self->normal); }
     void SetNormal(b2WorldManifold* self, const Vector2& normal) { self->normal = ToB2(normal); }
 
 } // namespace Box2DScript
+
+b2BodyDef* ScriptConstruction<b2BodyDef>::New()
+{
+    auto* definition = new b2BodyDef();
+    Box2DScript::UnknownBodyTypes.erase(definition);
+    return definition;
+}
+
 } // namespace Zobrel

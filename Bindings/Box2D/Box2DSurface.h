@@ -52,6 +52,13 @@ struct ScriptConstruction<b2World> {
     }
 };
 
+// Body definitions start without a body type of their own (see
+// Box2DScript::SetType).
+template <>
+struct ScriptConstruction<b2BodyDef> {
+    static b2BodyDef* New();
+};
+
 // A world goes with everything it holds; a listener leaves every world that
 // calls it. Neither may go while Box2D is running them: Box2D would call
 // into freed memory once the script's callback returned.
@@ -151,8 +158,13 @@ namespace Box2DScript {
     Vector2 GetM_centroid(b2PolygonShape* self);
     void SetM_centroid(b2PolygonShape* self, const Vector2& centroid);
 
-    // Contacts.
+    // Contacts and contact filters.
     int GetContactPointCount(b2Contact* self);
+    void GetContactWorldManifold(b2Contact* self, lua_State* L, b2WorldManifold* manifold);
+    // Box2D's own filtering reads both fixtures' filters.
+    bool FilterShouldCollide(b2ContactFilter* self, lua_State* L, b2Fixture* fixtureA, b2Fixture* fixtureB);
+    bool FilterShouldCollideByDefault(
+        Lua__b2ContactFilter* self, lua_State* L, b2Fixture* fixtureA, b2Fixture* fixtureB);
     Vector2 GetNormal(b2WorldManifold* self);
     void SetNormal(b2WorldManifold* self, const Vector2& normal);
 

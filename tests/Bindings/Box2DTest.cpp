@@ -165,6 +165,39 @@ TEST_F(Box2DTest, InputsBox2DWouldAbortOnAreScriptErrorsOrDoNothing)
 
 // A sliver far from the body's origin has area, but Box2D's float sums leave
 // the body no rotational inertia about its centre of mass, and it asserts.
+TEST_F(Box2DTest, DefinitionsAndFieldsBox2DWouldAbortOnAreScriptErrors)
+{
+    ExpectErrors({
+        { "local d = b2BodyDef(); d.type = 3; world:CreateBody(d)", "b2BodyDef with the unknown body type 3" },
+        { "local d = b2BodyDef(); d.type = -1; world:CreateBody(d)", "b2BodyDef with the unknown body type -1" },
+        { "boxFixture:GetShape().m_radius = 0 / 0", "m_radius must be a finite number" },
+        { "b2CircleShape().m_radius = -math.huge", "m_radius must be a finite number" },
+    });
+    ExpectValues({
+        { "(function() local d = b2BodyDef(); d.type = 7; return d.type end)()", "7" },
+        { "(function() local d = b2BodyDef(); d.type = 7; d.type = b2_kinematicBody; return world:CreateBody(d).type end)()",
+            "1" },
+        { "(function() local s = boxFixture:GetShape(); s.m_radius = 0.25; return s.m_radius end)()", "0.25" },
+    });
+}
+
+TEST_F(Box2DTest, ArgumentsAndWritesBox2DWouldCrashOnAreScriptErrors)
+{
+    Check("StepFor(60); edge = ground:GetContactList()");
+    ExpectErrors({
+        { "world:GetContactList():GetWorldManifold(nil)", "GetWorldManifold needs a b2WorldManifold" },
+        { "b2ContactFilter():ShouldCollide(boxFixture, nil)", "ShouldCollide needs two fixtures" },
+        { "Lua__b2ContactFilter():ShouldCollide(nil, groundFixture)", "ShouldCollide needs two fixtures" },
+        { "Lua__b2ContactFilter():b2ContactFilter__ShouldCollide(boxFixture, nil)", "ShouldCollide needs two fixtures" },
+        { "edge.next = edge", "Box2D's edge lists cannot be changed by scripts" },
+        { "edge.other = nil", "Box2D's edge lists cannot be changed by scripts" },
+    });
+    ExpectValues({
+        { "edge.other == box and edge.next == nil", "true" },
+        { "b2ContactFilter():ShouldCollide(boxFixture, groundFixture)", "true" },
+    });
+}
+
 TEST_F(Box2DTest, FixturesBox2DCannotWeighAreScriptErrors)
 {
     Check(R"(
@@ -410,6 +443,51 @@ TEST_F(Box2DTest, ObjectsKeptPastTheirEndStayDestroyedWhenBox2DReusesTheirMemory
     ExpectValues({ { "box:GetPosition().x", "7" }, { "rawequal(world:GetBodyList(), box)", "true" } });
 }
 
+TEST_F(Box2DTest, ArrayElementsKeptPastTheirShapeAreScriptErrorsAtEveryUse)
+{
+    Check(R"(
+        vertex = boxFixture:GetShape().m_vertices[0]
+        normal = boxFixture:GetShape().m_normals[1]
+        box:DestroyFixture(boxFixture)
+        local shape = b2PolygonShape()
+        shape:SetAsBox(0.25, 0.25)
+        newFixture = box:CreateFixture(shape, 1)
+    )");
+    EXPECT_EQ(AddressOf("boxFixture"), AddressOf("newFixture"));
+    ExpectErrors({
+        { "local x = vertex.x", "Attempt to access destroyed b2PolygonShape" },
+        { "vertex.x = 99", "Attempt to access destroyed b2PolygonShape" },
+        { "normal:Normalize()", "Attempt to access destroyed b2PolygonShape" },
+        { "local v = vertex + V(1, 1)", "Attempt to access destroyed b2PolygonShape" },
+        { "local v = V(1, 1) - vertex", "Attempt to access destroyed b2PolygonShape" },
+        { "box:SetTransform(vertex, 0)", "Attempt to access destroyed b2PolygonShape" },
+        { "b2PolygonShape():Set({ V(0, 0), vertex, V(0, 1) })", "Attempt to access destroyed b2PolygonShape" },
+        { "local x = tolua.cast(vertex, 'Zobrel::Vector2').x", "Attempt to access destroyed b2PolygonShape" },
+        { "tolua.setpeer(vertex, { ['.owner'] = newFixture:GetShape() }); local x = vertex.x",
+            "Attempt to access destroyed b2PolygonShape" },
+    });
+    ExpectValues({
+        { "newFixture:GetShape().m_vertices[0].x .. ' ' .. newFixture:GetShape().m_normals[1].x", "-0.25 1" },
+        { "tolua.type(vertex) .. ' ' .. tostring(tolua.takeownership(vertex))", "Zobrel::Vector2 false" },
+    });
+}
+
+TEST_F(Box2DTest, ArrayElementsKeepTheirScriptMadeOwnerAlive)
+{
+    Check(R"(
+        local shape = b2PolygonShape:new_local()
+        shape:SetAsBox(1, 2)
+        vertex = shape.m_vertices[2]
+        point = b2WorldManifold:new_local().points[1]
+    )");
+    CollectGarbage();
+    ExpectValues({
+        { "vertex.x .. ' ' .. vertex.y", "1 2" },
+        { "(function() point.x = 4; return point.x end)()", "4" },
+        { "(function() local p = tolua.cast(point, 'Zobrel::Vector2'); p.y = 5; return point.y end)()", "5" },
+    });
+}
+
 TEST_F(Box2DTest, ContactsAndEdgesKeptPastTheirEndAreScriptErrors)
 {
     Check("StepFor(60); contact = world:GetContactList(); edge = ground:GetContactList()");
@@ -553,6 +631,15 @@ TEST_F(Box2DJointTest, DefinitionsBox2DWouldAbortOnAreScriptErrors)
             "pulley joint ratio must be positive" },
         { "local d = b2RevoluteJointDef(); d:Initialize(ground, box, V(0, 0)); d.type = e_lineJoint; world:CreateJoint(d)",
             "joint definition of type 7 made as another kind" },
+        { "local d = b2RevoluteJointDef(); d:Initialize(ground, box, V(0, 0)); d.type = 99; world:CreateJoint(d)",
+            "joint definition of type 99 made as another kind" },
+        { "Revolute(); box:GetJointList().joint = nil", "Box2D's edge lists cannot be changed by scripts" },
+    });
+    ExpectValues({
+        { "(function() local d = b2WeldJointDef(); d.type = -5; return d.type end)()", "-5" },
+        { "(function() local d = b2RevoluteJointDef(); d:Initialize(ground, box, V(0, 0)); d.type = 99; "
+          "d.type = e_revoluteJoint; return tolua.type(world:CreateJoint(d)) end)()",
+            "b2RevoluteJoint" },
     });
 
     ExpectErrors({
@@ -563,9 +650,20 @@ TEST_F(Box2DJointTest, DefinitionsBox2DWouldAbortOnAreScriptErrors)
             "joint definition with limits the wrong way round or a negative force" },
     });
 
-    // Limits the wrong way round are left as they were.
+    // Limits the wrong way round are left as they were; so is a gear ratio
+    // that is not a number.
     Check("j = Revolute(); j:SetLimits(-1, 1); j:SetLimits(2, -2)");
     EXPECT_EQ(Eval("j:GetLowerLimit() .. ' ' .. j:GetUpperLimit()"), "-1 1");
+    Check(R"(
+        local p = b2PrismaticJointDef()
+        p:Initialize(ground, other, V(3, 3), V(1, 0))
+        local g = b2GearJointDef()
+        g.bodyA, g.bodyB, g.joint1, g.joint2, g.ratio = box, other, j, world:CreateJoint(p), 2
+        gear = world:CreateJoint(g)
+        gear.ratio = 0 / 0
+        StepFor(2)
+    )");
+    EXPECT_EQ(Eval("gear.ratio"), "2");
 }
 
 TEST_F(Box2DJointTest, JointsGoWithTheirBodyAndSayGoodbye)

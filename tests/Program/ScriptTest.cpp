@@ -150,4 +150,72 @@ Zobrel.Application:GetInstance():Terminate()
     EXPECT_THAT(Program().Output(), HasSubstr("area 12, loaded true"));
 }
 
+// A vertex kept past its fixture, and definitions Box2D would abort on: the
+// game gets script errors it can catch and runs on.
+TEST_F(ProgramTest, PhysicsValuesPastTheirShapeAndUnknownDefinitionsAreCatchableErrors)
+{
+    Program().WriteGameFile("Main.lua", R"(
+local V = Zobrel.Vector2
+local world = b2World(V(0, -10), true)
+local def = b2BodyDef()
+def.type = b2_dynamicBody
+local body = world:CreateBody(def)
+local shape = b2PolygonShape()
+shape:SetAsBox(1, 1)
+local fixture = body:CreateFixture(shape, 1)
+local vertex = fixture:GetShape().m_vertices[0]
+body:DestroyFixture(fixture)
+body:CreateFixture(shape, 1)
+Print('vertex: ' .. select(2, pcall(function() vertex.x = 99 end)))
+def.type = 5
+Print('body: ' .. select(2, pcall(function() world:CreateBody(def) end)))
+world:Step(1 / 60, 8, 3)
+Print('first vertex ' .. body:GetFixtureList():GetShape().m_vertices[0].x)
+Zobrel.Application:GetInstance():Terminate()
+)");
+    Program().Start();
+    EXPECT_THAT(Program().WaitForExit(), Optional(0));
+    EXPECT_THAT(Program().Output(), HasSubstr("vertex: Main.lua:13: Attempt to access destroyed b2PolygonShape"));
+    EXPECT_THAT(Program().Output(), HasSubstr("body: Main.lua:15: b2BodyDef with the unknown body type 5"));
+    EXPECT_THAT(Program().Output(), HasSubstr("first vertex -1"));
+}
+
+// The root scene is the application's: a script can neither delete it nor
+// hand it to Lua's collector, and the game goes on drawing it.
+TEST_F(ProgramTest, TheRootSceneCannotBeDestroyedByAScript)
+{
+    Program().WriteGameFile("Main.lua", R"(
+application = Zobrel.Application:GetInstance()
+local updates = 0
+handlers = {
+    OnUpdate = function(self)
+        updates = updates + 1
+        if updates == 5 then
+            Print('Still drawing ' .. application.rootScene.className)
+            application:Terminate()
+        end
+    end,
+    OnClose = function(self) application:Terminate() end,
+}
+listener = Zobrel.Lua__ApplicationListener:new_local()
+listener:tolua__set_instance(handlers)
+application:SetListener(listener)
+application:Startup()
+local root = application.rootScene
+local ok, message = pcall(function() root:delete() end)
+Print('delete: ' .. tostring(ok) .. ', ' .. tostring(message))
+ok, message = pcall(tolua.takeownership, root)
+Print('takeownership: ' .. tostring(ok) .. ', ' .. tostring(message))
+root = nil
+collectgarbage('collect')
+)");
+    Program().Start();
+    // A sanitized build under load starts slowly.
+    EXPECT_THAT(Program().WaitForExit(VandrilTest::milliseconds(60'000)), Optional(0));
+    const std::string output = Program().Output();
+    EXPECT_THAT(output, HasSubstr("delete: false, Main.lua:19: delete: the engine owns this Zobrel::Scene"));
+    EXPECT_THAT(output, HasSubstr("takeownership: false, takeownership: the engine owns this Zobrel::Scene"));
+    EXPECT_THAT(output, HasSubstr("Still drawing Zobrel::Scene"));
+}
+
 } // namespace

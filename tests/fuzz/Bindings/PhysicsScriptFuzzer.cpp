@@ -21,7 +21,7 @@ namespace {
 const char* const Prelude = R"(
     V = Zobrel.Vector2
     world = b2World(V(0, -10), true)
-    bodies, fixtures, joints, shapes, arrays = {}, {}, {}, {}, {}
+    bodies, fixtures, joints, shapes, arrays, elements = {}, {}, {}, {}, {}, {}
     function Pick(list, n) if #list == 0 then return nil end return list[n % #list + 1] end
     function NewBody(kind, x, y)
         local def = b2BodyDef()
@@ -133,6 +133,28 @@ const char* const Statements[] = {
     "bodies[#bodies + 1] = c:GetFixtureB():GetBody() end",
     "local d = b2FixtureDef(); d.shape = Pick(shapes, %1); d.density = %2; local b = Pick(bodies, %3); "
     "if b then fixtures[#fixtures + 1] = b:CreateFixture(d) end; local s = d.shape",
+    // Array elements kept past their shape or manifold, used every way a
+    // vector can be.
+    "local f = Pick(fixtures, %1); if f and f:GetType() == 1 then "
+    "elements[#elements + 1] = f:GetShape()[%2 % 2 == 0 and 'm_vertices' or 'm_normals'][%3 % 8] end",
+    "local c = world:GetContactList(); if c then local m = b2WorldManifold:new_local(); c:GetWorldManifold(m); "
+    "elements[#elements + 1] = m.points[%1 % 2] end",
+    "local e = Pick(elements, %1); if e then e.x = %2; local y = e.y + (e + V(%3, %4)).x; local b = Pick(bodies, %3); "
+    "if b then b:SetTransform(e, %4) end end",
+    "local e = Pick(elements, %1); if e then tolua.takeownership(e); local c = tolua.cast(e, 'Zobrel::Vector2'); "
+    "c.y = %2; e:Normalize(); local s = b2PolygonShape(); s:Set({ e, V(%3, %4), V(%4, %3) }) end",
+    // Definitions and fields Box2D asserts on or would crash with.
+    "local d = b2BodyDef(); d.type = %1; d.position = V(%2, %3); local b = world:CreateBody(d); "
+    "if b then bodies[#bodies + 1] = b; fixtures[#fixtures + 1] = b:CreateFixture(Pick(shapes, %4), 1) end",
+    "local s = Pick(shapes, %1); if s then s.m_radius = %2 end; local f = Pick(fixtures, %3); "
+    "if f then f:GetShape().m_radius = %4; f:GetBody().bullet = true end",
+    "local j = Pick(joints, %1); if j and j.ratio then j.ratio = %2 end",
+    "local d = b2WeldJointDef(); d.type = %1 * 8; d.bodyA = Pick(bodies, %2); d.bodyB = Pick(bodies, %3); "
+    "local t = d.type; world:CreateJoint(d)",
+    "local b = Pick(bodies, %1); if b then local e = %2 % 2 == 0 and b:GetContactList() or b:GetJointList(); "
+    "if e then e.next = e; e.other = nil end end",
+    "local c = world:GetContactList(); if c then c:GetWorldManifold(nil) end; "
+    "local l = %3 % 2 == 0 and filter or b2ContactFilter:new_local(); l:ShouldCollide(Pick(fixtures, %1), Pick(fixtures, %2))",
 };
 
 double NumberFrom(std::uint8_t byte)
