@@ -234,12 +234,10 @@ local function IsAncestorOrSelf(above, actor)
     return true
 end
 
--- Deleting what the engine owns: only objects the script made with "new"
--- and that no actor or collection took over are deleted meanwhile.
-local Made = setmetatable({}, { __mode = "k" })
-local function EngineOwned(value)
-    if not Made[value] or IsA(value, Z.Marker) then return true end
-    return IsA(value, Z.Actor) and Field(value, "parent") ~= nil
+-- Deleting a physics value (not an engine object, which the bindings
+-- check): a listener still installed in a world, or a second delete.
+local function PhysicsDelete(value)
+    return type(value) == "userdata" and not IsA(value, Z.Object)
 end
 
 -- Moves that make an actor its own ancestor.
@@ -255,7 +253,7 @@ local KnownFaults = {
 
 local function GuardDeletes()
     for _, entry in ipairs(Surface) do
-        if entry.name:match("%.delete$") then KnownFaults[entry.name] = EngineOwned end
+        if entry.name:match("%.delete$") then KnownFaults[entry.name] = PhysicsDelete end
     end
 end
 
@@ -285,7 +283,7 @@ local function Create()
     local arguments, count = Arguments(nil)
     local how = Byte() % 3
     local object
-    if how == 0 then object = class:new(unpack(arguments, 1, count)); if object ~= nil then Made[object] = true end
+    if how == 0 then object = class:new(unpack(arguments, 1, count))
     elseif how == 1 then object = class:new_local(unpack(arguments, 1, count))
     else object = class(unpack(arguments, 1, count)) end
     if object ~= nil and type(object.tolua__set_instance) == "function" then object:tolua__set_instance(Handler) end
@@ -374,7 +372,7 @@ end
 
 local function Delete()
     local value = Pick(Byte())
-    if EngineOwned(value) then return end
+    if PhysicsDelete(value) then return end
     value:delete()
 end
 
