@@ -223,6 +223,7 @@ bool ToluaBase::PushMethod(const char* name) const
     lua_State* L = state_;
     if (!L)
         return false;
+    referenceCount_ = 0;
     lua_rawgeti(L, LUA_REGISTRYINDEX, directReference_);
     MethodNames.Push(L, name);
     int type;
@@ -286,6 +287,66 @@ void ToluaBase::PushConstReference(const void* value, const char* constTypeName)
     // No peer table, as the library marks its own values.
     lua_pushvalue(state_, LUA_REGISTRYINDEX);
     lua_setfenv(state_, -2);
+    if (referenceCount_ < MaxReferences)
+        referenceSlots_[referenceCount_++] = lua_gettop(state_);
+}
+
+namespace {
+
+// A const-reference argument refers to the engine's own value, which ends
+// with the call. Once the call returns, or an error unwinds through it, each
+// such argument loses its metatable: a script that kept one gets a script
+// error when it uses it, instead of reaching freed memory. Registry
+// references find them whatever the stack holds by then; the expiry
+// allocates nothing, so it is safe while an error unwinds.
+class ExpiringReferences {
+public:
+    ExpiringReferences(lua_State* L, const int* slots, int count)
+        : L_(L)
+        , count_(count)
+    {
+        for (int i = 0; i < count; ++i) {
+            lua_pushvalue(L, slots[i]);
+            references_[i] = luaL_ref(L, LUA_REGISTRYINDEX);
+        }
+    }
+
+    ~ExpiringReferences()
+    {
+        for (int i = 0; i < count_; ++i) {
+            lua_rawgeti(L_, LUA_REGISTRYINDEX, references_[i]);
+            lua_pushnil(L_);
+            lua_setmetatable(L_, -2);
+            lua_pop(L_, 1);
+            luaL_unref(L_, LUA_REGISTRYINDEX, references_[i]);
+        }
+    }
+
+    ExpiringReferences(const ExpiringReferences&) = delete;
+    ExpiringReferences& operator=(const ExpiringReferences&) = delete;
+
+private:
+    lua_State* L_;
+    int count_;
+    int references_[ToluaBase::MaxReferences] {};
+};
+
+} // namespace
+
+void ToluaBase::CallExpiringReferences(int valueCount, int resultCount) const
+{
+    // Taken over first: a callback inside this call prepares calls of its own.
+    const ExpiringReferences expiring(state_, referenceSlots_, referenceCount_);
+    referenceCount_ = 0;
+    lua_call(state_, valueCount, resultCount);
+}
+
+void ToluaBase::RawCall(int valueCount, int resultCount) const
+{
+    if (referenceCount_ == 0)
+        lua_call(state_, valueCount, resultCount);
+    else
+        CallExpiringReferences(valueCount, resultCount);
 }
 
 bool ToluaBase::CallMethod(const char* name) const
@@ -298,7 +359,7 @@ bool ToluaBase::CallMethod(const char* name) const
 
 bool ToluaBase::CallForTruth(int argumentCount) const
 {
-    lua_call(state_, argumentCount + 1, 1);
+    RawCall(argumentCount + 1, 1);
     const bool truth = lua_toboolean(state_, -1) != 0;
     lua_pop(state_, 1);
     return truth;
@@ -306,12 +367,14 @@ bool ToluaBase::CallForTruth(int argumentCount) const
 
 bool ToluaBase::ProtectedCall(int argumentCount, int resultCount) const
 {
+    const ExpiringReferences expiring(state_, referenceSlots_, referenceCount_);
+    referenceCount_ = 0;
     return lua_pcall(state_, argumentCount + 1, resultCount, 0) == 0;
 }
 
 lua_State* ToluaBase::CallForResult(int argumentCount) const
 {
-    lua_call(state_, argumentCount + 1, 1);
+    RawCall(argumentCount + 1, 1);
     return state_;
 }
 

@@ -61,7 +61,13 @@ public:
     bool CallMethod(const char* name) const;
     // Call what PushMethod pushed plus `argumentCount` arguments, without a
     // protected call of their own: a script error unwinds to the nearest one.
-    void Call(int argumentCount) const { lua_call(state_, argumentCount + 1, 0); }
+    void Call(int argumentCount) const
+    {
+        if (referenceCount_ == 0)
+            lua_call(state_, argumentCount + 1, 0);
+        else
+            CallExpiringReferences(argumentCount + 1, 0);
+    }
     // The Lua truth of the one result; no result reads false.
     bool CallForTruth(int argumentCount) const;
     // Leaves the one result on top of the stack for the caller to read and
@@ -79,6 +85,9 @@ public:
     // ends. `operation` is "Class::Operation".
     [[noreturn]] void AbstractCall(const char* operation) const;
 
+    // The most const-reference arguments one call takes.
+    static constexpr int MaxReferences = 4;
+
 private:
     static constexpr int NoReference = -2;
 
@@ -91,6 +100,10 @@ private:
     // answers to `name` with its metatable, and returns its type. Out of
     // line: the methods of most script values are their own fields.
     [[gnu::noinline]] static int IndexAgain(lua_State* L, const char* name);
+    // lua_call when no const-reference argument was pushed, else a call
+    // after which those arguments expire (see ToluaBase.cpp).
+    void RawCall(int valueCount, int resultCount) const;
+    [[gnu::noinline]] void CallExpiringReferences(int valueCount, int resultCount) const;
 
     lua_State* state_ = nullptr;
     int reference_ = NoReference;
@@ -100,6 +113,10 @@ private:
     // Whether that value is a table: a value's type never changes, and a
     // table's own fields can be read without its metatable.
     bool boundTable_ = false;
+    // The stack slots of the const-reference arguments pushed for the call
+    // being prepared; the call takes them over.
+    mutable int referenceSlots_[MaxReferences] {};
+    mutable int referenceCount_ = 0;
     // The list of bound holders.
     ToluaBase* previousBound_ = nullptr;
     ToluaBase* nextBound_ = nullptr;

@@ -60,10 +60,24 @@ function(vandril_frame_benchmark name)
   vandril_register_benchmark(${name} figures yes ${ARG_REFERENCE})
 endfunction()
 
-# vandril_fuzzer(NAME SOURCES ... LIBS ...): a libFuzzer target (VANDRIL_FUZZ builds).
+# vandril_fuzzer(NAME SOURCES ... LIBS ...): a libFuzzer target in VANDRIL_FUZZ
+# builds. In test builds, when tests/fuzz/seeds/NAME/ holds the target's kept
+# inputs, the program NAMEReplay instead, which runs each of them once through
+# the same entry point, and the test FuzzReplay.NAME that calls it.
 function(vandril_fuzzer name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
-  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  if(VANDRIL_FUZZ)
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    return()
+  endif()
+  set(seeds ${CMAKE_SOURCE_DIR}/tests/fuzz/seeds/${name})
+  if(NOT IS_DIRECTORY ${seeds})
+    return()
+  endif()
+  add_executable(${name}Replay ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/tests/fuzz/Support/ReplayMain.cpp)
+  target_link_libraries(${name}Replay PRIVATE ${ARG_LIBS})
+  add_test(NAME FuzzReplay.${name} COMMAND ${name}Replay ${seeds})
+  set_tests_properties(FuzzReplay.${name} PROPERTIES LABELS fuzz TIMEOUT 300)
 endfunction()

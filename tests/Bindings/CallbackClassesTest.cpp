@@ -214,6 +214,32 @@ namespace {
         }
     }
 
+    // The engine's values behind reference arguments end with the call: a
+    // script that keeps one gets a script error when it uses it later, also
+    // when the call ended in an error.
+    TEST_F(CallbackClassesTest, ReferenceArgumentsKeptPastTheirCallAreScriptErrors)
+    {
+        const std::pair<const char*, std::function<void(Lua__Control&)>> calls[] = {
+            { "HitTestInContext", [](Lua__Control& c) { c.HitTestInContext(RenderContext(), Vector2(1, 2)); } },
+            { "RenderInContext", [](Lua__Control& c) { c.RenderInContext(RenderContext()); } },
+            { "DoFocusedInput", [](Lua__Control& c) { c.DoFocusedInput(InputEvent(1, "Keyboard", 0, "Space")); } },
+        };
+        for (const char* ending : { "", "error('left')" }) {
+            for (const auto& [method, call] : calls) {
+                SCOPED_TRACE(std::string(method) + " " + ending);
+                Lua__Control control;
+                Bind(control,
+                    std::string("return { ") + method + " = function(self, a, b) kept = { a, b }; record(tolua.type(a)); "
+                        + ending + " end }");
+                ErrorOf([&] { call(control); });
+                EXPECT_NE(TakeCalls(), "userdata");
+                EXPECT_EQ(Eval("tolua.type(kept[1]) .. ' ' .. tolua.type(kept[2] or kept[1])"), "userdata userdata");
+                EXPECT_NE(ErrorOf("local x = kept[1].x"), "");
+                EXPECT_NE(ErrorOf("Z.Lua__Control():DoFocusedInput(kept[1])"), "");
+            }
+        }
+    }
+
     TEST_F(CallbackClassesTest, WantFocusAndWantInputAnswerTheScriptOrTheControl)
     {
         Lua__Control control;

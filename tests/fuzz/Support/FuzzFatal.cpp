@@ -7,25 +7,48 @@
 
 namespace Zobrel {
 
+// Raised as in the engine, so that a target can tell the fatal error from
+// other exceptions its protected calls stop.
+std::atomic<bool> FatalErrorRaised { false };
+
+namespace {
+
+// The last fatal error's text, for a target to show.
+std::string& PanicText()
+{
+    static std::string text;
+    return text;
+}
+
+[[noreturn]] void Raise(std::string text)
+{
+    FatalErrorRaised = true;
+    PanicText() = text;
+    throw VandrilFuzz::FatalError { std::move(text) };
+}
+
+} // namespace
+
 void PanicError(const char*, int, const char* text)
 {
-    throw VandrilFuzz::FatalError { text ? text : "" };
+    Raise(text ? text : "");
 }
 
 void PanicErrorString(const char*, int, const std::string& text)
 {
-    throw VandrilFuzz::FatalError { text };
+    Raise(text);
 }
 
 // The rest of the fatal-error interface, so that a target whose libraries
 // use it (the platform layer does) never links the engine's own routine.
-std::atomic<bool> FatalErrorRaised { false };
-
 void ReportPanic(const char*, int, const char*) {}
 
-void FatalErrorExit() { throw VandrilFuzz::FatalError { "" }; }
+void FatalErrorExit()
+{
+    Raise("");
+}
 
-const char* GetPanicText() { return ""; }
+const char* GetPanicText() { return PanicText().c_str(); }
 
 CrashReportHandler SetCrashReportHandler(CrashReportHandler handler) { return handler; }
 

@@ -1,0 +1,139 @@
+// The whole script surface under a fuzz input: ScriptSurface.lua lists every
+// bound function, constructor, method, collection accessor and field, and
+// the input's bytes pick operations over them (see there). The engine's
+// drawing services run over a recording device, so that actors render.
+//
+// Outcomes: a script error is an answer; the engine's fatal error ends the
+// input (the fuzz support's fatal routine throws, the script's protected
+// calls stop it, and the raised flag stops the program); anything else (a
+// signal, a sanitizer report, an abort, a hang) is a finding.
+#include "Bindings/ScriptBindings.h"
+#include "Common/App/LuaState.h"
+#include "Common/App/PlayHaven.h"
+#include "Common/App/Steam.h"
+#include "Common/Core/Fatal.h"
+#include "Common/Core/SubSystemSingleton.h"
+#include "tests/Bindings/BindingTestClasses.h"
+#include "tests/fuzz/Support/RecordingEngine.h"
+
+#include <lua.hpp>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+using namespace Zobrel;
+
+// Objects a script makes with "new" and never deletes stay, as in the
+// engine, so leaks are not findings here. Huge counts fail to allocate
+// instead of ending the run.
+extern "C" const char* __asan_default_options()
+{
+    return "detect_leaks=0:allocator_may_return_null=1:max_allocation_size_mb=512";
+}
+
+namespace {
+
+const std::string& Program()
+{
+    static const std::string program = [] {
+        std::ifstream in(VANDRIL_SURFACE_SCRIPT, std::ios::binary);
+        if (!in) {
+            std::fprintf(stderr, "cannot read %s\n", VANDRIL_SURFACE_SCRIPT);
+            std::abort();
+        }
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }();
+    return program;
+}
+
+bool Tracing()
+{
+    static const bool tracing = std::getenv("SURFACE_TRACE") != nullptr;
+    return tracing;
+}
+
+// With SURFACE_TRACE set, the program prints each operation it runs (to
+// follow a finding); Trace(...) prints its arguments to the standard error.
+int Trace(lua_State* L)
+{
+    for (int i = 1; i <= lua_gettop(L); ++i) {
+        lua_getglobal(L, "tostring");
+        lua_pushvalue(L, i);
+        lua_call(L, 1, 1);
+        std::fprintf(stderr, "%s\t", lua_tostring(L, -1));
+        lua_pop(L, 1);
+    }
+    std::fprintf(stderr, "\n");
+    return 0;
+}
+
+int FatalRaised(lua_State* L)
+{
+    lua_pushboolean(L, FatalErrorRaised.load());
+    return 1;
+}
+
+void StartOnce()
+{
+    static bool started = false;
+    if (started)
+        return;
+    started = true;
+    VandrilFuzz::StartRecordingEngine();
+    SubSystemSingleton<Steam>::Create();
+    SubSystemSingleton<PlayHaven>::Create();
+    BindingsTest::RegisterDialClasses();
+}
+
+// Runs a global function of the program; a failure of the program itself
+// (not of a call it protects) is a fault of the fuzzer.
+void CallProgram(lua_State* L, const char* function, const std::uint8_t* data, std::size_t size)
+{
+    lua_getglobal(L, function);
+    int arguments = 0;
+    if (data) {
+        lua_pushlstring(L, reinterpret_cast<const char*>(data), size);
+        arguments = 1;
+    }
+    const int status = lua_pcall(L, arguments, 0, 0);
+    if (status != 0 && !FatalErrorRaised) {
+        std::fprintf(stderr, "%s failed: %s\n", function, lua_tostring(L, -1));
+        std::abort();
+    }
+    lua_settop(L, 0);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    StartOnce();
+    FatalErrorRaised = false;
+    lua_State* L = CreateLuaState(false);
+    OpenScriptBindings(L);
+    lua_register(L, "FatalRaised", FatalRaised);
+    lua_pushboolean(L, Tracing());
+    lua_setglobal(L, "TRACE");
+    lua_register(L, "Trace", Trace);
+    if (luaL_loadbuffer(L, Program().data(), Program().size(), "=ScriptSurface") != 0 || lua_pcall(L, 0, 0, 0) != 0) {
+        std::fprintf(stderr, "%s\n", lua_tostring(L, -1));
+        std::abort();
+    }
+    CallProgram(L, "Run", data, size);
+    if (FatalErrorRaised) {
+        // The engine ends here; what the script made is never torn down, as
+        // the unwinding may have left objects half-changed.
+        if (Tracing())
+            std::fprintf(stderr, "fatal error: %s\n", GetPanicText());
+        VandrilFuzz::ClearRecordedCalls();
+        return 0;
+    }
+    CallProgram(L, "Teardown", nullptr, 0);
+    lua_close(L);
+    VandrilFuzz::ClearRecordedCalls();
+    return 0;
+}
