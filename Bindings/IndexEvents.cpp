@@ -113,11 +113,55 @@ int IndexObject(lua_State* L)
     }
 }
 
+// Stack: table, key, value. Calls the setter a ".set" table from the
+// class table up through its bases has for the key; false when none has.
+bool CallClassSetter(lua_State* L)
+{
+    lua_pushvalue(L, 1);
+    for (;;) {
+        lua_pushliteral(L, ".set");
+        lua_rawget(L, -2);
+        if (lua_istable(L, -1)) {
+            lua_pushvalue(L, 2);
+            lua_rawget(L, -2);
+            if (lua_iscfunction(L, -1)) {
+                lua_pushvalue(L, 1);
+                lua_pushvalue(L, 3);
+                lua_call(L, 2, 0);
+                return true;
+            }
+            lua_pop(L, 1);
+        }
+        lua_pop(L, 1);
+        if (!lua_getmetatable(L, -1))
+            return false;
+        lua_remove(L, -2);
+    }
+}
+
+// A key written into a class table (`function Zobrel.Actor:Helper() end`):
+// a field of the class or of a base goes to its setter; anything else is
+// stored in the table, where the class's instances and those of derived
+// classes find it. The library's own event would hand the write on to
+// the event of the base's base with the same table, which from a class
+// below the root comes back to it without end.
+int AssignClassTable(lua_State* L)
+{
+    lua_settop(L, 3);
+    if (!CallClassSetter(L)) {
+        lua_settop(L, 3);
+        lua_rawset(L, 1);
+    }
+    return 0;
+}
+
 // The library's walk for a setter of the name, from the object's metatable
 // through its bases; without one (a name for the peer table) the library
 // takes over.
 int AssignObject(lua_State* L)
 {
+    if (lua_istable(L, 1))
+        return AssignClassTable(L);
     if (!IsNamedAccess(L))
         return CallLibraryEvent(L);
     lua_settop(L, 3);

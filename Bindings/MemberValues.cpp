@@ -88,16 +88,24 @@ void* LuaToMemberValue(lua_State* L, int index, void* fallback)
     return reference->value;
 }
 
-void* ToluaToSelfMember(lua_State* L, const char* typeName)
+void* ToluaToSelfMember(lua_State* L, const char* typeName, const char* member)
 {
-    ToluaToSelf(L, typeName); // the class check
+    ToluaToSelf(L, typeName, member); // the class check
     return LuaToMemberValue(L, 1, nullptr);
 }
 
-void* ToluaToMember(lua_State* L, int index, const char* typeName)
+void* ToluaToMember(lua_State* L, int index, const char* typeName, const char* member)
 {
-    ToluaToPointer(L, index, typeName);
+    ToluaToPointer(L, index, typeName, member);
     return LuaToMemberValue(L, index, nullptr);
+}
+
+void* ToluaToRequiredMember(lua_State* L, int index, const char* typeName, const char* member)
+{
+    void* value = ToluaToMember(L, index, typeName, member);
+    if (!value)
+        RaiseWrongKind(L, index, typeName, member);
+    return value;
 }
 
 } // namespace Zobrel

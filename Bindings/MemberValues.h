@@ -42,8 +42,10 @@ void LuaPushMemberValue(lua_State* L, T* value, const char* typeName)
 // error; so is, always, a value its owner no longer holds.
 void* LuaToMemberValue(lua_State* L, int index, void* fallback);
 
-// The same with the class checks of self and of an argument.
-void* ToluaToSelfMember(lua_State* L, const char* typeName);
-void* ToluaToMember(lua_State* L, int index, const char* typeName);
+// The same with the class checks of self and of an argument (see
+// Bindings/ToluaHelpers.h); a required argument may not read as null.
+void* ToluaToSelfMember(lua_State* L, const char* typeName, const char* member = nullptr);
+void* ToluaToMember(lua_State* L, int index, const char* typeName, const char* member = nullptr);
+void* ToluaToRequiredMember(lua_State* L, int index, const char* typeName, const char* member);
 
 } // namespace Zobrel

@@ -17,19 +17,6 @@
 
 namespace Zobrel {
 
-namespace {
-
-    // The engine operations use the object: nil is a script error.
-    template <class T>
-    T* Required(lua_State* L, T* object, int argument, const char* className)
-    {
-        if (!object)
-            luaL_error(L, "bad argument #%d (%s expected, got nil)", argument, className);
-        return object;
-    }
-
-} // namespace
-
 float DotProductOf(const Vector2& a, const Vector2& b) { return a.x * b.x + a.y * b.y; }
 
 float DotProductOf(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
@@ -92,35 +79,8 @@ std::string LocalizeText(const std::string& text) { return ActorServices::Locali
 
 unsigned GetMillisecondCount() { return GetTickCount(); }
 
-std::string DumpObjectText(lua_State* L, const Object* object)
+void CalcGraphicBasis(Graphic* graphic, Actor* relativeTo, Vector2& origin, Vector2& scale, float& angle)
 {
-    return DumpObject(Required(L, object, 1, "Zobrel::Object"));
-}
-
-int SaveApplicationObject(lua_State* L, const Object* object)
-{
-    return SaveApplicationData(Required(L, object, 1, "Zobrel::Object"));
-}
-
-void LoadScene(lua_State* L, Actor* actor, const std::string& path)
-{
-    LoadSceneFromFile(Required(L, actor, 1, "Zobrel::Actor"), path);
-}
-
-void LoadScene(lua_State* L, Actor* actor, const std::string& folder, const std::string& fileName)
-{
-    LoadSceneFromFile(Required(L, actor, 1, "Zobrel::Actor"), folder, fileName);
-}
-
-Aabb2 CalcActorExtent(lua_State* L, Actor* actor, bool contentOnly)
-{
-    return CalcActorActualExtent(Required(L, actor, 1, "Zobrel::Actor"), contentOnly);
-}
-
-void CalcGraphicBasis(lua_State* L, Graphic* graphic, Actor* relativeTo, Vector2& origin, Vector2& scale, float& angle)
-{
-    Required(L, graphic, 1, "Zobrel::Graphic");
-    Required(L, relativeTo, 2, "Zobrel::Actor");
     angle = CalcGraphicRelativeBasis(graphic, relativeTo, origin, scale);
 }
 

@@ -53,14 +53,9 @@ bool AreVectorsClose(const Vector2& a, const Vector2& b, float epsilon);
 // Utilities.
 std::string LocalizeText(const std::string& text);
 unsigned GetMillisecondCount();
-std::string DumpObjectText(lua_State* L, const Object* object);
-int SaveApplicationObject(lua_State* L, const Object* object);
-void LoadScene(lua_State* L, Actor* actor, const std::string& path);
-void LoadScene(lua_State* L, Actor* actor, const std::string& folder, const std::string& fileName);
-Aabb2 CalcActorExtent(lua_State* L, Actor* actor, bool contentOnly);
 // The angle in degrees comes back through `angle`, its argument only the
 // initial value.
-void CalcGraphicBasis(lua_State* L, Graphic* graphic, Actor* relativeTo, Vector2& origin, Vector2& scale, float& angle);
+void CalcGraphicBasis(Graphic* graphic, Actor* relativeTo, Vector2& origin, Vector2& scale, float& angle);
 int GetPlatform();
 
 // Strings: a negative count reads as a huge unsigned one, the whole text.

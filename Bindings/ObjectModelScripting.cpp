@@ -8,8 +8,6 @@ ClassRegistry* GetClassRegistry() { return &ClassRegistry::GetInstance(); }
 
 void CheckPropertyTarget(lua_State* L, const PropertyInfo* property, const Object* object)
 {
-    if (!object)
-        luaL_error(L, "bad argument #2 (Zobrel::Object expected, got nil)");
     const ClassInfo* owner = property->GetOwnerClass();
     if (owner && !object->IsKindOf(owner))
         luaL_error(L, "%s has no property '%s'", object->GetClassName().c_str(), property->GetName().c_str());

@@ -54,12 +54,15 @@ AnimatorCollection* GetAnimators(AnimableObject* self);
 inline Object* OwnerOf(const AnimatorCollection* collection) { return collection->GetOwner(); }
 
 // A class made by a script: no factory, no registration function, not
-// abstract; it takes over its name's registry entry.
+// abstract; it takes over its name's registry entry. Unlike the engine's
+// records, the script may destroy it.
 template <>
 struct ScriptConstruction<ClassInfo> {
     static ClassInfo* New(const std::string& name, ClassInfo* base)
     {
-        return new ClassInfo(name, base, nullptr, nullptr, false);
+        auto* record = new ClassInfo(name, base, nullptr, nullptr, false);
+        NoteScriptMade(record);
+        return record;
     }
 };
 

@@ -11,12 +11,12 @@ namespace {
 
     constexpr int RecordIndex = 2;
 
+    // The class owns the record from now on.
     template <class Record>
     Record* TakeRecord(lua_State* L, Record* record)
     {
-        if (!record)
-            luaL_error(L, "bad argument #%d (a record expected, got %s)", RecordIndex, luaL_typename(L, RecordIndex));
         ReleaseLuaOwnership(L, RecordIndex);
+        ForgetScriptRecord(record);
         return record;
     }
 

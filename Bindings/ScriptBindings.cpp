@@ -2,6 +2,7 @@
 
 #include "Bindings/BoundTypes.h"
 #include "Bindings/Box2D/Box2DBlock.h"
+#include "Bindings/EngineOwnership.h"
 #include "Bindings/IndexEvents.h"
 #include "Bindings/ToluaBase.h"
 #include "Bindings/ValueUserdata.h"
@@ -66,6 +67,7 @@ int OpenScriptBindings(lua_State* L)
     ToluaBase::SetMainState(L);
     tolua_open(L);
     GuardValueUserdata(L);
+    GuardEngineOwnership(L);
     RegisterBoundTypes(L);
     tolua_module(L, nullptr, 0);
     tolua_beginmodule(L, nullptr);

@@ -5,17 +5,11 @@
 #include "Common/Objects/LiveObjects.h"
 
 #include <cmath>
+#include <cstdlib>
 
 namespace Zobrel {
 
 namespace {
-
-    // Unwinds (Lua errors are C++ exceptions here). The "const " of the
-    // twin is left out: scripts know the class by its own name.
-    void RaiseWrongKind(lua_State* L, int index, const char* typeName)
-    {
-        luaL_error(L, "bad argument #%d (%s expected, got %s)", index, typeName + 6, luaL_typename(L, index));
-    }
 
     // `typeName` is the twin ("const T"): T, the twin and derived classes.
     bool IsOfType(lua_State* L, int index, const char* typeName)
@@ -23,10 +17,18 @@ namespace {
         return BoundTypeCache::IsOfType(L, index, typeName);
     }
 
-    void CheckSelf(lua_State* L, const char* typeName)
+    // The "const " of the twin is left out: scripts know the class by its
+    // own name.
+    const char* ScriptClassName(const char* typeName) { return typeName + 6; }
+
+    void CheckSelf(lua_State* L, const char* typeName, const char* member)
     {
-        if (lua_type(L, 1) != LUA_TUSERDATA || !IsOfType(L, 1, typeName))
-            luaL_error(L, "invalid 'self' (%s expected, got %s)", typeName + 6, luaL_typename(L, 1));
+        if (lua_type(L, 1) == LUA_TUSERDATA && IsOfType(L, 1, typeName))
+            return;
+        if (member)
+            luaL_error(L, "invalid 'self' to '%s' (%s expected, got %s)", member, ScriptClassName(typeName),
+                luaL_typename(L, 1));
+        luaL_error(L, "invalid 'self' (%s expected, got %s)", ScriptClassName(typeName), luaL_typename(L, 1));
     }
 
     // Every script value of a bound class holds the pointer first; one
@@ -58,39 +60,69 @@ std::int64_t TruncateToLow32Bits(double number)
     return static_cast<std::int64_t>(low);
 }
 
-void* ToluaToSelf(lua_State* L, const char* typeName)
+// Unwinds (Lua errors are C++ exceptions here).
+void RaiseWrongKind(lua_State* L, int index, const char* typeName, const char* member)
 {
-    CheckSelf(L, typeName);
-    return PointerOf(L, 1);
+    if (member)
+        luaL_error(L, "bad argument #%d to '%s' (%s expected, got %s)", index, member, ScriptClassName(typeName),
+            luaL_typename(L, index));
+    else
+        luaL_error(L, "bad argument #%d (%s expected, got %s)", index, ScriptClassName(typeName), luaL_typename(L, index));
+    std::abort(); // not reached: luaL_error unwinds
 }
 
-Object* ToluaToSelfObject(lua_State* L, const char* typeName)
+void* ToluaToSelf(lua_State* L, const char* typeName, const char* member)
 {
-    CheckSelf(L, typeName);
+    CheckSelf(L, typeName, member);
+    void* self = PointerOf(L, 1);
+    if (!self)
+        luaL_error(L, "Attempt to access a deleted %s", ScriptClassName(typeName));
+    return self;
+}
+
+Object* ToluaToSelfObject(lua_State* L, const char* typeName, const char* member)
+{
+    CheckSelf(L, typeName, member);
     return LuaToObject(L, 1, nullptr);
 }
 
-void* ToluaToValue(lua_State* L, int index, const char* typeName)
+void* ToluaToValue(lua_State* L, int index, const char* typeName, const char* member)
 {
     if (lua_type(L, index) != LUA_TUSERDATA || !IsOfType(L, index, typeName))
-        RaiseWrongKind(L, index, typeName);
+        RaiseWrongKind(L, index, typeName, member);
     return PointerOf(L, index);
 }
 
-void* ToluaToPointer(lua_State* L, int index, const char* typeName)
+void* ToluaToPointer(lua_State* L, int index, const char* typeName, const char* member)
 {
     if (lua_type(L, index) != LUA_TUSERDATA)
         return tolua_tousertype(L, index, nullptr);
     if (!IsOfType(L, index, typeName))
-        RaiseWrongKind(L, index, typeName);
+        RaiseWrongKind(L, index, typeName, member);
     return PointerOf(L, index);
 }
 
-Object* ToluaToObject(lua_State* L, int index, const char* typeName)
+Object* ToluaToObject(lua_State* L, int index, const char* typeName, const char* member)
 {
     if (lua_type(L, index) == LUA_TUSERDATA && !IsOfType(L, index, typeName))
-        RaiseWrongKind(L, index, typeName);
+        RaiseWrongKind(L, index, typeName, member);
     return LuaToObject(L, index, nullptr);
+}
+
+void* ToluaToRequiredPointer(lua_State* L, int index, const char* typeName, const char* member)
+{
+    void* pointer = ToluaToPointer(L, index, typeName, member);
+    if (!pointer)
+        RaiseWrongKind(L, index, typeName, member);
+    return pointer;
+}
+
+Object* ToluaToRequiredObject(lua_State* L, int index, const char* typeName, const char* member)
+{
+    Object* object = ToluaToObject(L, index, typeName, member);
+    if (!object)
+        RaiseWrongKind(L, index, typeName, member);
+    return object;
 }
 
 bool IsScriptReferenceAlive(lua_State* L, int index)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Bindings/EngineOwnership.h"
 #include "Bindings/ValueUserdata.h"
 #include "Common/App/ScriptObjects.h"
 #include "Common/Objects/Object.h"
@@ -14,7 +15,9 @@
 // What every generated wrapper calls in place of the stock conversions (see
 // Bindings/ToluaHooks.lua). `typeName` is always a read-only twin name
 // ("const Zobrel::Vector2"), which accepts the class, its twin and every
-// class derived from it.
+// class derived from it. `member`, the script name of the wrapper's member,
+// goes into the error messages ("bad argument #2 to 'AdoptChildren'
+// (Zobrel::Actor expected, got nil)"); hand-written callers may leave it out.
 
 namespace Zobrel {
 
@@ -29,19 +32,27 @@ std::int64_t TruncateToLow32Bits(double number);
 std::int64_t ToluaToInteger(lua_State* L, int index, lua_Number fallback);
 
 // Self of a method or field: an object of the class, else a script error.
-void* ToluaToSelf(lua_State* L, const char* typeName);
+void* ToluaToSelf(lua_State* L, const char* typeName, const char* member = nullptr);
 // Self that is an engine object: also the destroyed-object check.
-Object* ToluaToSelfObject(lua_State* L, const char* typeName);
+Object* ToluaToSelfObject(lua_State* L, const char* typeName, const char* member = nullptr);
 
 // A value argument used through its pointer: present, not nil and of the
 // value's class, else a script error.
-void* ToluaToValue(lua_State* L, int index, const char* typeName);
+void* ToluaToValue(lua_State* L, int index, const char* typeName, const char* member = nullptr);
 
-// A class-pointer argument: null for nil and for values that are not
-// objects; an object of another class is a script error.
-void* ToluaToPointer(lua_State* L, int index, const char* typeName);
+// A class-pointer argument that may be nil: null for nil and for values that
+// are not objects; an object of another class is a script error.
+void* ToluaToPointer(lua_State* L, int index, const char* typeName, const char* member = nullptr);
 // The same for engine objects, with the destroyed-object check.
-Object* ToluaToObject(lua_State* L, int index, const char* typeName);
+Object* ToluaToObject(lua_State* L, int index, const char* typeName, const char* member = nullptr);
+
+// A class-pointer argument the engine operation uses: what would read as
+// null is a script error as well.
+void* ToluaToRequiredPointer(lua_State* L, int index, const char* typeName, const char* member);
+Object* ToluaToRequiredObject(lua_State* L, int index, const char* typeName, const char* member);
+
+// The script error of an argument that is missing or of the wrong kind.
+[[noreturn]] void RaiseWrongKind(lua_State* L, int index, const char* typeName, const char* member);
 
 // How a script constructor ("new", "new_local", ".call") and a copy made
 // for a script make an object. A class whose script constructors take
@@ -51,7 +62,9 @@ struct ScriptConstruction {
     template <class... Arguments>
     static T* New(Arguments&&... arguments)
     {
-        return new T(std::forward<Arguments>(arguments)...);
+        T* object = new T(std::forward<Arguments>(arguments)...);
+        NoteScriptMade(object);
+        return object;
     }
 };
 
@@ -89,10 +102,11 @@ bool IsScriptReferenceAlive(lua_State* L, int index);
 // so its collector will not destroy it.
 void ReleaseLuaOwnership(lua_State* L, int index);
 
-// `delete` and the collectors (the object's script value at index 1). An
-// engine object that is no longer alive under the id the script holds was
-// destroyed elsewhere and is left alone; otherwise Lua gives up ownership
-// first, so the object is destroyed exactly once.
+// The collectors (the object's script value at index 1). An engine object
+// that is no longer alive under the id the script holds was destroyed
+// elsewhere and is left alone; otherwise Lua gives up ownership first, so
+// the object is destroyed exactly once. Any other value names nothing
+// afterwards (Bindings/EngineOwnership.h).
 template <class T>
 void ToluaDelete(lua_State* L, T* object)
 {
@@ -103,7 +117,23 @@ void ToluaDelete(lua_State* L, T* object)
             return;
     }
     ReleaseLuaOwnership(L, 1);
+    if constexpr (!std::is_base_of_v<Object, T>)
+        ForgetDestroyedValue(L, 1);
     delete object;
+}
+
+// `delete`: the same, but what the engine owns is a script error.
+template <class T>
+void ToluaScriptDelete(lua_State* L, T* object)
+{
+    if (!object)
+        return;
+    if constexpr (std::is_base_of_v<Object, T>) {
+        if (!IsScriptReferenceAlive(L, 1))
+            return;
+    }
+    CheckScriptMayDestroy(L, 1, "delete");
+    ToluaDelete(L, object);
 }
 
 } // namespace Zobrel

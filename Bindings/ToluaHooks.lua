@@ -10,7 +10,10 @@
 -- * integer and unsigned parameters go through one conversion: the stock
 --   `(unsigned int)` cast of a negative double is undefined behaviour;
 -- * a missing or wrong-class self, value or object argument is a script
---   error, not a null or mistyped pointer handed to the engine;
+--   error naming the member, not a null or mistyped pointer handed to the
+--   engine; an object parameter the engine copes without is declared
+--   "tolua_nil T* name" (a field: "tolua_property__accessor tolua_nil T*
+--   name;"), and Box2D's block keeps nil for all of its own;
 -- * `delete` and the collectors leave alone an object that is no longer
 --   alive under the id the script holds (destroyed by its parent, the kill
 --   list or an earlier `delete`), and `delete` gives up Lua's ownership
@@ -140,9 +143,68 @@ local function TypeName(ctype)
     return "const " .. ctype
 end
 
+-- The member whose wrapper is being written, for the argument errors, and
+-- the stack indices of its parameters declared "tolua_nil".
+local currentMember = "?"
+local nilArguments = {}
+
+local function StartMember(name)
+    currentMember = name
+    nilArguments = {}
+end
+
+local stockFunctionCode = classFunction.supcode
+-- (The generator's loader refuses "..." in a method here.)
+function classFunction:supcode(a, b, c)
+    StartMember(self.lname)
+    return stockFunctionCode(self, a, b, c)
+end
+if rawget(classOperator, "supcode") == stockFunctionCode then
+    classOperator.supcode = classFunction.supcode
+end
+
+local stockVariableCode = classVariable.supcode
+function classVariable:supcode(a, b, c)
+    StartMember(self.lname)
+    nilArguments[2] = self.acceptsNil
+    return stockVariableCode(self, a, b, c)
+end
+
+-- "tolua_nil T* name" reaches the parser as "T* name__nil".
+local NilMark = "__nil"
+local stockDeclarationMaker = _Declaration
+function _Declaration(t)
+    if t.name then
+        local name, marks = string.gsub(t.name, NilMark, "", 1)
+        if marks > 0 then
+            t.name = name
+            t.acceptsNil = true
+        end
+    end
+    return stockDeclarationMaker(t)
+end
+
+local function AcceptsNil(index)
+    return nilArguments[tonumber(index)] or flags.n == "Box2D"
+end
+
+-- A read helper of the wrappers: Name(tolua_S,[index,]"const T","member").
+local function HelperCall(helper, index, ctype)
+    local position = index and (index .. ",") or ""
+    return "Zobrel::" .. helper .. "(tolua_S," .. position .. "\"" .. TypeName(ctype) .. "\",\"" .. currentMember .. "\")"
+end
+
+-- An object argument: nil only where the parameter is declared to take it.
+local function ObjectRead(helper, requiredHelper)
+    return function(ctype, index)
+        return "((" .. ctype .. "*) " .. HelperCall(AcceptsNil(index) and helper or requiredHelper, index, ctype) .. ")"
+    end
+end
+
 local inCollector = false
 -- `delete` of nil (or of nothing) does nothing, as deleting a null pointer.
 local inDelete = false
+local inDeleteWrapper = false
 
 -- Copies and the objects "new_local" makes for Lua: ToluaPushCopy and
 -- ToluaPushOwned keep small values inside their own userdata and take Lua's
@@ -186,7 +248,9 @@ end
 local CollectedClasses = {}
 
 -- More values living inside an engine object: "tolua_member_value T;".
+-- Object parameters and fields that take nil: "tolua_nil T* name".
 function preprocess_hook(package)
+    package.code = string.gsub(package.code, "tolua_nil%s+([%w_: ]-%*%s*)([%w_]+)", "%1%2" .. NilMark)
     package.code = string.gsub(package.code, "tolua_collected%s+([%w_:]+)%s*;", function(name)
         CollectedClasses[name] = true
         return ""
@@ -251,8 +315,11 @@ function classDeclaration:builddeclaration(narg, cplusplus)
     local line = stockBuildDeclaration(self, narg, cplusplus)
     if self.ptr == "&" and not isbasic(self.type) then
         line = string.gsub(line, "%(%(([%w_: ]-)%*%)%s*tolua_tousertype%(tolua_S,(%d+),0%)%)", function(ctype, index)
-            return "((" .. ctype .. "*) Zobrel::ToluaToValue(tolua_S," .. index .. ",\"" .. TypeName(ctype) .. "\"))"
+            return "((" .. ctype .. "*) " .. HelperCall("ToluaToValue", index, ctype) .. ")"
         end)
+    end
+    if self.acceptsNil then
+        nilArguments[narg] = true
     end
     return line
 end
@@ -308,30 +375,25 @@ local function Rewrite(line)
         inDelete = true
     end
     if string.find(line, "self = ", 1, true) and not inCollector then
-        line = string.gsub(line, "%(([%w_: ]-)%*%)%s*LuaToObject%(tolua_S,1,0%)", function(ctype)
-            return "(" .. ctype .. "*) Zobrel::ToluaToSelfObject(tolua_S,\"" .. TypeName(ctype) .. "\")"
-        end)
-        line = string.gsub(line, "%(([%w_: ]-)%*%)%s*LuaToMemberValue%(tolua_S,1,0%)", function(ctype)
-            return "(" .. ctype .. "*) Zobrel::ToluaToSelfMember(tolua_S,\"" .. TypeName(ctype) .. "\")"
-        end)
-        line = string.gsub(line, "%(([%w_: ]-)%*%)%s*tolua_tousertype%(tolua_S,1,0%)", function(ctype)
-            return "(" .. ctype .. "*) Zobrel::ToluaToSelf(tolua_S,\"" .. TypeName(ctype) .. "\")"
-        end)
+        for reader, helper in pairs({ LuaToObject = "ToluaToSelfObject", LuaToMemberValue = "ToluaToSelfMember",
+                                        tolua_tousertype = "ToluaToSelf" }) do
+            line = string.gsub(line, "%(([%w_: ]-)%*%)%s*" .. reader .. "%(tolua_S,1,0%)", function(ctype)
+                return "(" .. ctype .. "*) " .. HelperCall(helper, nil, ctype)
+            end)
+        end
     end
     -- Values (dereferenced): present and of the value's family.
     line = string.gsub(line, "%*%(%(([%w_: ]-)%*%)%s*tolua_tousertype%(tolua_S,(%d+),0%)%)", function(ctype, index)
-        return "*((" .. ctype .. "*) Zobrel::ToluaToValue(tolua_S," .. index .. ",\"" .. TypeName(ctype) .. "\"))"
+        return "*((" .. ctype .. "*) " .. HelperCall("ToluaToValue", index, ctype) .. ")"
     end)
-    -- Other objects: nil or of the declared class.
-    line = string.gsub(line, "%(%(([%w_: ]-)%*%)%s*LuaToObject%(tolua_S,(%d+),0%)%)", function(ctype, index)
-        return "((" .. ctype .. "*) Zobrel::ToluaToObject(tolua_S," .. index .. ",\"" .. TypeName(ctype) .. "\"))"
-    end)
-    line = string.gsub(line, "%(%(([%w_: ]-)%*%)%s*LuaToMemberValue%(tolua_S,(%d+),0%)%)", function(ctype, index)
-        return "((" .. ctype .. "*) Zobrel::ToluaToMember(tolua_S," .. index .. ",\"" .. TypeName(ctype) .. "\"))"
-    end)
-    line = string.gsub(line, "%(%(([%w_: ]-)%*%)%s*tolua_tousertype%(tolua_S,(%d+),0%)%)", function(ctype, index)
-        return "((" .. ctype .. "*) Zobrel::ToluaToPointer(tolua_S," .. index .. ",\"" .. TypeName(ctype) .. "\"))"
-    end)
+    -- Other objects: of the declared class, and present unless declared
+    -- to take nil.
+    line = string.gsub(line, "%(%(([%w_: ]-)%*%)%s*LuaToObject%(tolua_S,(%d+),0%)%)",
+        ObjectRead("ToluaToObject", "ToluaToRequiredObject"))
+    line = string.gsub(line, "%(%(([%w_: ]-)%*%)%s*LuaToMemberValue%(tolua_S,(%d+),0%)%)",
+        ObjectRead("ToluaToMember", "ToluaToRequiredMember"))
+    line = string.gsub(line, "%(%(([%w_: ]-)%*%)%s*tolua_tousertype%(tolua_S,(%d+),0%)%)",
+        ObjectRead("ToluaToPointer", "ToluaToRequiredPointer"))
 
     -- A value-typed field read as a Lua-owned copy.
     line = string.gsub(line, "tolua_pushusertype%(tolua_S,%(void%*%)&(self%->[^,]+),(\"[^\"]+\")%);",
@@ -353,7 +415,12 @@ local function Rewrite(line)
     line = RewriteOwnedPushes(line)
 
     -- Destruction by `delete` and by the collectors.
-    line = string.gsub(line, "Mtolua_delete%(self%);", "Zobrel::ToluaDelete(tolua_S,self);")
+    -- (Box2D's block has destruction rules of its own, Bindings/Box2D.)
+    if string.find(line, "static int tolua_", 1, true) then
+        inDeleteWrapper = string.find(line, "static int tolua_[%w_]+_delete00%(lua_State") ~= nil and flags.n ~= "Box2D"
+    end
+    line = string.gsub(line, "Mtolua_delete%(self%);",
+        inDeleteWrapper and "Zobrel::ToluaScriptDelete(tolua_S,self);" or "Zobrel::ToluaDelete(tolua_S,self);")
     if inCollector and string.find(line, "return 0;", 1, true) then
         inCollector = false
     end
@@ -365,7 +432,7 @@ local function Rewrite(line)
     -- Types are registered once by the package, not per block.
     line = string.gsub(line, "tolua_open%(tolua_S%);", "")
     line = string.gsub(line, "tolua_reg_types%(tolua_S%);", "")
-    line = string.gsub(line, "Zobrel::ToluaTo(%a+)%(tolua_S,([%d,]*)\"const (b2%w+)\"%)", function(kind, index, name)
+    line = string.gsub(line, "Zobrel::ToluaTo(%a+)%(tolua_S,([%d,]*)\"const (b2%w+)\",\"[^\"]*\"%)", function(kind, index, name)
         if (kind == "Self" or kind == "Pointer") and IsLiveCheckedBox2DClass(name) then
             return "Zobrel::ToluaToLiveBox2D(tolua_S," .. (kind == "Self" and "1," or index) .. "\"const " .. name .. "\")"
         end

@@ -3,6 +3,7 @@
 #include "Bindings/BoundTypeCache.h"
 #include "Common/App/ElementReference.h"
 
+#include <lua.hpp>
 #include <tolua++.h>
 
 namespace Zobrel {
@@ -42,8 +43,23 @@ int ChangeOwnership(lua_State* L)
     return 1;
 }
 
+bool IsRegisteredTypeName(lua_State* L, int index)
+{
+    luaL_getmetatable(L, lua_tostring(L, index));
+    const bool registered = lua_istable(L, -1);
+    lua_pop(L, 1);
+    return registered;
+}
+
 int Cast(lua_State* L)
 {
+    // A name with no script class (an engine class scripts do not see) has
+    // no metatable, which the library's cast would index: nil, as for any
+    // type the library does not know.
+    if (lua_isstring(L, 2) && !IsRegisteredTypeName(L, 2)) {
+        lua_pushnil(L);
+        return 1;
+    }
     if (IsValueUserdata(L, 1) && lua_type(L, 2) == LUA_TSTRING) {
         lua_settop(L, 2);
         Retype(L, 1, lua_tostring(L, 2));

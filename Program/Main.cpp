@@ -19,6 +19,7 @@
 #include "Platforms/wxWidgets/CrashReporter.h"
 #include "Platforms/wxWidgets/PlatformFiles.h"
 #include "Platforms/wxWidgets/PlatformInput.h"
+#include "Platforms/wxWidgets/QuitSignals.h"
 #include "Platforms/wxWidgets/StartupTimeline.h"
 #include "Platforms/wxWidgets/wxZobrelApp.h"
 #include "ScriptDebugger/Common/Kelvash.h"
@@ -89,6 +90,9 @@ int FrameRateOfApplication()
 
 int main(int argc, char** argv)
 {
+    // A desktop session that ends, or a Ctrl-C, can come while the toolkit
+    // still starts; the game then ends cleanly all the same.
+    Zobrel::wxWidgets::QuitSignals::CatchEarly();
     Zobrel::wxWidgets::MarkStartupTime("main");
     // The sound driver takes tens of milliseconds to open its device; that
     // runs beside the toolkit's and the window's start-up, and the sound

@@ -1,14 +1,16 @@
 #include "Platforms/Direct3D8/OpenGLCapabilities.h"
 
+#include "Common/Core/DetachedTask.h"
 #include "Platforms/Direct3D8/OpenGL.h"
 #include "Platforms/Direct3D8/X11Connection.h"
 
 #include <GL/glx.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <future>
 #include <mutex>
+#include <optional>
 
 namespace Zobrel::Detail {
 namespace {
@@ -86,33 +88,61 @@ OpenGLCapabilities Probe()
     return result;
 }
 
-// The probe begun ahead of the first device; at exit it is waited for, so
-// that it never runs on while the process tears down.
-std::mutex EarlyProbeMutex;
-std::future<OpenGLCapabilities> EarlyProbe;
-bool ProbeTaken = false;
+// How long after its beginning a probe that no device took is waited for at
+// exit: long enough for a probe that is merely slow to leave the driver
+// before the process is torn down, never for ever.
+constexpr std::chrono::seconds EARLY_PROBE_EXIT_LIMIT { 4 };
 
-OpenGLCapabilities TakeEarlyProbeOrProbe()
+// The probe begun ahead of the first device.
+class EarlyProbe {
+public:
+    ~EarlyProbe()
+    {
+        const std::lock_guard lock(mutex_);
+        if (pending_)
+            pending_->TakeInTime();
+    }
+
+    void Begin()
+    {
+        const std::lock_guard lock(mutex_);
+        if (taken_ || pending_)
+            return;
+        pending_.emplace(Probe, EARLY_PROBE_EXIT_LIMIT);
+    }
+
+    OpenGLCapabilities TakeOrProbe()
+    {
+        const std::lock_guard lock(mutex_);
+        taken_ = true;
+        if (!pending_)
+            return Probe();
+        OpenGLCapabilities capabilities = pending_->Take();
+        pending_.reset();
+        return capabilities;
+    }
+
+private:
+    std::mutex mutex_;
+    std::optional<DetachedTask<OpenGLCapabilities>> pending_;
+    bool taken_ = false;
+};
+
+EarlyProbe& GetEarlyProbe()
 {
-    const std::lock_guard lock(EarlyProbeMutex);
-    ProbeTaken = true;
-    return EarlyProbe.valid() ? EarlyProbe.get() : Probe();
+    static EarlyProbe early;
+    return early;
 }
 
 } // namespace
 
-void BeginProbingOpenGL()
-{
-    const std::lock_guard lock(EarlyProbeMutex);
-    if (!ProbeTaken && !EarlyProbe.valid())
-        EarlyProbe = std::async(std::launch::async, Probe);
-}
+void BeginProbingOpenGL() { GetEarlyProbe().Begin(); }
 
 const OpenGLCapabilities& ProbeOpenGL()
 {
     static OpenGLCapabilities capabilities;
     static std::once_flag once;
-    std::call_once(once, [] { capabilities = TakeEarlyProbeOrProbe(); });
+    std::call_once(once, [] { capabilities = GetEarlyProbe().TakeOrProbe(); });
     return capabilities;
 }
 

@@ -1,9 +1,10 @@
 #include "Platforms/FmodEx/Output.h"
 
+#include "Common/Core/DetachedTask.h"
 #include "Platforms/FmodEx/Loopback.h"
 
 #include <algorithm>
-#include <future>
+#include <chrono>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -14,6 +15,10 @@ namespace {
 
 constexpr int SLICE_FRAMES = 1024;
 constexpr std::int64_t NANOS_PER_SECOND = 1'000'000'000;
+// How long after its beginning the early opening is waited for. A driver can
+// block for ever (a sound server's stale lock, a device nobody drains); the
+// game then runs as on a machine without an audio device.
+constexpr std::chrono::seconds EARLY_OPENING_LIMIT { 4 };
 
 struct OpenedDevice {
     ALCdevice* device = nullptr;
@@ -70,10 +75,22 @@ EarlyDevices OpenEarlyDevices()
     return early;
 }
 
+// An opening that comes after it was given up is closed where it ends.
+void CloseEarlyDevices(EarlyDevices& early)
+{
+    CloseDeviceAndContext(early.playback);
+    if (early.loopback)
+        CloseDeviceAndContext(*early.loopback);
+}
+
 // The devices being opened ahead of their first use; each is taken once,
-// and closed at exit when no system took it.
+// and closed at exit when no system took it. Neither start-up nor exit waits
+// for the opening longer than EARLY_OPENING_LIMIT after its beginning.
 class EarlyDefaultDevice {
 public:
+    // A run that never took the devices (a second instance, the screen
+    // saver's options) waits for an opening still under way, so that it
+    // does not go on inside the driver while the process is torn down.
     ~EarlyDefaultDevice()
     {
         const std::lock_guard lock(mutex_);
@@ -85,10 +102,10 @@ public:
     void Begin()
     {
         const std::lock_guard lock(mutex_);
-        if (pending_.valid())
+        if (pending_)
             return;
         CloseUntaken();
-        pending_ = std::async(std::launch::async, OpenEarlyDevices);
+        pending_.emplace(OpenEarlyDevices, EARLY_OPENING_LIMIT, CloseEarlyDevices);
     }
 
     // The outcome of opening the default device early, once; nothing when
@@ -110,13 +127,16 @@ public:
     }
 
 private:
+    // An opening past its time counts as a default device that failed; the
+    // loopback device is then opened when it is needed.
     void Finish()
     {
-        if (!pending_.valid())
+        if (!pending_)
             return;
-        EarlyDevices early = pending_.get();
-        playback_ = early.playback;
-        loopback_ = early.loopback;
+        const std::optional<EarlyDevices> early = pending_->TakeInTime();
+        pending_.reset();
+        playback_ = early ? early->playback : OpenedDevice {};
+        loopback_ = early ? early->loopback : std::nullopt;
     }
 
     void CloseUntaken()
@@ -129,7 +149,7 @@ private:
     }
 
     std::mutex mutex_;
-    std::future<EarlyDevices> pending_;
+    std::optional<DetachedTask<EarlyDevices>> pending_;
     std::optional<OpenedDevice> playback_;
     std::optional<OpenedDevice> loopback_;
 };

@@ -5,7 +5,9 @@
 
 #include <wx/app.h>
 
+#include <atomic>
 #include <csignal>
+#include <iterator>
 #include <unistd.h>
 
 namespace Zobrel::wxWidgets {
@@ -14,24 +16,54 @@ namespace {
 
 constexpr int QUIT_SIGNALS[] = { SIGTERM, SIGINT, SIGHUP };
 
+// The first quit signal until its listener is there; HANDED_OVER from then on.
+constexpr int HANDED_OVER = -1;
+std::atomic<int> EarlySignal { 0 };
+static_assert(std::atomic<int>::is_always_lock_free, "read and written inside a signal handler");
+
 // wxWidgets' own handler, which only notes the signal and wakes its event
 // loop; the loop then calls the handler given to SetSignalHandler.
-void (*NoteSignalForEventLoop)(int) = nullptr;
+std::atomic<void (*)(int)> NoteSignalForEventLoop { nullptr };
 
-// Runs inside the signal handler: only async-signal-safe calls. The
-// default action is back in place before anything else happens, so that
-// a second signal ends the process even while the main thread is stuck.
+// What the signals did before the program took them (the defaults, or
+// "ignore" for a program started with nohup), for the runs that give them back.
+struct sigaction OriginalActions[std::size(QUIT_SIGNALS)];
+
+void SetAction(int signal, void (*handler)(int), struct sigaction* previous = nullptr)
+{
+    struct sigaction action { };
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    for (int quitSignal : QUIT_SIGNALS)
+        sigaddset(&action.sa_mask, quitSignal);
+    action.sa_flags = SA_RESTART;
+    sigaction(signal, &action, previous);
+}
+
+// Runs inside the signal handler, on any thread: only async-signal-safe
+// calls. The default action is back in place before anything else happens,
+// so that a second signal ends the process even while the main thread is
+// stuck.
 extern "C" void OnQuitSignal(int signal)
 {
-    struct sigaction defaultAction { };
-    defaultAction.sa_handler = SIG_DFL;
-    sigemptyset(&defaultAction.sa_mask);
     for (int quitSignal : QUIT_SIGNALS)
-        sigaction(quitSignal, &defaultAction, nullptr);
-    NoteSignalForEventLoop(signal);
+        SetAction(quitSignal, SIG_DFL);
+    int early = 0;
+    if (EarlySignal.compare_exchange_strong(early, signal))
+        return; // kept for the event loop, or for the end of a run without one
+    if (early != HANDED_OVER)
+        return;
+    if (void (*note)(int) = NoteSignalForEventLoop.load())
+        note(signal);
 }
 
 } // namespace
+
+void QuitSignals::CatchEarly()
+{
+    for (std::size_t i = 0; i < std::size(QUIT_SIGNALS); ++i)
+        SetAction(QUIT_SIGNALS[i], &OnQuitSignal, &OriginalActions[i]);
+}
 
 void QuitSignals::Install()
 {
@@ -45,6 +77,23 @@ void QuitSignals::Install()
         installed.sa_handler = &OnQuitSignal;
         sigaction(signal, &installed, nullptr);
     }
+    // A signal kept while the program started goes to the event loop as if
+    // it came now; a second one again ends the process at once.
+    const int early = EarlySignal.exchange(HANDED_OVER);
+    if (early > 0)
+        raise(early);
+}
+
+bool QuitSignals::ReleaseEarly()
+{
+    const int early = EarlySignal.exchange(HANDED_OVER);
+    for (std::size_t i = 0; i < std::size(QUIT_SIGNALS); ++i) {
+        struct sigaction current { };
+        sigaction(QUIT_SIGNALS[i], nullptr, &current);
+        if (!(current.sa_flags & SA_SIGINFO) && current.sa_handler == &OnQuitSignal)
+            sigaction(QUIT_SIGNALS[i], &OriginalActions[i], nullptr);
+    }
+    return early > 0;
 }
 
 void QuitSignals::CloseTheGame(int)

@@ -80,6 +80,12 @@ bool wxZobrelApp::OnInit()
     const LaunchDecision decision = DecideLaunchMode(ProgramFile().GetExt().utf8_string(), arguments);
     SetScreenSaverMode(decision.screenSaver);
 
+    const bool game = decision.mode == LaunchMode::Game || decision.mode == LaunchMode::ScreenSaver;
+    // Nothing of the preview or the options is worth keeping: a quit signal
+    // that came while the program started ends it as a finished run.
+    if (!game && QuitSignals::ReleaseEarly())
+        return Decline(EXIT_STATUS_OK);
+
     switch (decision.mode) {
     case LaunchMode::Preview:
         return OpenPreview(decision.previewWindow);

@@ -115,18 +115,29 @@ TEST_F(ConventionsTest, LuaOwnedObjectsAreDestroyedExactlyOnce)
 TEST_F(ConventionsTest, WrongSelvesValuesAndObjectsAreScriptErrors)
 {
     const ScriptCase errors[] = {
-        { "Z.Vector2.Normalize(Z.Color())", "invalid 'self' (Zobrel::Vector2 expected, got userdata)" },
-        { "Z.Vector2.Normalize(nil)", "invalid 'self' (Zobrel::Vector2 expected, got nil)" },
-        { "Z.Object.IsKindOf(Z.Vector2(), 'x')", "invalid 'self' (Zobrel::Object expected, got userdata)" },
-        { "return Z.Vector2() + nil", "bad argument #2 (Zobrel::Vector2 expected, got nil)" },
-        { "return Z.Vector2() + Z.Color()", "bad argument #2 (Zobrel::Vector2 expected, got userdata)" },
-        { "Z.Aabb2().mins = 3", "bad argument #2 (Zobrel::Vector2 expected, got number)" },
-        { "Z.Object():OverrideClassInfo(Z.Vector2())", "bad argument #2 (Zobrel::ClassInfo expected, got userdata)" },
+        { "Z.Vector2.Normalize(Z.Color())", "invalid 'self' to 'Normalize' (Zobrel::Vector2 expected, got userdata)" },
+        { "Z.Vector2.Normalize(nil)", "invalid 'self' to 'Normalize' (Zobrel::Vector2 expected, got nil)" },
+        { "Z.Object.IsKindOf(Z.Vector2(), 'x')", "invalid 'self' to 'IsKindOf' (Zobrel::Object expected, got userdata)" },
+        { "return Z.Vector2() + nil", "bad argument #2 to '.add' (Zobrel::Vector2 expected, got nil)" },
+        { "return Z.Vector2() + Z.Color()", "bad argument #2 to '.add' (Zobrel::Vector2 expected, got userdata)" },
+        { "Z.Aabb2().mins = 3", "bad argument #2 to 'mins' (Zobrel::Vector2 expected, got number)" },
+        { "Z.Object():OverrideClassInfo(Z.Vector2())",
+            "bad argument #2 to 'OverrideClassInfo' (Zobrel::ClassInfo expected, got userdata)" },
     };
     for (const ScriptCase& error : errors)
         EXPECT_EQ(ErrorOf(error.expression), error.expected) << error.expression;
-    // Values that are not objects still read as null.
-    Check("Z.Object():OverrideClassInfo(nil)");
+}
+
+TEST_F(ConventionsTest, CastToANameWithNoScriptClassIsNil)
+{
+    Check("a = Z.Actor(); v = Z.Vector2(1, 2)");
+    ExpectValues({
+        { "tolua.cast(a, 'Zobrel::SplinePoint')", "nil" }, // an engine class scripts do not see
+        { "tolua.cast(v, 'Zobrel::SplinePoint')", "nil" },
+        { "tolua.cast(a, 'NoSuchClass')", "nil" },
+        { "tolua.cast(a, 5)", "nil" },
+        { "tolua.cast(v, 'Zobrel::Vector3') ~= nil", "true" }, // a registered name still casts
+    });
 }
 
 TEST_F(ConventionsTest, AnExtraArgumentRunsTheEarlierSignature)
@@ -187,7 +198,7 @@ TEST_F(ValueCopyTest, CopiesKeepTheLibrarysTypeRulesAndPeers)
     Check("w.note = 'kept'");
     ExpectValues({ { "w.note", "kept" }, { "(v + v).note", "nil" } });
     // Values of other types are refused as before.
-    EXPECT_EQ(ErrorOf("return w + c"), "bad argument #2 (Zobrel::Vector2 expected, got userdata)");
+    EXPECT_EQ(ErrorOf("return w + c"), "bad argument #2 to '.add' (Zobrel::Vector2 expected, got userdata)");
 }
 
 TEST_F(ValueCopyTest, TypeChecksHoldAcrossStates)

@@ -153,7 +153,7 @@ TEST_F(ObjectModelTest, PropertiesAreReadAndWrittenThroughTheirTypedDescriptor)
     });
     // Only objects of the property's class: others are script errors.
     EXPECT_EQ(ErrorOf("return float:GetValue(Z.Object())"), "Zobrel::Object has no property 'Angle'");
-    EXPECT_EQ(ErrorOf("text:SetValue(nil, 'x')"), "bad argument #2 (Zobrel::Object expected, got nil)");
+    EXPECT_EQ(ErrorOf("text:SetValue(nil, 'x')"), "bad argument #2 to 'SetValue' (Zobrel::Object expected, got nil)");
 }
 
 TEST_F(ObjectModelTest, AnimatorsAreMadeCapturedAndApplied)

@@ -248,7 +248,7 @@ TEST_F(ScriptPropertiesTest, ARegisteredRecordBelongsToItsClassEvenWhenMadeLuaOw
     CollectGarbage();
     EXPECT_EQ(Eval("watch[1]"), "nil");
     EXPECT_EQ(ErrorOf("Z.Lua__ClassInfo('Test::Nil', nil):RegisterProperty(nil)"),
-        "bad argument #2 (a record expected, got nil)");
+        "bad argument #2 to 'RegisterProperty' (Zobrel::PropertyInfo expected, got nil)");
 }
 
 TEST_F(ScriptPropertiesTest, AnUnboundRecordEndsTheProcess)

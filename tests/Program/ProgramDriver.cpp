@@ -96,8 +96,13 @@ void ProgramDriver::Start(const std::vector<std::string>& arguments, const std::
         { "LIBGL_ALWAYS_SOFTWARE", "1" },
         // Crash reports of fatal runs stay with the run.
         { "TMPDIR", root_ / "logs" },
+        // Without a session bus the toolkit's accessibility bridge forks a
+        // bus launcher from the threaded program; under the sanitizers that
+        // child can deadlock in the allocator and hold the start-up for ever.
+        { "NO_AT_BRIDGE", "1" },
     };
     settings.emplace_back("VANDRIL_NONINTERACTIVE", interactive_ ? "" : "1");
+    settings.insert(settings.end(), environment_.begin(), environment_.end());
     // Everything the child needs is made before the fork: a test program may
     // have threads, and the child must not allocate.
     std::vector<std::string> environment = ChildEnvironment(settings);
@@ -112,7 +117,9 @@ void ProgramDriver::Start(const std::vector<std::string>& arguments, const std::
         argv.push_back(argument.data());
     argv.push_back(nullptr);
     const std::string output = root_ / "logs/output.txt";
-    // Each run's output starts empty, so that a run is judged by its own.
+    // Each run's output starts empty before the run begins, so that a run is
+    // judged by its own, also by a wait that follows Start at once.
+    std::filesystem::remove(output);
     std::filesystem::remove(root_ / "logs/debug.txt");
     const std::string game = root_ / "game";
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <sys/types.h>
+#include <utility>
 #include <vector>
 
 namespace VandrilTest {
@@ -39,6 +40,8 @@ public:
     void SetInteractive(bool interactive) { interactive_ = interactive; }
     // Limits the program's address space (RLIMIT_AS) in the runs that follow.
     void SetAddressSpaceLimit(std::uint64_t bytes) { addressSpaceLimit_ = bytes; }
+    // Sets an environment variable of the runs that follow.
+    void SetEnvironment(const std::string& name, const std::string& value) { environment_.emplace_back(name, value); }
 
     // Starts `program` (by default the built Vandril) with `arguments`.
     void Start(const std::vector<std::string>& arguments = {}, const std::string& program = DefaultProgram());
@@ -71,6 +74,7 @@ private:
     std::optional<int> endingSignal_;
     bool interactive_ = false;
     std::optional<std::uint64_t> addressSpaceLimit_;
+    std::vector<std::pair<std::string, std::string>> environment_;
 };
 
 } // namespace VandrilTest

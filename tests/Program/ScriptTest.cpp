@@ -200,9 +200,47 @@ Print('gone: ' .. select(2, pcall(function() body:CreateFixture(fixtureDef) end)
 Zobrel.Application:GetInstance():Terminate()
 )");
     Program().Start();
-    EXPECT_THAT(Program().WaitForExit(), Optional(0));
+    EXPECT_THAT(Program().WaitForExit(VandrilTest::milliseconds(60'000)), Optional(0));
     EXPECT_THAT(Program().Output(), HasSubstr("circle 0 b2CircleShape"));
     EXPECT_THAT(Program().Output(), HasSubstr("gone: Main.lua:13: Attempt to access destroyed b2Shape"));
+}
+
+// The root scene is the application's: a script can neither delete it nor
+// hand it to Lua's collector, and the game goes on drawing it.
+TEST_F(ProgramTest, TheRootSceneCannotBeDestroyedByAScript)
+{
+    Program().WriteGameFile("Main.lua", R"(
+application = Zobrel.Application:GetInstance()
+local updates = 0
+handlers = {
+    OnUpdate = function(self)
+        updates = updates + 1
+        if updates == 5 then
+            Print('Still drawing ' .. application.rootScene.className)
+            application:Terminate()
+        end
+    end,
+    OnClose = function(self) application:Terminate() end,
+}
+listener = Zobrel.Lua__ApplicationListener:new_local()
+listener:tolua__set_instance(handlers)
+application:SetListener(listener)
+application:Startup()
+local root = application.rootScene
+local ok, message = pcall(function() root:delete() end)
+Print('delete: ' .. tostring(ok) .. ', ' .. tostring(message))
+ok, message = pcall(tolua.takeownership, root)
+Print('takeownership: ' .. tostring(ok) .. ', ' .. tostring(message))
+root = nil
+collectgarbage('collect')
+)");
+    Program().Start();
+    // A sanitized build under load starts slowly.
+    EXPECT_THAT(Program().WaitForExit(VandrilTest::milliseconds(60'000)), Optional(0));
+    const std::string output = Program().Output();
+    EXPECT_THAT(output, HasSubstr("delete: false, Main.lua:19: delete: the engine owns this Zobrel::Scene"));
+    EXPECT_THAT(output, HasSubstr("takeownership: false, takeownership: the engine owns this Zobrel::Scene"));
+    EXPECT_THAT(output, HasSubstr("Still drawing Zobrel::Scene"));
 }
 
 } // namespace

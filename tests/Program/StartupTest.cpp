@@ -3,16 +3,22 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <pwd.h>
 #include <sstream>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
 
 using testing::HasSubstr;
 using testing::Optional;
+using VandrilTest::milliseconds;
 using VandrilTest::ProgramTest;
 using VandrilTest::ReadWholeFile;
 
@@ -59,18 +65,113 @@ TEST_F(ProgramTest, ClassListArgumentInAnyCaseAndPositionWritesTheSortedClassLis
     }
 }
 
-TEST_F(ProgramTest, ASecondInstanceEndsWithStatus2BeforeWritingTheClassList)
+// The guard's lock file names a live process (this test), as a running first
+// instance would.
+void PretendAnotherInstanceRuns(const VandrilTest::ProgramDriver& program)
 {
-    // The guard's lock file names a live process (this test), as a running
-    // first instance would.
-    const std::string lockFile = Program().HomePath() + "/Vandril-" + getpwuid(getuid())->pw_name;
+    const std::string lockFile = program.HomePath() + "/Vandril-" + getpwuid(getuid())->pw_name;
     std::ofstream(lockFile) << getpid();
     std::filesystem::permissions(lockFile, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+TEST_F(ProgramTest, ASecondInstanceEndsWithStatus2BeforeWritingTheClassList)
+{
+    PretendAnotherInstanceRuns(Program());
 
     Program().Start({ "-classlist" });
     EXPECT_THAT(Program().WaitForExit(), Optional(2));
     EXPECT_THAT(Program().Output(), HasSubstr("One instance of application is already running."));
     EXPECT_FALSE(std::filesystem::exists(Program().GamePath("classes.txt")));
 }
+
+// A whole run, start-up to exit, of a sanitized program on a loaded machine.
+constexpr milliseconds WHOLE_RUN_TIMEOUT { 90'000 };
+
+// The start-up timeline's marks ("main <seconds>", "first-frame <seconds>")
+// go to the program's output.
+void RecordStartupMarks(VandrilTest::ProgramDriver& program)
+{
+    program.SetEnvironment("VANDRIL_FIRST_FRAME_FD", "1");
+}
+
+// A game that reports whether it has sound and ends after a few frames.
+constexpr const char* ShortGame = R"(
+local application = Zobrel.Application:GetInstance()
+local updates = 0
+listener = Zobrel.Lua__ApplicationListener:new_local()
+listener:tolua__set_instance({
+    OnUpdate = function(self)
+        updates = updates + 1
+        if updates == 30 then
+            Print('Sound output: ' .. tostring(Zobrel.SoundSystem:GetInstance():IsOutputEnabled()))
+            application:Terminate()
+        end
+    end,
+})
+application:SetListener(listener)
+application:Startup()
+)";
+
+TEST_F(ProgramTest, AnAudioDeviceWhoseOpeningNeverReturnsLeavesEveryRunWithoutSoundInsteadOfHanging)
+{
+    // The sound library's own configuration names a FIFO that nobody reads
+    // as its only device: opening it blocks for ever.
+    const std::string fifo = Program().HomePath() + "/dsp";
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600)) << std::strerror(errno);
+    const std::string configuration = Program().HomePath() + "/alsoft.conf";
+    std::ofstream(configuration) << "[general]\ndrivers=oss\n[oss]\ndevice=" << fifo << "\n";
+    Program().SetEnvironment("ALSOFT_CONF", configuration);
+    RecordStartupMarks(Program());
+    Program().WriteGameFile("Main.lua", ShortGame);
+
+    Program().Start();
+    EXPECT_TRUE(Program().WaitForOutput("first-frame ", WHOLE_RUN_TIMEOUT));
+    EXPECT_THAT(Program().WaitForExit(WHOLE_RUN_TIMEOUT), Optional(0));
+    EXPECT_THAT(Program().Output(), HasSubstr("Sound output: false"));
+
+    // Runs that end before any game starts end as promptly: the class list
+    // takes the device as the game does, a second instance never takes it.
+    Program().Start({ "-classlist" });
+    EXPECT_THAT(Program().WaitForExit(WHOLE_RUN_TIMEOUT), Optional(0));
+    PretendAnotherInstanceRuns(Program());
+    Program().Start();
+    EXPECT_THAT(Program().WaitForExit(WHOLE_RUN_TIMEOUT), Optional(2));
+}
+
+// A game that runs until it is closed.
+constexpr const char* GameEndingOnClose = R"(
+local application = Zobrel.Application:GetInstance()
+listener = Zobrel.Lua__ApplicationListener:new_local()
+listener:tolua__set_instance({
+    OnClose = function(self) application:Terminate() end,
+})
+application:SetListener(listener)
+application:Startup()
+)";
+
+// One run per moment of the signal takes long under the sanitizers, so each
+// signal is a test of its own.
+class QuitSignalWhileStartingTest : public ProgramTest, public testing::WithParamInterface<int> { };
+
+TEST_P(QuitSignalWhileStartingTest, EndsTheProgramCleanly)
+{
+    Program().WriteGameFile("Main.lua", GameEndingOnClose);
+    RecordStartupMarks(Program());
+    for (const milliseconds afterLaunch : { milliseconds(50), milliseconds(300), milliseconds(1'000) }) {
+        SCOPED_TRACE(std::to_string(afterLaunch.count()) + " ms after launch");
+        const auto launch = std::chrono::steady_clock::now();
+        Program().Start();
+        // Not before the program's first line: a loaded machine may take long
+        // to load the program at all.
+        ASSERT_TRUE(Program().WaitForOutput("main "));
+        std::this_thread::sleep_until(launch + afterLaunch);
+        Program().SendSignal(GetParam());
+        EXPECT_THAT(Program().WaitForExit(WHOLE_RUN_TIMEOUT), Optional(0))
+            << "ending signal " << Program().EndingSignal().value_or(0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, QuitSignalWhileStartingTest, testing::Values(SIGTERM, SIGINT, SIGHUP),
+    [](const testing::TestParamInfo<int>& info) { return std::string(sigabbrev_np(info.param)); });
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "Common/Core/Clock.h"
 #include "Common/Core/Crc32.h"
 #include "Common/Core/DebugOutput.h"
+#include "Common/Core/DetachedTask.h"
 #include "Common/Core/Platform.h"
 #include "Common/Core/ProfilingTimer.h"
 #include "Common/Core/Random.h"
@@ -8,6 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <zlib.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <ctime>
+#include <unistd.h>
 
 using namespace Zobrel;
 
@@ -98,7 +105,54 @@ TEST(ClockTest, SleepUntilACounterValueNeverEndsBeforeIt)
     const std::uint64_t deadline = GetPerformanceCounter() + 30'000 + 4'321;
     SleepUntilPerformanceCounter(deadline);
     EXPECT_GE(GetPerformanceCounter(), deadline);
-    SleepUntilPerformanceCounter(deadline - 1'000'000); // long past: returns at once
+}
+
+TEST(ClockTest, SleepUntilACounterValueLongPastReturnsAtOnce)
+{
+    // Half the machine's uptime ago: a sleep that took the distance as a
+    // duration would sleep for minutes, one that wrapped it for ever.
+    const std::uint64_t longPast = GetPerformanceCounter() / 2;
+    DetachedTask<bool> sleep(
+        [longPast] {
+            SleepUntilPerformanceCounter(longPast);
+            return true;
+        },
+        std::chrono::seconds(30));
+    EXPECT_TRUE(sleep.TakeInTime());
+}
+
+std::atomic<int> SignalsDuringSleep { 0 };
+
+extern "C" void CountSignal(int) { ++SignalsDuringSleep; }
+
+TEST(ClockTest, SignalsDuringTheSleepDoNotEndItEarly)
+{
+    // Without SA_RESTART: each signal interrupts the sleep with EINTR.
+    struct sigaction counting { };
+    counting.sa_handler = &CountSignal;
+    sigemptyset(&counting.sa_mask);
+    struct sigaction previous { };
+    ASSERT_EQ(0, sigaction(SIGUSR2, &counting, &previous));
+    // A kernel timer signals this very thread every 10 ms, however busy the
+    // machine is.
+    sigevent event {};
+    event.sigev_notify = SIGEV_THREAD_ID;
+    event.sigev_signo = SIGUSR2;
+    event._sigev_un._tid = gettid();
+    timer_t timer {};
+    ASSERT_EQ(0, timer_create(CLOCK_MONOTONIC, &event, &timer));
+    const itimerspec every10Milliseconds { { 0, 10'000'000 }, { 0, 10'000'000 } };
+    timer_settime(timer, 0, &every10Milliseconds, nullptr);
+
+    const std::uint64_t deadline = GetPerformanceCounter() + 2'000'000;
+    SleepUntilPerformanceCounter(deadline);
+    const std::uint64_t woken = GetPerformanceCounter();
+
+    timer_delete(timer);
+    signal(SIGUSR2, SIG_IGN); // drops a signal still pending
+    sigaction(SIGUSR2, &previous, nullptr);
+    EXPECT_GT(SignalsDuringSleep, 0);
+    EXPECT_GE(woken, deadline);
 }
 
 } // namespace

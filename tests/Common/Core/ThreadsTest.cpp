@@ -1,3 +1,4 @@
+#include "Common/Core/DetachedTask.h"
 #include "Common/Core/SpinLock.h"
 #include "Common/Core/ThreadList.h"
 #include "Common/Core/StdThreads/CriticalSection.h"
@@ -8,6 +9,7 @@
 
 #include <atomic>
 #include <future>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -206,6 +208,26 @@ TEST(ThreadTest, CurrentThreadObjects)
         EXPECT_FALSE(IsMainThread());
     });
     foreign.join();
+}
+
+TEST(DetachedTaskTest, AResultNotTakenInTimeIsDiscardedWhenItComes)
+{
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::promise<int> discard;
+    std::future<int> discarded = discard.get_future();
+    {
+        DetachedTask<int> stuck(
+            [released] {
+                released.wait();
+                return 7;
+            },
+            std::chrono::milliseconds(20), [&discard](int& late) { discard.set_value(late); });
+        EXPECT_EQ(std::nullopt, stuck.TakeInTime());
+    }
+    release.set_value();
+    ASSERT_EQ(std::future_status::ready, discarded.wait_for(std::chrono::seconds(30)));
+    EXPECT_EQ(7, discarded.get());
 }
 
 TEST(ThreadListDeathTest, HoldsSixtyFourThreads)

@@ -1,11 +1,14 @@
 // Pixel tests of the OpenGL device under the test display.
 #include "OpenGLTestWindow.h"
 
+#include "tests/support/Display.h"
+
 #include "Platforms/Direct3D8/OpenGL.h"
 #include "Platforms/Direct3D8/TextureFormatTable.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -544,26 +547,44 @@ TEST_F(OpenGLDeviceTest, BufferDrawsShowWhatTheLastLockWrote)
     indices->Release();
 }
 
+// Begins the probe, opens a window with a context of its own as the toolkit
+// would, and compares the first Direct3D object's caps with what that context
+// offers: 0 when they agree, otherwise what went wrong on stderr.
+int ProbeAheadAndCompareCaps()
+{
+    BeginProbingDirect3D();
+    GlxWindow window(4, 4);
+    if (!window.Valid() || !window.MakeContextCurrent()) {
+        std::fprintf(stderr, "no window: %s\n", window.Error().c_str());
+        return 2;
+    }
+    GLint maxTextureSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
+    IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
+    if (!d3d) {
+        std::fprintf(stderr, "no Direct3D: %s\n", Direct3DUnavailableReason().c_str());
+        return 3;
+    }
+    D3DCAPS8 caps {};
+    const HRESULT result = d3d->GetDeviceCaps(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, &caps);
+    d3d->Release();
+    if (result != D3D_OK || caps.MaxTextureWidth != DWORD(maxTextureSize)
+        || caps.MaxTextureHeight != DWORD(maxTextureSize)) {
+        std::fprintf(stderr, "caps %lu x %lu, the context's %d\n", static_cast<unsigned long>(caps.MaxTextureWidth),
+                     static_cast<unsigned long>(caps.MaxTextureHeight), maxTextureSize);
+        return 1;
+    }
+    return 0;
+}
+
 // The program begins the probe before the toolkit opens its own display;
 // the first Direct3D object then reports what the window's context offers.
+// A process of its own, where nothing has probed yet, takes that path.
 TEST(Direct3DProbeTest, AProbeBegunAheadGivesTheFirstDirect3DObjectItsCaps)
 {
     if (!std::getenv("DISPLAY"))
-        GTEST_SKIP() << "no X display";
-    BeginProbingDirect3D();
-    GlxWindow window(4, 4);
-    ASSERT_TRUE(window.Valid()) << window.Error();
-    ASSERT_TRUE(window.MakeContextCurrent());
-    GLint maxTextureSize = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
-
-    IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
-    ASSERT_NE(d3d, nullptr) << Direct3DUnavailableReason();
-    D3DCAPS8 caps {};
-    EXPECT_EQ(D3D_OK, d3d->GetDeviceCaps(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, &caps));
-    EXPECT_EQ(caps.MaxTextureWidth, DWORD(maxTextureSize));
-    EXPECT_EQ(caps.MaxTextureHeight, DWORD(maxTextureSize));
-    d3d->Release();
+        VANDRIL_SKIP_WITHOUT_DISPLAY("no X display");
+    EXPECT_EXIT(std::exit(ProbeAheadAndCompareCaps()), testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -1,0 +1,139 @@
+#include "Bindings/EngineOwnership.h"
+
+#include "Bindings/BoundTypeCache.h"
+#include "Bindings/ValueUserdata.h"
+#include "Common/App/ScriptObjects.h"
+#include "Common/Scene/Marker.h"
+#include "Common/Scene/Scene.h"
+#include "Common/Scene/SceneServices.h"
+
+#include <lua.hpp>
+#include <tolua++.h>
+
+#include <unordered_set>
+
+namespace Zobrel {
+
+namespace {
+
+    std::unordered_set<const void*>& ScriptRecords()
+    {
+        static std::unordered_set<const void*> records;
+        return records;
+    }
+
+    void* PointerOf(lua_State* L, int index) { return *static_cast<void**>(lua_touserdata(L, index)); }
+
+    bool HasCollector(lua_State* L, int index)
+    {
+        if (!lua_getmetatable(L, index))
+            return false;
+        lua_pushliteral(L, ".collector");
+        lua_rawget(L, -2);
+        const bool found = !lua_isnil(L, -1);
+        lua_pop(L, 2);
+        return found;
+    }
+
+    bool IsObjectReference(lua_State* L, int index)
+    {
+        return lua_objlen(L, index) >= sizeof(ScriptObjectReference);
+    }
+
+    // Engine objects' script values hold the Object pointer. The
+    // application holds its root scene and skin; a marker list frees its
+    // markers, which do not leave it when destroyed. (A child actor leaves
+    // its parent's list when destroyed, so a script may delete it.)
+    bool IsHeldByEngine(const void* pointer)
+    {
+        const auto* object = static_cast<const Object*>(pointer);
+        const Object* root = SceneServices::GetRootScene();
+        const Object* skin = SceneServices::GetSkinScene();
+        if ((root && object == root) || (skin && object == skin))
+            return true;
+        const auto* marker = dynamic_cast<const Marker*>(object);
+        return marker && marker->GetOwner();
+    }
+
+    // The library's table of the one script value per address: its class's,
+    // else the common one.
+    void PushValueCache(lua_State* L, int index)
+    {
+        if (lua_getmetatable(L, index)) {
+            lua_pushliteral(L, "tolua_ubox");
+            lua_rawget(L, -2);
+            lua_remove(L, -2);
+            if (!lua_isnil(L, -1))
+                return;
+            lua_pop(L, 1);
+        }
+        lua_pushliteral(L, "tolua_ubox");
+        lua_rawget(L, LUA_REGISTRYINDEX);
+    }
+
+    int TakeOwnership(lua_State* L)
+    {
+        CheckScriptMayDestroy(L, 1, "takeownership");
+        lua_pushvalue(L, lua_upvalueindex(1));
+        lua_insert(L, 1);
+        lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+        return lua_gettop(L);
+    }
+
+} // namespace
+
+void NoteScriptRecord(const void* record) { ScriptRecords().insert(record); }
+
+void ForgetScriptRecord(const void* record) { ScriptRecords().erase(record); }
+
+bool IsEngineOwned(lua_State* L, int index)
+{
+    if (lua_type(L, index) != LUA_TUSERDATA || IsValueUserdata(L, index))
+        return false;
+    const void* pointer = PointerOf(L, index);
+    if (!pointer)
+        return false;
+    // Engine objects go by the object, whatever class they are seen as.
+    if (BoundTypeCache::IsOfType(L, index, "const Zobrel::Object"))
+        return !IsObjectReference(L, index) || IsHeldByEngine(pointer);
+    for (const char* record : { "const Zobrel::ClassInfo", "const Zobrel::PropertyInfo", "const Zobrel::CollectionInfo" }) {
+        if (BoundTypeCache::IsOfType(L, index, record))
+            return !ScriptRecords().contains(pointer);
+    }
+    return !HasCollector(L, index);
+}
+
+void CheckScriptMayDestroy(lua_State* L, int index, const char* action)
+{
+    if (IsEngineOwned(L, index))
+        luaL_error(L, "%s: the engine owns this %s", action, tolua_typename(L, index));
+}
+
+void ForgetDestroyedValue(lua_State* L, int index)
+{
+    if (lua_type(L, index) != LUA_TUSERDATA)
+        return;
+    void*& pointer = *static_cast<void**>(lua_touserdata(L, index));
+    ForgetScriptRecord(pointer);
+    PushValueCache(L, index);
+    if (lua_istable(L, -1)) {
+        lua_pushlightuserdata(L, pointer);
+        lua_pushnil(L);
+        lua_rawset(L, -3);
+    }
+    lua_pop(L, 1);
+    pointer = nullptr;
+}
+
+void GuardEngineOwnership(lua_State* L)
+{
+    lua_getglobal(L, "tolua");
+    if (lua_istable(L, -1)) {
+        lua_getfield(L, -1, "takeownership");
+        lua_pushcclosure(L, &TakeOwnership, 1);
+        lua_setfield(L, -2, "takeownership");
+    }
+    lua_pop(L, 1);
+}
+
+} // namespace Zobrel

@@ -1,0 +1,77 @@
+#include "tests/Bindings/BindingFixture.h"
+
+#include "tests/Bindings/BindingTestClasses.h"
+
+#include "Common/Objects/ClassRegistry.h"
+
+namespace BindingsTest {
+namespace {
+
+// What the engine frees itself, or what is not on the heap at all, is not
+// the script's to destroy.
+class EngineOwnershipTest : public BindingTest {
+protected:
+    void SetUp() override
+    {
+        BindingTest::SetUp();
+        RegisterDialClasses();
+    }
+};
+
+TEST_F(EngineOwnershipTest, EngineValuesRefuseDeleteAndTakeownership)
+{
+    Check("registry = Z.ClassRegistry:GetInstance(); dial = registry:FindClass('Test::Dial')"
+          "; a = Z.Actor(); children = a.actors");
+    const ScriptCase refusals[] = {
+        { "dial:delete()", "delete: the engine owns this Zobrel::ClassInfo" },
+        { "tolua.takeownership(dial)", "takeownership: the engine owns this Zobrel::ClassInfo" },
+        { "tolua.takeownership(registry)", "takeownership: the engine owns this Zobrel::ClassRegistry" },
+        { "tolua.takeownership(a.animators)", "takeownership: the engine owns this Zobrel::AnimatorCollection" },
+        { "tolua.takeownership(children)", "takeownership: the engine owns this Zobrel::ActorCollection" },
+        { "tolua.takeownership(dial:FindProperty('Angle'))", "takeownership: the engine owns this Zobrel::PropertyInfo" },
+        // Seen under a class that has a collector, a record is still the engine's.
+        { "tolua.takeownership(tolua.cast(dial:FindProperty('Angle'), 'Zobrel::FloatPropertyInfo'))",
+            "takeownership: the engine owns this Zobrel::FloatPropertyInfo" },
+    };
+    for (const ScriptCase& refusal : refusals)
+        EXPECT_EQ(ErrorOf(refusal.expression), refusal.expected) << refusal.expression;
+    CollectGarbage();
+    EXPECT_EQ(Eval("dial.className"), "Test::Dial");
+    EXPECT_EQ(Eval("children.count"), "0");
+}
+
+TEST_F(EngineOwnershipTest, AMarkerBelongsToTheListItIsIn)
+{
+    // The list frees its markers, and a marker does not leave it when
+    // destroyed: it has to be taken out first.
+    Check("a = Z.Actor(); m = Z.Marker:new(); a.markers:Add(m)");
+    EXPECT_EQ(ErrorOf("m:delete()"), "delete: the engine owns this Zobrel::Marker");
+    EXPECT_EQ(ErrorOf("tolua.takeownership(m)"), "takeownership: the engine owns this Zobrel::Marker");
+    Check("a.markers:Extract(m); m:delete(); a = nil");
+    CollectGarbage();
+}
+
+TEST_F(EngineOwnershipTest, ScriptsDestroyWhatTheyMadeOnce)
+{
+    Check("made = Z.ClassInfo:new('Test::Made', nil); made.metadata = 'm'; made:delete()"
+          "; owned = Z.ClassInfo:new('Test::Owned', nil); tolua.takeownership(owned); owned = nil"
+          "; o = Z.Object:new(); tolua.takeownership(o); o = nil"
+          "; p = Z.Lua__IntPropertyInfo:new('n', nil, 0); tolua.takeownership(p); p = nil");
+    CollectGarbage();
+    EXPECT_EQ(Zobrel::ClassRegistry::GetInstance().FindClass("Test::Made"), nullptr);
+    EXPECT_EQ(Zobrel::ClassRegistry::GetInstance().FindClass("Test::Owned"), nullptr);
+    // The deleted record's script value names nothing any more.
+    EXPECT_EQ(ErrorOf("made:delete()"), "Attempt to access a deleted Zobrel::ClassInfo");
+    EXPECT_EQ(ErrorOf("return made.metadata"), "Attempt to access a deleted Zobrel::ClassInfo");
+    // A record a class took over is the class's.
+    Check("owner = Z.ClassInfo('Test::Owner', nil); record = Z.Lua__IntPropertyInfo('n', owner, 0)"
+          "; owner:RegisterProperty(record)");
+    EXPECT_EQ(ErrorOf("tolua.takeownership(record)"), "takeownership: the engine owns this Zobrel::Lua__IntPropertyInfo");
+    // A record made later, wherever it lives, has a script value of its own.
+    Check("later = Z.ClassInfo:new('Test::Later', nil); later.metadata = 'l'");
+    EXPECT_EQ(Eval("later.metadata"), "l");
+    Check("later:delete()");
+}
+
+} // namespace
+} // namespace BindingsTest
