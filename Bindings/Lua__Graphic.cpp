@@ -1,5 +1,7 @@
 #include "Bindings/Lua__Graphic.h"
 
+#include "Common/App/ElementReference.h"
+
 #include <lua.hpp>
 #include <tolua++.h>
 
@@ -14,7 +16,8 @@ Vector2 PopScriptDefaultSize(lua_State* L)
         lua_pop(L, 1);
         luaL_error(L, "GetDefaultSize must return a Zobrel::Vector2");
     }
-    const Vector2 size = *static_cast<const Vector2*>(tolua_tousertype(L, result, nullptr));
+    // The size may be an element of a shape that has gone since.
+    const Vector2 size = *static_cast<const Vector2*>(ElementReference::PointerOf(L, result));
     lua_pop(L, 1);
     return size;
 }

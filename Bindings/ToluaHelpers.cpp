@@ -1,7 +1,7 @@
 #include "Bindings/ToluaHelpers.h"
 
 #include "Bindings/BoundTypeCache.h"
-#include "Bindings/ElementReference.h"
+#include "Common/App/ElementReference.h"
 #include "Common/Objects/LiveObjects.h"
 
 #include <cmath>

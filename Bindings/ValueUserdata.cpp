@@ -1,7 +1,7 @@
 #include "Bindings/ValueUserdata.h"
 
 #include "Bindings/BoundTypeCache.h"
-#include "Bindings/ElementReference.h"
+#include "Common/App/ElementReference.h"
 
 #include <lua.hpp>
 #include <tolua++.h>

@@ -1,8 +1,9 @@
 #include "Bindings/Box2D/Box2DBlock.h"
 
 #include "Bindings/Box2D/Box2DSurface.h"
-#include "Bindings/ElementReference.h"
 #include "Bindings/ToluaHelpers.h"
+#include "Common/App/ElementReference.h"
+#include "Common/App/ScriptValueTies.h"
 
 #include <box2d/box2d.h>
 #include <lua.hpp>
@@ -148,31 +149,31 @@ namespace {
         return 0;
     }
 
-    // The definition keeps a pointer to the shape: so does the script value
-    // of the definition (its peer table), so the shape outlives its use.
+    // The definition keeps the shape's pointer without owning the shape; the
+    // shape's script value is tied to the definition's, so a shape the
+    // script made outlives its use. Reads go through the tie, which knows
+    // when a fixture's shape has gone since.
     int GetFixtureDefShape(lua_State* L)
     {
-        auto* definition = static_cast<b2FixtureDef*>(ToluaToSelf(L, "const b2FixtureDef"));
-        PushScriptShape(L, const_cast<b2Shape*>(definition->shape), "b2Shape");
+        ToluaToSelf(L, "const b2FixtureDef");
+        ScriptValueTies::PushTied(L, 1);
+        void* shape = tolua_tousertype(L, -1, nullptr);
+        // A gone shape reads as the value the script set, which every use
+        // refuses.
+        if (shape && IsLiveBox2D(L, lua_gettop(L), shape, "b2Shape")) {
+            lua_pop(L, 1);
+            PushScriptShape(L, shape, "b2Shape");
+        }
         return 1;
     }
 
     int SetFixtureDefShape(lua_State* L)
     {
         auto* definition = static_cast<b2FixtureDef*>(ToluaToSelf(L, "const b2FixtureDef"));
+        if (!lua_isnil(L, 2))
+            ToluaToValue(L, 2, "const b2Shape");
         definition->shape = static_cast<const b2Shape*>(ToluaToLiveBox2D(L, 2, "const b2Shape"));
-        // tolua marks a userdata without peer table by the registry as its
-        // environment.
-        lua_getfenv(L, 1);
-        if (!lua_istable(L, -1) || lua_rawequal(L, -1, LUA_REGISTRYINDEX)) {
-            lua_pop(L, 1);
-            lua_newtable(L);
-            lua_pushvalue(L, -1);
-            lua_setfenv(L, 1);
-        }
-        lua_pushvalue(L, 2);
-        lua_setfield(L, -2, ".shape");
-        lua_pop(L, 1);
+        ScriptValueTies::Tie(L, 1, 2);
         return 0;
     }
 

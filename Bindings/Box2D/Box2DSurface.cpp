@@ -1,7 +1,7 @@
 #include "Bindings/Box2D/Box2DSurface.h"
 
-#include "Bindings/ElementReference.h"
 #include "Common/App/ScriptObjects.h"
+#include "Common/App/ScriptValueTies.h"
 
 #include <lua.hpp>
 #include <tolua++.h>
@@ -81,38 +81,44 @@ namespace {
 
 } // namespace
 
+bool IsLiveBox2D(lua_State* L, int index, void* object, const char* name)
+{
+    switch (RecordOfLiteral(name)) {
+    case LiveRecord::World:
+        return Box2DWorlds::IsWorld(static_cast<b2World*>(object));
+    case LiveRecord::Contact:
+        return Box2DWorlds::IsLiveContact(object);
+    case LiveRecord::ContactEdge:
+        return Box2DWorlds::IsLiveContactEdge(object);
+    case LiveRecord::JointEdge:
+        return Box2DWorlds::IsLiveJointEdge(object);
+    case LiveRecord::Shape:
+        return IsCurrent(L, index, object, true);
+    case LiveRecord::Tracked:
+        return IsCurrent(L, index, object, false);
+    case LiveRecord::None:
+        break;
+    }
+    return true;
+}
+
 void* ToluaToLiveBox2D(lua_State* L, int index, const char* typeName)
 {
     void* object = index == 1 ? ToluaToSelf(L, typeName) : ToluaToPointer(L, index, typeName);
     if (!object)
         return nullptr;
     const char* name = std::strncmp(typeName, "const ", 6) == 0 ? typeName + 6 : typeName;
-    bool alive = true;
-    switch (RecordOfLiteral(name)) {
-    case LiveRecord::World:
-        alive = Box2DWorlds::IsWorld(static_cast<b2World*>(object));
-        break;
-    case LiveRecord::Contact:
-        alive = Box2DWorlds::IsLiveContact(object);
-        break;
-    case LiveRecord::ContactEdge:
-        alive = Box2DWorlds::IsLiveContactEdge(object);
-        break;
-    case LiveRecord::JointEdge:
-        alive = Box2DWorlds::IsLiveJointEdge(object);
-        break;
-    case LiveRecord::Shape:
-        alive = IsCurrent(L, index, object, true);
-        break;
-    case LiveRecord::Tracked:
-        alive = IsCurrent(L, index, object, false);
-        break;
-    case LiveRecord::None:
-        break;
-    }
-    if (!alive)
+    if (!IsLiveBox2D(L, index, object, name))
         luaL_error(L, "Attempt to access destroyed %s", name);
     return object;
+}
+
+const b2Shape* FixtureDefinitionShape(lua_State* L, int definition)
+{
+    ScriptValueTies::PushTied(L, definition);
+    const auto* shape = static_cast<const b2Shape*>(ToluaToLiveBox2D(L, lua_gettop(L), "const b2Shape"));
+    lua_pop(L, 1);
+    return shape;
 }
 
 void PushScriptBox2D(lua_State* L, void* object, const char* typeName)
@@ -365,22 +371,6 @@ namespace Box2DScript {
             return fixture;
         }
 
-        // The vertices given to Set may be elements of a shape that has gone
-        // since; they are read only while their owners live.
-        void CheckElementOwners(lua_State* L, int vertices)
-        {
-            if (!lua_istable(L, vertices)) {
-                ElementReference::PointerOf(L, vertices);
-                return;
-            }
-            const int count = static_cast<int>(lua_objlen(L, vertices));
-            for (int i = 1; i <= count; ++i) {
-                lua_rawgeti(L, vertices, i);
-                ElementReference::PointerOf(L, -1);
-                lua_pop(L, 1);
-            }
-        }
-
         void RunCallbacks(b2World* world, lua_State* L, auto&& call)
         {
             Box2DWorlds::RunBusy(world, call);
@@ -509,7 +499,10 @@ namespace Box2DScript {
     {
         if (!definition)
             luaL_error(L, "CreateFixture needs a b2FixtureDef");
-        return CreateFixture(self, L, *definition);
+        // The definition's script value is argument 2.
+        b2FixtureDef checked = *definition;
+        checked.shape = FixtureDefinitionShape(L, 2);
+        return CreateFixture(self, L, checked);
     }
 
     b2Fixture* CreateBodyFixture(b2Body* self, lua_State* L, const b2Shape* shape, float density)
@@ -638,7 +631,6 @@ namespace Box2DScript {
 
     void SetPolygon(b2PolygonShape* self, lua_State* L, int index)
     {
-        CheckElementOwners(L, index);
         const std::vector<Vector2>& points = LuaToVector2Array(L, index);
         const int count = static_cast<int>(points.size());
         if (count < 2 || count > b2_maxPolygonVertices)

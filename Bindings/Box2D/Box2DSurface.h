@@ -31,6 +31,13 @@ namespace Zobrel {
 // has put another object in its memory since; nil reads as null for
 // arguments.
 void* ToluaToLiveBox2D(lua_State* L, int index, const char* typeName);
+// The same check without the error: whether `object`, which the script value
+// at `index` points to, still exists (`name` without "const ").
+bool IsLiveBox2D(lua_State* L, int index, void* object, const char* name);
+// The shape a fixture definition holds (tied to the definition's script
+// value at `definition`, see OpenBox2DBlock): null for none, a script error
+// when it has gone since.
+const b2Shape* FixtureDefinitionShape(lua_State* L, int definition);
 // A body, fixture, joint or shape (`typeName` "b2Body" ... "b2Shape"), under
 // the generation of the world's record of it, so that a script value kept
 // past the object's end never reaches the next object at its address.

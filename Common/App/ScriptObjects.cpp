@@ -1,5 +1,6 @@
 #include "Common/App/ScriptObjects.h"
 
+#include "Common/App/ElementReference.h"
 #include "Common/Core/Fatal.h"
 #include "Common/Core/Strings.h"
 #include "Common/Objects/LiveObjects.h"
@@ -117,7 +118,10 @@ namespace {
 
     const Vector2& ToVector2(lua_State* L, int index, int argument)
     {
-        const auto* vector = static_cast<const Vector2*>(tolua_tousertype(L, index, nullptr));
+        // An element of a shape is read only while the shape lives.
+        const auto* vector = static_cast<const Vector2*>(lua_type(L, index) == LUA_TUSERDATA
+                ? ElementReference::PointerOf(L, index)
+                : tolua_tousertype(L, index, nullptr));
         if (!vector)
             luaL_typerror(L, argument, "Vector2");
         return *vector;

@@ -1,5 +1,6 @@
 #include "tests/Bindings/BindingFixture.h"
 
+#include <gmock/gmock.h>
 #include <tolua++.h>
 
 // Physics from scripts: the older Box2D surface over the installed library,
@@ -49,6 +50,19 @@ protected:
     {
         for (const ScriptCase& c : cases)
             EXPECT_EQ(ErrorOf(c.expression), c.expected) << c.expression;
+    }
+
+    // Destroys the box's fixture and gives the box another, which Box2D puts
+    // in the old one's memory.
+    void ReplaceBoxFixture()
+    {
+        Check(R"(
+            box:DestroyFixture(boxFixture)
+            local shape = b2PolygonShape()
+            shape:SetAsBox(0.25, 0.25)
+            newFixture = box:CreateFixture(shape, 1)
+        )");
+        EXPECT_EQ(AddressOf("boxFixture"), AddressOf("newFixture"));
     }
 
     // The Box2D object a global script value points to.
@@ -403,16 +417,9 @@ TEST_F(Box2DTest, DestroyedObjectsAreScriptErrors)
 // once: the old script value must not reach the new object.
 TEST_F(Box2DTest, ObjectsKeptPastTheirEndStayDestroyedWhenBox2DReusesTheirMemory)
 {
-    Check(R"(
-        oldShape = boxFixture:GetShape()
-        oldArray = oldShape.m_vertices
-        box:DestroyFixture(boxFixture)
-        local shape = b2PolygonShape()
-        shape:SetAsBox(0.25, 0.25)
-        newFixture = box:CreateFixture(shape, 1)
-        newShape = newFixture:GetShape()
-    )");
-    EXPECT_EQ(AddressOf("boxFixture"), AddressOf("newFixture"));
+    Check("oldShape = boxFixture:GetShape(); oldArray = oldShape.m_vertices");
+    ReplaceBoxFixture();
+    Check("newShape = newFixture:GetShape()");
     EXPECT_EQ(AddressOf("oldShape"), AddressOf("newShape"));
     ExpectErrors({
         { "boxFixture:GetType()", "Attempt to access destroyed b2Fixture" },
@@ -445,15 +452,8 @@ TEST_F(Box2DTest, ObjectsKeptPastTheirEndStayDestroyedWhenBox2DReusesTheirMemory
 
 TEST_F(Box2DTest, ArrayElementsKeptPastTheirShapeAreScriptErrorsAtEveryUse)
 {
-    Check(R"(
-        vertex = boxFixture:GetShape().m_vertices[0]
-        normal = boxFixture:GetShape().m_normals[1]
-        box:DestroyFixture(boxFixture)
-        local shape = b2PolygonShape()
-        shape:SetAsBox(0.25, 0.25)
-        newFixture = box:CreateFixture(shape, 1)
-    )");
-    EXPECT_EQ(AddressOf("boxFixture"), AddressOf("newFixture"));
+    Check("vertex = boxFixture:GetShape().m_vertices[0]; normal = boxFixture:GetShape().m_normals[1]");
+    ReplaceBoxFixture();
     ExpectErrors({
         { "local x = vertex.x", "Attempt to access destroyed b2PolygonShape" },
         { "vertex.x = 99", "Attempt to access destroyed b2PolygonShape" },
@@ -466,6 +466,9 @@ TEST_F(Box2DTest, ArrayElementsKeptPastTheirShapeAreScriptErrorsAtEveryUse)
         { "tolua.setpeer(vertex, { ['.owner'] = newFixture:GetShape() }); local x = vertex.x",
             "Attempt to access destroyed b2PolygonShape" },
     });
+    // A size a script graphic answers with is read through the same check.
+    Check("g = Z.Lua__Graphic(); g:tolua__set_instance({ GetDefaultSize = function() return vertex end })");
+    EXPECT_THAT(ErrorOf("return g:GetDefaultSize()"), testing::HasSubstr("Attempt to access destroyed b2PolygonShape"));
     ExpectValues({
         { "newFixture:GetShape().m_vertices[0].x .. ' ' .. newFixture:GetShape().m_normals[1].x", "-0.25 1" },
         { "tolua.type(vertex) .. ' ' .. tostring(tolua.takeownership(vertex))", "Zobrel::Vector2 false" },
@@ -510,6 +513,57 @@ TEST_F(Box2DTest, ScriptValuesTheWorldUsesStayAlive)
         kept = box:CreateFixture(def):GetShape().m_radius
     )");
     EXPECT_EQ(Eval("kept"), "3");
+}
+
+// Scripts cannot drop the definition's hold on its shape: a script-made
+// circle outlives every peer table and collection.
+TEST_F(Box2DTest, AFixtureDefinitionHoldsItsShapeWhereScriptsCannotDropIt)
+{
+    Check(R"(
+        local function Circle() local c = b2CircleShape(); c.m_radius = 2; return c end
+        plain = b2FixtureDef()
+        plain.shape = Circle()
+        peerless = b2FixtureDef()
+        peerless.shape = Circle()
+        tolua.setpeer(peerless, {})
+        emptied = b2FixtureDef()
+        emptied.shape = Circle()
+        emptied['.shape'] = nil
+        cast = b2FixtureDef()
+        cast.shape = tolua.cast(Circle(), 'b2Shape')
+    )");
+    CollectGarbage();
+    Check("other = b2CircleShape(); other.m_radius = 9"); // may take a freed circle's memory
+    for (const char* definition : { "plain", "peerless", "emptied", "cast" }) {
+        const std::string fixture = std::string("box:CreateFixture(") + definition + ")";
+        EXPECT_EQ(Eval(fixture + ":GetShape().m_radius"), "2") << definition;
+        EXPECT_EQ(Eval(std::string("tolua.type(") + definition + ".shape)"), "b2CircleShape") << definition;
+    }
+}
+
+TEST_F(Box2DTest, AFixtureDefinitionsShapeIsAShapeOrNil)
+{
+    Check("def = b2FixtureDef(); def.shape = b2CircleShape(); def.shape = nil");
+    ExpectValues({ { "def.shape", "nil" }, { "rawget(tolua.getpeer(def) or {}, 'shape')", "nil" } });
+    ExpectErrors({
+        { "box:CreateFixture(def)", "b2FixtureDef without a shape" },
+        { "def.shape = box", "bad argument #2 (b2Shape expected, got userdata)" },
+        { "def.shape = 5", "bad argument #2 (b2Shape expected, got number)" },
+        { "def.shape = {}", "bad argument #2 (b2Shape expected, got table)" },
+    });
+}
+
+// The shape stays the fixture's: once the fixture goes, a definition holding
+// it is refused, also when a new fixture's shape took its memory.
+TEST_F(Box2DTest, AFixtureDefinitionWithADestroyedFixturesShapeIsRefused)
+{
+    Check("def = b2FixtureDef(); def.shape = boxFixture:GetShape()");
+    ReplaceBoxFixture();
+    ExpectErrors({
+        { "box:CreateFixture(def)", "Attempt to access destroyed b2Shape" },
+        { "def.shape:GetType()", "Attempt to access destroyed b2Shape" },
+    });
+    EXPECT_EQ(Eval("box:GetFixtureList():GetNext()"), "nil");
 }
 
 TEST_F(Box2DTest, InertiaScaleScalesTheBodysInertia)

@@ -180,6 +180,31 @@ Zobrel.Application:GetInstance():Terminate()
     EXPECT_THAT(Program().Output(), HasSubstr("first vertex -1"));
 }
 
+// A fixture definition keeps the circle the game made for it through a
+// collection; a fixture's shape it holds is refused once that fixture is gone.
+TEST_F(ProgramTest, AFixtureDefinitionKeepsItsShapeUntilTheShapesFixtureGoes)
+{
+    Program().WriteGameFile("Main.lua", R"(
+local V = Zobrel.Vector2
+local fixtureDef = b2FixtureDef()
+fixtureDef.shape = b2CircleShape()
+collectgarbage()
+local world = b2World(V(0, 10), true)
+local def = b2BodyDef(); def.type = b2_dynamicBody
+local body = world:CreateBody(def)
+local fixture = body:CreateFixture(fixtureDef)
+Print('circle ' .. fixture:GetType() .. ' ' .. tolua.type(fixtureDef.shape))
+fixtureDef.shape = fixture:GetShape()
+body:DestroyFixture(fixture)
+Print('gone: ' .. select(2, pcall(function() body:CreateFixture(fixtureDef) end)))
+Zobrel.Application:GetInstance():Terminate()
+)");
+    Program().Start();
+    EXPECT_THAT(Program().WaitForExit(VandrilTest::milliseconds(60'000)), Optional(0));
+    EXPECT_THAT(Program().Output(), HasSubstr("circle 0 b2CircleShape"));
+    EXPECT_THAT(Program().Output(), HasSubstr("gone: Main.lua:13: Attempt to access destroyed b2Shape"));
+}
+
 // The root scene is the application's: a script can neither delete it nor
 // hand it to Lua's collector, and the game goes on drawing it.
 TEST_F(ProgramTest, TheRootSceneCannotBeDestroyedByAScript)

@@ -1,0 +1,53 @@
+#include "Common/App/ScriptValueTies.h"
+
+#include <lua.hpp>
+
+namespace Zobrel {
+
+namespace {
+
+    // Keys the registry's table of ties.
+    const char TiesKey = 0;
+
+    void PushTies(lua_State* L)
+    {
+        lua_pushlightuserdata(L, const_cast<char*>(&TiesKey));
+        lua_rawget(L, LUA_REGISTRYINDEX);
+        if (lua_istable(L, -1))
+            return;
+        lua_pop(L, 1);
+        lua_createtable(L, 0, 0);
+        lua_createtable(L, 0, 1);
+        lua_pushliteral(L, "k");
+        lua_setfield(L, -2, "__mode");
+        lua_setmetatable(L, -2);
+        lua_pushlightuserdata(L, const_cast<char*>(&TiesKey));
+        lua_pushvalue(L, -2);
+        lua_rawset(L, LUA_REGISTRYINDEX);
+    }
+
+} // namespace
+
+int LuaAbsoluteIndex(lua_State* L, int index) { return index < 0 ? lua_gettop(L) + index + 1 : index; }
+
+void ScriptValueTies::Tie(lua_State* L, int holder, int value)
+{
+    holder = LuaAbsoluteIndex(L, holder);
+    value = LuaAbsoluteIndex(L, value);
+    PushTies(L);
+    lua_pushvalue(L, holder);
+    lua_pushvalue(L, value);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+}
+
+void ScriptValueTies::PushTied(lua_State* L, int holder)
+{
+    holder = LuaAbsoluteIndex(L, holder);
+    PushTies(L);
+    lua_pushvalue(L, holder);
+    lua_rawget(L, -2);
+    lua_remove(L, -2);
+}
+
+} // namespace Zobrel
