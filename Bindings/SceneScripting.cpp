@@ -69,11 +69,9 @@ void AdoptChildrenOf(Actor* self, lua_State* L, Actor* other)
 
 int SetParentFromScript(lua_State* L)
 {
-    auto* self = static_cast<Actor*>(ToluaToSelfObject(L, "const Zobrel::Actor"));
-    tolua_Error error;
-    if (!tolua_isusertype(L, 2, "Zobrel::Actor", 0, &error))
-        tolua_error(L, "#vinvalid type in variable assignment.", &error);
-    auto* parent = static_cast<Actor*>(ToluaToObject(L, 2, "const Zobrel::Actor"));
+    auto* self = static_cast<Actor*>(ToluaToSelfObject(L, "const Zobrel::Actor", "parent"));
+    // nil or an actor; another kind is a script error naming the field.
+    auto* parent = static_cast<Actor*>(ToluaToObject(L, 2, "const Zobrel::Actor", "parent"));
     if (parent != self->GetParent())
         luaL_error(L,
             "Can't set the parent of actor %s to %s: an actor changes parents by leaving one actors collection "

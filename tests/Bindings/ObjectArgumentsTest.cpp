@@ -74,7 +74,7 @@ TEST_F(ObjectArgumentsTest, ObjectsOfAnotherClassAreScriptErrorsToo)
 
 TEST_F(ObjectArgumentsTest, ParametersTheEngineTakesNilForStillTakeIt)
 {
-    Check("a.parent = Z.Actor(); a.parent = nil"
+    Check("a.parent = nil"
           "; Z.Image():SetCursor(0, nil)"
           "; objects = Z.ObjectCollection(); objects:Add(nil); objects:Put(0, nil); objects:Insert(0, nil)"
           "; a.compound = true; children = a.actors; children:Add(nil)"
