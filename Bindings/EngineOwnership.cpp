@@ -3,6 +3,7 @@
 #include "Bindings/BoundTypeCache.h"
 #include "Bindings/ValueUserdata.h"
 #include "Common/App/ScriptObjects.h"
+#include "Common/Objects/ObjectCollection.h"
 #include "Common/Scene/Marker.h"
 #include "Common/Scene/Scene.h"
 #include "Common/Scene/SceneServices.h"
@@ -42,8 +43,9 @@ namespace {
 
     // Engine objects' script values hold the Object pointer. The
     // application holds its root scene and skin; a marker list frees its
-    // markers, which do not leave it when destroyed. (A child actor leaves
-    // its parent's list when destroyed, so a script may delete it.)
+    // markers, which do not leave it when destroyed, and an owning object
+    // collection its items. (A child actor leaves its parent's list when
+    // destroyed, so a script may delete it.)
     bool IsHeldByEngine(const void* pointer)
     {
         const auto* object = static_cast<const Object*>(pointer);
@@ -52,7 +54,7 @@ namespace {
         if ((root && object == root) || (skin && object == skin))
             return true;
         const auto* marker = dynamic_cast<const Marker*>(object);
-        return marker && marker->GetOwner();
+        return (marker && marker->GetOwner()) || ObjectCollection::IsHeldByOwningCollection(object);
     }
 
     // The library's table of the one script value per address: its class's,

@@ -104,9 +104,10 @@ void ReleaseLuaOwnership(lua_State* L, int index);
 
 // The collectors (the object's script value at index 1). An engine object
 // that is no longer alive under the id the script holds was destroyed
-// elsewhere and is left alone; otherwise Lua gives up ownership first, so
-// the object is destroyed exactly once. Any other value names nothing
-// afterwards (Bindings/EngineOwnership.h).
+// elsewhere and is left alone, and one the engine took over (a marker list
+// or an owning collection holds it) is left to the engine; otherwise Lua
+// gives up ownership first, so the object is destroyed exactly once. Any
+// other value names nothing afterwards (Bindings/EngineOwnership.h).
 template <class T>
 void ToluaDelete(lua_State* L, T* object)
 {
@@ -117,6 +118,10 @@ void ToluaDelete(lua_State* L, T* object)
             return;
     }
     ReleaseLuaOwnership(L, 1);
+    if constexpr (std::is_base_of_v<Object, T>) {
+        if (IsEngineOwned(L, 1))
+            return;
+    }
     if constexpr (!std::is_base_of_v<Object, T>)
         ForgetDestroyedValue(L, 1);
     delete object;

@@ -51,6 +51,32 @@ TEST_F(EngineOwnershipTest, AMarkerBelongsToTheListItIsIn)
     CollectGarbage();
 }
 
+TEST_F(EngineOwnershipTest, AnItemBelongsToTheOwningCollectionThatHoldsIt)
+{
+    // An owning collection frees its items when it drops them: a script that
+    // freed one as well would free it twice.
+    Check("owning = Z.ObjectCollection(); o = Z.Object:new(); owning:Add(o)"
+          "; g = Z.ClassRegistry:GetInstance():CreateObject('Test::Dial'); an = g.animators:Create('Angle')");
+    const ScriptCase refusals[] = {
+        { "o:delete()", "delete: the engine owns this Zobrel::Object" },
+        { "tolua.takeownership(o)", "takeownership: the engine owns this Zobrel::Object" },
+        { "tolua.takeownership(an)", "takeownership: the engine owns this Zobrel::Animator" },
+    };
+    for (const ScriptCase& refusal : refusals)
+        EXPECT_EQ(ErrorOf(refusal.expression), refusal.expected) << refusal.expression;
+    // Taken out, or held by a collection that does not own it, it is the
+    // script's again.
+    Check("owning:Extract(o); o:delete()"
+          "; plain = Z.ObjectCollection(false); p = Z.Object:new(); plain:Add(p); plain:Clear(); p:delete()");
+    // An object Lua owned and an owning collection took is the collection's:
+    // the collector leaves it alone.
+    Check("owning:Add(Z.Object()); owning:Add(Z.Object:new_local())");
+    CollectGarbage();
+    EXPECT_EQ(Eval("owning.count"), "2");
+    Check("owning:Clear(); owning = nil; g:delete()");
+    CollectGarbage();
+}
+
 TEST_F(EngineOwnershipTest, ScriptsDestroyWhatTheyMadeOnce)
 {
     Check("made = Z.ClassInfo:new('Test::Made', nil); made.metadata = 'm'; made:delete()"
