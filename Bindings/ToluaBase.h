@@ -74,9 +74,9 @@ public:
     lua_State* GetState() const { return state_; }
 
     // An operation the base class leaves abstract, without a script method:
-    // a script error when bound; never bound, there is no script to report
-    // to, so the message goes to the standard error stream and the process
-    // ends. `operation` is "Class::Operation".
+    // a script error when bound; never bound, a script error of the script
+    // that runs (a coroutine included), and the engine's fatal error when
+    // none runs. `operation` is "Class::Operation".
     [[noreturn]] void AbstractCall(const char* operation) const;
 
 private:
