@@ -68,6 +68,14 @@ struct ScriptConstruction {
     }
 };
 
+// Pushes what a script constructor ("new") made, as the class it was made as.
+template <class T>
+void ToluaPushMade(lua_State* L, T* made, const char* typeName)
+{
+    NoteScriptValue(made, typeName);
+    tolua_pushusertype(L, made, typeName);
+}
+
 // Pushes a Lua-owned copy of a value.
 template <class T>
 void ToluaPushCopy(lua_State* L, const T& value, const char* typeName)

@@ -77,6 +77,34 @@ TEST_F(EngineOwnershipTest, AnItemBelongsToTheOwningCollectionThatHoldsIt)
     CollectGarbage();
 }
 
+TEST_F(EngineOwnershipTest, AValueSeenAsAnotherClassIsNotTheScriptsToDestroy)
+{
+    // Destroyed as what it was cast to, it would be freed as something it is
+    // not: only the class a script made it as, or Lua took it as, will do.
+    Check("registry = Z.ClassRegistry:GetInstance(); o = Z.Object:new(); made = Z.StringVector:new()"
+          "; owned = Z.StringVector(); record = Z.Lua__IntPropertyInfo:new('n', nil, 0)");
+    const ScriptCase refusals[] = {
+        { "tolua.takeownership(tolua.cast(registry, 'Zobrel::StringVector'))",
+            "takeownership: the engine owns this Zobrel::StringVector" },
+        { "tolua.takeownership(tolua.cast(o, 'Zobrel::ObjectCollection'))",
+            "takeownership: the engine owns this Zobrel::ObjectCollection" },
+        { "tolua.cast(made, 'Zobrel::ApplicationListener'):delete()",
+            "delete: the engine owns this Zobrel::ApplicationListener" },
+        { "tolua.takeownership(tolua.cast(made, 'Zobrel::ObjectCollection'))",
+            "takeownership: the engine owns this Zobrel::ObjectCollection" },
+        { "tolua.takeownership(tolua.cast(owned, 'Zobrel::ObjectCollection'))",
+            "takeownership: the engine owns this Zobrel::ObjectCollection" },
+        { "tolua.takeownership(tolua.cast(record, 'Zobrel::ClassInfo'))", "takeownership: the engine owns this Zobrel::ClassInfo" },
+    };
+    for (const ScriptCase& refusal : refusals)
+        EXPECT_EQ(ErrorOf(refusal.expression), refusal.expected) << refusal.expression;
+    CollectGarbage();
+    // As what they are, they are the script's.
+    Check("tolua.takeownership(made); made = nil; tolua.takeownership(owned); tolua.takeownership(record); record = nil; owned = nil"
+          "; tolua.takeownership(Z.StringVector:new()); o:delete()");
+    CollectGarbage();
+}
+
 TEST_F(EngineOwnershipTest, ScriptsDestroyWhatTheyMadeOnce)
 {
     Check("made = Z.ClassInfo:new('Test::Made', nil); made.metadata = 'm'; made:delete()"
