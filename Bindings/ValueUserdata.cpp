@@ -2,6 +2,7 @@
 
 #include "Bindings/BoundTypeCache.h"
 #include "Bindings/ElementReference.h"
+#include "Bindings/ObjectCast.h"
 
 #include <lua.hpp>
 #include <tolua++.h>
@@ -70,6 +71,8 @@ int Cast(lua_State* L)
         ElementReference::PushCast(L, 1, lua_tostring(L, 2));
         return 1;
     }
+    if (lua_type(L, 2) == LUA_TSTRING && PushObjectCast(L, 1, lua_tostring(L, 2)))
+        return 1;
     return CallGuarded(L);
 }
 

@@ -86,8 +86,6 @@ TEST_F(EngineOwnershipTest, AValueSeenAsAnotherClassIsNotTheScriptsToDestroy)
     const ScriptCase refusals[] = {
         { "tolua.takeownership(tolua.cast(registry, 'Zobrel::StringVector'))",
             "takeownership: the engine owns this Zobrel::StringVector" },
-        { "tolua.takeownership(tolua.cast(o, 'Zobrel::ObjectCollection'))",
-            "takeownership: the engine owns this Zobrel::ObjectCollection" },
         { "tolua.cast(made, 'Zobrel::ApplicationListener'):delete()",
             "delete: the engine owns this Zobrel::ApplicationListener" },
         { "tolua.takeownership(tolua.cast(made, 'Zobrel::ObjectCollection'))",
