@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Bindings/ToluaBase.h"
+#include "Bindings/ToluaHelpers.h"
 #include "Common/Scene/Actor.h"
 
 namespace Zobrel {
@@ -44,8 +45,8 @@ public:
     {
         if (!instance_.PushMethod("HitTestInContext"))
             return Base::HitTestInContext(context, point);
-        instance_.PushConstReference(&context, "const Zobrel::RenderContext");
-        instance_.PushConstReference(&point, "const Zobrel::Vector2");
+        ToluaPushCopy(instance_.GetState(), context, "const Zobrel::RenderContext");
+        ToluaPushCopy(instance_.GetState(), point, "const Zobrel::Vector2");
         return instance_.CallForTruth(2);
     }
 
@@ -53,7 +54,7 @@ public:
     {
         if (!instance_.PushMethod("RenderInContext"))
             return Base::RenderInContext(context);
-        instance_.PushConstReference(&context, "const Zobrel::RenderContext");
+        ToluaPushCopy(instance_.GetState(), context, "const Zobrel::RenderContext");
         instance_.Call(1);
     }
 

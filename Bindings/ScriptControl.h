@@ -1,13 +1,14 @@
 #pragma once
 
 #include "Bindings/ScriptGraphic.h"
+#include "Common/Input/InputEvent.h"
 #include "Common/Scene/Control.h"
 
 namespace Zobrel {
 
 // The control operations a script may take over, on top of those of any
-// graphic (see ScriptGraphic). Input events reach the script as the
-// engine's own event, read-only.
+// graphic (see ScriptGraphic). Input events reach the script as read-only
+// copies, which a script may keep past the call.
 template <class Base>
 class ScriptControl : public ScriptGraphic<Base> {
 public:
@@ -44,7 +45,7 @@ private:
     {
         if (!this->instance_.PushMethod(name))
             return false;
-        this->instance_.PushConstReference(&event, "const Zobrel::InputEvent");
+        ToluaPushCopy(this->instance_.GetState(), event, "const Zobrel::InputEvent");
         this->instance_.Call(1);
         return true;
     }

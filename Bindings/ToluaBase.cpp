@@ -310,20 +310,6 @@ void ToluaBase::PushObject(Object* object) const
     LuaPushObject(state_, object, "Zobrel::Object");
 }
 
-void ToluaBase::PushConstReference(const void* value, const char* constTypeName) const
-{
-    // A value of its own for each call, not the binding library's cached one
-    // for the address: the argument lives only during the call (the next
-    // event may sit at the same address), and the library's re-push of a
-    // cached value upsets the stack for a type registered without a class.
-    *static_cast<const void**>(lua_newuserdata(state_, sizeof(void*))) = value;
-    luaL_getmetatable(state_, constTypeName);
-    lua_setmetatable(state_, -2);
-    // No peer table, as the library marks its own values.
-    lua_pushvalue(state_, LUA_REGISTRYINDEX);
-    lua_setfenv(state_, -2);
-}
-
 bool ToluaBase::CallMethod(const char* name) const
 {
     if (!PushMethod(name))

@@ -52,10 +52,6 @@ public:
     void PushString(const std::string& value) const;
     // Typed by its most derived bound class; nil for null.
     void PushObject(Object* object) const;
-    // The caller's value itself under a read-only type ("const
-    // Zobrel::RenderContext"), valid only during the call.
-    void PushConstReference(const void* value, const char* constTypeName) const;
-
     // Runs the script method `name` without arguments or results; false,
     // running nothing, when there is none.
     bool CallMethod(const char* name) const;

@@ -157,6 +157,27 @@ namespace {
         }
     }
 
+    TEST_F(CallbackClassesTest, ArgumentsKeptPastTheCallStillReadAsTheyWere)
+    {
+        // The engine's values live only during the call; a script may keep
+        // what it was given.
+        Lua__Control control;
+        Bind(control, "return { HitTestInContext = function(self, c, p) keptContext, keptPoint = c, p end,"
+                      " DoFocusedInput = function(self, e) keptEvent = e end }");
+        auto point = std::make_unique<Vector2>(1, 2);
+        auto context = std::make_unique<RenderContext>();
+        auto event = std::make_unique<InputEvent>(INPUT_BUTTON_DOWN, "keyboard-device", 3, "space-component-id");
+        control.HitTestInContext(*context, *point);
+        control.DoFocusedInput(*event);
+        point.reset();
+        context.reset();
+        event.reset();
+        ExpectValues({ { "keptPoint.x + keptPoint.y", "3" }, { "keptEvent.deviceType", "keyboard-device" },
+            { "keptEvent.componentId", "space-component-id" }, { "keptEvent.deviceIndex", "3" },
+            { "tolua.type(keptContext)", "const Zobrel::RenderContext" } });
+        Check("Z.Actor():TransformRenderContext(keptContext)");
+    }
+
     TEST_F(CallbackClassesTest, ArgumentsReachTheScriptAsTheEngineGivesThem)
     {
         struct Case {
