@@ -2,6 +2,7 @@
 
 #include "Bindings/BoundTypeCache.h"
 #include "Bindings/ElementReference.h"
+#include "Bindings/ServiceScripting.h"
 #include "Bindings/ValueUserdata.h"
 #include "Common/App/ScriptObjects.h"
 #include "Common/Objects/ObjectCollection.h"
@@ -144,7 +145,7 @@ bool IsEngineOwned(lua_State* L, int index)
         if (BoundTypeCache::IsOfType(L, index, record))
             return !ScriptRecords().contains(pointer) || !OwnedByScriptAsItIs(L, index);
     }
-    return !HasCollector(L, index) || !OwnedByScriptAsItIs(L, index);
+    return !HasCollector(L, index) || !OwnedByScriptAsItIs(L, index) || IsInstalledListener(L, pointer);
 }
 
 void CheckScriptMayDestroy(lua_State* L, int index, const char* action)

@@ -33,7 +33,8 @@ void NoteScriptValue(const void* value, const char* typeName);
 // the application holds (its root scene and skin), a marker in a marker
 // list, a class, property or collection record that is not a script's, or
 // a value that claims an engine-object class without being an engine
-// object's reference. Of the rest, the script owns in its own right only
+// object's reference, the application's listener while installed. Of the
+// rest, the script owns in its own right only
 // what Lua owns under the value's class, and what a script constructor made
 // as that class.
 bool IsEngineOwned(lua_State* L, int index);
