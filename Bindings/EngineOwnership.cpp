@@ -1,8 +1,11 @@
 #include "Bindings/EngineOwnership.h"
 
 #include "Bindings/BoundTypeCache.h"
+#include "Bindings/ElementReference.h"
+#include "Bindings/ServiceScripting.h"
 #include "Bindings/ValueUserdata.h"
 #include "Common/App/ScriptObjects.h"
+#include "Common/Objects/ObjectCollection.h"
 #include "Common/Scene/Marker.h"
 #include "Common/Scene/Scene.h"
 #include "Common/Scene/SceneServices.h"
@@ -10,6 +13,8 @@
 #include <lua.hpp>
 #include <tolua++.h>
 
+#include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace Zobrel {
@@ -20,6 +25,13 @@ namespace {
     {
         static std::unordered_set<const void*> records;
         return records;
+    }
+
+    // By address: the class name each script-made value was made as.
+    std::unordered_map<const void*, std::string>& ScriptValues()
+    {
+        static std::unordered_map<const void*, std::string> values;
+        return values;
     }
 
     void* PointerOf(lua_State* L, int index) { return *static_cast<void**>(lua_touserdata(L, index)); }
@@ -42,8 +54,9 @@ namespace {
 
     // Engine objects' script values hold the Object pointer. The
     // application holds its root scene and skin; a marker list frees its
-    // markers, which do not leave it when destroyed. (A child actor leaves
-    // its parent's list when destroyed, so a script may delete it.)
+    // markers, which do not leave it when destroyed, and an owning object
+    // collection its items. (A child actor leaves its parent's list when
+    // destroyed, so a script may delete it.)
     bool IsHeldByEngine(const void* pointer)
     {
         const auto* object = static_cast<const Object*>(pointer);
@@ -52,7 +65,35 @@ namespace {
         if ((root && object == root) || (skin && object == skin))
             return true;
         const auto* marker = dynamic_cast<const Marker*>(object);
-        return marker && marker->GetOwner();
+        return (marker && marker->GetOwner()) || ObjectCollection::IsHeldByOwningCollection(object);
+    }
+
+    // Whether Lua owns the value's object under the value's own class: its
+    // collector would free it as what it is.
+    bool LuaOwnsAsItIs(lua_State* L, int index)
+    {
+        const int top = lua_gettop(L);
+        lua_pushliteral(L, "tolua_gc");
+        lua_rawget(L, LUA_REGISTRYINDEX);
+        bool owned = false;
+        if (lua_istable(L, -1)) {
+            lua_pushlightuserdata(L, PointerOf(L, index));
+            lua_rawget(L, -2);
+            owned = lua_getmetatable(L, index) && lua_rawequal(L, -1, -2);
+        }
+        lua_settop(L, top);
+        return owned;
+    }
+
+    bool MadeAsItIs(lua_State* L, int index)
+    {
+        const auto made = ScriptValues().find(PointerOf(L, index));
+        return made != ScriptValues().end() && made->second == tolua_typename(L, index);
+    }
+
+    bool OwnedByScriptAsItIs(lua_State* L, int index)
+    {
+        return LuaOwnsAsItIs(L, index) || MadeAsItIs(L, index);
     }
 
     // The library's table of the one script value per address: its class's,
@@ -73,7 +114,9 @@ namespace {
 
     int TakeOwnership(lua_State* L)
     {
-        CheckScriptMayDestroy(L, 1, "takeownership");
+        // An element is its owner's: the library's guard answers false.
+        if (!ElementReference::From(L, 1))
+            CheckScriptMayDestroy(L, 1, "takeownership");
         lua_pushvalue(L, lua_upvalueindex(1));
         lua_insert(L, 1);
         lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
@@ -83,6 +126,8 @@ namespace {
 } // namespace
 
 void NoteScriptRecord(const void* record) { ScriptRecords().insert(record); }
+
+void NoteScriptValue(const void* value, const char* typeName) { ScriptValues().insert_or_assign(value, typeName); }
 
 void ForgetScriptRecord(const void* record) { ScriptRecords().erase(record); }
 
@@ -98,9 +143,9 @@ bool IsEngineOwned(lua_State* L, int index)
         return !IsObjectReference(L, index) || IsHeldByEngine(pointer);
     for (const char* record : { "const Zobrel::ClassInfo", "const Zobrel::PropertyInfo", "const Zobrel::CollectionInfo" }) {
         if (BoundTypeCache::IsOfType(L, index, record))
-            return !ScriptRecords().contains(pointer);
+            return !ScriptRecords().contains(pointer) || !OwnedByScriptAsItIs(L, index);
     }
-    return !HasCollector(L, index);
+    return !HasCollector(L, index) || !OwnedByScriptAsItIs(L, index) || IsInstalledListener(L, pointer);
 }
 
 void CheckScriptMayDestroy(lua_State* L, int index, const char* action)
@@ -115,6 +160,7 @@ void ForgetDestroyedValue(lua_State* L, int index)
         return;
     void*& pointer = *static_cast<void**>(lua_touserdata(L, index));
     ForgetScriptRecord(pointer);
+    ScriptValues().erase(pointer);
     PushValueCache(L, index);
     if (lua_istable(L, -1)) {
         lua_pushlightuserdata(L, pointer);

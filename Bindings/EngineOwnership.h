@@ -23,13 +23,20 @@ inline void NoteScriptMade(const ClassInfo* record) { NoteScriptRecord(record); 
 inline void NoteScriptMade(const PropertyInfo* record) { NoteScriptRecord(record); }
 inline void NoteScriptMade(const CollectionInfo* record) { NoteScriptRecord(record); }
 
+// What a script constructor made, and the class it was made as: the script
+// may destroy it as that class only, never as a class it was cast to.
+void NoteScriptValue(const void* value, const char* typeName);
+
 // Whether the script value at `index` names something the engine owns: a
 // value of a class scripts cannot make (it has no collector: the
 // singletons, registries, collections, descriptors, animators), an object
 // the application holds (its root scene and skin), a marker in a marker
 // list, a class, property or collection record that is not a script's, or
 // a value that claims an engine-object class without being an engine
-// object's reference.
+// object's reference, the application's listener while installed. Of the
+// rest, the script owns in its own right only
+// what Lua owns under the value's class, and what a script constructor made
+// as that class.
 bool IsEngineOwned(lua_State* L, int index);
 
 // A script error when the value at `index` is engine-owned; `action` names

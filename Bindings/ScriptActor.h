@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Bindings/ToluaBase.h"
+#include "Bindings/ToluaHelpers.h"
 #include "Common/Scene/Actor.h"
 #include "Common/Scene/CallbackScope.h"
 

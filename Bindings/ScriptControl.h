@@ -1,13 +1,14 @@
 #pragma once
 
 #include "Bindings/ScriptGraphic.h"
+#include "Common/Input/InputEvent.h"
 #include "Common/Scene/Control.h"
 
 namespace Zobrel {
 
 // The control operations a script may take over, on top of those of any
-// graphic (see ScriptGraphic). Input events reach the script as the
-// engine's own event, read-only.
+// graphic (see ScriptGraphic). Input events reach the script as read-only
+// copies, which a script may keep past the call.
 template <class Base>
 class ScriptControl : public ScriptGraphic<Base> {
 public:

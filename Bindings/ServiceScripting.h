@@ -37,6 +37,9 @@ inline TextureManager* GetTextureManager() { return &TextureManager::GetInstance
 // script is not collected while the application still calls it. Closing the
 // state takes the listener out of the application before it goes.
 void SetScriptListener(Application* self, lua_State* L, ApplicationListener* listener);
+// Whether `pointer` is the listener a script installed, while the
+// application still holds it.
+bool IsInstalledListener(lua_State* L, const void* pointer);
 
 void SetWindowTitle(Application* self, const std::string& title);
 

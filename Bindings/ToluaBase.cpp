@@ -2,12 +2,11 @@
 
 #include "Bindings/StateCloseWatch.h"
 #include "Common/App/ScriptObjects.h"
+#include "Common/Core/Fatal.h"
 
 #include <lua.hpp>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <iterator>
 
 namespace Zobrel {
@@ -116,6 +115,43 @@ namespace {
         auto* main = static_cast<lua_State*>(lua_touserdata(L, -1));
         lua_pop(L, 1);
         return main ? main : L;
+    }
+
+    // The coroutine a frame of `resumer` runs: the first argument of
+    // coroutine.resume, or the first upvalue of a function made by
+    // coroutine.wrap, while that coroutine runs. Null for any other frame.
+    lua_State* ResumedBy(lua_State* resumer, lua_Debug& frame)
+    {
+        lua_getinfo(resumer, "f", &frame);
+        const int function = lua_gettop(resumer);
+        lua_State* resumed = nullptr;
+        if (lua_iscfunction(resumer, function)) {
+            if (lua_getlocal(resumer, &frame, 1) && lua_isthread(resumer, -1))
+                resumed = lua_tothread(resumer, -1);
+            else if (lua_getupvalue(resumer, function, 1) && lua_isthread(resumer, -1))
+                resumed = lua_tothread(resumer, -1);
+        }
+        lua_settop(resumer, function - 1);
+        lua_Debug inner;
+        if (resumed && (lua_status(resumed) != 0 || !lua_getstack(resumed, 0, &inner)))
+            resumed = nullptr;
+        return resumed;
+    }
+
+    // The innermost thread that runs a script on the main state: the main
+    // state while it runs one, or the coroutine it resumed; null while no
+    // script runs.
+    lua_State* RunningScript(lua_State* main)
+    {
+        lua_State* thread = main;
+        lua_Debug frame;
+        while (thread && lua_getstack(thread, 0, &frame)) {
+            lua_State* resumed = ResumedBy(thread, frame);
+            if (!resumed)
+                return thread;
+            thread = resumed;
+        }
+        return nullptr;
     }
 
 } // namespace
@@ -382,9 +418,12 @@ void ToluaBase::AbstractCall(const char* operation) const
 {
     if (state_)
         luaL_error(state_, "pure-virtual method %s not implemented.", operation); // does not return
-    std::fprintf(stderr, "pure-virtual method %s called with no lua_state. Aborting", operation);
-    std::fflush(stderr);
-    std::abort();
+    const std::string message = std::string("pure-virtual method ") + operation + " called with no lua_state";
+    // Never bound: a script that uses the holder hears of it as its error;
+    // the engine's own call has nobody to tell.
+    if (lua_State* script = RunningScript(OpenedState))
+        luaL_error(script, "%s", message.c_str());
+    PanicErrorString(__FILE__, __LINE__, message);
 }
 
 } // namespace Zobrel

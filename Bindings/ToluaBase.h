@@ -55,7 +55,6 @@ public:
     // The caller's value itself under a read-only type ("const
     // Zobrel::RenderContext"), valid only during the call.
     void PushConstReference(const void* value, const char* constTypeName) const;
-
     // Runs the script method `name` without arguments or results; false,
     // running nothing, when there is none.
     bool CallMethod(const char* name) const;
@@ -80,9 +79,9 @@ public:
     lua_State* GetState() const { return state_; }
 
     // An operation the base class leaves abstract, without a script method:
-    // a script error when bound; never bound, there is no script to report
-    // to, so the message goes to the standard error stream and the process
-    // ends. `operation` is "Class::Operation".
+    // a script error when bound; never bound, a script error of the script
+    // that runs (a coroutine included), and the engine's fatal error when
+    // none runs. `operation` is "Class::Operation".
     [[noreturn]] void AbstractCall(const char* operation) const;
 
     // The most const-reference arguments one call takes.

@@ -68,6 +68,14 @@ struct ScriptConstruction {
     }
 };
 
+// Pushes what a script constructor ("new") made, as the class it was made as.
+template <class T>
+void ToluaPushMade(lua_State* L, T* made, const char* typeName)
+{
+    NoteScriptValue(made, typeName);
+    tolua_pushusertype(L, made, typeName);
+}
+
 // Pushes a Lua-owned copy of a value.
 template <class T>
 void ToluaPushCopy(lua_State* L, const T& value, const char* typeName)
@@ -109,9 +117,10 @@ void DeleteEngineObject(Object* object);
 
 // The collectors (the object's script value at index 1). An engine object
 // that is no longer alive under the id the script holds was destroyed
-// elsewhere and is left alone; otherwise Lua gives up ownership first, so
-// the object is destroyed exactly once. Any other value names nothing
-// afterwards (Bindings/EngineOwnership.h).
+// elsewhere and is left alone, and one the engine took over (a marker list
+// or an owning collection holds it) is left to the engine; otherwise Lua
+// gives up ownership first, so the object is destroyed exactly once. Any
+// other value names nothing afterwards (Bindings/EngineOwnership.h).
 template <class T>
 void ToluaDelete(lua_State* L, T* object)
 {
@@ -123,6 +132,8 @@ void ToluaDelete(lua_State* L, T* object)
     }
     ReleaseLuaOwnership(L, 1);
     if constexpr (std::is_base_of_v<Object, T>) {
+        if (IsEngineOwned(L, 1))
+            return;
         DeleteEngineObject(object);
     } else {
         ForgetDestroyedValue(L, 1);

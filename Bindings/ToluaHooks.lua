@@ -211,11 +211,13 @@ local inDeleteWrapper = false
 -- ownership themselves, so the stock registration that follows goes.
 local copyPending = false
 local inLocalConstructor = false
+local inConstructor = false
 local ownershipTaken = false
 
 local function RewriteOwnedPushes(line)
     if string.find(line, "static int tolua_", 1, true) then
         inLocalConstructor = string.find(line, "_local%s*%(lua_State") ~= nil
+        inConstructor = string.find(line, "_new%d+%s*%(lua_State") ~= nil
     end
     local count
     line, count = string.gsub(line, "void%* tolua_obj = Zobrel::ScriptConstruction<[%w_:]+>::New%(tolua_ret%);", "")
@@ -229,6 +231,10 @@ local function RewriteOwnedPushes(line)
     elseif inLocalConstructor then
         line, count = string.gsub(line, "tolua_pushusertype%(tolua_S,%(void%*%)tolua_ret,(\"[^\"]+\")%);",
             "Zobrel::ToluaPushOwned(tolua_S,tolua_ret,%1);")
+    elseif inConstructor then
+        -- Not Lua's: noted, so that the script may destroy it as what it is.
+        line = string.gsub(line, "tolua_pushusertype%(tolua_S,%(void%*%)tolua_ret,(\"[^\"]+\")%);",
+            "Zobrel::ToluaPushMade(tolua_S,tolua_ret,%1);")
     end
     if count > 0 then
         ownershipTaken = true

@@ -1,6 +1,7 @@
 #include "Bindings/ValueUserdata.h"
 
 #include "Bindings/BoundTypeCache.h"
+#include "Bindings/ObjectCast.h"
 #include "Common/App/ElementReference.h"
 
 #include <lua.hpp>
@@ -70,6 +71,8 @@ int Cast(lua_State* L)
         ElementReference::PushCast(L, 1, lua_tostring(L, 2));
         return 1;
     }
+    if (lua_type(L, 2) == LUA_TSTRING && PushObjectCast(L, 1, lua_tostring(L, 2)))
+        return 1;
     return CallGuarded(L);
 }
 

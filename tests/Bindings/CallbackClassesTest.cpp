@@ -341,14 +341,39 @@ namespace {
     TEST_F(CallbackClassesTest, AnAbstractOperationWithoutAScriptMethodIsAScriptErrorOnceBound)
     {
         ToluaBase holder;
-        EXPECT_EXIT(holder.AbstractCall("b2QueryCallback::ReportFixture"), testing::KilledBySignal(SIGABRT),
-            "^pure-virtual method b2QueryCallback::ReportFixture called with no lua_state. Aborting$");
+        EXPECT_EXIT(holder.AbstractCall("b2QueryCallback::ReportFixture"), testing::ExitedWithCode(1),
+            "pure-virtual method b2QueryCallback::ReportFixture called with no lua_state");
         Push("return {}");
         holder.SetInstance(L, -1);
         Pop();
         EXPECT_NE(ErrorOf([&] { holder.AbstractCall("b2QueryCallback::ReportFixture"); })
                       .find("pure-virtual method b2QueryCallback::ReportFixture not implemented."),
             std::string::npos);
+    }
+
+    TEST_F(CallbackClassesTest, AnUnboundRecordUsedByAScriptIsAScriptError)
+    {
+        const ScriptCase calls[] = {
+            { "Z.Lua__IntPropertyInfo('n', nil, 0):GetValue(Z.Object())",
+                "pure-virtual method Zobrel::IntPropertyInfo::GetValue called with no lua_state" },
+            { "Z.Lua__BoolPropertyInfo('n', nil, 0):SetValue(Z.Object(), true)",
+                "pure-virtual method Zobrel::BoolPropertyInfo::SetValue called with no lua_state" },
+            { "Z.Lua__FloatPropertyInfo('n', nil, 0):GetValue(Z.Object())",
+                "pure-virtual method Zobrel::FloatPropertyInfo::GetValue called with no lua_state" },
+            { "local p = Z.Lua__StringPropertyInfo('Label', nil, 0); p.SetValue(p, Z.Object(), 'x')",
+                "pure-virtual method Zobrel::StringPropertyInfo::SetValue called with no lua_state" },
+            { "Z.Lua__ObjectCollectionInfo('items'):GetCollection(Z.Object())",
+                "pure-virtual method Zobrel::ObjectCollectionInfo::GetCollection called with no lua_state" },
+        };
+        for (const ScriptCase& call : calls)
+            EXPECT_EQ(ErrorOf(std::string(call.expression)), call.expected) << call.expression;
+        // A coroutine's call is the script's error as well.
+        EXPECT_EQ(Eval("select(2, coroutine.resume(coroutine.create(function()"
+                       " Z.Lua__IntPropertyInfo('n', nil, 0):GetValue(Z.Object()) end)))"),
+            "test:1: pure-virtual method Zobrel::IntPropertyInfo::GetValue called with no lua_state");
+        EXPECT_EQ(Eval("select(2, pcall(coroutine.wrap(function()"
+                       " Z.Lua__ObjectCollectionInfo('items'):GetCollection(Z.Object()) end)))"),
+            "test:1: pure-virtual method Zobrel::ObjectCollectionInfo::GetCollection called with no lua_state");
     }
 
     TEST_F(CallbackClassesTest, AScriptClassCreatesWhatItsScriptReturnsAndOnlyObjects)

@@ -51,6 +51,58 @@ TEST_F(EngineOwnershipTest, AMarkerBelongsToTheListItIsIn)
     CollectGarbage();
 }
 
+TEST_F(EngineOwnershipTest, AnItemBelongsToTheOwningCollectionThatHoldsIt)
+{
+    // An owning collection frees its items when it drops them: a script that
+    // freed one as well would free it twice.
+    Check("owning = Z.ObjectCollection(); o = Z.Object:new(); owning:Add(o)"
+          "; g = Z.ClassRegistry:GetInstance():CreateObject('Test::Dial'); an = g.animators:Create('Angle')");
+    const ScriptCase refusals[] = {
+        { "o:delete()", "delete: the engine owns this Zobrel::Object" },
+        { "tolua.takeownership(o)", "takeownership: the engine owns this Zobrel::Object" },
+        { "tolua.takeownership(an)", "takeownership: the engine owns this Zobrel::Animator" },
+    };
+    for (const ScriptCase& refusal : refusals)
+        EXPECT_EQ(ErrorOf(refusal.expression), refusal.expected) << refusal.expression;
+    // Taken out, or held by a collection that does not own it, it is the
+    // script's again.
+    Check("owning:Extract(o); o:delete()"
+          "; plain = Z.ObjectCollection(false); p = Z.Object:new(); plain:Add(p); plain:Clear(); p:delete()");
+    // An object Lua owned and an owning collection took is the collection's:
+    // the collector leaves it alone.
+    Check("owning:Add(Z.Object()); owning:Add(Z.Object:new_local())");
+    CollectGarbage();
+    EXPECT_EQ(Eval("owning.count"), "2");
+    Check("owning:Clear(); owning = nil; g:delete()");
+    CollectGarbage();
+}
+
+TEST_F(EngineOwnershipTest, AValueSeenAsAnotherClassIsNotTheScriptsToDestroy)
+{
+    // Destroyed as what it was cast to, it would be freed as something it is
+    // not: only the class a script made it as, or Lua took it as, will do.
+    Check("registry = Z.ClassRegistry:GetInstance(); o = Z.Object:new(); made = Z.StringVector:new()"
+          "; owned = Z.StringVector(); record = Z.Lua__IntPropertyInfo:new('n', nil, 0)");
+    const ScriptCase refusals[] = {
+        { "tolua.takeownership(tolua.cast(registry, 'Zobrel::StringVector'))",
+            "takeownership: the engine owns this Zobrel::StringVector" },
+        { "tolua.cast(made, 'Zobrel::ApplicationListener'):delete()",
+            "delete: the engine owns this Zobrel::ApplicationListener" },
+        { "tolua.takeownership(tolua.cast(made, 'Zobrel::ObjectCollection'))",
+            "takeownership: the engine owns this Zobrel::ObjectCollection" },
+        { "tolua.takeownership(tolua.cast(owned, 'Zobrel::ObjectCollection'))",
+            "takeownership: the engine owns this Zobrel::ObjectCollection" },
+        { "tolua.takeownership(tolua.cast(record, 'Zobrel::ClassInfo'))", "takeownership: the engine owns this Zobrel::ClassInfo" },
+    };
+    for (const ScriptCase& refusal : refusals)
+        EXPECT_EQ(ErrorOf(refusal.expression), refusal.expected) << refusal.expression;
+    CollectGarbage();
+    // As what they are, they are the script's.
+    Check("tolua.takeownership(made); made = nil; tolua.takeownership(owned); tolua.takeownership(record); record = nil; owned = nil"
+          "; tolua.takeownership(Z.StringVector:new()); o:delete()");
+    CollectGarbage();
+}
+
 TEST_F(EngineOwnershipTest, ScriptsDestroyWhatTheyMadeOnce)
 {
     Check("made = Z.ClassInfo:new('Test::Made', nil); made.metadata = 'm'; made:delete()"

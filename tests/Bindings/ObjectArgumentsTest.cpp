@@ -2,6 +2,8 @@
 
 #include "tests/Bindings/BindingTestClasses.h"
 
+#include <gmock/gmock.h>
+
 namespace BindingsTest {
 namespace {
 
@@ -70,6 +72,26 @@ TEST_F(ObjectArgumentsTest, ObjectsOfAnotherClassAreScriptErrorsToo)
     EXPECT_EQ(ErrorOf("a:AdoptChildren(Z.Object())"),
         "bad argument #2 to 'AdoptChildren' (Zobrel::Actor expected, got userdata)");
     EXPECT_EQ(ErrorOf("a.parent = Z.Object()"), "bad argument #2 to 'parent' (Zobrel::Actor expected, got userdata)");
+}
+
+TEST_F(ObjectArgumentsTest, AnEngineObjectIsSeenOnlyAsAClassItHas)
+{
+    // Seen as a class it does not have, the object would be used as one.
+    Check("b = Z.Button(); scripted = Z.Lua__Actor()");
+    ExpectValues({
+        { "tolua.cast(Z.Object(), 'Zobrel::Actor')", "nil" },
+        { "tolua.cast(Z.StringVector(), 'Zobrel::Actor')", "nil" },
+        { "tolua.cast(Z.Object(), 'Zobrel::StringVector')", "nil" },
+        { "tolua.cast(Z.Object(), 'Zobrel::Lua__Object')", "nil" },
+        { "tolua.cast(Z.Actor(), 'Zobrel::Lua__Actor')", "nil" },
+        { "tolua.cast(b, 'Zobrel::Scene')", "nil" },
+        { "tolua.cast(b, 'Zobrel::Actor') == b", "true" },
+        { "tolua.cast(b, 'Zobrel::Button') == b", "true" },
+        { "tolua.cast(scripted, 'Zobrel::Actor') == scripted", "true" },
+        { "tolua.type(tolua.cast(scripted, 'Zobrel::Lua__Actor'))", "Zobrel::Lua__Actor" },
+    });
+    Check("b:delete()");
+    EXPECT_THAT(ErrorOf("local seen = tolua.cast(b, 'Zobrel::Actor')"), testing::StartsWith("Attempt to access destroyed"));
 }
 
 TEST_F(ObjectArgumentsTest, ParametersTheEngineTakesNilForStillTakeIt)

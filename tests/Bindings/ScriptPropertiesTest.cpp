@@ -255,10 +255,10 @@ TEST_F(ScriptPropertiesTest, AnUnboundRecordEndsTheProcess)
 {
     Lua__FloatPropertyInfo record("n", nullptr, 0);
     Object object;
-    EXPECT_EXIT(record.GetValue(&object), testing::KilledBySignal(SIGABRT),
-        "^pure-virtual method Zobrel::FloatPropertyInfo::GetValue called with no lua_state. Aborting$");
-    EXPECT_EXIT(record.SetValue(&object, 1), testing::KilledBySignal(SIGABRT),
-        "^pure-virtual method Zobrel::FloatPropertyInfo::SetValue called with no lua_state. Aborting$");
+    EXPECT_EXIT(record.GetValue(&object), testing::ExitedWithCode(1),
+        "pure-virtual method Zobrel::FloatPropertyInfo::GetValue called with no lua_state");
+    EXPECT_EXIT(record.SetValue(&object, 1), testing::ExitedWithCode(1),
+        "pure-virtual method Zobrel::FloatPropertyInfo::SetValue called with no lua_state");
 }
 
 } // namespace

@@ -135,6 +135,18 @@ TEST_F(ServicesTest, AnInstalledListenerLivesWhileTheApplicationMayCallIt)
     EXPECT_EQ(application->GetListener(), nullptr);
 }
 
+TEST_F(ServicesTest, AnInstalledListenerIsNotTheScriptsToDestroy)
+{
+    // The application would call it after it was freed.
+    Check("l = Z.Lua__ApplicationListener:new(); plain = Z.ApplicationListener:new(); app:SetListener(l)");
+    EXPECT_EQ(ErrorOf("l:delete()"), "delete: the engine owns this Zobrel::Lua__ApplicationListener");
+    EXPECT_EQ(ErrorOf("tolua.takeownership(l)"), "takeownership: the engine owns this Zobrel::Lua__ApplicationListener");
+    Check("app:SetListener(plain)");
+    EXPECT_EQ(ErrorOf("plain:delete()"), "delete: the engine owns this Zobrel::ApplicationListener");
+    Check("app:SetListener(nil); l:delete(); plain:delete()");
+    EXPECT_EQ(Application::GetInstance()->GetListener(), nullptr);
+}
+
 TEST_F(ServicesTest, ClosingTheStateTakesTheListenerOutOfTheApplication)
 {
     Check("app:SetListener(Z.Lua__ApplicationListener())");
