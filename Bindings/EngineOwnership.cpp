@@ -1,7 +1,7 @@
 #include "Bindings/EngineOwnership.h"
 
 #include "Bindings/BoundTypeCache.h"
-#include "Bindings/ElementReference.h"
+#include "Common/App/ElementReference.h"
 #include "Bindings/ServiceScripting.h"
 #include "Bindings/ValueUserdata.h"
 #include "Common/App/ScriptObjects.h"
