@@ -1,9 +1,9 @@
 #include "Bindings/EngineOwnership.h"
 
 #include "Bindings/BoundTypeCache.h"
-#include "Common/App/ElementReference.h"
 #include "Bindings/ServiceScripting.h"
 #include "Bindings/ValueUserdata.h"
+#include "Common/App/ElementReference.h"
 #include "Common/App/ScriptObjects.h"
 #include "Common/Objects/ObjectCollection.h"
 #include "Common/Scene/Marker.h"
