@@ -212,44 +212,13 @@ end
 ---------------------------------------------------------------------------
 -- Known faults whose fixes are on their way, skipped until they arrive.
 
-local function Field(value, name)
-    local ok, field = pcall(function() return value[name] end)
-    if ok then return field end
-end
-
-local function OwnerOf(collection)
-    for i = 1, KeptSize do
-        local actor = Kept[i]
-        if IsA(actor, Z.Actor) and rawequal(Field(actor, "actors"), collection) then return actor end
-    end
-end
-
--- Whether `above` is `actor` or one of its ancestors.
-local function IsAncestorOrSelf(above, actor)
-    for _ = 1, 10000 do
-        if actor == nil then return false end
-        if rawequal(actor, above) then return true end
-        actor = Field(actor, "parent")
-    end
-    return true
-end
-
 -- Deleting a physics value (not an engine object, which the bindings
 -- check): a listener still installed in a world, or a second delete.
 local function PhysicsDelete(value)
     return type(value) == "userdata" and not IsA(value, Z.Object)
 end
 
--- Moves that make an actor its own ancestor.
-local function AddsCycle(collection, child) return IsAncestorOrSelf(child, OwnerOf(collection)) end
-local KnownFaults = {
-    ["ActorCollection.Add"] = function(self, a) return AddsCycle(self, a[1]) end,
-    ["ActorCollection.Insert"] = function(self, a) return AddsCycle(self, a[2]) end,
-    ["ActorCollection.Put"] = function(self, a) return AddsCycle(self, a[2]) end,
-    ["ActorCollection..seti"] = function(self, a) return AddsCycle(self, a[2]) end,
-    ["Actor.setparent"] = function(self, a) return IsAncestorOrSelf(self, a[1]) end,
-    ["Actor.AdoptChildren"] = function(self, a) return IsAncestorOrSelf(a[1], self) or IsAncestorOrSelf(self, a[1]) end,
-}
+local KnownFaults = {}
 
 local function GuardDeletes()
     for _, entry in ipairs(Surface) do
@@ -296,13 +265,13 @@ local function AnyActor(b) return KeptInstance(Z.Actor, b) end
 -- back, killed and cleared.
 -- The steps keep to the engine's rules (a free child, an index in range), so
 -- that an input goes on past them; the bare calls test the rules.
-local function Free(p, c) return c.parent == nil and not AddsCycle(p.actors, c) end
+local function Free(c) return c.parent == nil end
 local TreeSteps = {
-    function(p, c, n) if Free(p, c) then return p.actors:Add(c) end end,
-    function(p, c, n) if Free(p, c) then return p.actors:Insert(n % (p.actors.count + 1), c) end end,
-    function(p, c, n) if not IsAncestorOrSelf(c, p) then c.parent = p end end,
+    function(p, c, n) if Free(c) then return p.actors:Add(c) end end,
+    function(p, c, n) if Free(c) then return p.actors:Insert(n % (p.actors.count + 1), c) end end,
+    function(p, c, n) c.parent = p end,
     function(p, c, n) c.parent = nil end,
-    function(p, c, n) if not IsAncestorOrSelf(c, p) and not IsAncestorOrSelf(p, c) then p:AdoptChildren(c) end end,
+    function(p, c, n) p:AdoptChildren(c) end,
     function(p, c, n) if p.actors.count > 0 then return p.actors:Extract(n % p.actors.count) end end,
     function(p, c, n) p.actors:Remove(c) end,
     function(p, c, n) c:Kill() end,
