@@ -121,15 +121,21 @@ void DeleteEngineObject(Object* object);
 // or an owning collection holds it) is left to the engine; otherwise Lua
 // gives up ownership first, so the object is destroyed exactly once. Any
 // other value names nothing afterwards (Bindings/EngineOwnership.h).
+// Whether `delete` or a collector has anything to destroy: a value, or an
+// engine object still alive under the id the script holds.
 template <class T>
-void ToluaDelete(lua_State* L, T* object)
+bool NamesSomethingToDestroy(lua_State* L, T* object)
 {
     if (!object)
-        return;
-    if constexpr (std::is_base_of_v<Object, T>) {
-        if (!IsScriptReferenceAlive(L, 1))
-            return;
-    }
+        return false;
+    if constexpr (std::is_base_of_v<Object, T>)
+        return IsScriptReferenceAlive(L, 1);
+    return true;
+}
+
+template <class T>
+void DestroyScriptValue(lua_State* L, T* object)
+{
     ReleaseLuaOwnership(L, 1);
     if constexpr (std::is_base_of_v<Object, T>) {
         if (IsEngineOwned(L, 1))
@@ -141,18 +147,21 @@ void ToluaDelete(lua_State* L, T* object)
     }
 }
 
+template <class T>
+void ToluaDelete(lua_State* L, T* object)
+{
+    if (NamesSomethingToDestroy(L, object))
+        DestroyScriptValue(L, object);
+}
+
 // `delete`: the same, but what the engine owns is a script error.
 template <class T>
 void ToluaScriptDelete(lua_State* L, T* object)
 {
-    if (!object)
+    if (!NamesSomethingToDestroy(L, object))
         return;
-    if constexpr (std::is_base_of_v<Object, T>) {
-        if (!IsScriptReferenceAlive(L, 1))
-            return;
-    }
     CheckScriptMayDestroy(L, 1, "delete");
-    ToluaDelete(L, object);
+    DestroyScriptValue(L, object);
 }
 
 } // namespace Zobrel
