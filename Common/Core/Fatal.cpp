@@ -1,8 +1,8 @@
 #include "Common/Core/Fatal.h"
 
 #include "Common/Core/FatalErrorReserve.h"
-#include "Common/Core/PanicRecovery.h"
 #include "Common/Core/MainThreadWait.h"
+#include "Common/Core/PanicRecovery.h"
 #include "Common/Core/Strings.h"
 
 #include <chrono>

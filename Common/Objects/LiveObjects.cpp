@@ -10,6 +10,12 @@ namespace Zobrel::LiveObjects {
 
 namespace {
 
+bool OnMainThread()
+{
+    static thread_local const bool onMainThread = IsMainThread();
+    return onMainThread;
+}
+
 // An open-addressing table (linear probing, deletion by shifting back),
 // since every object construction and destruction passes through it and
 // a node-based map would add an allocation to each. It is constant
@@ -112,7 +118,9 @@ constinit AddressTable table;
 
 // The table takes no lock; an object made or destroyed on another thread
 // would corrupt it without a trace, so that is caught where it happens.
-#define ASSERT_ON_MAIN_THREAD() assert(IsMainThread() && "live objects are used on the main thread only")
+// A thread's answer never changes, so each thread asks once: the check sits on
+// every script reference's path.
+#define ASSERT_ON_MAIN_THREAD() assert(OnMainThread() && "live objects are used on the main thread only")
 
 void Record(const Object* object, int id)
 {
