@@ -13,7 +13,8 @@ class Object;
 // is taken on the way through every construction and destruction.
 namespace LiveObjects {
 
-    // Called by Object's constructor and destructor only.
+    // Called by Object only: recorded on construction, erased when its
+    // destruction begins (erasing again does nothing).
     void Record(const Object* object, int id);
     void Erase(const Object* object);
 

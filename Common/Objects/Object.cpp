@@ -77,6 +77,8 @@ Object::Object()
     LiveObjects::Record(this, objectId);
 }
 
+void Object::EndScriptLife() { LiveObjects::Erase(this); }
+
 Object::~Object()
 {
     LiveObjects::Erase(this);

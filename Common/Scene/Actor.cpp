@@ -54,6 +54,7 @@ Actor::Actor()
 
 Actor::~Actor()
 {
+    EndScriptLife();
     --liveActorCount;
     UnlinkFromKillList();
     // Scripts can set the parent link without storing the actor in the

@@ -289,6 +289,29 @@ TEST_F(SceneGraphTest, ACollectionKeptAfterItsActorDiedIsTheDestroyedObjectError
     Check("b:delete()");
 }
 
+
+// A parent's deletion removes its children, whose callbacks may reach the
+// parent while its destructors run: its derived parts (a callback class's
+// binding among them) are gone by then, so every use is the destroyed-object
+// error, never a call into what is left.
+TEST_F(SceneGraphTest, AnActorBeingDestroyedIsTheDestroyedObjectErrorToItsChildrensCallbacks)
+{
+    const char* const uses[] = { "parent:tolua__set_instance({})", "parent.name", "parent.actors.count",
+        "parent:Update(1)" };
+    for (const char* parentClass : { "Lua__Scene", "Lua__Graphic", "Scene", "Actor" }) {
+        for (const char* use : uses) {
+            if (std::string(use).find("tolua__") != std::string::npos && std::string(parentClass).find("Lua__") != 0)
+                continue;
+            Check(std::string("parent = Z.") + parentClass + ":new(); parent.compound = true"
+                  "; child = Z.Lua__Actor:new(); parent.actors:Add(child); errors = {}"
+                  "; child:tolua__set_instance({ OnBasePathChanged = function()"
+                  " errors[#errors + 1] = select(2, pcall(function() return " + use + " end)) end })"
+                  "; parent:delete()");
+            EXPECT_THAT(Eval("errors[#errors]"), testing::HasSubstr("Attempt to access destroyed"))
+                << parentClass << ": " << use;
+        }
+    }
+}
 TEST_F(SceneGraphTest, AClickReportedToAScriptSceneReachesItsScriptOrItsParentScene)
 {
     Button button;
