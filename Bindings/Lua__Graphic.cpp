@@ -1,25 +1,21 @@
 #include "Bindings/Lua__Graphic.h"
 
-#include "Common/App/ElementReference.h"
+#include "Common/App/ScriptObjects.h"
 
 #include <lua.hpp>
-#include <tolua++.h>
 
 namespace Zobrel {
 
 Vector2 PopScriptDefaultSize(lua_State* L)
 {
-    // The binding library's checks take absolute indices only.
-    const int result = lua_gettop(L);
-    tolua_Error error;
-    if (lua_isnil(L, result) || !tolua_isusertype(L, result, "const Zobrel::Vector2", 0, &error)) {
+    const Vector2* size = LuaToVector2(L, -1);
+    if (!size) {
         lua_pop(L, 1);
         luaL_error(L, "GetDefaultSize must return a Zobrel::Vector2");
     }
-    // The size may be an element of a shape that has gone since.
-    const Vector2 size = *static_cast<const Vector2*>(ElementReference::PointerOf(L, result));
+    const Vector2 copy = *size;
     lua_pop(L, 1);
-    return size;
+    return copy;
 }
 
 Vector2 Lua__Graphic::Graphic__GetDefaultSize() { return Graphic::GetDefaultSize(); }

@@ -86,6 +86,15 @@ Object* ToluaToSelfObject(lua_State* L, const char* typeName, const char* member
     return LuaToObject(L, 1, nullptr);
 }
 
+int ToluaToScriptValue(lua_State* L, int index)
+{
+    if (lua_gettop(L) < index) {
+        luaL_checkstack(L, index - lua_gettop(L), "too many arguments");
+        lua_settop(L, index);
+    }
+    return index;
+}
+
 void* ToluaToValue(lua_State* L, int index, const char* typeName, const char* member)
 {
     if (lua_type(L, index) != LUA_TUSERDATA || !IsOfType(L, index, typeName))

@@ -36,6 +36,12 @@ void* ToluaToSelf(lua_State* L, const char* typeName, const char* member = nullp
 // Self that is an engine object: also the destroyed-object check.
 Object* ToluaToSelfObject(lua_State* L, const char* typeName, const char* member = nullptr);
 
+// A parameter that takes any script value (lua_Object): its stack index,
+// holding nil when the script left the argument out. (The library answers 0
+// then, which names the slot above the arguments and whatever an earlier
+// call left there.)
+int ToluaToScriptValue(lua_State* L, int index);
+
 // A value argument used through its pointer: present, not nil and of the
 // value's class, else a script error.
 void* ToluaToValue(lua_State* L, int index, const char* typeName, const char* member = nullptr);

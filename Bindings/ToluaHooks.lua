@@ -9,6 +9,8 @@
 --   move the graphic;
 -- * integer and unsigned parameters go through one conversion: the stock
 --   `(unsigned int)` cast of a negative double is undefined behaviour;
+-- * a script-value parameter (lua_Object) the script leaves out is nil, not
+--   the stock index 0, which names the slot above the arguments;
 -- * a missing or wrong-class self, value or object argument is a script
 --   error naming the member, not a null or mistyped pointer handed to the
 --   engine; an object parameter the engine copes without is declared
@@ -368,6 +370,8 @@ local function Rewrite(line)
         end
     end)
     line = string.gsub(line, "%(int%)%s*tolua_tonumber%(", "(int) Zobrel::ToluaToInteger(")
+    -- A script-value parameter left out reads nil.
+    line = string.gsub(line, "tolua_tovalue%(tolua_S,(%d+),0%)", "Zobrel::ToluaToScriptValue(tolua_S,%1)")
 
     -- Engine objects pushed and read through the reference helpers.
     line = string.gsub(line, "LuaPushObject%(tolua_S,%(void%s?%*%)", "LuaPushObject(tolua_S,(Zobrel::Object*)")

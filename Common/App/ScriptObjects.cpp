@@ -1,6 +1,7 @@
 #include "Common/App/ScriptObjects.h"
 
 #include "Common/App/ElementReference.h"
+#include "Common/App/ScriptValueTies.h"
 #include "Common/Core/Fatal.h"
 #include "Common/Core/Strings.h"
 #include "Common/Objects/LiveObjects.h"
@@ -118,10 +119,7 @@ namespace {
 
     const Vector2& ToVector2(lua_State* L, int index, int argument)
     {
-        // An element of a shape is read only while the shape lives.
-        const auto* vector = static_cast<const Vector2*>(lua_type(L, index) == LUA_TUSERDATA
-                ? ElementReference::PointerOf(L, index)
-                : tolua_tousertype(L, index, nullptr));
+        const Vector2* vector = LuaToVector2(L, index);
         if (!vector)
             luaL_typerror(L, argument, "Vector2");
         return *vector;
@@ -242,6 +240,18 @@ std::optional<std::uint32_t> LuaToBox2DGeneration(lua_State* L, int index)
     if (!reference)
         return std::nullopt;
     return static_cast<std::uint32_t>(reference->objectId);
+}
+
+const Vector2* LuaToVector2(lua_State* L, int index)
+{
+    // The library's check takes absolute indices only.
+    index = LuaAbsoluteIndex(L, index);
+    tolua_Error error;
+    if (lua_type(L, index) != LUA_TUSERDATA || !tolua_isusertype(L, index, "const Zobrel::Vector2", 0, &error))
+        return nullptr;
+    // An element of a shape is read only while the shape lives; a deleted
+    // vector holds null.
+    return static_cast<const Vector2*>(ElementReference::PointerOf(L, index));
 }
 
 const std::vector<Vector2>& LuaToVector2Array(lua_State* L, int index)

@@ -48,7 +48,12 @@ void LuaPushBox2DValue(lua_State* L, void* object, const char* className, std::u
 // value the binding library made itself (which carries none).
 std::optional<std::uint32_t> LuaToBox2DGeneration(lua_State* L, int index);
 
-// One Vector2 or a table of them, copied into a buffer that the next call
+// The vector the script value at `index` holds, or null for any other value:
+// one of another class, a deleted vector, an element whose owner is gone
+// (that one is the owner's script error).
+const Vector2* LuaToVector2(lua_State* L, int index);
+
+// One Vector2 or a table of them (a script error for anything else), copied into a buffer that the next call
 // reuses.
 const std::vector<Vector2>& LuaToVector2Array(lua_State* L, int index);
 

@@ -475,6 +475,19 @@ TEST_F(Box2DTest, ArrayElementsKeptPastTheirShapeAreScriptErrorsAtEveryUse)
     });
 }
 
+// Vertices are read through the vector's own class check: any other value,
+// also one whose object has gone, is the script's error, never memory read
+// as a vector.
+TEST_F(Box2DTest, VerticesThatAreNoVectorsAreScriptErrors)
+{
+    for (const char* vertices : { "Z.Actor()", "{ V(0, 0), Z.Actor(), V(0, 1) }", "{ V(0, 0), Z.Color(), V(0, 1) }",
+             "(function() local a = Z.Actor:new(); a:delete(); return { V(0, 0), a, V(0, 1) } end)()" }) {
+        EXPECT_THAT(ErrorOf(std::string("b2PolygonShape():Set(") + vertices + ")"),
+            testing::HasSubstr("Vector2 expected"))
+            << vertices;
+    }
+}
+
 TEST_F(Box2DTest, ArrayElementsKeepTheirScriptMadeOwnerAlive)
 {
     Check(R"(

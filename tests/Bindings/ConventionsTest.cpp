@@ -131,6 +131,19 @@ TEST_F(ConventionsTest, WrongSelvesValuesAndObjectsAreScriptErrors)
         EXPECT_EQ(ErrorOf(error.expression), error.expected) << error.expression;
 }
 
+// A parameter that takes any script value reads nil when the script leaves
+// it out, never the stack slot above the arguments, which holds whatever the
+// binding's own checks left there.
+TEST_F(ConventionsTest, ALeftOutScriptValueArgumentIsNil)
+{
+    EXPECT_EQ(ErrorOf("b2PolygonShape():Set()"), "bad argument #1 to 'Set' (Vector2 expected, got nil)");
+    // Nil binds nothing (numbers in the instance table are its free list).
+    Check("actor = Z.Lua__Actor(); actor:tolua__set_instance(); bound = 0"
+          "; for _, v in pairs(debug.getregistry().toluabase or {}) do"
+          " if type(v) ~= 'number' then bound = bound + 1 end end");
+    EXPECT_EQ(Eval("bound"), "0");
+}
+
 TEST_F(ConventionsTest, CastToANameWithNoScriptClassIsNil)
 {
     Check("a = Z.Actor(); v = Z.Vector2(1, 2)");

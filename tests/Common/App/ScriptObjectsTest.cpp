@@ -42,7 +42,7 @@ protected:
         tolua_open(L);
         tolua_module(L, nullptr, 0);
         tolua_beginmodule(L, nullptr);
-        for (const char* type : { "Test::Creature", "Test::Dragon", "Lua__Dragon", "Vector2", "b2RevoluteJoint",
+        for (const char* type : { "Test::Creature", "Test::Dragon", "Lua__Dragon", "Zobrel::Vector2", "b2RevoluteJoint",
                  "b2LineJoint", "b2CircleShape", "b2PolygonShape" })
             tolua_usertype(L, type);
         tolua_cclass(L, "Creature", "Test::Creature", "", nullptr);
@@ -255,27 +255,40 @@ TEST_F(ScriptObjectsTest, Vector2ArraysComeFromOneValueOrATable)
     Vector2 points[3] = { { 1, 2 }, { 3, 4 }, { 5, 6 } };
     lua_newtable(L);
     for (int i = 0; i < 3; ++i) {
-        tolua_pushusertype(L, &points[i], "Vector2");
+        tolua_pushusertype(L, &points[i], "Zobrel::Vector2");
         lua_rawseti(L, -2, i + 1);
     }
     const std::vector<Vector2>& all = LuaToVector2Array(L, -1);
     ASSERT_EQ(all.size(), 3u);
     EXPECT_EQ(all[2].x, 5);
     EXPECT_EQ(all[0].y, 2);
-    tolua_pushusertype(L, &points[1], "Vector2");
+    tolua_pushusertype(L, &points[1], "Zobrel::Vector2");
     const std::vector<Vector2>& one = LuaToVector2Array(L, -1);
     ASSERT_EQ(one.size(), 1u);
     EXPECT_EQ(one[0].x, 3);
     lua_pop(L, 2);
 
-    // A table holding something else is a script error, not a null read.
-    lua_pushcfunction(L, [](lua_State* S) {
-        LuaToVector2Array(S, 1);
-        return 0;
-    });
-    luaL_dostring(L, "return { 1, 2 }");
-    EXPECT_NE(lua_pcall(L, 1, 0, 0), 0);
-    EXPECT_NE(std::string(lua_tostring(L, -1)).find("Vector2 expected"), std::string::npos);
+    // Anything else, also a value of another class, is a script error, not
+    // a read of what it holds as a vector.
+    Creature creature;
+    const auto readFails = [this](auto pushValue) {
+        lua_pushcfunction(L, [](lua_State* S) {
+            LuaToVector2Array(S, 1);
+            return 0;
+        });
+        pushValue();
+        const bool failed = lua_pcall(L, 1, 0, 0) != 0;
+        const std::string message = failed ? lua_tostring(L, -1) : "";
+        lua_settop(L, 0);
+        return failed && message.find("Vector2 expected") != std::string::npos;
+    };
+    EXPECT_TRUE(readFails([this] { luaL_dostring(L, "return { 1, 2 }"); }));
+    EXPECT_TRUE(readFails([&] { tolua_pushusertype(L, &creature, "Test::Creature"); }));
+    EXPECT_TRUE(readFails([&] {
+        lua_newtable(L);
+        tolua_pushusertype(L, &creature, "Test::Creature");
+        lua_rawseti(L, -2, 1);
+    }));
 }
 
 } // namespace
