@@ -114,6 +114,11 @@ namespace {
 
     int TakeOwnership(lua_State* L)
     {
+        // Nothing a bound class made: no object to take.
+        if (lua_type(L, 1) == LUA_TUSERDATA && !IsBoundUserdata(L, 1)) {
+            lua_pushboolean(L, 0);
+            return 1;
+        }
         // An element is its owner's: the library's guard answers false.
         if (!ElementReference::From(L, 1))
             CheckScriptMayDestroy(L, 1, "takeownership");

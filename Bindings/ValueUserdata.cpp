@@ -7,6 +7,8 @@
 #include <lua.hpp>
 #include <tolua++.h>
 
+#include <string_view>
+
 namespace Zobrel {
 
 namespace {
@@ -38,7 +40,7 @@ int CallGuarded(lua_State* L)
 // nothing to take or to hand over. An element belongs to its owner.
 int ChangeOwnership(lua_State* L)
 {
-    if (!IsValueUserdata(L, 1) && !ElementReference::From(L, 1))
+    if (IsBoundUserdata(L, 1) && !IsValueUserdata(L, 1) && !ElementReference::From(L, 1))
         return CallGuarded(L);
     lua_pushboolean(L, 0);
     return 1;
@@ -52,6 +54,21 @@ bool IsRegisteredTypeName(lua_State* L, int index)
     return registered;
 }
 
+// A value's block holds its own class only: it is seen as that class or
+// its read-only twin, never as another (whose members would read past it).
+bool IsOwnClassOrTwin(lua_State* L, int index, const char* typeName)
+{
+    tolua_Error error;
+    if (tolua_isusertype(L, index, typeName, 0, &error))
+        return true;
+    const auto plain = [](std::string_view name) {
+        return name.starts_with("const ") ? name.substr(6) : name;
+    };
+    const bool twin = plain(tolua_typename(L, index)) == plain(typeName);
+    lua_pop(L, 1);
+    return twin;
+}
+
 int Cast(lua_State* L)
 {
     // A name with no script class (an engine class scripts do not see) has
@@ -61,8 +78,17 @@ int Cast(lua_State* L)
         lua_pushnil(L);
         return 1;
     }
+    // The library would read a pointer out of anything.
+    if (lua_type(L, 1) == LUA_TUSERDATA && !IsBoundUserdata(L, 1)) {
+        lua_pushnil(L);
+        return 1;
+    }
     if (IsValueUserdata(L, 1) && lua_type(L, 2) == LUA_TSTRING) {
         lua_settop(L, 2);
+        if (!IsOwnClassOrTwin(L, 1, lua_tostring(L, 2))) {
+            lua_pushnil(L);
+            return 1;
+        }
         Retype(L, 1, lua_tostring(L, 2));
         lua_settop(L, 1);
         return 1;
@@ -103,6 +129,16 @@ bool IsValueUserdata(lua_State* L, int index)
         return false;
     auto* block = static_cast<char*>(lua_touserdata(L, index));
     return *reinterpret_cast<void**>(block) == block + sizeof(void*);
+}
+
+bool IsBoundUserdata(lua_State* L, int index)
+{
+    if (lua_type(L, index) != LUA_TUSERDATA || lua_objlen(L, index) < sizeof(void*) || !lua_getmetatable(L, index))
+        return false;
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    const bool bound = lua_type(L, -1) == LUA_TSTRING;
+    lua_pop(L, 1);
+    return bound;
 }
 
 void ToluaPushReference(lua_State* L, void* pointer, const char* typeName)

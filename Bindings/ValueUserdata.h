@@ -53,6 +53,12 @@ void SetUpValueUserdata(lua_State* L, const char* typeName);
 // right behind itself, which no other script object's can.
 bool IsValueUserdata(lua_State* L, int index);
 
+// Whether the script value at `index` is a userdata made for a bound class
+// (it holds the pointer wrappers read, and its metatable is the class's). A
+// proxy, a file handle or an argument whose call has ended holds nothing the
+// binding library may read as an object.
+bool IsBoundUserdata(lua_State* L, int index);
+
 template <class T> void PushValueUserdata(lua_State* L, const T& value, const char* typeName)
 {
     static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);

@@ -152,7 +152,7 @@ TEST_F(ConventionsTest, CastToANameWithNoScriptClassIsNil)
         { "tolua.cast(v, 'Zobrel::SplinePoint')", "nil" },
         { "tolua.cast(a, 'NoSuchClass')", "nil" },
         { "tolua.cast(a, 5)", "nil" },
-        { "tolua.cast(v, 'Zobrel::Vector3') ~= nil", "true" }, // a registered name still casts
+        { "tolua.cast(v, 'const Zobrel::Vector2') ~= nil", "true" }, // a registered name still casts
     });
 }
 
@@ -215,6 +215,21 @@ TEST_F(ValueCopyTest, CopiesKeepTheLibrarysTypeRulesAndPeers)
     ExpectValues({ { "w.note", "kept" }, { "(v + v).note", "nil" } });
     // Values of other types are refused as before.
     EXPECT_EQ(ErrorOf("return w + c"), "bad argument #2 to '.add' (Zobrel::Vector2 expected, got userdata)");
+}
+
+// A cast never shows memory as a class it does not hold: a value's block is
+// its own class (or the read-only twin) only, and a userdata no bound class
+// made (a proxy) holds no pointer to read at all.
+TEST_F(ValueCopyTest, ACastNeverShowsMemoryAsAClassItDoesNotHold)
+{
+    ExpectValues({
+        { "tolua.cast(Z.Color(1, 2, 3), 'Zobrel::Vector3')", "nil" },
+        { "tolua.cast(Z.Vector2(1, 2), 'Zobrel::Matrix44')", "nil" },
+        { "tolua.cast(tolua.cast(Z.Vector2(1, 2), 'const Zobrel::Vector2'), 'Zobrel::Vector2').y", "2" },
+        { "tolua.cast(newproxy(true), 'Zobrel::Vector2')", "nil" },
+        { "tolua.takeownership(newproxy(true))", "false" },
+        { "tolua.releaseownership(newproxy(true))", "false" },
+    });
 }
 
 // Lua memory from the system, except that one block chosen by the test is
@@ -312,4 +327,5 @@ TEST_F(ValueCopyTest, TypeChecksHoldAcrossStates)
 
 } // namespace
 } // namespace BindingsTest
+
 
