@@ -139,7 +139,24 @@ TEST_F(ConventionsTest, CastToANameWithNoScriptClassIsNil)
         { "tolua.cast(v, 'Zobrel::SplinePoint')", "nil" },
         { "tolua.cast(a, 'NoSuchClass')", "nil" },
         { "tolua.cast(a, 5)", "nil" },
-        { "tolua.cast(v, 'Zobrel::Vector3') ~= nil", "true" }, // a registered name still casts
+    });
+}
+
+// A value is seen only as a class it has: as any other, its fields would be
+// read and written past its memory.
+TEST_F(ConventionsTest, AValueCastToAClassItIsNotIsNil)
+{
+    Check("v = Z.Vector2(1, 2); a = Z.Actor(); circle = b2CircleShape(); circle.m_radius = 3");
+    ExpectValues({
+        { "tolua.cast(v, 'Zobrel::Matrix32')", "nil" },
+        { "tolua.cast(v, 'Zobrel::Vector3')", "nil" },
+        { "tolua.cast(v, 'Zobrel::Actor')", "nil" },
+        { "tolua.cast(a, 'Zobrel::Vector2')", "nil" },
+        { "tolua.cast(b2BodyDef(), 'b2World')", "nil" },
+        { "tolua.cast(circle, 'b2PolygonShape')", "nil" },
+        { "tolua.cast(Z.Vector2(3, 4), 'Zobrel::Vector2').y", "4" },
+        { "tolua.cast(Z.Vector2(3, 4), 'const Zobrel::Vector2').x", "3" },
+        { "tolua.cast(tolua.cast(circle, 'b2Shape'), 'b2Shape').m_radius", "3" },
     });
 }
 

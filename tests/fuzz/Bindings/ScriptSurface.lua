@@ -355,10 +355,19 @@ local function SetInstance()
     value:tolua__set_instance(Pick(Byte(), value))
 end
 
+-- The binding library's own functions: a value seen as another class (and
+-- then used as one), or made Lua's to collect.
+local function Library()
+    local value = Pick(Byte())
+    if TRACE then Trace(depth, "library of", tolua.type(value)) end
+    if Byte() % 2 == 0 then return tolua.takeownership(value) end
+    return tolua.cast(value, tolua.type(Classes[Byte() % #Classes + 1]))
+end
+
 Operations = { CallEntry, CallEntry, CallEntry, CallEntry, CallEntry, CallEntry, Create, Create, Tree, Tree,
-    Frame, Frame, Physics, Delete, Collect, SetInstance }
+    Frame, Frame, Physics, Delete, Collect, SetInstance, Library }
 OperationNames = { [CallEntry] = "call", [Create] = "create", [Tree] = "tree", [Frame] = "frame", [Physics] = "physics",
-    [Delete] = "delete", [Collect] = "collect", [SetInstance] = "instance" }
+    [Delete] = "delete", [Collect] = "collect", [SetInstance] = "instance", [Library] = "library" }
 
 ---------------------------------------------------------------------------
 -- What every input starts from.
