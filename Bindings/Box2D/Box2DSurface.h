@@ -68,7 +68,9 @@ struct ScriptConstruction<b2BodyDef> {
 
 // A world goes with everything it holds; a listener leaves every world that
 // calls it. Neither may go while Box2D is running them: Box2D would call
-// into freed memory once the script's callback returned.
+// into freed memory once the script's callback returned. A listener is the
+// script's to delete only as the class it was made as (or a base of it); a
+// deleted world or listener names nothing afterwards.
 void ToluaDelete(lua_State* L, b2World* world);
 void CheckListenerNotInUse(lua_State* L, const void* listener);
 template <class T>
@@ -79,10 +81,10 @@ void ToluaDelete(lua_State* L, T* listener)
 {
     if (!listener)
         return;
+    CheckScriptMayDestroy(L, 1, "delete");
     CheckListenerNotInUse(L, static_cast<void*>(listener));
     Box2DWorlds::ForgetListener(static_cast<void*>(listener));
-    ReleaseLuaOwnership(L, 1);
-    delete listener;
+    DestroyScriptValue(L, listener);
 }
 
 namespace Box2DScript {
