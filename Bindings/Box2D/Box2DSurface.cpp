@@ -151,11 +151,16 @@ void ToluaDelete(lua_State* L, b2World* world)
 {
     if (!world || !Box2DWorlds::IsWorld(world))
         return;
-    if (Box2DWorlds::IsBusy(world))
-        luaL_error(L, "b2World deleted while it is stepping or being queried");
     ReleaseLuaOwnership(L, 1);
     ForgetDestroyedValue(L, 1);
     Box2DWorlds::Destroy(world);
+}
+
+void ToluaScriptDelete(lua_State* L, b2World* world)
+{
+    if (world && Box2DWorlds::IsBusy(world) && Box2DWorlds::IsWorld(world))
+        luaL_error(L, "b2World deleted while it is stepping or being queried");
+    ToluaDelete(L, world);
 }
 
 void CheckListenerNotInUse(lua_State* L, const void* listener)
