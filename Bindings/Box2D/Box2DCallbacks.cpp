@@ -128,8 +128,9 @@ float Lua__b2ZobrelRayCastCallback::ReportFixture(b2Fixture* fixture, const Vect
     }
     lua_State* L = instance_.GetState();
     PushFixture(L, fixture);
-    tolua_pushusertype(L, const_cast<Vector2*>(&point), "const Zobrel::Vector2");
-    tolua_pushusertype(L, const_cast<Vector2*>(&normal), "const Zobrel::Vector2");
+    // They live only during the call.
+    instance_.PushConstReference(&point, "const Zobrel::Vector2");
+    instance_.PushConstReference(&normal, "const Zobrel::Vector2");
     lua_pushnumber(L, fraction);
     if (!CallKept(instance_, 4, 1))
         return 0.0f;

@@ -132,5 +132,4 @@ namespace Box2DWorlds {
 
 } // namespace Box2DWorlds
 
-
 } // namespace Zobrel

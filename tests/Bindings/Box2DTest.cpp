@@ -365,6 +365,23 @@ TEST_F(Box2DTest, RayCastAnswersSteerTheRay)
     });
 }
 
+// The point and normal live only while the callback runs.
+TEST_F(Box2DTest, RayCastPointsKeptPastTheirCallAreScriptErrors)
+{
+    Check(R"(
+        local callback = Lua__b2ZobrelRayCastCallback()
+        callback:tolua__set_instance({ ReportFixture = function(self, f, point, normal, fraction)
+            seen = string.format('%.1f %.1f %s', point.y, normal.y, tolua.type(point))
+            kept = { point, normal }
+            return 0
+        end })
+        world:RayCast(callback, V(0, 30), V(0, 2.5))
+    )");
+    EXPECT_EQ(Eval("seen"), "3.5 1.0 const Zobrel::Vector2");
+    for (const char* use : { "kept[1].x = 1", "local y = kept[2].y", "box:SetTransform(kept[1], 0)" })
+        EXPECT_NE(ErrorOf(use), "") << use;
+}
+
 TEST_F(Box2DTest, ScriptErrorsInCallbacksLeaveTheWorldUsable)
 {
     Check(R"(
