@@ -120,8 +120,12 @@ namespace {
             return 1;
         }
         // An element is its owner's: the library's guard answers false.
-        if (!ElementReference::From(L, 1))
+        if (!ElementReference::From(L, 1)) {
             CheckScriptMayDestroy(L, 1, "takeownership");
+            // The library would free the object as raw memory.
+            if (lua_type(L, 1) == LUA_TUSERDATA && !IsValueUserdata(L, 1) && !HasCollector(L, 1))
+                luaL_error(L, "takeownership: %s has no collector", tolua_typename(L, 1));
+        }
         lua_pushvalue(L, lua_upvalueindex(1));
         lua_insert(L, 1);
         lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
@@ -144,8 +148,9 @@ bool IsEngineOwned(lua_State* L, int index)
     if (!pointer)
         return false;
     // Engine objects go by the object, whatever class they are seen as.
+    // A destroyed one is the script's error, before its memory is looked at.
     if (BoundTypeCache::IsOfType(L, index, "const Zobrel::Object"))
-        return !IsObjectReference(L, index) || IsHeldByEngine(pointer);
+        return !IsObjectReference(L, index) || IsHeldByEngine(LuaToObject(L, index, nullptr));
     for (const char* record : { "const Zobrel::ClassInfo", "const Zobrel::PropertyInfo", "const Zobrel::CollectionInfo" }) {
         if (BoundTypeCache::IsOfType(L, index, record))
             return !ScriptRecords().contains(pointer) || !OwnedByScriptAsItIs(L, index);

@@ -14,10 +14,6 @@ namespace Zobrel {
 template <class Base>
 class ScriptActor : public Base {
 public:
-    // The binding goes first; what the base destructors call back must not
-    // reach it through the object's script value.
-    ~ScriptActor() override { this->EndScriptLife(); }
-
     void tolua__set_instance(lua_State* L, int index) { instance_.SetInstance(L, index); }
 
     void ToLuaEnforceClassWrapper() override { CallScriptMethod("ToLuaEnforceClassWrapper"); }

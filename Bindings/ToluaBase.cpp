@@ -7,6 +7,7 @@
 #include <lua.hpp>
 
 #include <cstdint>
+#include <cstdlib>
 #include <iterator>
 
 namespace Zobrel {
@@ -416,13 +417,33 @@ lua_State* ToluaBase::CallForResult(int argumentCount) const
 
 void ToluaBase::AbstractCall(const char* operation) const
 {
+    lua_error(PushAbstractCallError(operation));
+    std::abort(); // not reached: lua_error unwinds
+}
+
+namespace {
+
+    // What luaL_error raises: the text after the position of the script
+    // that called in.
+    lua_State* PushErrorAtScriptPosition(lua_State* L, const std::string& text)
+    {
+        luaL_where(L, 1);
+        lua_pushstring(L, text.c_str());
+        lua_concat(L, 2);
+        return L;
+    }
+
+} // namespace
+
+lua_State* ToluaBase::PushAbstractCallError(const char* operation) const
+{
     if (state_)
-        luaL_error(state_, "pure-virtual method %s not implemented.", operation); // does not return
+        return PushErrorAtScriptPosition(state_, std::string("pure-virtual method ") + operation + " not implemented.");
     const std::string message = std::string("pure-virtual method ") + operation + " called with no lua_state";
     // Never bound: a script that uses the holder hears of it as its error;
     // the engine's own call has nobody to tell.
     if (lua_State* script = RunningScript(OpenedState))
-        luaL_error(script, "%s", message.c_str());
+        return PushErrorAtScriptPosition(script, message);
     PanicErrorString(__FILE__, __LINE__, message);
 }
 

@@ -83,6 +83,9 @@ public:
     // that runs (a coroutine included), and the engine's fatal error when
     // none runs. `operation` is "Class::Operation".
     [[noreturn]] void AbstractCall(const char* operation) const;
+    // That error, pushed on the state it is raised on, which is returned,
+    // for callers that must raise it later; the fatal error as above.
+    lua_State* PushAbstractCallError(const char* operation) const;
 
     // The most const-reference arguments one call takes.
     static constexpr int MaxReferences = 4;

@@ -425,9 +425,9 @@ local function Rewrite(line)
     line = RewriteOwnedPushes(line)
 
     -- Destruction by `delete` and by the collectors.
-    -- (Box2D's block has destruction rules of its own, Bindings/Box2D.)
+    -- (Box2D's worlds and listeners have rules of their own, Bindings/Box2D.)
     if string.find(line, "static int tolua_", 1, true) then
-        inDeleteWrapper = string.find(line, "static int tolua_[%w_]+_delete00%(lua_State") ~= nil and flags.n ~= "Box2D"
+        inDeleteWrapper = string.find(line, "static int tolua_[%w_]+_delete00%(lua_State") ~= nil
     end
     line = string.gsub(line, "Mtolua_delete%(self%);",
         inDeleteWrapper and "Zobrel::ToluaScriptDelete(tolua_S,self);" or "Zobrel::ToluaDelete(tolua_S,self);")

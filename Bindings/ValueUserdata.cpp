@@ -2,12 +2,13 @@
 
 #include "Bindings/BoundTypeCache.h"
 #include "Bindings/ObjectCast.h"
+#include "Bindings/RecordCasts.h"
 #include "Common/App/ElementReference.h"
 
 #include <lua.hpp>
-#include <tolua++.h>
-
+#include <string>
 #include <string_view>
+#include <tolua++.h>
 
 namespace Zobrel {
 
@@ -54,19 +55,58 @@ bool IsRegisteredTypeName(lua_State* L, int index)
     return registered;
 }
 
-// A value's block holds its own class only: it is seen as that class or
-// its read-only twin, never as another (whose members would read past it).
-bool IsOwnClassOrTwin(lua_State* L, int index, const char* typeName)
+// Whether the value is of typeName: its own class, one of its bases, or
+// either's read-only twin.
+bool IsKindOf(lua_State* L, int index, const char* typeName)
 {
     tolua_Error error;
     if (tolua_isusertype(L, index, typeName, 0, &error))
         return true;
-    const auto plain = [](std::string_view name) {
-        return name.starts_with("const ") ? name.substr(6) : name;
-    };
-    const bool twin = plain(tolua_typename(L, index)) == plain(typeName);
+    const std::string twin = std::string("const ") + typeName;
+    return tolua_isusertype(L, index, twin.c_str(), 0, &error);
+}
+
+std::string WithoutConst(std::string name)
+{
+    static constexpr std::string_view prefix = "const ";
+    return name.starts_with(prefix) ? name.substr(prefix.size()) : name;
+}
+
+// Whether the class named derived has the class named base among its bases.
+bool InheritsFrom(lua_State* L, const std::string& derived, const std::string& base)
+{
+    lua_pushliteral(L, "tolua_super");
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    luaL_getmetatable(L, derived.c_str());
+    bool inherits = false;
+    if (lua_istable(L, -2) && lua_istable(L, -1)) {
+        lua_rawget(L, -2);
+        if (lua_istable(L, -1)) {
+            lua_getfield(L, -1, base.c_str());
+            inherits = lua_toboolean(L, -1) != 0;
+            lua_pop(L, 1);
+        }
+    }
+    lua_pop(L, 2);
+    return inherits;
+}
+
+// Whether the value may be seen as typeName. Seen as an unrelated class, it
+// would be read and written past its memory (a vector viewed as a matrix):
+// it goes only to its own class and its bases, and to a derived class only
+// where the engine can tell the object has it (a property or collection
+// record found under its base class; engine objects are cast apart).
+bool MayBeSeenAs(lua_State* L, int index, const char* typeName)
+{
+    if (IsKindOf(L, index, typeName))
+        return true;
+    if (IsValueUserdata(L, index) || ElementReference::From(L, index))
+        return false;
+    tolua_typename(L, index);
+    const std::string own = WithoutConst(lua_tostring(L, -1));
     lua_pop(L, 1);
-    return twin;
+    const std::string target = WithoutConst(typeName);
+    return InheritsFrom(L, target, own) && IsRecordOfClass(PointerOf(L, index), own, target);
 }
 
 int Cast(lua_State* L)
@@ -78,17 +118,14 @@ int Cast(lua_State* L)
         lua_pushnil(L);
         return 1;
     }
-    // The library would read a pointer out of anything.
-    if (lua_type(L, 1) == LUA_TUSERDATA && !IsBoundUserdata(L, 1)) {
+    if (lua_type(L, 2) == LUA_TSTRING && PushObjectCast(L, 1, lua_tostring(L, 2)))
+        return 1;
+    if (lua_type(L, 1) == LUA_TUSERDATA && lua_type(L, 2) == LUA_TSTRING && !MayBeSeenAs(L, 1, lua_tostring(L, 2))) {
         lua_pushnil(L);
         return 1;
     }
     if (IsValueUserdata(L, 1) && lua_type(L, 2) == LUA_TSTRING) {
         lua_settop(L, 2);
-        if (!IsOwnClassOrTwin(L, 1, lua_tostring(L, 2))) {
-            lua_pushnil(L);
-            return 1;
-        }
         Retype(L, 1, lua_tostring(L, 2));
         lua_settop(L, 1);
         return 1;
@@ -97,8 +134,6 @@ int Cast(lua_State* L)
         ElementReference::PushCast(L, 1, lua_tostring(L, 2));
         return 1;
     }
-    if (lua_type(L, 2) == LUA_TSTRING && PushObjectCast(L, 1, lua_tostring(L, 2)))
-        return 1;
     return CallGuarded(L);
 }
 

@@ -6,36 +6,32 @@
 #include <lua.hpp>
 #include <tolua++.h>
 
-#include <cstdio>
-#include <cstdlib>
-
 using namespace Zobrel;
 
 namespace {
 
 // What PushMethod pushed plus `argumentCount` arguments, called protected.
-// False after an error, which is kept for after Box2D returns.
+// False after an error, which is kept while Box2D runs the callback.
 bool CallKept(const ToluaBase& instance, int argumentCount, int resultCount)
 {
     lua_State* L = instance.GetState();
-    if (instance.ProtectedCall(argumentCount, resultCount))
-        return true;
-    Box2DCallbackErrors::Keep(L);
-    return false;
+    bool called;
+    {
+        // What the script method calls raises its errors at once, to the
+        // method's own protected call.
+        const Box2DCallbackErrors::Scope scriptRuns(false);
+        called = instance.ProtectedCall(argumentCount, resultCount);
+    }
+    if (!called)
+        Box2DCallbackErrors::Report(L);
+    return called;
 }
 
-// An abstract operation the script did not implement: a script error when
-// bound, the end of the process when the object was never bound.
+// An abstract operation the script did not implement: the error the
+// engine's callback records give (ToluaBase::AbstractCall).
 void ReportNotImplemented(const ToluaBase& instance, const char* operation)
 {
-    lua_State* L = instance.GetState();
-    if (!L) {
-        std::fprintf(stderr, "pure-virtual method %s called with no lua_state. Aborting", operation);
-        std::fflush(stderr);
-        std::abort();
-    }
-    lua_pushfstring(L, "pure-virtual method %s not implemented.", operation);
-    Box2DCallbackErrors::Keep(L);
+    Box2DCallbackErrors::Report(instance.PushAbstractCallError(operation));
 }
 
 void PushFixture(lua_State* L, b2Fixture* fixture)
@@ -132,8 +128,9 @@ float Lua__b2ZobrelRayCastCallback::ReportFixture(b2Fixture* fixture, const Vect
     }
     lua_State* L = instance_.GetState();
     PushFixture(L, fixture);
-    tolua_pushusertype(L, const_cast<Vector2*>(&point), "const Zobrel::Vector2");
-    tolua_pushusertype(L, const_cast<Vector2*>(&normal), "const Zobrel::Vector2");
+    // They live only during the call.
+    instance_.PushConstReference(&point, "const Zobrel::Vector2");
+    instance_.PushConstReference(&normal, "const Zobrel::Vector2");
     lua_pushnumber(L, fraction);
     if (!CallKept(instance_, 4, 1))
         return 0.0f;

@@ -12,7 +12,8 @@ struct lua_State;
 // in the middle of a step, query or ray cast: a script error there must not
 // unwind through Box2D (it would stay locked, its step half done), so each
 // script method runs under a protected call; on error the callback answers
-// the neutral value and the error is raised once Box2D has returned.
+// the neutral value and the error is raised once Box2D has returned. A
+// script that calls one of these itself gets the error at once.
 
 // Box2D's ray-cast callback with the engine's vector type.
 struct b2ZobrelRayCastCallback : b2RayCastCallback {

@@ -229,13 +229,16 @@ namespace Box2DScript {
         return joint;
     }
 
-    void DestroyWorldJoint(b2World* self, b2Joint* joint)
+    void DestroyWorldJoint(b2World* self, lua_State* L, b2Joint* joint)
     {
         if (!joint || Box2DWorlds::FindWorld(joint) != self || Box2DWorlds::IsBusy(self))
             return;
-        Box2DWorlds::DestroyGearsCoupling(self, joint);
-        Box2DWorlds::NoteDestroyed(joint);
-        self->DestroyJoint(joint);
+        // The gears coupling the joint say goodbye first.
+        Box2DWorlds::RunCallbacks(self, L, [&] {
+            Box2DWorlds::DestroyGearsCoupling(self, joint);
+            Box2DWorlds::NoteDestroyed(joint);
+            self->DestroyJoint(joint);
+        });
     }
 
     int GetType(b2JointDef* self) { return ScriptTypeOf(self); }

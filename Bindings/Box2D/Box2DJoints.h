@@ -101,7 +101,7 @@ void ToluaDelete(lua_State* L, T* definition)
 namespace Box2DScript {
 
     b2Joint* CreateWorldJoint(b2World* self, lua_State* L, const b2JointDef* definition);
-    void DestroyWorldJoint(b2World* self, b2Joint* joint);
+    void DestroyWorldJoint(b2World* self, lua_State* L, b2Joint* joint);
 
     int GetType(b2JointDef* self);
     void SetType(b2JointDef* self, int type);

@@ -151,10 +151,16 @@ void ToluaDelete(lua_State* L, b2World* world)
 {
     if (!world || !Box2DWorlds::IsWorld(world))
         return;
-    if (Box2DWorlds::IsBusy(world))
-        luaL_error(L, "b2World deleted while it is stepping or being queried");
     ReleaseLuaOwnership(L, 1);
+    ForgetDestroyedValue(L, 1);
     Box2DWorlds::Destroy(world);
+}
+
+void ToluaScriptDelete(lua_State* L, b2World* world)
+{
+    if (world && Box2DWorlds::IsBusy(world) && Box2DWorlds::IsWorld(world))
+        luaL_error(L, "b2World deleted while it is stepping or being queried");
+    ToluaDelete(L, world);
 }
 
 void CheckListenerNotInUse(lua_State* L, const void* listener)
@@ -371,12 +377,6 @@ namespace Box2DScript {
             return fixture;
         }
 
-        void RunCallbacks(b2World* world, lua_State* L, auto&& call)
-        {
-            Box2DWorlds::RunBusy(world, call);
-            Box2DCallbackErrors::RaiseKept(L);
-        }
-
     } // namespace
 
     void SetWorldDestructionListener(b2World* self, lua_State* L, int listener)
@@ -425,7 +425,7 @@ namespace Box2DScript {
         // also hold the bodies of the joints they couple, which Box2D does not
         // follow: they go first.
         Box2DWorlds::NoteDestroyed(body);
-        RunCallbacks(self, L, [&] {
+        Box2DWorlds::RunCallbacks(self, L, [&] {
             Box2DWorlds::DestroyGearsHolding(self, body);
             self->DestroyBody(body);
         });
@@ -436,7 +436,7 @@ namespace Box2DScript {
         if (Box2DWorlds::IsBusy(self))
             return;
         Box2DWorlds::DriveLineMotors(self, timeStep);
-        RunCallbacks(self, L, [&] { self->Step(timeStep, velocityIterations, positionIterations); });
+        Box2DWorlds::RunCallbacks(self, L, [&] { self->Step(timeStep, velocityIterations, positionIterations); });
     }
 
     void QueryWorld(b2World* self, lua_State* L, b2QueryCallback* callback, const Aabb2& box)
@@ -447,7 +447,7 @@ namespace Box2DScript {
         bounds.lowerBound = ToB2(box.mins);
         bounds.upperBound = ToB2(box.maxs);
         Box2DWorlds::MarkCallbackInUse(callback, 1);
-        RunCallbacks(self, L, [&] {
+        Box2DWorlds::RunCallbacks(self, L, [&] {
             self->QueryAABB(callback, bounds);
             Box2DWorlds::MarkCallbackInUse(callback, -1);
         });
@@ -463,7 +463,7 @@ namespace Box2DScript {
         if (!(b2DistanceSquared(ToB2(point1), ToB2(point2)) > 0.0f))
             return;
         Box2DWorlds::MarkCallbackInUse(callback, 1);
-        RunCallbacks(self, L, [&] {
+        Box2DWorlds::RunCallbacks(self, L, [&] {
             self->RayCast(callback, ToB2(point1), ToB2(point2));
             Box2DWorlds::MarkCallbackInUse(callback, -1);
         });
@@ -521,7 +521,7 @@ namespace Box2DScript {
         Box2DWorlds::NoteDestroyed(fixture->GetShape());
         Box2DWorlds::NoteDestroyed(fixture);
         // Box2D ends the fixture's contacts, telling the contact listener.
-        RunCallbacks(WorldOf(self), L, [&] { self->DestroyFixture(fixture); });
+        Box2DWorlds::RunCallbacks(WorldOf(self), L, [&] { self->DestroyFixture(fixture); });
         ApplyInertiaScale(self);
     }
 

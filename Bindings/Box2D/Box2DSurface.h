@@ -66,23 +66,38 @@ struct ScriptConstruction<b2BodyDef> {
     static b2BodyDef* New();
 };
 
-// A world goes with everything it holds; a listener leaves every world that
-// calls it. Neither may go while Box2D is running them: Box2D would call
-// into freed memory once the script's callback returned.
-void ToluaDelete(lua_State* L, b2World* world);
-void CheckListenerNotInUse(lua_State* L, const void* listener);
+// The classes of the callbacks and listeners scripts make.
 template <class T>
-    requires std::is_base_of_v<b2ContactListener, T> || std::is_base_of_v<b2ContactFilter, T>
+concept Box2DCallbackClass = std::is_base_of_v<b2ContactListener, T> || std::is_base_of_v<b2ContactFilter, T>
     || std::is_base_of_v<b2DestructionListener, T> || std::is_base_of_v<b2QueryCallback, T>
-    || std::is_base_of_v<b2RayCastCallback, T>
+    || std::is_base_of_v<b2RayCastCallback, T>;
+
+// A world goes with everything it holds; a listener leaves every world that
+// calls it. Either names nothing afterwards. (The collectors.)
+void ToluaDelete(lua_State* L, b2World* world);
+template <Box2DCallbackClass T>
 void ToluaDelete(lua_State* L, T* listener)
 {
     if (!listener)
         return;
-    CheckListenerNotInUse(L, static_cast<void*>(listener));
     Box2DWorlds::ForgetListener(static_cast<void*>(listener));
-    ReleaseLuaOwnership(L, 1);
-    delete listener;
+    DestroyScriptValue(L, listener);
+}
+
+// `delete`: the same, but neither may go while Box2D is running them (Box2D
+// would call into freed memory once the script's callback returned), and a
+// listener is the script's to delete only as the class it was made as or a
+// base of it.
+void ToluaScriptDelete(lua_State* L, b2World* world);
+void CheckListenerNotInUse(lua_State* L, const void* listener);
+template <Box2DCallbackClass T>
+void ToluaScriptDelete(lua_State* L, T* listener)
+{
+    if (!listener)
+        return;
+    CheckScriptMayDestroy(L, 1, "delete");
+    CheckListenerNotInUse(L, static_cast<void*>(listener));
+    ToluaDelete(L, listener);
 }
 
 namespace Box2DScript {

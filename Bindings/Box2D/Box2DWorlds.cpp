@@ -365,19 +365,36 @@ namespace Zobrel::Box2DCallbackErrors {
 namespace {
     lua_State* KeptState = nullptr;
     int KeptError = LUA_NOREF;
+    bool Keeping = false;
+
+    void Keep(lua_State* L)
+    {
+        if (KeptError != LUA_NOREF) {
+            lua_pop(L, 1);
+            return;
+        }
+        KeptState = ToluaBase::GetMainState() ? ToluaBase::GetMainState() : L;
+        if (KeptState != L)
+            lua_xmove(L, KeptState, 1);
+        KeptError = luaL_ref(KeptState, LUA_REGISTRYINDEX);
+    }
 } // namespace
 
-void Keep(lua_State* L)
+void Report(lua_State* L)
 {
-    if (KeptError != LUA_NOREF) {
-        lua_pop(L, 1);
-        return;
-    }
-    KeptState = ToluaBase::GetMainState() ? ToluaBase::GetMainState() : L;
-    if (KeptState != L)
-        lua_xmove(L, KeptState, 1);
-    KeptError = luaL_ref(KeptState, LUA_REGISTRYINDEX);
+    if (Keeping)
+        Keep(L);
+    else
+        lua_error(L);
 }
+
+Scope::Scope(bool box2DRuns)
+    : saved_(Keeping)
+{
+    Keeping = box2DRuns;
+}
+
+Scope::~Scope() { Keeping = saved_; }
 
 void RaiseKept(lua_State* L)
 {

@@ -8,6 +8,31 @@ struct lua_State;
 
 namespace Zobrel {
 
+// Errors raised by script callbacks while Box2D runs (a step, a query, a ray
+// cast, a destruction): Box2D must finish first, so the first error is kept
+// here and raised again once it returns. A script that calls a callback
+// itself gets its error at once.
+namespace Box2DCallbackErrors {
+    // Takes the error value on top of the stack (popped): kept while Box2D
+    // runs, the first one winning; raised at once otherwise.
+    void Report(lua_State* L);
+    // Raises the kept error, if any, on L.
+    void RaiseKept(lua_State* L);
+
+    // While one lives, errors are kept (`box2DRuns`), or raised at once: a
+    // callback's script method runs, and what it calls may unwind to it.
+    class Scope {
+    public:
+        explicit Scope(bool box2DRuns);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        bool saved_;
+    };
+} // namespace Box2DCallbackErrors
+
 // Scripts hold plain pointers to Box2D's bodies, fixtures and joints, which
 // Box2D frees on its own schedule (a body takes its fixtures and joints with
 // it, a world everything). The binding records every one a world holds, so a
@@ -45,6 +70,10 @@ namespace Box2DWorlds {
     // Runs `call` with the world marked busy.
     template <class Call>
     void RunBusy(b2World* world, Call&& call);
+    // The same, then raises on L the first error of the script callbacks
+    // Box2D ran meanwhile.
+    template <class Call>
+    void RunCallbacks(b2World* world, lua_State* L, Call&& call);
 
     // Listener setters: the world keeps the listener's script value (at
     // `index`) in the registry until replaced or cleared, so a listener the
@@ -85,6 +114,7 @@ namespace Box2DWorlds {
     template <class Call>
     void RunBusy(b2World* world, Call&& call)
     {
+        const Box2DCallbackErrors::Scope box2DRuns(true);
         MarkBusy(world, 1);
         struct Unmark {
             b2World* world;
@@ -93,16 +123,13 @@ namespace Box2DWorlds {
         call();
     }
 
-} // namespace Box2DWorlds
+    template <class Call>
+    void RunCallbacks(b2World* world, lua_State* L, Call&& call)
+    {
+        RunBusy(world, call);
+        Box2DCallbackErrors::RaiseKept(L);
+    }
 
-// Errors raised by script callbacks while Box2D runs (a step, a query, a ray
-// cast): Box2D must finish first, so the first error is kept here and raised
-// again once it returns.
-namespace Box2DCallbackErrors {
-    // Takes the error value on top of the stack (popped); the first one wins.
-    void Keep(lua_State* L);
-    // Raises the kept error, if any, on L.
-    void RaiseKept(lua_State* L);
-} // namespace Box2DCallbackErrors
+} // namespace Box2DWorlds
 
 } // namespace Zobrel

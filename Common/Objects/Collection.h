@@ -20,7 +20,11 @@ namespace Zobrel {
 //                         alive and in place (for a null item only through
 //                         Extract and Remove);
 //   DeleteItem(item)      when an owned item that has left is to be deleted
-//                         (by default at once).
+//                         (by default at once);
+// and a type ChangeScope, made around every operation that adds or drops
+// items, whose Finish() runs once the collection is whole again, as the
+// operation's last use of it (by default nothing): what the hooks set off
+// may wait for it.
 // A Derived with hooks clears itself in its own destructor, so that its hooks
 // still see a whole object; the collection's destructor only frees.
 template <class Derived, class Item>
@@ -103,6 +107,9 @@ public:
     void Remove(Item* item) { Remove(IndexOfExisting(item, __LINE__)); }
 
     // The hooks of a collection that declares none.
+    struct ChangeScope {
+        void Finish() {}
+    };
     void OnItemAdded(int) {}
     void OnItemRemoved(int) {}
     static void DeleteItem(Item* item) { delete item; }
@@ -137,6 +144,7 @@ void Collection<Derived, Item>::Put(int index, Item* item, int data)
     // dangling pointer.
     if (ownsObjects && item && entry.item == item)
         return;
+    typename Derived::ChangeScope change;
     if (entry.item) {
         Self().OnItemRemoved(index);
         Item* dropped = items[index].item;
@@ -146,6 +154,7 @@ void Collection<Derived, Item>::Put(int index, Item* item, int data)
     }
     items[index] = Entry { item, data };
     Self().OnItemAdded(index);
+    change.Finish();
 }
 
 template <class Derived, class Item>
@@ -153,12 +162,14 @@ Item* Collection<Derived, Item>::Add(Item* item, int data)
 {
     // Readers add every item they read; with room left, there is nothing to
     // grow or clear first.
+    typename Derived::ChangeScope change;
     if (count < capacity)
         ++count;
     else
         SetCount(count + 1);
     items[count - 1] = Entry { item, data };
     Self().OnItemAdded(static_cast<int>(count - 1));
+    change.Finish();
     return item;
 }
 
@@ -167,19 +178,23 @@ void Collection<Derived, Item>::Insert(int index, Item* item, int data)
 {
     if (static_cast<uint32_t>(index) > count)
         PanicError(__FILE__, __LINE__, "Index out of bounds");
+    typename Derived::ChangeScope change;
     SetCount(count + 1);
     std::memmove(&items[index + 1], &items[index], (count - 1 - index) * sizeof(Entry));
     items[index] = Entry { item, data };
     Self().OnItemAdded(index);
+    change.Finish();
 }
 
 template <class Derived, class Item>
 void Collection<Derived, Item>::SetCount(uint32_t newCount)
 {
+    typename Derived::ChangeScope change;
     if (newCount < count)
         Shrink(newCount);
     else if (newCount > count)
         Grow(newCount);
+    change.Finish();
 }
 
 template <class Derived, class Item>
@@ -260,20 +275,25 @@ template <class Derived, class Item>
 Item* Collection<Derived, Item>::Extract(int index)
 {
     CheckIndex(index, __LINE__);
+    typename Derived::ChangeScope change;
     Self().OnItemRemoved(index);
     Item* item = items[index].item;
     // The emptied last entry is cut off without a hook or a delete.
     CloseGap(index);
     SetCount(count - 1);
+    change.Finish();
     return item;
 }
 
 template <class Derived, class Item>
 void Collection<Derived, Item>::Remove(int index)
 {
+    // The item is deleted before anything hears of the change.
+    typename Derived::ChangeScope change;
     Item* item = Extract(index);
     if (ownsObjects)
         Self().DeleteItem(item);
+    change.Finish();
 }
 
 template <class Derived, class Item>

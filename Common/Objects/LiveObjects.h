@@ -13,8 +13,7 @@ class Object;
 // is taken on the way through every construction and destruction.
 namespace LiveObjects {
 
-    // Called by Object only: recorded on construction, erased when its
-    // destruction begins (erasing again does nothing).
+    // Called by Object's constructor and destructor only.
     void Record(const Object* object, int id);
     void Erase(const Object* object);
 

@@ -77,8 +77,6 @@ Object::Object()
     LiveObjects::Record(this, objectId);
 }
 
-void Object::EndScriptLife() { LiveObjects::Erase(this); }
-
 Object::~Object()
 {
     LiveObjects::Erase(this);

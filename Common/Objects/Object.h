@@ -50,13 +50,6 @@ public:
     virtual void ReadFields(IArchive& archive);
     virtual void WriteFields(OArchive& archive) const;
 
-protected:
-    // Called first by the destructor of a class whose destruction can run
-    // callbacks into scripts (an actor's children leave it): the parts of
-    // the object destroyed before ~Object are gone already, so from here on
-    // the object counts as destroyed to every script reference.
-    void EndScriptLife();
-
 private:
     int objectId;
     std::string* runtimeClass = nullptr;

@@ -54,8 +54,9 @@ Actor::Actor()
 
 Actor::~Actor()
 {
-    EndScriptLife();
     --liveActorCount;
+    // No script runs from a destructor: the moves below notify nobody.
+    const TreeChangeBatch silent;
     UnlinkFromKillList();
     // Scripts can set the parent link without storing the actor in the
     // parent's collection; only an actor that is there is taken out.
@@ -70,6 +71,7 @@ Actor::~Actor()
     SetOptionalString(sourcePath, std::string());
     SetOptionalString(tag, std::string());
     markers.Clear();
+    TreeChangeBatch::Forget(this);
 }
 
 // ---- kill list ----
@@ -177,7 +179,7 @@ void Actor::CopyOwnState(const Actor* source)
 void Actor::InheritBasePathFrom(const Actor* source)
 {
     SetOptionalString(basePath, source->GetBasePath());
-    OnBasePathChanged();
+    TreeChangeBatch::Notify(this, TreeChangeBatch::BASE_PATH_CHANGED);
 }
 
 void Actor::AssignRecursive(const Actor* source)
@@ -225,8 +227,16 @@ Actor* Actor::CloneRecursive() const
 void Actor::SetParent(Actor* newParent)
 {
     parent = newParent;
-    if (!basePath)
+    TreeChangeBatch::Notify(this, TreeChangeBatch::PARENT_CHANGED);
+}
+
+void Actor::HearPlaceChanged(uint8_t changes)
+{
+    // An actor with a base path of its own keeps it under any parent.
+    if ((changes & TreeChangeBatch::BASE_PATH_CHANGED) || !basePath)
         OnBasePathChanged();
+    if (changes & TreeChangeBatch::PARENT_CHANGED)
+        OnParentChanged();
 }
 
 Actor* Actor::GetRootActor()

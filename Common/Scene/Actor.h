@@ -56,6 +56,11 @@ public:
     virtual void InitializeDefaults() {}
     // Called with a loaded source scene before its content moves here.
     virtual void ApplySource(Actor* loaded);
+    // After SetParent, once the change of the tree that moved it is whole.
+    virtual void OnParentChanged() {}
+
+    // Runs the notifications of a move (TreeChangeBatch::Change bits).
+    void HearPlaceChanged(uint8_t changes);
 
     // The kill list.
     void Kill();

@@ -6,7 +6,12 @@
 
 namespace Zobrel {
 
-ActorCollection::~ActorCollection() { Clear(); }
+ActorCollection::~ActorCollection()
+{
+    // No script runs from a destructor.
+    const TreeChangeBatch silent;
+    Clear();
+}
 
 void ActorCollection::Put(int index, Actor* item, int data)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Common/Objects/Collection.h"
+#include "Common/Scene/TreeChangeBatch.h"
 
 #include <algorithm>
 #include <string>
@@ -91,6 +92,8 @@ public:
     // The child at index unless the slot is empty or the child ignored.
     Actor* GetActive(int index) const { return GetItemData(index) == 0 ? Get(index) : nullptr; }
 
+    // The children hear they moved when the operation that moved them is done.
+    using ChangeScope = TreeChangeBatch;
     void OnItemAdded(int index);
     void OnItemRemoved(int index);
     // An actor that is running a callback is deleted after it.

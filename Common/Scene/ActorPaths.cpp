@@ -35,7 +35,7 @@ std::string Actor::GetBasePath() const
 void Actor::SetBasePath(const std::string& path)
 {
     SetOptionalString(basePath, path);
-    OnBasePathChanged();
+    TreeChangeBatch::Notify(this, TreeChangeBatch::BASE_PATH_CHANGED);
 }
 
 std::string Actor::GetCompletePath(const std::string& path) const
@@ -133,6 +133,7 @@ void Actor::AdoptChildren(Actor* other)
     const std::string refusal = DescribeRefusedAdoption(other);
     if (!refusal.empty())
         PanicErrorString(__FILE__, __LINE__, refusal);
+    TreeChangeBatch change;
     actors.Clear();
     const int count = other->actors.GetCount();
     actors.SetCount(count);
@@ -147,6 +148,7 @@ void Actor::AdoptChildren(Actor* other)
             child->SetBasePath(otherBasePath);
         actors.Put(i, child);
     }
+    change.Finish();
 }
 
 Actor* Actor::FindChild(const std::string& path, bool recursive) const

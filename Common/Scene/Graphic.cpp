@@ -100,8 +100,9 @@ void Graphic::SetParent(Actor* newParent)
     Actor::SetParent(newParent);
     cachedParentSize = Vector2(STALE_MARK, STALE_MARK);
     awaitingFirstUpdate = true;
-    ApplyAnchors();
 }
+
+void Graphic::OnParentChanged() { ApplyAnchors(); }
 
 void Graphic::Update(int timeDelta)
 {

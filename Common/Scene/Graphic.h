@@ -30,6 +30,7 @@ public:
 
     void Assign(const Actor* source) override;
     void SetParent(Actor* newParent) override;
+    void OnParentChanged() override;
     void Update(int timeDelta) override;
     void LoadResources() override;
     void UnloadResources() override;

@@ -365,6 +365,23 @@ TEST_F(Box2DTest, RayCastAnswersSteerTheRay)
     });
 }
 
+// The point and normal live only while the callback runs.
+TEST_F(Box2DTest, RayCastPointsKeptPastTheirCallAreScriptErrors)
+{
+    Check(R"(
+        local callback = Lua__b2ZobrelRayCastCallback()
+        callback:tolua__set_instance({ ReportFixture = function(self, f, point, normal, fraction)
+            seen = string.format('%.1f %.1f %s', point.y, normal.y, tolua.type(point))
+            kept = { point, normal }
+            return 0
+        end })
+        world:RayCast(callback, V(0, 30), V(0, 2.5))
+    )");
+    EXPECT_EQ(Eval("seen"), "3.5 1.0 const Zobrel::Vector2");
+    for (const char* use : { "kept[1].x = 1", "local y = kept[2].y", "box:SetTransform(kept[1], 0)" })
+        EXPECT_NE(ErrorOf(use), "") << use;
+}
+
 TEST_F(Box2DTest, ScriptErrorsInCallbacksLeaveTheWorldUsable)
 {
     Check(R"(
@@ -410,7 +427,7 @@ TEST_F(Box2DTest, DestroyedObjectsAreScriptErrors)
     Check("world = nil; collectgarbage()");
     EXPECT_EQ(ErrorOf("ground:GetAngle()"), "Attempt to access destroyed b2Body");
     Check("local w = b2World:new(V(0, 0)); w:delete(); w2 = w");
-    EXPECT_EQ(ErrorOf("w2:GetBodyCount()"), "Attempt to access destroyed b2World");
+    EXPECT_EQ(ErrorOf("w2:GetBodyCount()"), "Attempt to access a deleted b2World");
 }
 
 // Box2D hands a destroyed object's memory to the next object of its size at
@@ -594,12 +611,84 @@ TEST_F(Box2DTest, InertiaScaleScalesTheBodysInertia)
     EXPECT_EQ(Eval("b2BodyDef().inertiaScale"), "1");
 }
 
-using Box2DDeathTest = Box2DTest;
-
-TEST_F(Box2DDeathTest, AnUnboundCallbackEndsTheProcess)
+// Whether Box2D or the script calls an unbound callback, the script hears of
+// it as its error, which pcall catches; the world stays usable.
+TEST_F(Box2DTest, AnUnboundCallbackIsAScriptError)
 {
-    EXPECT_DEATH(Run("world:QueryAABB(Lua__b2QueryCallback(), Z.Aabb2(-100, -100, 100, 100))"),
-        Literally("pure-virtual method b2QueryCallback::ReportFixture called with no lua_state. Aborting"));
+    Check("everywhere = Z.Aabb2(-100, -100, 100, 100)");
+    const ScriptCase calls[] = {
+        { "world:QueryAABB(Lua__b2QueryCallback(), everywhere)",
+            "pure-virtual method b2QueryCallback::ReportFixture called with no lua_state" },
+        { "Lua__b2QueryCallback():ReportFixture(boxFixture)",
+            "pure-virtual method b2QueryCallback::ReportFixture called with no lua_state" },
+        { "world:RayCast(Lua__b2ZobrelRayCastCallback(), V(0, 30), V(0, -30))",
+            "pure-virtual method b2ZobrelRayCastCallback::ReportFixture called with no lua_state" },
+        { "Lua__b2ZobrelRayCastCallback():ReportFixture(boxFixture, V(0, 0), V(0, 1), 0.5)",
+            "pure-virtual method b2ZobrelRayCastCallback::ReportFixture called with no lua_state" },
+        { "world:SetDestructionListener(Lua__b2DestructionListener()); world:DestroyBody(box)",
+            "pure-virtual method b2DestructionListener::SayGoodbye called with no lua_state" },
+        { "Lua__b2DestructionListener():SayGoodbye(groundFixture)",
+            "pure-virtual method b2DestructionListener::SayGoodbye called with no lua_state" },
+    };
+    for (const ScriptCase& call : calls) {
+        EXPECT_EQ(ErrorOf(call.expression), call.expected) << call.expression;
+        EXPECT_EQ(Eval(std::string("select(2, pcall(function() ") + call.expression + " end)) ~= nil"), "true")
+            << call.expression;
+        EXPECT_EQ(Eval("world:IsLocked()"), "false") << call.expression;
+    }
+    // A coroutine's call is its own error.
+    EXPECT_EQ(Eval("select(2, coroutine.resume(coroutine.create(function() "
+                   "world:QueryAABB(Lua__b2QueryCallback(), everywhere) end)))"),
+        "test:1: pure-virtual method b2QueryCallback::ReportFixture called with no lua_state");
+    // Bound without the method: the script's error at once, not at the next step.
+    EXPECT_EQ(ErrorOf("local q = Lua__b2QueryCallback(); q:tolua__set_instance({}); q:ReportFixture(groundFixture)"),
+        "pure-virtual method b2QueryCallback::ReportFixture not implemented.");
+    Check("StepFor(1)");
+}
+
+// A listener the script deletes leaves every world that calls it; a value
+// deleted once names nothing, under whatever class the script deletes it.
+TEST_F(Box2DTest, DeletedListenersLeaveTheirWorlds)
+{
+    Check(R"(
+        goodbyes = 0
+        gone = Lua__b2DestructionListener:new()
+        gone:tolua__set_instance({ SayGoodbye = function() goodbyes = goodbyes + 1 end })
+        world:SetDestructionListener(gone)
+        b2DestructionListener.delete(gone)
+        contacts = 0
+        local listener = Lua__b2ContactListener()
+        listener:tolua__set_instance({ BeginContact = function() contacts = contacts + 1 end })
+        world:SetContactListener(listener)
+        listener:delete()
+        local filter = b2ContactFilter:new()
+        world:SetContactFilter(filter)
+        filter:delete()
+        StepFor(120)
+        world:DestroyBody(box)
+    )");
+    ExpectValues({ { "goodbyes", "0" }, { "contacts", "0" }, { "world:GetBodyCount()", "1" } });
+}
+
+TEST_F(Box2DTest, ASecondDeleteIsAScriptError)
+{
+    ExpectErrors({
+        { "local l = Lua__b2DestructionListener:new(); l:delete(); l:delete()",
+            "Attempt to access a deleted Lua__b2DestructionListener" },
+        { "local l = Lua__b2DestructionListener(); l:delete(); b2DestructionListener.delete(l)",
+            "Attempt to access a deleted b2DestructionListener" },
+        { "local q = Lua__b2QueryCallback:new(); b2QueryCallback.delete(q); q:delete()",
+            "Attempt to access a deleted Lua__b2QueryCallback" },
+        { "local q = Lua__b2QueryCallback(); q:delete(); world:QueryAABB(q, Z.Aabb2(-1, -1, 1, 1))",
+            "QueryAABB needs a b2QueryCallback" },
+        // The same object under a class it was cast to is not the script's to delete.
+        { "local q = Lua__b2QueryCallback(); b2ContactFilter.delete(tolua.cast(q, 'b2ContactFilter'))",
+            "delete: the engine owns this b2ContactFilter" },
+    });
+    // A world deleted once does not reach the next world in its memory.
+    Check("local w = b2World:new(V(0, 0)); w:delete(); stale = w; fresh = b2World:new(V(0, 0))");
+    EXPECT_EQ(ErrorOf("stale:delete()"), "Attempt to access a deleted b2World");
+    EXPECT_EQ(Eval("fresh:GetBodyCount()"), "0");
 }
 
 TEST_F(Box2DTest, ABodyFallsAndRestsOnTheGround)
@@ -787,6 +876,25 @@ TEST_F(Box2DJointTest, AGearGoesBeforeAJointItCouples)
     )");
     ExpectValues({ { "table.concat(said, ' ')", "b2GearJoint" }, { "world:GetJointCount()", "1" } });
     EXPECT_EQ(ErrorOf("g:GetType()"), "Attempt to access destroyed b2Joint");
+}
+
+// The gear's goodbye runs while the world cannot change, and its error is
+// the error of the DestroyJoint that caused it.
+TEST_F(Box2DJointTest, AGearsGoodbyeCannotChangeTheWorld)
+{
+    Check(R"(
+        local goodbye = Lua__b2DestructionListener()
+        goodbye:tolua__set_instance({ SayGoodbye = function() world:delete() end })
+        world:SetDestructionListener(goodbye)
+        local prismatic = b2PrismaticJointDef(); prismatic:Initialize(ground, other, V(3, 3), V(1, 0))
+        local gear = b2GearJointDef()
+        gear.bodyA = box; gear.bodyB = other
+        revolute = Revolute()
+        gear.joint1 = revolute; gear.joint2 = world:CreateJoint(prismatic); gear.ratio = 1
+        world:CreateJoint(gear)
+    )");
+    EXPECT_EQ(ErrorOf("world:DestroyJoint(revolute)"), "b2World deleted while it is stepping or being queried");
+    ExpectValues({ { "world:GetJointCount()", "1" }, { "world:GetBodyCount()", "3" } });
 }
 
 // Five joint kinds of one size: each new joint takes the memory of the one

@@ -152,7 +152,24 @@ TEST_F(ConventionsTest, CastToANameWithNoScriptClassIsNil)
         { "tolua.cast(v, 'Zobrel::SplinePoint')", "nil" },
         { "tolua.cast(a, 'NoSuchClass')", "nil" },
         { "tolua.cast(a, 5)", "nil" },
-        { "tolua.cast(v, 'const Zobrel::Vector2') ~= nil", "true" }, // a registered name still casts
+    });
+}
+
+// A value is seen only as a class it has: as any other, its fields would be
+// read and written past its memory.
+TEST_F(ConventionsTest, AValueCastToAClassItIsNotIsNil)
+{
+    Check("v = Z.Vector2(1, 2); a = Z.Actor(); circle = b2CircleShape(); circle.m_radius = 3");
+    ExpectValues({
+        { "tolua.cast(v, 'Zobrel::Matrix32')", "nil" },
+        { "tolua.cast(v, 'Zobrel::Vector3')", "nil" },
+        { "tolua.cast(v, 'Zobrel::Actor')", "nil" },
+        { "tolua.cast(a, 'Zobrel::Vector2')", "nil" },
+        { "tolua.cast(b2BodyDef(), 'b2World')", "nil" },
+        { "tolua.cast(circle, 'b2PolygonShape')", "nil" },
+        { "tolua.cast(Z.Vector2(3, 4), 'Zobrel::Vector2').y", "4" },
+        { "tolua.cast(Z.Vector2(3, 4), 'const Zobrel::Vector2').x", "3" },
+        { "tolua.cast(tolua.cast(circle, 'b2Shape'), 'b2Shape').m_radius", "3" },
     });
 }
 
@@ -217,21 +234,6 @@ TEST_F(ValueCopyTest, CopiesKeepTheLibrarysTypeRulesAndPeers)
     EXPECT_EQ(ErrorOf("return w + c"), "bad argument #2 to '.add' (Zobrel::Vector2 expected, got userdata)");
 }
 
-// A cast never shows memory as a class it does not hold: a value's block is
-// its own class (or the read-only twin) only, and a userdata no bound class
-// made (a proxy) holds no pointer to read at all.
-TEST_F(ValueCopyTest, ACastNeverShowsMemoryAsAClassItDoesNotHold)
-{
-    ExpectValues({
-        { "tolua.cast(Z.Color(1, 2, 3), 'Zobrel::Vector3')", "nil" },
-        { "tolua.cast(Z.Vector2(1, 2), 'Zobrel::Matrix44')", "nil" },
-        { "tolua.cast(tolua.cast(Z.Vector2(1, 2), 'const Zobrel::Vector2'), 'Zobrel::Vector2').y", "2" },
-        { "tolua.cast(newproxy(true), 'Zobrel::Vector2')", "nil" },
-        { "tolua.takeownership(newproxy(true))", "false" },
-        { "tolua.releaseownership(newproxy(true))", "false" },
-    });
-}
-
 // Lua memory from the system, except that one block chosen by the test is
 // kept when its state frees it and handed to a later state's allocation of
 // the same size: a state then finds its memory where a closed one's was, on
@@ -284,6 +286,17 @@ lua_State* NewBoundState(ReusingAllocator& allocator)
     return state;
 }
 
+// A userdata no bound class made (a proxy) holds no pointer: neither the
+// cast nor the ownership functions read one out of it.
+TEST_F(ValueCopyTest, AUserdataNoBoundClassMadeIsNeverReadAsAnObject)
+{
+    ExpectValues({
+        { "tolua.cast(newproxy(true), 'Zobrel::Vector2')", "nil" },
+        { "tolua.takeownership(newproxy(true))", "false" },
+        { "tolua.releaseownership(newproxy(true))", "false" },
+    });
+}
+
 TEST_F(ValueCopyTest, TypeChecksHoldAcrossStates)
 {
     // Each state has its own metatables; what one state's checks learnt must
@@ -327,5 +340,4 @@ TEST_F(ValueCopyTest, TypeChecksHoldAcrossStates)
 
 } // namespace
 } // namespace BindingsTest
-
 

@@ -4,6 +4,8 @@
 
 #include "Common/Objects/ClassRegistry.h"
 
+#include <gmock/gmock.h>
+
 namespace BindingsTest {
 namespace {
 
@@ -83,23 +85,36 @@ TEST_F(EngineOwnershipTest, AValueSeenAsAnotherClassIsNotTheScriptsToDestroy)
     // not: only the class a script made it as, or Lua took it as, will do.
     Check("registry = Z.ClassRegistry:GetInstance(); o = Z.Object:new(); made = Z.StringVector:new()"
           "; owned = Z.StringVector(); record = Z.Lua__IntPropertyInfo:new('n', nil, 0)");
-    const ScriptCase refusals[] = {
-        { "tolua.takeownership(tolua.cast(registry, 'Zobrel::StringVector'))",
-            "takeownership: the engine owns this Zobrel::StringVector" },
-        { "tolua.cast(made, 'Zobrel::ApplicationListener'):delete()",
-            "delete: the engine owns this Zobrel::ApplicationListener" },
-        { "tolua.takeownership(tolua.cast(made, 'Zobrel::ObjectCollection'))",
-            "takeownership: the engine owns this Zobrel::ObjectCollection" },
-        { "tolua.takeownership(tolua.cast(owned, 'Zobrel::ObjectCollection'))",
-            "takeownership: the engine owns this Zobrel::ObjectCollection" },
-        { "tolua.takeownership(tolua.cast(record, 'Zobrel::ClassInfo'))", "takeownership: the engine owns this Zobrel::ClassInfo" },
-    };
-    for (const ScriptCase& refusal : refusals)
-        EXPECT_EQ(ErrorOf(refusal.expression), refusal.expected) << refusal.expression;
+    // Seen as a class they are not, they are nothing.
+    ExpectValues({
+        { "tolua.cast(registry, 'Zobrel::StringVector')", "nil" },
+        { "tolua.cast(made, 'Zobrel::ApplicationListener')", "nil" },
+        { "tolua.cast(made, 'Zobrel::ObjectCollection')", "nil" },
+        { "tolua.cast(owned, 'Zobrel::ObjectCollection')", "nil" },
+        { "tolua.cast(record, 'Zobrel::ClassInfo')", "nil" },
+        // A record found under its base is seen as the class it has only.
+        { "tolua.cast(registry:FindClass('Test::Dial'):FindProperty('Angle'), 'Zobrel::IntPropertyInfo')", "nil" },
+        { "tolua.type(tolua.cast(registry:FindClass('Test::Dial'):FindProperty('Angle'), 'Zobrel::FloatPropertyInfo'))",
+            "Zobrel::FloatPropertyInfo" },
+    });
     CollectGarbage();
     // As what they are, they are the script's.
     Check("tolua.takeownership(made); made = nil; tolua.takeownership(owned); tolua.takeownership(record); record = nil; owned = nil"
           "; tolua.takeownership(Z.StringVector:new()); o:delete()");
+    CollectGarbage();
+}
+
+// Taken by Lua, an object is freed by its class's collector: one of a
+// class that has none would be freed as raw memory, and one already freed
+// would be freed again.
+TEST_F(EngineOwnershipTest, TakeownershipNeedsALiveObjectAndACollector)
+{
+    Check("d = Z.ClassRegistry:GetInstance():CreateObject('Test::Dial')"
+          "; p = Z.Actor:new(); p.compound = true; c = Z.Actor:new(); p.actors:Add(c); p:delete()");
+    EXPECT_EQ(Eval("tolua.type(d)"), "Zobrel::AnimableObject"); // the nearest class scripts see
+    EXPECT_EQ(ErrorOf("tolua.takeownership(d)"), "takeownership: Zobrel::AnimableObject has no collector");
+    EXPECT_THAT(ErrorOf("tolua.takeownership(c)"), testing::StartsWith("Attempt to access destroyed Zobrel::Object"));
+    Check("d:delete()");
     CollectGarbage();
 }
 

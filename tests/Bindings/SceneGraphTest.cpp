@@ -290,28 +290,21 @@ TEST_F(SceneGraphTest, ACollectionKeptAfterItsActorDiedIsTheDestroyedObjectError
 }
 
 
-// A parent's deletion removes its children, whose callbacks may reach the
-// parent while its destructors run: its derived parts (a callback class's
-// binding among them) are gone by then, so every use is the destroyed-object
-// error, never a call into what is left.
-TEST_F(SceneGraphTest, AnActorBeingDestroyedIsTheDestroyedObjectErrorToItsChildrensCallbacks)
+// A parent's deletion takes its children out without running their
+// callbacks: a script there could reach the parent while its destructors
+// run, with its derived parts (a callback class's binding among them) gone.
+TEST_F(SceneGraphTest, DeletingAParentRunsNoCallbackOfItsChildren)
 {
-    const char* const uses[] = { "parent:tolua__set_instance({})", "parent.name", "parent.actors.count",
-        "parent:Update(1)" };
     for (const char* parentClass : { "Lua__Scene", "Lua__Graphic", "Scene", "Actor" }) {
-        for (const char* use : uses) {
-            if (std::string(use).find("tolua__") != std::string::npos && std::string(parentClass).find("Lua__") != 0)
-                continue;
-            Check(std::string("parent = Z.") + parentClass + ":new(); parent.compound = true"
-                  "; child = Z.Lua__Actor:new(); parent.actors:Add(child); errors = {}"
-                  "; child:tolua__set_instance({ OnBasePathChanged = function()"
-                  " errors[#errors + 1] = select(2, pcall(function() return " + use + " end)) end })"
-                  "; parent:delete()");
-            EXPECT_THAT(Eval("errors[#errors]"), testing::HasSubstr("Attempt to access destroyed"))
-                << parentClass << ": " << use;
-        }
+        Check(std::string("parent = Z.") + parentClass + ":new(); parent.compound = true"
+              "; child = Z.Lua__Actor:new(); parent.actors:Add(child); heard = nil"
+              "; child:tolua__set_instance({ OnBasePathChanged = function() heard = true"
+              "; pcall(function() parent:Update(1); parent.name = 'x' end) end })"
+              "; parent:delete()");
+        EXPECT_EQ(Eval("heard"), "nil") << parentClass;
     }
 }
+
 TEST_F(SceneGraphTest, AClickReportedToAScriptSceneReachesItsScriptOrItsParentScene)
 {
     Button button;
@@ -425,6 +418,63 @@ TEST_F(SceneGraphTest, AnActorFreedInsideItsCallbackLivesUntilTheCallbackReturns
     });
     Actor::DeleteKilledActors();
     EXPECT_EQ(Actor::GetLiveActorCount(), 0);
+}
+
+// An actor hears that its place in the tree changed (a script's
+// OnBasePathChanged, a graphic's anchors) only once the collection that moved
+// it is whole again, so whatever the script then does to the tree, to the
+// collection or to its owner finds them consistent.
+TEST_F(SceneGraphTest, ACollectionIsWholeWhenItsItemsHearTheyMoved)
+{
+    // What the moved child's notification does, the move, and the actors
+    // left in p and in q (each counted with itself; 0 once it is gone).
+    struct Case {
+        const char* notification;
+        const char* move;
+        const char* left;
+    };
+    const Case cases[] = {
+        { "p.actors:Clear()", "p.actors:Extract(c)", "1 2" },
+        { "p:delete()", "p.actors:Extract(c)", "0 2" },
+        { "if alive(d) then p.actors:Remove(d) end", "q.actors:Add(p.actors:Extract(c))", "1 3" },
+        { "p:delete()", "q:AdoptChildren(p)", "0 3" },
+        { "q:delete()", "q:AdoptChildren(p)", "1 0" },
+        { "p.actors:Clear()", "q:AdoptChildren(p)", "1 3" },
+        { "q.actors:Clear()", "q:AdoptChildren(p)", "1 1" },
+    };
+    for (const Case& test : cases) {
+        Check("function alive(x) return (pcall(function() return x.name end)) and x:IsAlive() end"
+              "; p, q = Z.Actor:new(), Z.Actor:new(); p.compound, q.compound = true, true"
+              "; c, d = Z.Lua__Actor:new(), Z.Actor:new(); p.actors:Add(c); p.actors:Add(d)"
+              "; q.actors:Add(Z.Actor:new())"
+              "; c:tolua__set_instance({ OnBasePathChanged = function() "
+            + std::string(test.notification) + " end })");
+        Check(test.move);
+        EXPECT_EQ(Eval("(alive(p) and p.totalActors or 0) .. ' ' .. (alive(q) and q.totalActors or 0)"), test.left)
+            << test.notification << " / " << test.move;
+        Check("for _, x in ipairs({ p, q, c, d }) do if alive(x) and x.parent == nil then x:delete() end end");
+        Actor::DeleteKilledActors();
+        EXPECT_EQ(Actor::GetLiveActorCount(), 0) << test.notification << " / " << test.move;
+    }
+}
+
+// A script error raised by the notification reaches the script that moved
+// the actor; the move itself is done.
+TEST_F(SceneGraphTest, AnErrorOfAMovedActorsNotificationLeavesTheMoveDone)
+{
+    Check("p = Z.Actor:new(); p.compound = true; c = Z.Lua__Actor:new()"
+          "; c:tolua__set_instance({ OnBasePathChanged = function() error('heard') end })");
+    EXPECT_THAT(ErrorOf("p.actors:Add(c)"), testing::HasSubstr("heard"));
+    ExpectValues({
+        { "p.actors.count", "1" },
+        { "rawequal(c.parent, p)", "true" },
+    });
+    EXPECT_THAT(ErrorOf("p.actors:Extract(c)"), testing::HasSubstr("heard"));
+    ExpectValues({
+        { "p.actors.count", "0" },
+        { "c.parent", "nil" },
+    });
+    Check("p:delete(); c:delete()");
 }
 
 } // namespace

@@ -7,7 +7,6 @@
 -- inside the engine's calls back into the script (updates, input, contacts,
 -- destruction listeners, queries). Each call is protected: a script error is
 -- an answer; the host ends the input at the engine's first fatal error.
--- Faults known and being fixed are skipped meanwhile (KnownFaults below).
 
 local Z = Zobrel
 local V = Z.Vector2
@@ -209,23 +208,6 @@ local function Receiver(entry)
     return Pick(Byte())
 end
 
----------------------------------------------------------------------------
--- Known faults whose fixes are on their way, skipped until they arrive.
-
--- Deleting a physics value (not an engine object, which the bindings
--- check): a listener still installed in a world, or a second delete.
-local function PhysicsDelete(value)
-    return type(value) == "userdata" and not IsA(value, Z.Object)
-end
-
-local KnownFaults = {}
-
-local function GuardDeletes()
-    for _, entry in ipairs(Surface) do
-        if entry.name:match("%.delete$") then KnownFaults[entry.name] = PhysicsDelete end
-    end
-end
-
 local function CallEntry()
     local entry = Surface[Word() % #Surface + 1]
     if TRACE then Trace(depth, entry.name) end
@@ -242,8 +224,6 @@ local function CallEntry()
     else
         arguments, count = {}, 0
     end
-    local known = KnownFaults[entry.name]
-    if known and known(self, arguments) then return end
     return entry.call(self, unpack(arguments, 1, count))
 end
 
@@ -340,9 +320,7 @@ local function Physics()
 end
 
 local function Delete()
-    local value = Pick(Byte())
-    if PhysicsDelete(value) then return end
-    value:delete()
+    Pick(Byte()):delete()
 end
 
 local function Collect()
@@ -355,10 +333,19 @@ local function SetInstance()
     value:tolua__set_instance(Pick(Byte(), value))
 end
 
+-- The binding library's own functions: a value seen as another class (and
+-- then used as one), or made Lua's to collect.
+local function Library()
+    local value = Pick(Byte())
+    if TRACE then Trace(depth, "library of", tolua.type(value)) end
+    if Byte() % 2 == 0 then return tolua.takeownership(value) end
+    return tolua.cast(value, tolua.type(Classes[Byte() % #Classes + 1]))
+end
+
 Operations = { CallEntry, CallEntry, CallEntry, CallEntry, CallEntry, CallEntry, Create, Create, Tree, Tree,
-    Frame, Frame, Physics, Delete, Collect, SetInstance }
+    Frame, Frame, Physics, Delete, Collect, SetInstance, Library }
 OperationNames = { [CallEntry] = "call", [Create] = "create", [Tree] = "tree", [Frame] = "frame", [Physics] = "physics",
-    [Delete] = "delete", [Collect] = "collect", [SetInstance] = "instance" }
+    [Delete] = "delete", [Collect] = "collect", [SetInstance] = "instance", [Library] = "library" }
 
 ---------------------------------------------------------------------------
 -- What every input starts from.
@@ -438,7 +425,6 @@ end
 function Run(bytes)
     input, at, budget, depth = bytes, 0, 0, 0
     ListSurface()
-    GuardDeletes()
     Prelude()
     budget = MaxOperations
     if TRACE then Trace("surface", #Surface, "classes", #Classes) end
