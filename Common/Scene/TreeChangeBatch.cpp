@@ -15,16 +15,23 @@ namespace {
         uint8_t changes;
     };
 
-    // Per thread: a scene a loader thread builds is its own tree.
-    struct BatchState {
-        int depth = 0;
-        std::deque<HeldChange> held;
+    // Per thread: a scene a loader thread builds is its own tree. The count
+    // is plain data; the list goes with its thread, before the last actors
+    // a static holds are destroyed, which then notify nobody.
+    thread_local int batchDepth = 0;
+    thread_local bool heldGone = false;
+
+    struct HeldChanges {
+        std::deque<HeldChange> list;
+        ~HeldChanges() { heldGone = true; }
     };
 
-    BatchState& State()
+    std::deque<HeldChange>* Held()
     {
-        thread_local BatchState state;
-        return state;
+        if (heldGone)
+            return nullptr;
+        thread_local HeldChanges held;
+        return &held.list;
     }
 
     // The actor lives through its notification whatever the script deletes.
@@ -36,49 +43,52 @@ namespace {
 
 } // namespace
 
-TreeChangeBatch::TreeChangeBatch() { ++State().depth; }
+TreeChangeBatch::TreeChangeBatch() { ++batchDepth; }
 
 TreeChangeBatch::~TreeChangeBatch()
 {
-    BatchState& state = State();
-    if (--state.depth == 0)
-        state.held.clear();
+    if (--batchDepth == 0)
+        Forget(nullptr);
 }
 
 void TreeChangeBatch::Finish()
 {
-    BatchState& state = State();
-    if (state.depth != 1)
+    std::deque<HeldChange>* held = Held();
+    if (batchDepth != 1 || !held)
         return;
-    while (!state.held.empty()) {
-        const HeldChange next = state.held.front();
-        state.held.pop_front();
+    while (!held->empty()) {
+        const HeldChange next = held->front();
+        held->pop_front();
         Deliver(next.actor, next.changes);
     }
 }
 
 void TreeChangeBatch::Notify(Actor* actor, Change change)
 {
-    BatchState& state = State();
-    if (state.depth == 0)
+    if (batchDepth == 0)
         return Deliver(actor, change);
+    std::deque<HeldChange>* held = Held();
+    if (!held)
+        return;
     // An actor moved twice in one change hears once.
-    for (HeldChange& held : state.held) {
-        if (held.actor == actor) {
-            held.changes |= change;
+    for (HeldChange& h : *held) {
+        if (h.actor == actor) {
+            h.changes |= change;
             return;
         }
     }
-    state.held.push_back(HeldChange { actor, change });
+    held->push_back(HeldChange { actor, change });
 }
 
 void TreeChangeBatch::Forget(const Actor* actor)
 {
-    std::deque<HeldChange>& held = State().held;
-    if (held.empty())
+    std::deque<HeldChange>* held = Held();
+    if (!held || held->empty())
         return;
-    held.erase(std::remove_if(held.begin(), held.end(), [&](const HeldChange& h) { return h.actor == actor; }),
-        held.end());
+    if (!actor)
+        return held->clear();
+    held->erase(std::remove_if(held->begin(), held->end(), [&](const HeldChange& h) { return h.actor == actor; }),
+        held->end());
 }
 
 } // namespace Zobrel

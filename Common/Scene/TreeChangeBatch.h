@@ -33,7 +33,7 @@ public:
     void Finish();
 
     static void Notify(Actor* actor, Change change);
-    // An actor being destroyed hears nothing more.
+    // An actor being destroyed hears nothing more; null: no actor does.
     static void Forget(const Actor* actor);
 };
 

@@ -681,10 +681,9 @@ TEST_F(Box2DTest, ASecondDeleteIsAScriptError)
             "Attempt to access a deleted Lua__b2QueryCallback" },
         { "local q = Lua__b2QueryCallback(); q:delete(); world:QueryAABB(q, Z.Aabb2(-1, -1, 1, 1))",
             "QueryAABB needs a b2QueryCallback" },
-        // The same object under a class it was cast to is not the script's to delete.
-        { "local q = Lua__b2QueryCallback(); b2ContactFilter.delete(tolua.cast(q, 'b2ContactFilter'))",
-            "delete: the engine owns this b2ContactFilter" },
     });
+    // Nor can a script see it as another class, to delete it as that.
+    EXPECT_EQ(Eval("tolua.cast(Lua__b2QueryCallback(), 'b2ContactFilter')"), "nil");
     // A world deleted once does not reach the next world in its memory.
     Check("local w = b2World:new(V(0, 0)); w:delete(); stale = w; fresh = b2World:new(V(0, 0))");
     EXPECT_EQ(ErrorOf("stale:delete()"), "Attempt to access a deleted b2World");
