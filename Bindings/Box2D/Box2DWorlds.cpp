@@ -1,5 +1,6 @@
 #include "Bindings/Box2D/Box2DWorlds.h"
 
+#include "Bindings/StateCloseWatch.h"
 #include "Bindings/ToluaBase.h"
 
 #include <lua.hpp>
@@ -367,6 +368,16 @@ namespace {
     int KeptError = LUA_NOREF;
     bool Keeping = false;
 
+    // A kept error belongs to its state: closing the state drops it.
+    int DropKeptOnClose(lua_State* closing)
+    {
+        if (KeptState == closing) {
+            KeptState = nullptr;
+            KeptError = LUA_NOREF;
+        }
+        return 0;
+    }
+
     void Keep(lua_State* L)
     {
         if (KeptError != LUA_NOREF) {
@@ -377,6 +388,7 @@ namespace {
         if (KeptState != L)
             lua_xmove(L, KeptState, 1);
         KeptError = luaL_ref(KeptState, LUA_REGISTRYINDEX);
+        WatchStateClose(KeptState, "Zobrel.Box2DKeptError", &DropKeptOnClose);
     }
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "tests/Bindings/BindingFixture.h"
 
+#include "Bindings/Box2D/Box2DWorlds.h"
+
 #include <gmock/gmock.h>
 #include <tolua++.h>
 
@@ -668,6 +670,27 @@ TEST_F(Box2DTest, DeletedListenersLeaveTheirWorlds)
         world:DestroyBody(box)
     )");
     ExpectValues({ { "goodbyes", "0" }, { "contacts", "0" }, { "world:GetBodyCount()", "1" } });
+}
+
+// An error a listener raises while a field write ends contacts waits for
+// the world's next step; the state it belongs to may close first.
+TEST_F(Box2DTest, AnErrorKeptForTheNextStepGoesWithItsState)
+{
+    Check(R"(
+        StepFor(60)
+        listener = Lua__b2ContactListener()
+        listener:tolua__set_instance({ EndContact = function() error("ended") end })
+        world:SetContactListener(listener)
+        box.type = b2_kinematicBody
+    )");
+    lua_close(L);
+    L = nullptr;
+    lua_State* next = luaL_newstate();
+    // Nothing of the closed state is raised into another one.
+    EXPECT_EQ(lua_cpcall(
+                  next, [](lua_State* state) { return Zobrel::Box2DCallbackErrors::RaiseKept(state), 0; }, nullptr),
+        0);
+    lua_close(next);
 }
 
 TEST_F(Box2DTest, ASecondDeleteIsAScriptError)
