@@ -2,6 +2,7 @@
 
 #include "Bindings/StateCloseWatch.h"
 #include "Common/App/ScriptObjects.h"
+#include "Common/App/ScriptValueTies.h"
 #include "Common/Core/Fatal.h"
 
 #include <lua.hpp>
@@ -236,7 +237,7 @@ void ToluaBase::Unbind()
 
 void ToluaBase::SetInstance(lua_State* L, int index)
 {
-    index = index < 0 ? lua_gettop(L) + index + 1 : index;
+    index = LuaAbsoluteIndex(L, index);
     lua_State* main = MainStateOf(L);
     BoundHolders::WatchClosing(main);
     // The value is referenced before the old one is let go: it may be the
