@@ -207,6 +207,48 @@ Zobrel.Application:GetInstance():Terminate()
 
 // The root scene is the application's: a script can neither delete it nor
 // hand it to Lua's collector, and the game goes on drawing it.
+// A value seen as a class it cannot have is nil, and a moved actor's script
+// that empties the collection it left finds it whole; the game plays on.
+TEST_F(ProgramTest, CastsAndMovesAScriptGetsWrongLeaveTheGamePlaying)
+{
+    Program().WriteGameFile("Main.lua", R"(
+application = Zobrel.Application:GetInstance()
+local updates = 0
+handlers = {
+    OnUpdate = function(self)
+        updates = updates + 1
+        if updates == 5 then
+            Print('Still playing with ' .. application.rootScene.totalActors .. ' actors')
+            application:Terminate()
+        end
+    end,
+    OnClose = function(self) application:Terminate() end,
+}
+listener = Zobrel.Lua__ApplicationListener:new_local()
+listener:tolua__set_instance(handlers)
+application:SetListener(listener)
+application:Startup()
+Print('cast: ' .. tostring(tolua.cast(Zobrel.Vector2(1, 2), 'Zobrel::Matrix32')))
+local parent = Zobrel.Actor:new()
+parent.compound = true
+application.rootScene.actors:Add(parent)
+child = Zobrel.Lua__Actor:new()
+parent.actors:Add(child)
+parent.actors:Add(Zobrel.Actor:new())
+child:tolua__set_instance({ OnBasePathChanged = function() parent.actors:Clear() end })
+parent.actors:Extract(child)
+Print('left: ' .. parent.actors.count .. ', child free: ' .. tostring(child.parent == nil))
+child:delete()
+)");
+    Program().Start();
+    // A sanitized build under load starts slowly.
+    EXPECT_THAT(Program().WaitForExit(VandrilTest::milliseconds(60'000)), Optional(0));
+    const std::string output = Program().Output();
+    EXPECT_THAT(output, HasSubstr("cast: nil"));
+    EXPECT_THAT(output, HasSubstr("left: 0, child free: true"));
+    EXPECT_THAT(output, HasSubstr("Still playing with"));
+}
+
 TEST_F(ProgramTest, TheRootSceneCannotBeDestroyedByAScript)
 {
     Program().WriteGameFile("Main.lua", R"(
