@@ -28,6 +28,8 @@
 --   tolua_property__setter T name;    -- reads self->name / self->SetName(v)
 --   tolua_property__outside T name;   -- GetName(self) / SetName(self, v),
 --                                     -- functions of the binding's own
+--   tolua_property__refusing T name;  -- GetName(self) / SetName(L, self, v),
+--                                     -- a setter that may raise a script error
 --
 -- Objects are made by ScriptConstruction<T>::New (Bindings/ToluaHelpers.h),
 -- where a class whose script constructors differ from its C++ ones says how.
@@ -97,6 +99,7 @@ end
 
 local FieldRead = "\1field"
 local OutsideMark = "OutsideField__"
+local RefusingMark = "RefusingField__"
 
 local function Capitalised(name)
     return string.upper(string.sub(name, 1, 1)) .. string.sub(name, 2)
@@ -109,6 +112,8 @@ function get_property_methods_hook(kind, name)
         return FieldRead, "Set" .. Capitalised(name)
     elseif kind == "outside" then
         return OutsideMark .. "Get" .. Capitalised(name), OutsideMark .. "Set" .. Capitalised(name)
+    elseif kind == "refusing" then
+        return OutsideMark .. "Get" .. Capitalised(name), RefusingMark .. "Set" .. Capitalised(name)
     end
 end
 
@@ -418,6 +423,7 @@ local function Rewrite(line)
     -- Outside accessors take self as their first argument.
     line = string.gsub(line, "self%->" .. OutsideMark .. "([%w_]+)%(%)", "%1(self)")
     line = string.gsub(line, "self%->" .. OutsideMark .. "([%w_]+)%(", "%1(self,")
+    line = string.gsub(line, "self%->" .. RefusingMark .. "([%w_]+)%(", "%1(tolua_S,self,")
 
     -- Construction.
     line = string.gsub(line, "Mtolua_new%(%(([%w_:]+)%)%(", "Zobrel::ScriptConstruction<%1>::New(")

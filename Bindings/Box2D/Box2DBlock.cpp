@@ -202,6 +202,8 @@ namespace {
 
 } // namespace
 
+// The members bound here after the generated block replace the wrappers of
+// those the package declares (m_radius, shape), as the checks need.
 int OpenBox2DBlock(lua_State* L)
 {
     tolua_Box2D_open(L);

@@ -206,8 +206,7 @@ namespace Box2DScript {
         if (definition->type == e_pulleyJoint && !(static_cast<const b2PulleyJointDef*>(definition)->ratio > b2_epsilon))
             luaL_error(L, "pulley joint ratio must be positive");
         CheckLimitsAndForces(L, definition);
-        if (Box2DWorlds::IsBusy(self))
-            return nullptr;
+        Box2DWorlds::CheckUnlocked(L, self, "b2World:CreateJoint");
 
         b2Joint* joint;
         if (definition->type == e_wheelJoint) {
@@ -231,8 +230,9 @@ namespace Box2DScript {
 
     void DestroyWorldJoint(b2World* self, lua_State* L, b2Joint* joint)
     {
-        if (!joint || Box2DWorlds::FindWorld(joint) != self || Box2DWorlds::IsBusy(self))
+        if (!joint || Box2DWorlds::FindWorld(joint) != self)
             return;
+        Box2DWorlds::CheckUnlocked(L, self, "b2World:DestroyJoint");
         // The gears coupling the joint say goodbye first.
         Box2DWorlds::RunCallbacks(self, L, [&] {
             Box2DWorlds::DestroyGearsCoupling(self, joint);

@@ -202,12 +202,6 @@ namespace Box2DScript {
         // The world a living body belongs to, for the checks below.
         b2World* WorldOf(const b2Body* body) { return Box2DWorlds::FindWorld(body); }
 
-        bool MayChange(const b2Body* body)
-        {
-            b2World* world = WorldOf(body);
-            return world && !Box2DWorlds::IsBusy(world);
-        }
-
         float SignedDoubleArea(const b2Vec2* vertices, int count)
         {
             float area = 0.0f;
@@ -359,8 +353,7 @@ namespace Box2DScript {
                 luaL_error(L, "b2FixtureDef without a shape");
             if (!(definition.density >= 0.0f) || !std::isfinite(definition.density))
                 luaL_error(L, "b2FixtureDef with a negative density");
-            if (!MayChange(self))
-                return nullptr;
+            Box2DWorlds::CheckUnlocked(L, WorldOf(self), "b2Body:CreateFixture");
             b2EdgeShape edge;
             if (definition.shape->GetType() == b2Shape::e_polygon) {
                 const auto* polygon = static_cast<const b2PolygonShape*>(definition.shape);
@@ -409,8 +402,7 @@ namespace Box2DScript {
             && definition->linearDamping >= 0.0f && definition->angularDamping >= 0.0f;
         if (!sound)
             luaL_error(L, "b2BodyDef with a non-finite value or a negative damping");
-        if (Box2DWorlds::IsBusy(self))
-            return nullptr;
+        Box2DWorlds::CheckUnlocked(L, self, "b2World:CreateBody");
         b2Body* body = self->CreateBody(definition);
         Box2DWorlds::NoteCreated(self, body);
         return body;
@@ -418,8 +410,9 @@ namespace Box2DScript {
 
     void DestroyWorldBody(b2World* self, lua_State* L, b2Body* body)
     {
-        if (!body || WorldOf(body) != self || Box2DWorlds::IsBusy(self))
+        if (!body || WorldOf(body) != self)
             return;
+        Box2DWorlds::CheckUnlocked(L, self, "b2World:DestroyBody");
         // Box2D tells the destruction listener of the body's joints and
         // fixtures; the body itself is gone for scripts from now on. Gears
         // also hold the bodies of the joints they couple, which Box2D does not
@@ -433,8 +426,7 @@ namespace Box2DScript {
 
     void StepWorld(b2World* self, lua_State* L, float timeStep, int velocityIterations, int positionIterations)
     {
-        if (Box2DWorlds::IsBusy(self))
-            return;
+        Box2DWorlds::CheckUnlocked(L, self, "b2World:Step");
         Box2DWorlds::DriveLineMotors(self, timeStep);
         Box2DWorlds::RunCallbacks(self, L, [&] { self->Step(timeStep, velocityIterations, positionIterations); });
     }
@@ -515,8 +507,9 @@ namespace Box2DScript {
 
     void DestroyBodyFixture(b2Body* self, lua_State* L, b2Fixture* fixture)
     {
-        if (!fixture || fixture->GetBody() != self || !MayChange(self))
+        if (!fixture || fixture->GetBody() != self)
             return;
+        Box2DWorlds::CheckUnlocked(L, WorldOf(self), "b2Body:DestroyFixture");
         CheckMassShapes(L, self, fixture, nullptr, 0.0f);
         Box2DWorlds::NoteDestroyed(fixture->GetShape());
         Box2DWorlds::NoteDestroyed(fixture);
@@ -525,10 +518,10 @@ namespace Box2DScript {
         ApplyInertiaScale(self);
     }
 
-    void SetBodyTransform(b2Body* self, const Vector2& position, float angle)
+    void SetBodyTransform(b2Body* self, lua_State* L, const Vector2& position, float angle)
     {
-        if (MayChange(self))
-            self->SetTransform(ToB2(position), angle);
+        Box2DWorlds::CheckUnlocked(L, WorldOf(self), "b2Body:SetTransform");
+        self->SetTransform(ToB2(position), angle);
     }
 
     Matrix32 GetBodyTransform(b2Body* self)
@@ -572,19 +565,19 @@ namespace Box2DScript {
     Vector2 GetLinearVelocity(b2Body* self) { return ToVector2(self->GetLinearVelocity()); }
     void SetLinearVelocity(b2Body* self, const Vector2& velocity) { self->SetLinearVelocity(ToB2(velocity)); }
     int GetType(b2Body* self) { return self->GetType(); }
-    void SetType(b2Body* self, int type)
+    void SetType(lua_State* L, b2Body* self, int type)
     {
         // Box2D reads the type unchecked; the three known ones only.
-        if (type < b2_staticBody || type > b2_dynamicBody || !MayChange(self))
+        if (type < b2_staticBody || type > b2_dynamicBody)
             return;
+        Box2DWorlds::CheckUnlocked(L, WorldOf(self), "b2Body.type");
         // A field write has no error to give: a body Box2D cannot weigh
         // keeps its type.
         if (type == b2_dynamicBody
             && !MassShapesAreSound(self, nullptr, nullptr, 0.0f, !self->IsFixedRotation()))
             return;
-        // Box2D ends the body's contacts, telling the contact listener; an
-        // error there is raised after the world's next step.
-        Box2DWorlds::RunBusy(WorldOf(self), [&] { self->SetType(static_cast<b2BodyType>(type)); });
+        // Box2D ends the body's contacts, telling the contact listener.
+        Box2DWorlds::RunCallbacks(WorldOf(self), L, [&] { self->SetType(static_cast<b2BodyType>(type)); });
         ApplyInertiaScale(self);
     }
     bool GetBullet(b2Body* self) { return self->IsBullet(); }
@@ -594,11 +587,11 @@ namespace Box2DScript {
     bool GetAwake(b2Body* self) { return self->IsAwake(); }
     void SetAwake(b2Body* self, bool on) { self->SetAwake(on); }
     bool GetActive(b2Body* self) { return self->IsEnabled(); }
-    void SetActive(b2Body* self, bool on)
+    void SetActive(lua_State* L, b2Body* self, bool on)
     {
         // Turning the body off ends its contacts, as a new type does.
-        if (MayChange(self))
-            Box2DWorlds::RunBusy(WorldOf(self), [&] { self->SetEnabled(on); });
+        Box2DWorlds::CheckUnlocked(L, WorldOf(self), "b2Body.active");
+        Box2DWorlds::RunCallbacks(WorldOf(self), L, [&] { self->SetEnabled(on); });
     }
     bool GetFixedRotation(b2Body* self) { return self->IsFixedRotation(); }
     void SetFixedRotation(b2Body* self, bool on)

@@ -134,7 +134,7 @@ namespace Box2DScript {
     b2Fixture* CreateBodyFixture(b2Body* self, lua_State* L, const b2FixtureDef* definition);
     b2Fixture* CreateBodyFixture(b2Body* self, lua_State* L, const b2Shape* shape, float density);
     void DestroyBodyFixture(b2Body* self, lua_State* L, b2Fixture* fixture);
-    void SetBodyTransform(b2Body* self, const Vector2& position, float angle);
+    void SetBodyTransform(b2Body* self, lua_State* L, const Vector2& position, float angle);
     Matrix32 GetBodyTransform(b2Body* self);
     Vector2 GetBodyPosition(b2Body* self);
     Vector2 GetBodyWorldCenter(b2Body* self);
@@ -152,7 +152,7 @@ namespace Box2DScript {
     Vector2 GetLinearVelocity(b2Body* self);
     void SetLinearVelocity(b2Body* self, const Vector2& velocity);
     int GetType(b2Body* self);
-    void SetType(b2Body* self, int type);
+    void SetType(lua_State* L, b2Body* self, int type);
     bool GetBullet(b2Body* self);
     void SetBullet(b2Body* self, bool on);
     bool GetSleepingAllowed(b2Body* self);
@@ -160,7 +160,7 @@ namespace Box2DScript {
     bool GetAwake(b2Body* self);
     void SetAwake(b2Body* self, bool on);
     bool GetActive(b2Body* self);
-    void SetActive(b2Body* self, bool on);
+    void SetActive(lua_State* L, b2Body* self, bool on);
     bool GetFixedRotation(b2Body* self);
     void SetFixedRotation(b2Body* self, bool on);
 

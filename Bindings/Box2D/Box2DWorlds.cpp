@@ -209,6 +209,14 @@ bool IsBusy(const b2World* world)
     return !state || state->busy > 0 || world->IsLocked();
 }
 
+void CheckUnlocked(lua_State* L, const b2World* world, const char* call)
+{
+    if (IsBusy(world))
+        luaL_error(L,
+            "%s while the world is locked by a Box2D callback: destroy bodies and change the world after Step returns",
+            call);
+}
+
 void MarkBusy(const b2World* world, int change)
 {
     if (WorldState* state = FindState(world))

@@ -67,6 +67,9 @@ namespace Box2DWorlds {
     // binding is querying or ray casting it, or a body is being destroyed.
     // Box2D aborts (or corrupts its trees) on changes at such times.
     bool IsBusy(const b2World* world);
+    // Box2D ignores, or asserts on, a change to a busy world: a script error
+    // naming the `call` ("b2World:DestroyBody") instead.
+    void CheckUnlocked(lua_State* L, const b2World* world, const char* call);
     // Runs `call` with the world marked busy.
     template <class Call>
     void RunBusy(b2World* world, Call&& call);

@@ -13,6 +13,10 @@
 namespace BindingsTest {
 namespace {
 
+// The end of the script error of a change to a locked world.
+constexpr const char* LOCKED_ADVICE = " while the world is locked by a Box2D callback: "
+                                      "destroy bodies and change the world after Step returns";
+
 // A world with gravity, a static ground box and a dynamic 1x1 box above it.
 class Box2DTest : public BindingTest {
 protected:
@@ -248,34 +252,76 @@ TEST_F(Box2DTest, FixturesBox2DCannotWeighAreScriptErrors)
         "");
 }
 
-TEST_F(Box2DTest, ChangesInsideAStepAnswerNilOrDoNothing)
+// Box2D ignores (or asserts on) changes to a locked world: a script making
+// one from a callback hears of it as its error, raised by the call that ran
+// the callback, and the world stays as it was.
+TEST_F(Box2DTest, ChangesWhileTheWorldIsLockedAreScriptErrors)
 {
     Check(R"(
-        listener = Lua__b2ContactListener()
-        listener:tolua__set_instance({ BeginContact = function(self, contact)
-            created = world:CreateBody(b2BodyDef())
-            fixture = box:CreateFixture(b2CircleShape(), 1)
-            world:DestroyBody(box)
-            box:SetTransform(V(9, 9), 0)
-            box.type = b2_staticBody
-            box.active = false
-            touched = true
-        end })
-        world:SetContactListener(listener)
-        StepFor(120)
+        local definition = b2BodyDef()
+        definition.type = b2_dynamicBody
+        definition.position = V(20, 3)
+        hanging = world:CreateBody(definition)
+        hinge = b2RevoluteJointDef()
+        hinge:Initialize(ground, hanging, V(20, 3))
+        joint = world:CreateJoint(hinge)
+        -- Runs `change` from the contact listener as the box lands.
+        function ChangeOnContact(change)
+            box:SetTransform(V(0, 3), 0)
+            box.linearVelocity = V(0, 0)
+            box.awake = true
+            touched = false
+            local listener = Lua__b2ContactListener()
+            listener:tolua__set_instance({ BeginContact = function() touched = true; change() end })
+            world:SetContactListener(listener)
+            local ok, message = pcall(StepFor, 120)
+            world:SetContactListener(nil)
+            return message and (string.gsub(message, '^test:%d+: ', ''))
+        end
+        function WorldAsItWas()
+            return string.format('%s %d %d %d %d %s %s', tostring(touched), world:GetBodyCount(), world:GetJointCount(),
+                box.type, box:GetFixtureList():GetType(), tostring(box.active), tostring(box:GetFixtureList():GetNext()))
+        end
     )");
-    ExpectValues({
-        { "touched", "true" },
-        { "created", "nil" },
-        { "fixture", "nil" },
-        { "box.type .. tostring(box.active)", "2true" },
-        { "box:GetPosition().x < 1", "true" },
-    });
+    const ScriptCase changes[] = {
+        { "world:CreateBody(b2BodyDef())", "b2World:CreateBody" },
+        { "world:DestroyBody(box)", "b2World:DestroyBody" },
+        { "world:CreateJoint(hinge)", "b2World:CreateJoint" },
+        { "world:DestroyJoint(joint)", "b2World:DestroyJoint" },
+        { "world:Step(1 / 60, 8, 3)", "b2World:Step" },
+        { "box:CreateFixture(b2CircleShape(), 1)", "b2Body:CreateFixture" },
+        { "local d = b2FixtureDef(); d.shape = b2CircleShape(); box:CreateFixture(d)", "b2Body:CreateFixture" },
+        { "box:DestroyFixture(boxFixture)", "b2Body:DestroyFixture" },
+        { "box:SetTransform(V(9, 9), 0)", "b2Body:SetTransform" },
+        { "box.type = b2_staticBody", "b2Body.type" },
+        { "box.active = false", "b2Body.active" },
+    };
+    for (const ScriptCase& change : changes) {
+        EXPECT_EQ(Eval(std::string("ChangeOnContact(function() ") + change.expression + " end)"),
+            std::string(change.expected) + LOCKED_ADVICE)
+            << change.expression;
+        EXPECT_EQ(Eval("WorldAsItWas()"), "true 3 1 2 1 true nil") << change.expression;
+    }
+    EXPECT_EQ(Eval("box:GetPosition().x < 1"), "true");
+
+    // A query and a destruction lock the world as a step does.
+    EXPECT_EQ(ErrorOf("local query = Lua__b2QueryCallback(); query:tolua__set_instance({ ReportFixture = function() "
+                      "world:DestroyBody(box) end }); world:QueryAABB(query, Z.Aabb2(-100, -100, 100, 100))"),
+        std::string("b2World:DestroyBody") + LOCKED_ADVICE);
+    EXPECT_EQ(ErrorOf("local goodbye = Lua__b2DestructionListener(); goodbye:tolua__set_instance({ SayGoodbye = "
+                      "function() world:DestroyBody(box) end }); world:SetDestructionListener(goodbye); "
+                      "world:DestroyBody(hanging)"),
+        std::string("b2World:DestroyBody") + LOCKED_ADVICE);
+    EXPECT_EQ(Eval("world:GetBodyCount() .. ' ' .. world:GetJointCount()"), "2 0");
+    // After the step, the same changes go through.
+    Check("world:SetDestructionListener(nil); world:DestroyBody(box)");
+    EXPECT_EQ(Eval("world:GetBodyCount()"), "1");
 }
 
 // Box2D ends the touching contacts of a fixture it destroys and of a body it
 // turns inactive or gives another type, outside any step: the contact
-// listener must not change the world then either.
+// listener must not change the world then either, and its error is that of
+// the call that ended the contact.
 TEST_F(Box2DTest, ContactsEndedOutsideAStepCannotChangeTheWorld)
 {
     Check(R"(
@@ -284,19 +330,19 @@ TEST_F(Box2DTest, ContactsEndedOutsideAStepCannotChangeTheWorld)
         listener = Lua__b2ContactListener()
         listener:tolua__set_instance({ EndContact = function()
             ended = ended + 1
-            box:DestroyFixture(boxFixture)
-            world:DestroyBody(box)
             world:DestroyBody(ground)
         end })
         world:SetContactListener(listener)
     )");
     int ended = 0;
     for (const char* end :
-        { "box.type = b2_kinematicBody", "box.active = false", "ground:DestroyFixture(groundFixture)" }) {
-        Check(end);
+        { "box.type = b2_kinematicBody", "box.active = false", "box:DestroyFixture(boxFixture)" }) {
+        EXPECT_EQ(ErrorOf(end), std::string("b2World:DestroyBody") + LOCKED_ADVICE) << end;
         EXPECT_EQ(Eval("ended"), std::to_string(++ended)) << end;
-        EXPECT_EQ(Eval("world:GetBodyCount() .. ' ' .. box:GetFixtureList():GetType()"), "2 1") << end;
-        Check("box.type = b2_dynamicBody; box.active = true; box.awake = true; StepFor(60)");
+        EXPECT_EQ(Eval("world:GetBodyCount()"), "2") << end;
+        Check("if not box:GetFixtureList() then local s = b2PolygonShape(); s:SetAsBox(0.5, 0.5); "
+              "boxFixture = box:CreateFixture(s, 1) end "
+              "box.type = b2_dynamicBody; box.active = true; box.awake = true; StepFor(60)");
     }
 }
 
@@ -672,17 +718,16 @@ TEST_F(Box2DTest, DeletedListenersLeaveTheirWorlds)
     ExpectValues({ { "goodbyes", "0" }, { "contacts", "0" }, { "world:GetBodyCount()", "1" } });
 }
 
-// An error a listener raises while a field write ends contacts waits for
-// the world's next step; the state it belongs to may close first.
-TEST_F(Box2DTest, AnErrorKeptForTheNextStepGoesWithItsState)
+// An error kept while Box2D runs belongs to its state, which may close first.
+TEST_F(Box2DTest, AnErrorKeptWhileBox2DRunsGoesWithItsState)
 {
-    Check(R"(
-        StepFor(60)
-        listener = Lua__b2ContactListener()
-        listener:tolua__set_instance({ EndContact = function() error("ended") end })
-        world:SetContactListener(listener)
-        box.type = b2_kinematicBody
-    )");
+    // Every script call raises what it kept before it returns: the error is
+    // kept here as a callback inside Box2D keeps it.
+    {
+        const Zobrel::Box2DCallbackErrors::Scope box2DRuns(true);
+        lua_pushliteral(L, "ended");
+        Zobrel::Box2DCallbackErrors::Report(L);
+    }
     lua_close(L);
     L = nullptr;
     lua_State* next = luaL_newstate();
