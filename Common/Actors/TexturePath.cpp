@@ -1,5 +1,7 @@
 #include "Common/Actors/TexturePath.h"
 
+#include "Common/Core/DebugOutput.h"
+#include "Common/Core/Strings.h"
 #include "Common/Scene/Actor.h"
 #include "Common/Storage/BundleSystem.h"
 
@@ -26,7 +28,15 @@ Vector2 TexturePath::MapTexCoord(const Vector2& uv) const
 
 void TexturePath::Load()
 {
-    ManagedTexture* taken = TextureManager::GetInstance().GetTexture(atlasEntry_.textureFile);
+    TextureManager& textures = TextureManager::GetInstance();
+    ManagedTexture* taken = textures.GetTexture(atlasEntry_.textureFile);
+    // The manager stands in for a missing file without a word; the author
+    // of the path hears of it once (resources load again every frame).
+    const bool missing = taken && taken == textures.GetStubTexture() && !path_.empty();
+    if (missing && reportedMissing_ != atlasEntry_.textureFile)
+        DebugPrintString(Sprintf("Error: Texture file not found: \"%s\" (no %s.dds, .pvr or .png)\n", path_.c_str(),
+            atlasEntry_.textureFile.c_str()));
+    reportedMissing_ = missing ? atlasEntry_.textureFile : std::string();
     Unload();
     loaded_ = taken;
 }

@@ -53,6 +53,7 @@ private:
     std::string path_;
     TextureAtlasEntry atlasEntry_;
     ManagedTexture* loaded_ = nullptr;
+    std::string reportedMissing_; // the texture file last found missing
 };
 
 } // namespace Zobrel

@@ -205,6 +205,91 @@ Zobrel.Application:GetInstance():Terminate()
     EXPECT_THAT(Program().Output(), HasSubstr("gone: Main.lua:13: Attempt to access destroyed b2Shape"));
 }
 
+// What a game names but does not have, and a change to a locked physics
+// world, are told to its author: the debug output names the missing files,
+// and the change is a script error saying to make it after the step.
+TEST_F(ProgramTest, MissingFilesAreNamedAndAChangeToALockedWorldIsAScriptError)
+{
+    Program().WriteGameFile("Show.scene", R"("Zobrel::Scene" {
+	Name "Show"
+	Actors [
+		"Zobrel::Audio" {
+			Name "Music"
+			File "NoSuchMusic.wav"
+			Animators [
+				"Zobrel::TypedAnimator<Zobrel::Audio::Action>" {
+					Property "Action@Zobrel::Audio"
+					Frames [ 0 ]
+					Attributes [ 0 ]
+					Keys [ 0 ]
+				}
+			]
+		}
+		"Zobrel::Image" {
+			Name "Picture"
+			Size [ 64.00000 64.00000 ]
+			TexturePath "Pictures/NoSuchPicture.png"
+		}
+	]
+}
+)");
+    Program().WriteGameFile("Main.lua", R"(
+local application = Zobrel.Application:GetInstance()
+-- The sound starts, and the pictures load, in the first frames.
+local frames = 0
+game = { OnUpdate = function()
+    frames = frames + 1
+    -- The Play key acts once the scene is presented, after its first update.
+    if frames == 1 then show:PlayAnimation(0) end
+    if frames == 10 then application:Terminate() end
+end }
+listener = Zobrel.Lua__ApplicationListener:new_local()
+listener:tolua__set_instance(game)
+application:SetListener(listener)
+application:Startup()
+show = Zobrel.Scene:new()
+Zobrel.LoadSceneFromFile(show, "Show.scene")
+application.rootScene.actors:Add(show)
+local picture = Zobrel.Image:new()
+picture.texturePath = "NoSuchImage.png"
+application.rootScene.actors:Add(picture)
+
+local V = Zobrel.Vector2
+world = b2World(V(0, 10), true)
+local ground = world:CreateBody(b2BodyDef())
+local floor = b2PolygonShape()
+floor:SetAsBox(10, 1)
+ground:CreateFixture(floor, 0)
+local definition = b2BodyDef()
+definition.type = b2_dynamicBody
+brick = world:CreateBody(definition)
+brick:CreateFixture(b2CircleShape(), 1)
+contacts = Lua__b2ContactListener()
+contacts:tolua__set_instance({ BeginContact = function() world:DestroyBody(brick) end })
+world:SetContactListener(contacts)
+local ok, message = pcall(function()
+    for step = 1, 120 do world:Step(1 / 60, 8, 3) end
+end)
+Print('step: ' .. tostring(message) .. ' bodies: ' .. world:GetBodyCount())
+world:SetContactListener(nil)
+world:DestroyBody(brick)
+Print('after the step: ' .. world:GetBodyCount())
+)");
+    Program().Start();
+    EXPECT_THAT(Program().WaitForExit(VandrilTest::milliseconds(60'000)), Optional(0));
+    const std::string output = Program().Output();
+    EXPECT_THAT(output, HasSubstr("\"NoSuchMusic.wav\": File not found")) << output;
+    // Once each, though resources load every frame.
+    const std::string missingImage = "Error: Texture file not found: \"NoSuchImage.png\" (no nosuchimage.dds, .pvr or .png)";
+    ASSERT_THAT(output, HasSubstr(missingImage)) << output;
+    EXPECT_EQ(output.find(missingImage), output.rfind(missingImage));
+    EXPECT_THAT(output, HasSubstr("Error: Texture file not found: \"Pictures/NoSuchPicture.png\"")) << output;
+    EXPECT_THAT(output,
+        HasSubstr("step: Main.lua:33: b2World:DestroyBody while the world is locked by a Box2D callback: destroy bodies and change "
+                  "the world after Step returns bodies: 2"));
+    EXPECT_THAT(output, HasSubstr("after the step: 1"));
+}
+
 // The root scene is the application's: a script can neither delete it nor
 // hand it to Lua's collector, and the game goes on drawing it.
 // A value seen as a class it cannot have is nil, and a moved actor's script
