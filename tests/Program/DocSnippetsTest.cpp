@@ -115,6 +115,7 @@ protected:
         }
         write("Main.lua", SnippetRunner(blocks_));
         write("Ball.png", VandrilTest::ReadWholeFile(VandrilTest::FixturePath("images/rgba32.png")));
+        write("Badge.png", VandrilTest::ReadWholeFile(VandrilTest::FixturePath("images/palette.png")));
         // A green movie.
         Zobrel::Testing::TestMovieOptions movie;
         write("Intro.ogv",
@@ -193,22 +194,39 @@ TEST_F(DocSnippetsTest, EverySnippetRunsFromLooseFilesAndFromThePackedBundle)
     ASSERT_TRUE(Program().WaitForOutput("All snippets ran", GENEROUS_TIMEOUT)) << Program().Output();
     EXPECT_THAT(Program().Output(), HasSubstr("Hello, player"));
     EXPECT_THAT(Program().Output(), HasSubstr("Saved progress: level=3"));
+    EXPECT_THAT(Program().Output(), HasSubstr("/Example Studio/Vandril/Profile_1.2.dat"));
     Display* display = Server().Connection();
     const Window window = VandrilTest::WaitForWindow(display, "Vandril", GENEROUS_TIMEOUT);
     ASSERT_NE(0u, window);
 
-    // NEXT gives "Play" the focus, which the skin shows in its caption's
-    // colour; a key that reaches the window before it is ready is lost, so
-    // NEXT is pressed again until "Play" shows the focus.
+    // The menu focuses "Play" once presented, which the skin shows in its
+    // caption's colour.
     int focused = -1;
-    for (int attempt = 0; attempt < 10 && focused != 0; ++attempt) {
-        ASSERT_EQ(0, DriveWindow(window, "key Down"));
-        const int before = focused;
-        const auto until = std::chrono::steady_clock::now() + milliseconds(5'000);
-        while ((focused = FocusedButton(display, window)) == before && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(milliseconds(100));
-    }
+    const auto focusDeadline = std::chrono::steady_clock::now() + GENEROUS_TIMEOUT;
+    while ((focused = FocusedButton(display, window)) != 0 && std::chrono::steady_clock::now() < focusDeadline)
+        std::this_thread::sleep_for(milliseconds(100));
     ASSERT_EQ(0, focused);
+    // NEXT moves it to "Quit" and PREVIOUS back; a key that reaches the
+    // window before it is ready is lost, so each is pressed again until the
+    // focus moves.
+    for (const auto& [key, wanted] : { std::pair<const char*, int> { "Down", 1 }, { "Up", 0 } }) {
+        for (int attempt = 0; attempt < 10 && focused != wanted; ++attempt) {
+            ASSERT_EQ(0, DriveWindow(window, std::string("key ") + key));
+            const auto until = std::chrono::steady_clock::now() + milliseconds(5'000);
+            while ((focused = FocusedButton(display, window)) != wanted && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(milliseconds(100));
+        }
+        ASSERT_EQ(wanted, focused) << key;
+    }
+    // SPACE sends the events of the virtual button it is bound to.
+    bool jumped = false;
+    for (int attempt = 0; attempt < 10 && !jumped; ++attempt) {
+        ASSERT_EQ(0, DriveWindow(window, "key space"));
+        jumped = Program().WaitForOutput("Jump", milliseconds(3'000));
+    }
+    EXPECT_TRUE(jumped);
+    // The ball broke the brick after a step.
+    EXPECT_TRUE(Program().WaitForOutput("Brick broken", GENEROUS_TIMEOUT));
     // OK presses it (once the press reaches the button).
     bool clicked = false;
     for (int attempt = 0; attempt < 20 && !clicked; ++attempt) {
