@@ -5,13 +5,28 @@
 -- with odd arguments, builds and breaks actor trees and physics worlds,
 -- deletes objects and goes on using them, and runs further operations from
 -- inside the engine's calls back into the script (updates, input, contacts,
--- destruction listeners, queries). Each call is protected: a script error is
--- an answer; the host ends the input at the engine's first fatal error.
+-- destruction listeners, queries, look-ups of a method, a script class's
+-- CreateInstance). It moves every kind of object between every kind of
+-- owner (collections, the application's root and skin slots, class records),
+-- makes, registers, overrides and deletes script classes and properties,
+-- clones, dumps, saves and reads objects of script classes, runs all of it
+-- from coroutines too, builds deep trees and tries the binding library's
+-- internal fields. Each call is protected: a script error is an answer; the
+-- host ends the input at the engine's first fatal error. The Lua debug
+-- library and newproxy are left out: scripts that use them are trusted.
+--
+-- Only an input whose first byte is ExtendedMark runs all of that. Any other
+-- input runs the program as it was before (the kept seeds were made for it):
+-- no owner, record, engine-walk, coroutine, slot, deep-tree or forgery
+-- operation, no callback tricks, one shared instance table.
+local ExtendedMark = 0xA5
+local Extended = false
 
 local Z = Zobrel
 local V = Z.Vector2
 
 -- What ends or escapes the process, or writes outside the game's folder.
+-- The extended program saves to the host's profile in memory.
 local deniedNames = {
     ShellExecute = true, SetupScreenSaver = true, SaveStringToFile = true, SaveApplicationData = true,
 }
@@ -42,7 +57,7 @@ end
 -- The values calls take: fixed odd values, and the kept ones (objects made
 -- and returned so far, kept in a global table after their end).
 
-local Handler
+local Handler, Callback
 local Constants = {}
 local ConstantCount = 0
 local function Constant(value)
@@ -94,6 +109,7 @@ end
 
 local Surface = {}
 local Classes = {}
+local Collected = {}
 
 local function SortedKeys(t)
     local keys = {}
@@ -119,6 +135,7 @@ end
 
 local function ListClass(className, class)
     Classes[#Classes + 1] = class
+    if rawget(class, ".collector") then Collected[#Collected + 1] = class end
     for _, name in ipairs(SortedKeys(class)) do
         local value = rawget(class, name)
         -- The binding library's own events and collector are not the surface.
@@ -171,9 +188,12 @@ local function RunOperations(count)
 end
 
 -- What the engine's calls into the script do: keep their arguments (which
--- may die once the call returns), run a few operations, and answer with a
--- picked value.
-local function Callback(name, ...)
+-- may die once the call returns), play a trick on the object that runs,
+-- run a few operations, and answer with a picked value (an error now and
+-- then, of any value); a script class's CreateInstance answers with one of
+-- the results below.
+local CallbackTricks, Instantiate
+local function ClassicCallback(...)
     for i = 1, select("#", ...) do Keep((select(i, ...))) end
     if depth < MaxDepth then
         depth = depth + 1
@@ -183,13 +203,54 @@ local function Callback(name, ...)
     return Pick(Byte())
 end
 
+function Callback(name, object, ...)
+    if not Extended then return ClassicCallback(...) end
+    -- The prelude's own calls are answered plainly.
+    if budget == 0 then return nil end
+    for i = 1, select("#", ...) do Keep((select(i, ...))) end
+    local trick = Byte()
+    if depth < MaxDepth then
+        depth = depth + 1
+        local ok, result = pcall(CallbackTricks[trick % #CallbackTricks + 1], object, ...)
+        if TRACE then Trace(depth, "trick", trick % #CallbackTricks + 1, "in", name, ok, tostring(result)) end
+        pcall(RunOperations, Byte() % 4)
+        depth = depth - 1
+    end
+    if name == "CreateInstance" then return Instantiate(object) end
+    if trick % 32 == 31 then error(Pick(Byte())) end
+    return Pick(Byte())
+end
+
 -- The instance of a script-implemented object: every method it is asked
--- for runs the callback.
-Handler = setmetatable({}, {
-    __index = function(_, name)
-        return function(_, ...) return Callback(name, ...) end
-    end,
-})
+-- for runs the callback, told which object it runs for. Now and then the
+-- look-up itself runs operations first, as an instance's __index function
+-- may.
+local InstanceMeta = {}
+InstanceMeta.__index = function(instance, name)
+    if Extended and budget > 0 and Byte() % 16 == 0 and depth < MaxDepth then
+        depth = depth + 1
+        pcall(RunOperations, Byte() % 3)
+        depth = depth - 1
+    end
+    return function(self, ...)
+        return Callback(name, type(self) == "table" and rawget(self, "object") or nil, ...)
+    end
+end
+Handler = setmetatable({}, InstanceMeta)
+
+local function InstanceOf(object)
+    return setmetatable({ object = object }, InstanceMeta)
+end
+
+local function InstanceFor(object)
+    return Extended and InstanceOf(object) or Handler
+end
+
+local function Scripted(class, ...)
+    local object = class:new(...)
+    object:tolua__set_instance(InstanceFor(object))
+    return object
+end
 
 local function Arguments(self)
     local count = Byte() % 5
@@ -235,7 +296,7 @@ local function Create()
     if how == 0 then object = class:new(unpack(arguments, 1, count))
     elseif how == 1 then object = class:new_local(unpack(arguments, 1, count))
     else object = class(unpack(arguments, 1, count)) end
-    if object ~= nil and type(object.tolua__set_instance) == "function" then object:tolua__set_instance(Handler) end
+    if object ~= nil and type(object.tolua__set_instance) == "function" then object:tolua__set_instance(InstanceFor(object)) end
     return object
 end
 
@@ -342,19 +403,342 @@ local function Library()
     return tolua.cast(value, tolua.type(Classes[Byte() % #Classes + 1]))
 end
 
-Operations = { CallEntry, CallEntry, CallEntry, CallEntry, CallEntry, CallEntry, Create, Create, Tree, Tree,
-    Frame, Frame, Physics, Delete, Collect, SetInstance, Library }
+
+-- The application's slots (App is nil when the host runs none).
+local SlotSteps = {
+    function(n) AppFrame() end,
+    function(n) App:SetListener(KeptInstance(Z.ApplicationListener, n)) end,
+    function(n) App:SetListener(nil) end,
+    function(n) App:CleanupRootScene() end,
+    function(n) WriteGameFile("skin.txt", Z.DumpObject(AnyActor(n))); App:LoadSkin("skin.txt") end,
+    function(n) return App.rootScene end,
+    function(n) return App.skin end,
+}
+
+local function Slots()
+    return SlotSteps[Byte() % #SlotSteps + 1](Byte())
+end
+
+-- Owners: any object (an actor, a scene of the application, a marker, an
+-- animator, any object) into or out of any collection, and records into
+-- classes.
+local CollectionClasses = { Z.ActorCollection, Z.ObjectCollection, Z.MarkerCollection, Z.AnimatorCollection }
+local MovedKinds = { Z.Actor, Z.Scene, Z.Marker, Z.Animator, Z.Object, Z.ClassInfo, Z.PropertyInfo }
+
+-- An actor's children are found through a container actor.
+local function AnyCollection(b)
+    local class = CollectionClasses[b % #CollectionClasses + 1]
+    if class == Z.ActorCollection and b % 2 == 0 then
+        local owner = KeptInstance(Z.Actor, Byte())
+        owner.compound = true
+        return owner.actors
+    end
+    return KeptInstance(class, b)
+end
+
+local function Moved(b)
+    if b % 8 == 0 and App then return (b % 16 == 0) and App.rootScene or App.skin end
+    if b % 8 == 1 then return Pick(Byte()) end
+    return KeptInstance(MovedKinds[b % #MovedKinds + 1], Byte())
+end
+
+-- The steps keep to the collections' rules (an index in range, a member to
+-- take out, markers in frame order) so that an input goes on past them.
+local function IndexIn(c, x)
+    for i = 0, c.count - 1 do
+        if rawequal(c:Get(i), x) then return i end
+    end
+end
+
+local function InsertionPlace(c, x, n)
+    if IsA(c, Z.MarkerCollection) then return c:FindInsertionPlace(x) end
+    return n % (c.count + 1)
+end
+
+-- An actor that has a parent leaves it first.
+local function Detached(x)
+    if IsA(x, Z.Actor) and x.parent then x.parent.actors:Extract(x) end
+    return x
+end
+
+local OwnerSteps = {
+    function(c, x, n) return c:Add(Detached(x)) end,
+    function(c, x, n) return c:Insert(InsertionPlace(c, x, n), Detached(x)) end,
+    function(c, x, n) if c.count > 0 then return c:Put(n % c.count, x) end end,
+    function(c, x, n) c.count = c.count + n % 3 end,
+    function(c, x, n) c.count = n % (c.count + 1) end,
+    function(c, x, n) if IndexIn(c, x) then return c:Extract(x) end end,
+    function(c, x, n) if c.count > 0 then return c:Extract(n % c.count) end end,
+    function(c, x, n) if IndexIn(c, x) then return c:Remove(x) end end,
+    function(c, x, n) c:Clear() end,
+    function(c, x, n) c.ownsObjects = n % 2 == 0 end,
+    function(c, x, n) if c.count > 0 then AnyCollection(n):Add(c:Get(n % c.count)) end end,
+    function(c, x, n) x:delete() end,
+}
+
+local function Move()
+    local c, x = AnyCollection(Byte()), Moved(Byte())
+    local step = Byte() % #OwnerSteps + 1
+    if TRACE then Trace(depth, "move", step, tolua.type(x), "with", tolua.type(c)) end
+    return OwnerSteps[step](c, x, Byte())
+end
+
+-- Script class and property records: made over any base, registered,
+-- given to objects, asked for objects, deleted.
+local PropertyClasses = { "Lua__IntPropertyInfo", "Lua__BoolPropertyInfo", "Lua__FloatPropertyInfo",
+    "Lua__StringPropertyInfo" }
+local BaseNames = { "Zobrel::Object", "Zobrel::Actor", "Zobrel::Scene", "Zobrel::Text", "Zobrel::Marker",
+    "Zobrel::Graphic", "Fuzz::Class0", "Fuzz::Class1", "Test::Dial" }
+
+local function AnyClass(b)
+    if b % 2 == 0 then return Z.ClassRegistry:GetInstance():FindClass(BaseNames[b % #BaseNames + 1]) end
+    return KeptInstance(Z.ClassInfo, b)
+end
+
+local RecordSteps = {
+    function(n) return Scripted(Z.Lua__ClassInfo, "Fuzz::Class" .. n % 3, AnyClass(Byte())) end,
+    function(n) return Scripted(Z[PropertyClasses[n % 4 + 1]], ({ "Name", "p", "Trigger" })[n % 3 + 1],
+        AnyClass(Byte()), n % 3) end,
+    function(n) AnyClass(n):RegisterProperty(KeptInstance(Z.PropertyInfo, Byte())) end,
+    function(n)
+        local collection = Scripted(Z.Lua__ObjectCollectionInfo, "items" .. n % 2)
+        AnyClass(n):RegisterCollection(collection)
+        return collection
+    end,
+    function(n) KeptInstance(Z.Object, n):OverrideClassInfo(AnyClass(Byte())) end,
+    function(n) AnyClass(n):delete() end,
+    function(n) KeptInstance(Z.PropertyInfo, n):delete() end,
+    function(n)
+        local registry, name = Z.ClassRegistry:GetInstance(), BaseNames[n % #BaseNames + 1]
+        if registry:FindClass(name) then return registry:CreateObject(name) end
+    end,
+    function(n) return AnyClass(n):CreateInstance() end,
+    function(n) return KeptInstance(Z.PropertyInfo, n):SetValue(KeptInstance(Z.Object, Byte()), Pick(Byte())) end,
+    function(n) return KeptInstance(Z.PropertyInfo, n):GetValue(KeptInstance(Z.Object, Byte())) end,
+}
+
+local function Records()
+    local step = Byte() % #RecordSteps + 1
+    if TRACE then Trace(depth, "record", step) end
+    return RecordSteps[step](Byte())
+end
+
+-- What a script class's CreateInstance answers: anything at all, or an
+-- object made for the class (the answer that lets the engine go on).
+Source = nil
+local InstanceResults = {
+    function(class) return nil end,
+    function(class) return App and App.rootScene end,
+    function(class) return App and App.skin end,
+    function(class) return Source end,
+    function(class) return KeptInstance(Z.Object, Byte()) end,
+    function(class) return Z.Actor:new_local() end,
+    function(class) return Pick(Byte()) end,
+    function(class) return class end,
+}
+
+function Instantiate(class)
+    local b = Byte()
+    if b < 128 or not IsA(class, Z.ClassInfo) then
+        return InstanceResults[b % #InstanceResults + 1](class)
+    end
+    local base = class.baseClassInfo
+    local object = base and Z.ClassRegistry:GetInstance():CreateObject(base.className) or Z.Object:new()
+    if object then pcall(object.OverrideClassInfo, object, class) end
+    return object
+end
+
+-- The engine's own walks over an object (the source the CreateInstance
+-- results above may answer with): clones, assignments, dumps, saves, reads
+-- and scenes loaded from files.
+local EngineSteps = {
+    function(x) return x:Clone() end,
+    function(x) return x:CloneRecursive() end,
+    function(x) return Z.DumpObject(x) end,
+    function(x) return Z.SaveApplicationData(x) end,
+    function(x) return Z.ReadApplicationData() end,
+    function(x) Z.SaveApplicationData(x); return Z.ReadApplicationData() end,
+    function(x) local target = AnyActor(Byte()); if x:IsKindOf(target.className) then target:Assign(x) end end,
+    function(x) local target = AnyActor(Byte()); if x:IsKindOf(target.className) then target:AssignRecursive(x) end end,
+    function(x) WriteGameFile("scene.txt", Z.DumpObject(x)); return Z.CreateSceneFromFile("scene.txt") end,
+    function(x) WriteGameFile("skin.txt", Z.DumpObject(x)); App:LoadSkin("skin.txt") end,
+    function(x) WriteGameFile("scene.txt", Z.DumpObject(x)); Z.LoadSceneFromFile(AnyActor(Byte()), "scene.txt") end,
+}
+
+local function Engine()
+    local step = Byte() % #EngineSteps + 1
+    local previous = Source
+    Source = KeptInstance(Z.Object, Byte())
+    if TRACE then Trace(depth, "engine", step, tolua.type(Source)) end
+    local ok, result = pcall(EngineSteps[step], Source)
+    Source = previous
+    if not ok then error(result, 0) end
+    return result
+end
+
+-- Coroutines: the surface and the engine's callbacks run from them, and
+-- callbacks resume them.
+local Coroutines = {}
+
+local function Resume(co)
+    if type(co) ~= "thread" or coroutine.status(co) ~= "suspended" or depth >= MaxDepth then return end
+    depth = depth + 1
+    local ok, result = coroutine.resume(co)
+    depth = depth - 1
+    if TRACE then Trace(depth, "resumed", ok, tostring(result)) end
+    return result
+end
+
+local function Coroutine()
+    if Byte() % 2 == 0 then return Resume(Coroutines[Byte() % 4 + 1]) end
+    local co = coroutine.create(function()
+        while More() do
+            RunOperations(Byte() % 4 + 1)
+            coroutine.yield(Pick(Byte()))
+        end
+    end)
+    Coroutines[Byte() % 4 + 1] = co
+    return Resume(co)
+end
+
+-- A deep tree, once an input: a chain of 10,000 to 60,000 actors, hung
+-- under a scene and walked, or cloned, dumped or deleted. An add walks up
+-- the new parent's ancestors and down the child's subtree, so the chain is
+-- put together from free chains of a few hundred actors, each added at the
+-- bottom: no add walks far.
+local deepBuilt = false
+
+local function Chain(count)
+    local top = Z.Actor:new()
+    top.compound = true
+    local leaf = top
+    for _ = 2, count do
+        local child = Z.Actor:new()
+        child.compound = true
+        leaf.actors:Add(child)
+        leaf = child
+    end
+    return top, leaf
+end
+
+local DeepSteps = {
+    function(top) Stage.actors:Add(top); Stage:Update(1) end,
+    function(top) Stage.actors:Add(top); Stage:Render() end,
+    function(top) if App then App.rootScene.actors:Add(top); AppFrame() end end,
+    function(top) return top:CloneRecursive() end,
+    function(top) return Z.DumpObject(top) end,
+    function(top) top:delete() end,
+    function(top) Stage.actors:Add(top); Stage:HitTest(V(1, 1)) end,
+    function(top) Z.Actor:new():AssignRecursive(top) end,
+}
+
+local function Deep()
+    if deepBuilt then return end
+    deepBuilt = true
+    local count = (Byte() % 6 + 1) * 10000
+    local piece = 250
+    local top, leaf = Chain(piece)
+    for _ = 2, count / piece do
+        local pieceTop, pieceLeaf = Chain(piece)
+        leaf.actors:Add(pieceTop)
+        leaf = pieceLeaf
+    end
+    Keep(top); Keep(leaf)
+    local step = Byte() % #DeepSteps + 1
+    if TRACE then Trace(depth, "deep", count, step) end
+    return DeepSteps[step](top)
+end
+
+-- The binding library's internal fields, as a script can reach them: a
+-- class's collector given any value, and tables whose ".c_instance" field
+-- holds another value, passed where objects go.
+local function Forged()
+    return { [".c_instance"] = Pick(Byte()) }
+end
+
+local ForgeSteps = {
+    function() return Collected[Byte() % #Collected + 1][".collector"](Pick(Byte())) end,
+    function()
+        local world = KeptInstance(b2World, Byte())
+        world:SetContactListener(Forged())
+        world:Step(1 / 30, 4, 4)
+    end,
+    function() KeptInstance(b2World, Byte()):SetDestructionListener(Forged()) end,
+    function() KeptInstance(b2World, Byte()):QueryAABB(Forged(), Z.Aabb2(-5, -5, 5, 5)) end,
+    function() return AnyCollection(Byte()):Add(Forged()) end,
+    function() AnyActor(Byte()):AdoptChildren(Forged()) end,
+    function()
+        local entry = Surface[Word() % #Surface + 1]
+        if TRACE then Trace(depth, "forged to", entry.name) end
+        local forged = Forged()
+        return entry.call(forged, forged, forged)
+    end,
+}
+
+local function Forge()
+    return ForgeSteps[Byte() % #ForgeSteps + 1]()
+end
+
+-- What a callback does to the object it runs for (and its arguments) before
+-- its operations.
+local function IsActor(value) return IsA(value, Z.Actor) end
+
+CallbackTricks = {
+    function(object) end,
+    function(object) end,
+    function(object) end,
+    -- Casts of the arguments, kept past the call.
+    function(object, ...)
+        for i = 1, select("#", ...) do
+            local value = select(i, ...)
+            if type(value) == "userdata" then
+                Keep(tolua.cast(value, tolua.type(value)))
+                Keep(tolua.cast(value, tolua.type(Classes[Byte() % #Classes + 1])))
+            end
+        end
+    end,
+    -- The running actor moved to a new parent, and the old and new parents
+    -- deleted.
+    function(object)
+        if not IsActor(object) then return end
+        local old = object.parent
+        local new = Byte() % 2 == 0 and Z.Actor:new() or AnyActor(Byte())
+        new.compound = true
+        if old then old.actors:Extract(object) end
+        new.actors:Add(object)
+        if old and Byte() % 4 ~= 0 then old:delete() end
+        new:delete()
+    end,
+    -- The running actor's siblings and itself adopted away, then the parent
+    -- deleted.
+    function(object)
+        if not IsActor(object) or not object.parent then return end
+        local old = object.parent
+        local new = Z.Actor:new()
+        new.compound = true
+        new:AdoptChildren(old)
+        old:delete()
+    end,
+    function(object) object:delete() end,
+    function(object) if IsActor(object) then object.parent:delete() end end,
+    function(object) Resume(Coroutines[Byte() % 4 + 1]) end,
+    function(object) coroutine.yield(object) end,
+}
+
+local ClassicOperations = { CallEntry, CallEntry, CallEntry, CallEntry, CallEntry, CallEntry, Create, Create,
+    Tree, Tree, Frame, Frame, Physics, Delete, Collect, SetInstance, Library }
+local ExtendedOperations = { CallEntry, CallEntry, CallEntry, CallEntry, CallEntry, CallEntry, Create, Create,
+    Tree, Tree, Frame, Frame, Physics, Delete, Collect, SetInstance, Library, Move, Move, Records, Records, Engine,
+    Engine, Coroutine, Slots, Deep, Forge }
 OperationNames = { [CallEntry] = "call", [Create] = "create", [Tree] = "tree", [Frame] = "frame", [Physics] = "physics",
-    [Delete] = "delete", [Collect] = "collect", [SetInstance] = "instance", [Library] = "library" }
+    [Delete] = "delete", [Collect] = "collect", [SetInstance] = "instance", [Library] = "library", [Move] = "move",
+    [Records] = "records", [Engine] = "engine", [Coroutine] = "coroutine", [Slots] = "slots", [Deep] = "deep",
+    [Forge] = "forge" }
 
 ---------------------------------------------------------------------------
 -- What every input starts from.
 
-local function Scripted(class)
-    local object = class:new()
-    object:tolua__set_instance(Handler)
-    return object
-end
+local ExtendedPrelude
 
 local function Prelude()
     for _, value in ipairs({ 0, 1, -1, 2, 0.5, 2^31, -2^31, 2^32, 2^53, 1e308, -1e308, 0 / 0, 1 / 0, -1 / 0,
@@ -419,11 +803,58 @@ local function Prelude()
     local filter = Scripted(Lua__b2ContactFilter); World:SetContactFilter(filter); Keep(filter)
     Query = Scripted(Lua__b2QueryCallback)
     Ray = Scripted(Lua__b2ZobrelRayCastCallback)
+    if Extended then ExtendedPrelude(children) end
+end
+
+-- What the extended program adds to every input's start.
+function ExtendedPrelude(children)
+    -- Owners of every kind: collections that own and that do not, animator
+    -- lists, the application's scenes and its listener.
+    Keep(Z.ObjectCollection:new(true)); Keep(Z.ObjectCollection:new(false))
+    Keep(children[2].markers); Keep(children[2].markers:Get(0))
+    Keep(children[3].animators); Keep(children[3].animators:Create("Trigger"))
+    Keep(Stage.animators)
+    App = Z.Application:GetInstance()
+    if App then
+        -- After an input that ended in a fatal error, a slot may be empty.
+        local root, skin = App.rootScene, App.skin
+        local actor = Scripted(Z.Lua__Actor)
+        if root then root.actors:Add(actor); Keep(root); Keep(root.actors) end
+        if skin then Keep(skin); Keep(skin.actors) end
+        Keep(actor)
+        local listener = Scripted(Z.Lua__ApplicationListener)
+        App:SetListener(listener)
+        Keep(listener)
+    end
+
+    -- A script class over the actor, with a property and a collection, and
+    -- an object of it.
+    local registry = Z.ClassRegistry:GetInstance()
+    local class = Scripted(Z.Lua__ClassInfo, "Fuzz::Class0", registry:FindClass("Zobrel::Actor"))
+    local property = Scripted(Z.Lua__IntPropertyInfo, "p", class, 0)
+    class:RegisterProperty(property)
+    local collection = Scripted(Z.Lua__ObjectCollectionInfo, "items")
+    class:RegisterCollection(collection)
+    Keep(class); Keep(property); Keep(collection)
+    -- Every name a record step makes is taken over here, so that no class
+    -- of an earlier input answers to it.
+    Keep(Scripted(Z.Lua__ClassInfo, "Fuzz::Class1", class))
+    Keep(Scripted(Z.Lua__ClassInfo, "Fuzz::Class2", nil))
+    Keep(registry:FindClass("Zobrel::Text"))
+    local made = Z.Actor:new()
+    made:OverrideClassInfo(class)
+    Stage.actors:Add(made)
+    Keep(made)
+    Keep({ [".c_instance"] = V(1, 2) })
 end
 
 -- Runs one input.
 function Run(bytes)
     input, at, budget, depth = bytes, 0, 0, 0
+    Extended = input:byte(1) == ExtendedMark
+    if Extended then at = 1 end
+    deniedNames.SaveApplicationData = not Extended
+    Operations = Extended and ExtendedOperations or ClassicOperations
     ListSurface()
     Prelude()
     budget = MaxOperations
@@ -434,6 +865,7 @@ end
 
 -- Frees what the script made that the engine does not free by itself.
 function Teardown()
+    if Extended and App then pcall(AppFrame) end
     Kept = {}
     for _, name in ipairs({ "Stage", "World" }) do
         local value = rawget(_G, name)

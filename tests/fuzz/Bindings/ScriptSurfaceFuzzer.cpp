@@ -1,7 +1,9 @@
 // The whole script surface under a fuzz input: ScriptSurface.lua lists every
 // bound function, constructor, method, collection accessor and field, and
 // the input's bytes pick operations over them (see there). The engine's
-// drawing services run over a recording device, so that actors render.
+// drawing services run over a recording device, so that actors render, and
+// an application without a window holds the root and skin scenes, the
+// listener and a profile in memory, as in the program.
 //
 // Outcomes: a script error is an answer; the engine's fatal error ends the
 // input (the fuzz support's fatal routine throws, the script's protected
@@ -14,6 +16,8 @@
 #include "Common/Core/Fatal.h"
 #include "Common/Core/SubSystemSingleton.h"
 #include "tests/Bindings/BindingTestClasses.h"
+#include "tests/fuzz/Support/ContentFolder.h"
+#include "tests/fuzz/Support/HeadlessApplication.h"
 #include "tests/fuzz/Support/RecordingEngine.h"
 
 #include <lua.hpp>
@@ -71,6 +75,21 @@ int Trace(lua_State* L)
     return 0;
 }
 
+// AppFrame(): one frame of the application, as the main loop runs it.
+int AppFrame(lua_State*)
+{
+    VandrilFuzz::RunApplicationFrame();
+    return 0;
+}
+
+// WriteGameFile(name, text): a file of the game's folder, for the script to
+// load as a scene or a skin.
+int WriteGameFile(lua_State* L)
+{
+    VandrilFuzz::ContentFolder::Get().Write(luaL_checkstring(L, 1), std::string(luaL_checkstring(L, 2), lua_objlen(L, 2)));
+    return 0;
+}
+
 int FatalRaised(lua_State* L)
 {
     lua_pushboolean(L, FatalErrorRaised.load());
@@ -87,6 +106,7 @@ void StartOnce()
     SubSystemSingleton<Steam>::Create();
     SubSystemSingleton<PlayHaven>::Create();
     BindingsTest::RegisterDialClasses();
+    VandrilFuzz::ContentFolder::Get();
 }
 
 // Runs a global function of the program; a failure of the program itself
@@ -113,9 +133,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     StartOnce();
     FatalErrorRaised = false;
+    // An input that ended in a fatal error left its application behind, as
+    // the program would have ended there; the next input goes on with it.
+    VandrilFuzz::StartApplication();
+    VandrilFuzz::ResetSavedData();
     lua_State* L = CreateLuaState(false);
     OpenScriptBindings(L);
     lua_register(L, "FatalRaised", FatalRaised);
+    lua_register(L, "AppFrame", AppFrame);
+    lua_register(L, "WriteGameFile", WriteGameFile);
     lua_pushboolean(L, Tracing());
     lua_setglobal(L, "TRACE");
     lua_register(L, "Trace", Trace);
@@ -133,7 +159,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     CallProgram(L, "Teardown", nullptr, 0);
+    // As the program ends: the script state closes before the application.
     lua_close(L);
+    VandrilFuzz::StopApplication();
     VandrilFuzz::ClearRecordedCalls();
     return 0;
 }

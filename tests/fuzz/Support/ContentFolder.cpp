@@ -23,9 +23,15 @@ ContentFolder::ContentFolder()
 {
     std::filesystem::remove_all(path_);
     std::filesystem::create_directories(path_);
-    Zobrel::wxWidgets::InstallPlatformFiles();
-    Zobrel::SubSystemSingleton<Zobrel::FileSystem, Zobrel::wxWidgets::FileSystem>::Create();
-    Zobrel::SubSystemSingleton<Zobrel::BundleSystem>::Create();
+    // A target that started the engine's services itself mounts the folder
+    // beside what it mounted.
+    using PlatformFileSystem = Zobrel::SubSystemSingleton<Zobrel::FileSystem, Zobrel::wxWidgets::FileSystem>;
+    if (!PlatformFileSystem::Exists()) {
+        Zobrel::wxWidgets::InstallPlatformFiles();
+        PlatformFileSystem::Create();
+    }
+    if (!Zobrel::SubSystemSingleton<Zobrel::BundleSystem>::Exists())
+        Zobrel::SubSystemSingleton<Zobrel::BundleSystem>::Create();
     Zobrel::BundleSystem::GetInstance()->MountDirectory(path_);
 }
 

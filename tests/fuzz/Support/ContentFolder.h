@@ -7,8 +7,8 @@
 namespace VandrilFuzz {
 
 // A game's base folder for readers that find their files through the bundle
-// system: a fresh temporary folder of this process, mounted once with the
-// platform file system and the bundle system started.
+// system: a fresh temporary folder of this process, mounted once, with the
+// platform file system and the bundle system started unless they run.
 class ContentFolder {
 public:
     static ContentFolder& Get();
