@@ -6,6 +6,12 @@
 
 namespace Zobrel {
 
+namespace {
+
+constexpr int REPLACEMENT_NAME_ATTEMPTS = 16;
+
+} // namespace
+
 FileSystem* FileSystem::GetInstance()
 {
     return InstalledService<FileSystem>::Instance();
@@ -56,21 +62,30 @@ ReplaceFileResult FileSystem::ReplaceFile(
 
 ReplaceFileResult FileSystem::ReplaceFile(const std::string& path, const ContentWriter& write, int openFlags)
 {
-    const std::string temporary = path + REPLACING_SUFFIX;
-    ReplaceFileResult failure = REPLACE_NOT_CREATED;
-    if (FileHandle* handle = OpenFile(temporary, OPEN_WRITE | OPEN_CREATE_ALWAYS | openFlags)) {
-        bool written = write(handle) && SyncFile(handle);
-        CloseFile(handle);
-        if (written && Rename(temporary, path))
-            return REPLACE_DONE;
-        failure = REPLACE_NOT_WRITTEN;
+    RemoveAbandonedReplacements(path);
+    std::string temporary;
+    FileHandle* handle = nullptr;
+    // Only a file this save created itself is written: a name that exists
+    // (a leftover, or a link planted there) is passed over for another.
+    const int createFresh = (openFlags & ~OPEN_CREATE_ALWAYS) | OPEN_WRITE | OPEN_CREATE_NEW;
+    for (int attempt = 0; !handle && attempt < REPLACEMENT_NAME_ATTEMPTS; ++attempt) {
+        temporary = NameReplacement(path);
+        handle = OpenFile(temporary, createFresh);
+        if (!handle && GetLastError() != FS_ALREADY_EXISTS)
+            break;
     }
+    if (!handle)
+        return REPLACE_NOT_CREATED;
+    const bool written = write(handle) && SyncFile(handle);
+    CloseFile(handle);
+    if (written && Rename(temporary, path))
+        return REPLACE_DONE;
     // Removing the file beside must not hide why the save failed.
     const int cause = GetLastError();
     DeleteFile(temporary);
     if (GetLastError() != cause)
         SetLastError(cause);
-    return failure;
+    return REPLACE_NOT_WRITTEN;
 }
 
 void FileSystem::SetCallback(Callback callback, void* user)

@@ -70,16 +70,21 @@ public:
     // the caller goes on (saves that replace data rely on the order).
     virtual bool SyncFile(FileHandle* handle) = 0;
 
-    // Writes `contents` beside `path` (under `path` + REPLACING_SUFFIX), makes
-    // them durable and renames them over `path`, so a save cut short leaves
-    // the old file whole. On failure the file beside is removed again and the
-    // last error keeps the cause.
+    // Writes `contents` beside `path`, into a file created afresh under a
+    // name of this save's own, makes them durable and renames them over
+    // `path`, so a save cut short leaves the old file whole, a link or file
+    // that someone put beside is never written through, and saves of one file
+    // by several processes do not meet. What saves by processes that have
+    // ended left beside `path` is removed first. On failure the file beside
+    // is removed again and the last error keeps the cause.
     ReplaceFileResult ReplaceFile(
         const std::string& path, std::initializer_list<std::string_view> contents, int openFlags = 0);
     // The same, with the contents written by `write` through this file system
     // to the handle it is given; false from `write` fails the save.
     using ContentWriter = std::function<bool(FileHandle* handle)>;
     ReplaceFileResult ReplaceFile(const std::string& path, const ContentWriter& write, int openFlags = 0);
+    // The files beside are named `path` + REPLACING_SUFFIX + "." and a tail
+    // that the platform makes unique.
     static constexpr const char* REPLACING_SUFFIX = ".saving";
 
     void SetCallback(Callback callback, void* user);
@@ -90,6 +95,13 @@ protected:
     FileSystem() = default;
     FileSystem(const FileSystem&) = delete;
     FileSystem& operator=(const FileSystem&) = delete;
+
+    // A name beside `path` that no other save, in this process or another,
+    // uses at the same time.
+    virtual std::string NameReplacement(const std::string& path) = 0;
+    // Removes the files beside `path` that saves of processes no longer
+    // running left behind.
+    virtual void RemoveAbandonedReplacements(const std::string& path) = 0;
 
     // Fatal unless the handle is open in this file system.
     void ValidateHandle(const FileHandle* handle, const char* file, int line, const char* message);

@@ -11,6 +11,9 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <random>
+#include <signal.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -37,8 +40,30 @@ int OpenMode(int flags)
     if (flags & OPEN_CREATE_ALWAYS)
         mode |= O_CREAT | O_TRUNC;
     else if (flags & OPEN_CREATE_NEW)
-        mode |= O_CREAT | O_EXCL;
+        mode |= O_CREAT | O_EXCL | O_NOFOLLOW;
     return mode | O_CLOEXEC;
+}
+
+// Opens `path` when it is a regular file (or a link to one), with its
+// status; -1 otherwise, with errno set, EISDIR for a folder and 0 for any
+// other kind. The open itself never waits: a FIFO or a device would block
+// it until a writer or the device answered, however long that takes.
+int OpenRegularFile(const std::string& path, int mode, mode_t permissions, struct stat& status)
+{
+    const int descriptor = ::open(path.c_str(), mode | O_NONBLOCK | O_NOCTTY, permissions);
+    if (descriptor < 0) {
+        // A FIFO without a reader, a device without its driver, a socket.
+        if (errno == ENXIO)
+            errno = 0;
+        return -1;
+    }
+    if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)
+        && ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) == 0)
+        return descriptor;
+    const int failure = errno;
+    ::close(descriptor);
+    errno = S_ISDIR(status.st_mode) ? EISDIR : S_ISREG(status.st_mode) ? failure : 0;
+    return -1;
 }
 
 // Writes all `count` bytes unless the system refuses; `done` counts those
@@ -78,6 +103,91 @@ void ReadEntries(const std::string& folder, std::vector<std::string>& folders, s
     std::sort(files.begin(), files.end());
 }
 
+// A folder as the system knows it, whatever names and links lead to it.
+struct FolderIdentity {
+    dev_t device;
+    ino_t inode;
+    bool operator==(const FolderIdentity&) const = default;
+};
+
+// The folder `path` and every folder above it up to "/", by what they are
+// on the disk (links resolved); empty when `path` cannot be resolved.
+std::vector<FolderIdentity> FolderAndItsParents(const std::string& path)
+{
+    std::vector<FolderIdentity> chain;
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (!real)
+        return chain;
+    std::string walk = real;
+    std::free(real);
+    for (;;) {
+        struct stat status;
+        if (::stat(walk.empty() ? "/" : walk.c_str(), &status) == 0)
+            chain.push_back({ status.st_dev, status.st_ino });
+        if (walk.empty())
+            return chain;
+        walk.erase(walk.rfind('/'));
+    }
+}
+
+// A positive process id written in decimal digits alone.
+bool ParseProcessId(std::string_view digits, long& id)
+{
+    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string_view::npos)
+        return false;
+    id = std::stol(std::string(digits));
+    return id > 0;
+}
+
+void ListFolder(std::vector<std::string>& out, const std::string& native, const std::string& relative, int kind,
+    bool recursive, std::vector<FolderIdentity>& enclosing);
+
+// Lists the subfolder at `native` unless it is one of the `enclosing`
+// folders: a link ("a -> .", "up -> ..", "root -> /") or a mount that leads
+// to a folder holding the one being listed would list that folder inside
+// itself without end, so it is named but not entered. A linked folder
+// elsewhere (shared assets) is listed as if it were here.
+void ListSubfolder(std::vector<std::string>& out, const std::string& native, const std::string& relative, int kind,
+    std::vector<FolderIdentity>& enclosing)
+{
+    struct stat status;
+    if (::lstat(native.c_str(), &status) != 0)
+        return;
+    const std::vector<FolderIdentity> reached = S_ISLNK(status.st_mode)
+        ? FolderAndItsParents(native)
+        : std::vector<FolderIdentity> { { status.st_dev, status.st_ino } };
+    const auto isEnclosing = [&enclosing](const FolderIdentity& folder) {
+        return std::find(enclosing.begin(), enclosing.end(), folder) != enclosing.end();
+    };
+    if (reached.empty() || isEnclosing(reached.front()))
+        return;
+    const size_t depth = enclosing.size();
+    for (const FolderIdentity& folder : reached)
+        if (!isEnclosing(folder))
+            enclosing.push_back(folder);
+    ListFolder(out, native, relative, kind, true, enclosing);
+    enclosing.resize(depth);
+}
+
+void ListFolder(std::vector<std::string>& out, const std::string& native, const std::string& relative, int kind,
+    bool recursive, std::vector<FolderIdentity>& enclosing)
+{
+    std::vector<std::string> folders, files;
+    ReadEntries(native, folders, files);
+    if ((kind & FIND_DIRECTORY) || recursive) {
+        for (const std::string& folder : folders) {
+            std::string name = ConcatPaths(relative, folder);
+            if (kind & FIND_DIRECTORY)
+                out.push_back(name);
+            if (recursive)
+                ListSubfolder(out, native + "/" + folder, name, kind, enclosing);
+        }
+    }
+    if (kind & FIND_FILE)
+        for (const std::string& file : files)
+            out.push_back(ConcatPaths(relative, file));
+}
+
 } // namespace
 
 FileSystem::~FileSystem()
@@ -90,6 +200,14 @@ FileSystem::~FileSystem()
 int FileSystem::MapSystemError()
 {
     return MapSystemError(errno);
+}
+
+void FileSystem::RecordOpenFailure()
+{
+    if (errno == 0)
+        SetLastError(FS_ACCESS_DENIED); // not a regular file; no system error says so
+    else
+        MapSystemError();
 }
 
 int FileSystem::MapSystemError(int errorNumber)
@@ -156,21 +274,12 @@ FileHandle* FileSystem::OpenFile(const std::string& path, int flags)
     }
 
     std::string native = paths_.Resolve(path);
-    int descriptor = ::open(native.c_str(), OpenMode(flags), 0666);
-    if (descriptor < 0) {
-        MapSystemError();
-        return nullptr;
-    }
     struct stat status;
-    if (::fstat(descriptor, &status) != 0) {
-        MapSystemError();
-        ::close(descriptor);
-        return nullptr;
-    }
-    // Reading a folder as a file makes no sense to any caller.
-    if (S_ISDIR(status.st_mode)) {
-        ::close(descriptor);
-        MapSystemError(EISDIR);
+    // Reading a folder, a FIFO or a device as a file makes no sense to any
+    // caller.
+    int descriptor = OpenRegularFile(native, OpenMode(flags), 0666, status);
+    if (descriptor < 0) {
+        RecordOpenFailure();
         return nullptr;
     }
     if (flags & (OPEN_CREATE_NEW | OPEN_CREATE_ALWAYS))
@@ -357,40 +466,62 @@ bool FileSystem::CopyFile(const std::string& source, const std::string& destinat
         MapSystemError(EEXIST);
         return false;
     }
-    int input = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (input < 0) {
-        MapSystemError();
-        return false;
-    }
     struct stat status;
-    if (::fstat(input, &status) != 0 || S_ISDIR(status.st_mode)) {
-        MapSystemError(S_ISDIR(status.st_mode) ? EISDIR : errno);
-        ::close(input);
+    int input = OpenRegularFile(from, O_RDONLY | O_CLOEXEC, 0, status);
+    if (input < 0) {
+        RecordOpenFailure();
         return false;
     }
-    // The copy lands under a temporary name and replaces the destination
-    // only when complete, so a failed copy never leaves half a file.
-    std::string temporary = to + ".copying";
-    int output = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, status.st_mode & 07777);
-    if (output < 0) {
-        MapSystemError();
-        ::close(input);
-        return false;
-    }
-    bool copied = CopyContents(input, output);
+    // The copy replaces the destination only when it is complete and on the
+    // disk, so a failed copy never leaves half a file.
+    const bool copied = ReplaceFile(to, [this, input, &status](FileHandle* handle) {
+        if (::fchmod(handle->descriptor, status.st_mode & 07777) != 0) {
+            MapSystemError();
+            return false;
+        }
+        return CopyContents(input, handle->descriptor);
+    }) == REPLACE_DONE;
     ::close(input);
-    if (::close(output) != 0 && copied) {
-        MapSystemError();
-        copied = false;
-    }
-    if (copied && ::rename(temporary.c_str(), to.c_str()) != 0) {
-        MapSystemError();
-        copied = false;
-    }
-    if (!copied)
-        ::unlink(temporary.c_str());
-    paths_.ForgetParentOf(to);
     return copied;
+}
+
+std::string FileSystem::NameReplacement(const std::string& path)
+{
+    // The process id tells a save still running from the leftover of one
+    // that was killed; the random part makes the name hard to guess.
+    thread_local std::mt19937 generator { std::random_device {}() };
+    return Sprintf("%s%s.%ld.%08x", path.c_str(), REPLACING_SUFFIX, static_cast<long>(::getpid()),
+        static_cast<unsigned>(generator()));
+}
+
+void FileSystem::RemoveAbandonedReplacements(const std::string& path)
+{
+    const std::string prefix = ExtractFileFullName(path) + REPLACING_SUFFIX + ".";
+    std::string folder = ExtractBranch(paths_.Resolve(path));
+    if (folder.empty())
+        folder = "./";
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    std::vector<std::string> abandoned;
+    while (dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name.substr(0, prefix.size()) != prefix)
+            continue;
+        const std::string_view tail = name.substr(prefix.size());
+        const size_t dot = tail.find('.');
+        long owner = 0;
+        if (dot == std::string_view::npos || dot == 0 || dot + 1 == tail.size()
+            || !ParseProcessId(tail.substr(0, dot), owner))
+            continue;
+        // Another save of this process may be writing it; a process that
+        // still runs, whoever owns it, may be too.
+        if (owner != ::getpid() && ::kill(static_cast<pid_t>(owner), 0) != 0 && errno == ESRCH)
+            abandoned.push_back(folder + std::string(name));
+    }
+    ::closedir(dir);
+    for (const std::string& leftover : abandoned)
+        ::unlink(leftover.c_str());
 }
 
 bool FileSystem::Rename(const std::string& source, const std::string& destination)
@@ -532,20 +663,11 @@ std::string FileSystem::MakeAbsolutePath(const std::string& path)
 bool FileSystem::ListDirectory(std::vector<std::string>& out, const std::string& base, const std::string& relative,
     int kind, bool recursive)
 {
-    std::vector<std::string> folders, files;
-    ReadEntries(paths_.Resolve(ConcatPaths(base, relative)), folders, files);
-    if ((kind & FIND_DIRECTORY) || recursive) {
-        for (const std::string& folder : folders) {
-            std::string name = ConcatPaths(relative, folder);
-            if (kind & FIND_DIRECTORY)
-                out.push_back(name);
-            if (recursive)
-                ListDirectory(out, base, name, kind, true);
-        }
-    }
-    if (kind & FIND_FILE)
-        for (const std::string& file : files)
-            out.push_back(ConcatPaths(relative, file));
+    const std::string native = paths_.Resolve(ConcatPaths(base, relative));
+    std::vector<FolderIdentity> enclosing;
+    if (recursive)
+        enclosing = FolderAndItsParents(native);
+    ListFolder(out, native, relative, kind, recursive, enclosing);
     return true;
 }
 

@@ -39,10 +39,18 @@ public:
 
     virtual std::string MakeAbsolutePath(const std::string& path);
 
+protected:
+    // `path`.saving.<process id>.<random hex>
+    std::string NameReplacement(const std::string& path) override;
+    void RemoveAbandonedReplacements(const std::string& path) override;
+
 private:
     // Stores errno as the saved error and sets the matching last error.
     int MapSystemError();
     int MapSystemError(int errorNumber);
+    // After an open that failed: the system's error, or access denied for a
+    // file that is no regular file.
+    void RecordOpenFailure();
     bool WriteZeros(FileHandle* handle, std::int64_t count);
     bool CopyContents(int from, int to);
     bool RemoveTree(const std::string& path);

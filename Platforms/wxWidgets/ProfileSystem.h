@@ -26,8 +26,6 @@ public:
     bool GetUseGlobalDirectory() override { return useGlobalFolder_; }
     void SetUseGlobalDirectory(bool useGlobal) override { useGlobalFolder_ = useGlobal; }
 
-    static constexpr const char* TEMPORARY_SUFFIX = Zobrel::FileSystem::REPLACING_SUFFIX;
-
 private:
     void BuildPath();
     // The whole file, or false when it cannot be opened.

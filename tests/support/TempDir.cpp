@@ -54,4 +54,18 @@ std::string ReadWholeFile(const std::string& path)
     return bytes.str();
 }
 
+std::vector<std::string> SavingLeftovers(const std::string& path)
+{
+    const fs::path target(path);
+    const std::string prefix = target.filename().string() + ".saving";
+    std::vector<std::string> names;
+    std::error_code ignored;
+    for (const fs::directory_entry& entry : fs::directory_iterator(target.parent_path(), ignored)) {
+        std::string name = entry.path().filename().string();
+        if (name.compare(0, prefix.size(), prefix) == 0)
+            names.push_back(std::move(name));
+    }
+    return names;
+}
+
 } // namespace VandrilTest

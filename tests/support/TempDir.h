@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace VandrilTest {
 
@@ -28,5 +29,8 @@ private:
 // Path of a file in tests/fixtures.
 std::string FixturePath(const std::string& relative);
 std::string ReadWholeFile(const std::string& path);
+// The names of the files beside `path` that its saves write before they
+// replace it ("<name>.saving" and anything after): what a save left behind.
+std::vector<std::string> SavingLeftovers(const std::string& path);
 
 } // namespace VandrilTest

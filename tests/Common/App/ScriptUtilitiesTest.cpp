@@ -105,7 +105,7 @@ TEST_F(ScriptUtilitiesTest, TextFilesAreSavedWholeAndReadBack)
     SaveStringToFile("save/slot.txt", std::string("new\0text", 8));
     EXPECT_EQ(dir.ReadFile("save/slot.txt"), std::string("new\0text", 8));
     EXPECT_EQ(LoadFileToString("save/slot.txt"), std::string("new\0text", 8));
-    EXPECT_FALSE(DoesFileExist("save/slot.txt.saving"));
+    EXPECT_TRUE(VandrilTest::SavingLeftovers(dir / "save/slot.txt").empty());
     EXPECT_EQ(LoadFileToString("save/../save/slot.txt").size(), 8u);
 
     SaveStringToFile("fresh.txt", "");

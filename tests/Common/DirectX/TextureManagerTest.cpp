@@ -226,11 +226,11 @@ TEST_F(TextureManagerTest, ASaveCutShortLeavesTheOldListWhole)
     EXPECT_DEATH(SaveOnAFullDisk("saved.txt"), "");
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EQ("Images/Old\n", dir.ReadFile("saved.txt"));
-    EXPECT_FALSE(std::filesystem::exists(dir / "saved.txt.saving"));
+    EXPECT_TRUE(VandrilTest::SavingLeftovers(dir / "saved.txt").empty());
 
     Manager().SavePreloadingListToFile("saved.txt");
     EXPECT_EQ("Images/One\n", dir.ReadFile("saved.txt"));
-    EXPECT_FALSE(std::filesystem::exists(dir / "saved.txt.saving"));
+    EXPECT_TRUE(VandrilTest::SavingLeftovers(dir / "saved.txt").empty());
 }
 
 TEST_F(TextureManagerTest, PreloadsTheListInTheBackgroundAndSkipsMissingFilesAndBlankLines)

@@ -201,7 +201,7 @@ TEST_F(PackedBundleTest, RewrittenBundlesStayUnderTwiceTheirLiveSize)
     EXPECT_EQ(Get(*bundle, "save.txt"), "v100" + std::string(300, 's'));
     EXPECT_TRUE(bundle->PathExists("slot0", FIND_DIRECTORY));
     EXPECT_TRUE(bundle->PathExists("Slot1", FIND_DIRECTORY));
-    EXPECT_FALSE(fs->PathExists(At("saves.dat") + FileSystem::REPLACING_SUFFIX, FIND_FILE_DIRECTORY));
+    EXPECT_TRUE(VandrilTest::SavingLeftovers(At("saves.dat")).empty());
 
     // The live size is that of the same files written into a new bundle.
     auto fresh = PackedBundle::Open(At("fresh.dat"), OPEN_CREATE_ALWAYS);
@@ -347,7 +347,6 @@ TEST_F(PackedBundleTest, KillingAWriterAtAnyMomentLeavesAReadableBundle)
 {
     const std::string big(3000, 'b');
     MakeBundle("k.dat", { { "keep.txt", "keep" }, { "big.bin", big }, { "change.txt", "v0" } });
-    const std::string beside = At("k.dat") + FileSystem::REPLACING_SUFFIX;
     bool killedInsideACompaction = false;
     bool compacted = false;
     struct stat before {};
@@ -376,7 +375,7 @@ TEST_F(PackedBundleTest, KillingAWriterAtAnyMomentLeavesAReadableBundle)
         const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
         ASSERT_TRUE(killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << "writer " << calls;
 
-        killedInsideACompaction = killedInsideACompaction || (killed && fs->PathExists(beside, FIND_FILE));
+        killedInsideACompaction = killedInsideACompaction || (killed && !VandrilTest::SavingLeftovers(At("k.dat")).empty());
         struct stat after {};
         ASSERT_EQ(stat(At("k.dat").c_str(), &after), 0);
         compacted = compacted || after.st_ino != before.st_ino;

@@ -3,6 +3,8 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <sys/stat.h>
+#include <utility>
 #include <unistd.h>
 #include <string>
 #include <vector>
@@ -117,6 +119,48 @@ TEST_F(FileSystemTest, ListingsPutFoldersFirstAndSkipOnlyDotEntries)
     EXPECT_FALSE(fs->GetDirectoryContents(names, At("nowhere"), FIND_FILE, true));
     EXPECT_TRUE(names.empty());
     EXPECT_EQ(fs->GetLastError(), FS_NOT_FOUND);
+}
+
+// Links to the folder itself, to its parent, to "/" and back from a linked
+// folder are named as folders, but their contents are not listed again: a
+// folder that holds the one being listed would list itself for ever. A
+// linked folder elsewhere is listed as if it were here.
+TEST_F(FileSystemTest, ListingsNameFolderLoopsWithoutEnteringThem)
+{
+    dir.WriteFile("game/Main.lua", "");
+    dir.WriteFile("game/sub/file.txt", "");
+    dir.WriteFile("shared/tex.png", "");
+    for (auto [target, link] : { std::pair { ".", "game/a" }, std::pair { ".", "game/b" }, std::pair { "..", "game/sub/up" },
+             std::pair { "/", "game/root" }, std::pair { "../shared", "game/assets" }, std::pair { "../game", "shared/back" } })
+        ASSERT_EQ(::symlink(target, At(link).c_str()), 0) << link;
+
+    std::vector<std::string> names;
+    EXPECT_TRUE(fs->GetDirectoryContents(names, At("game"), FIND_FILE_DIRECTORY, true));
+    EXPECT_EQ(names, (std::vector<std::string> { "a", "assets", "assets/back", "assets/tex.png", "b", "root", "sub",
+                         "sub/up", "sub/file.txt", "Main.lua" }));
+    EXPECT_TRUE(fs->GetDirectoryContents(names, At("game/sub/up/b/a"), FIND_DIRECTORY, true));
+    EXPECT_EQ(names, (std::vector<std::string> { "a", "assets", "assets/back", "b", "root", "sub", "sub/up" }));
+}
+
+TEST_F(FileSystemTest, FilesThatAreNotRegularAreRefusedAtOnce)
+{
+    dir.WriteFile("plain.txt", "plain");
+    ASSERT_EQ(::mkfifo(At("pipe").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink(At("pipe").c_str(), At("pipe-link").c_str()), 0);
+    ASSERT_EQ(::symlink(At("plain.txt").c_str(), At("plain-link").c_str()), 0);
+    for (const std::string& path : { At("pipe"), At("pipe-link"), std::string("/dev/null"), std::string("/dev/zero") }) {
+        for (int flags : { int(OPEN_READ), int(OPEN_WRITE), OPEN_READ | OPEN_WRITE }) {
+            EXPECT_EQ(fs->OpenFile(path, flags), nullptr) << path << " " << flags;
+            EXPECT_EQ(fs->GetLastError(), FS_ACCESS_DENIED) << path;
+        }
+        EXPECT_FALSE(fs->CopyFile(path, At("copy"), false)) << path;
+    }
+    EXPECT_FALSE(fs->PathExists(At("copy"), FIND_FILE));
+    FileHandle* handle = fs->OpenFile(At("plain-link"), OPEN_READ);
+    ASSERT_NE(handle, nullptr);
+    char bytes[5];
+    EXPECT_EQ(fs->ReadFile(handle, bytes, 5), 5);
+    fs->CloseFile(handle);
 }
 
 TEST_F(FileSystemTest, NamesResolveWithoutRegardToCase)

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -77,7 +78,7 @@ TEST_F(ProfileSystemTest, SaveWritesTheChecksummedFile)
     EXPECT_EQ(profiles->GetProfileSize(), 131072);
     EXPECT_EQ(profiles->CheckData(), PROFILE_OK);
     EXPECT_EQ(LoadText(PROFILE_OK), "abc");
-    EXPECT_FALSE(fs->PathExists(At(relativePath) + wxWidgets::ProfileSystem::TEMPORARY_SUFFIX, FIND_FILE));
+    EXPECT_TRUE(VandrilTest::SavingLeftovers(At(relativePath)).empty());
 
     EXPECT_EQ(SaveText("second"), PROFILE_OK);
     EXPECT_EQ(LoadText(PROFILE_OK), "second");
@@ -125,9 +126,19 @@ TEST_F(ProfileSystemTest, MissingProfilesAndDeletion)
 TEST_F(ProfileSystemTest, AFailedSaveKeepsTheLastGoodProfile)
 {
     ASSERT_EQ(SaveText("good"), PROFILE_OK);
-    // A folder where the temporary file would go makes the write fail.
-    ASSERT_TRUE(fs->CreateDirectory(At(relativePath) + wxWidgets::ProfileSystem::TEMPORARY_SUFFIX, false));
-    EXPECT_EQ(SaveText("lost"), PROFILE_NOACCESS);
+    // A disk that takes no more than 4 bytes of a file makes the write fail.
+    struct sigaction ignore { }, saved { };
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &saved), 0);
+    rlimit unlimited {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+    const rlimit full { 4, unlimited.rlim_max };
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+    const int result = SaveText("lost");
+    setrlimit(RLIMIT_FSIZE, &unlimited);
+    sigaction(SIGXFSZ, &saved, nullptr);
+    EXPECT_EQ(result, PROFILE_NOACCESS);
+    EXPECT_TRUE(VandrilTest::SavingLeftovers(At(relativePath)).empty());
     EXPECT_EQ(profiles->GetLastError(), PROFILE_NOACCESS);
     EXPECT_EQ(LoadText(PROFILE_OK), "good");
 }
