@@ -1,0 +1,88 @@
+#include "ProgramTestFixture.h"
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using testing::HasSubstr;
+using testing::Optional;
+using VandrilTest::ProgramTest;
+
+// A sanitized program on a loaded machine may take a while to start and end.
+constexpr std::chrono::milliseconds RUN_TIMEOUT { 90'000 };
+
+// Starts, says so once it draws frames, and ends itself after a few of them
+// unless `endItself` is false; a close (a quit signal) ends it too.
+std::string GameThatRuns(bool endItself)
+{
+    return std::string(R"(
+local application = Zobrel.Application:GetInstance()
+local frames = 0
+listener = Zobrel.Lua__ApplicationListener:new_local()
+listener:tolua__set_instance({
+    OnUpdate = function(self)
+        frames = frames + 1
+        if frames == 3 then Print("game is running") end
+        if frames == 10 and )") + (endItself ? "true" : "false") + R"( then application:Terminate() end
+    end,
+    OnClose = function(self) application:Terminate() end,
+})
+application:SetListener(listener)
+application:Startup()
+)";
+}
+
+// Links to the game folder itself and to "/" must not keep the start-up
+// listing every folder without end: the game starts, and a quit signal that
+// comes while it starts still closes it.
+TEST_F(ProgramTest, FolderLoopsInTheGameLeaveItsStartAlone)
+{
+    Program().WriteGameFile("Main.lua", GameThatRuns(true));
+    Program().WriteGameFile("Assets/.attributes", "\"*\" MipMaps \"true\"\n");
+    for (auto [target, link] : { std::pair { ".", "a" }, std::pair { ".", "b" }, std::pair { "/", "root" },
+             std::pair { "..", "Assets/up" } })
+        ASSERT_EQ(::symlink(target, Program().GamePath(link).c_str()), 0) << link;
+    Program().Start();
+    EXPECT_THAT(Program().WaitForExit(RUN_TIMEOUT), Optional(0));
+    EXPECT_THAT(Program().Output(), HasSubstr("game is running"));
+
+    Program().WriteGameFile("Main.lua", GameThatRuns(false));
+    Program().Start();
+    // Long enough for the program to be inside its start-up.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    Program().SendSignal(SIGTERM);
+    EXPECT_THAT(Program().WaitForExit(RUN_TIMEOUT), Optional(0));
+}
+
+// A FIFO (or any file that is not a regular one) blocks whoever opens it
+// until a writer comes; the program refuses it at once with the message of
+// the loader that met it.
+TEST_F(ProgramTest, AFifoInPlaceOfAGameFileIsRefusedWithTheLoadersMessage)
+{
+    struct Case {
+        const char* file;
+        std::string message;
+    };
+    const Case cases[] = {
+        { "Contents.dat", "Unable to open packed bundle: " + Program().GamePath("Contents.dat") },
+        { "Patch.dat", "Unable to open packed bundle: " + Program().GamePath("Patch.dat") },
+        { "Main.lua", "Failed to load script: Failed to open file Main.lua" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Program().WriteGameFile("Main.lua", GameThatRuns(true));
+        std::filesystem::remove(Program().GamePath(c.file));
+        ASSERT_EQ(::mkfifo(Program().GamePath(c.file).c_str(), 0600), 0);
+        Program().Start();
+        EXPECT_THAT(Program().WaitForExit(RUN_TIMEOUT), Optional(1));
+        EXPECT_THAT(Program().Output(), HasSubstr(c.message));
+        std::filesystem::remove(Program().GamePath(c.file));
+    }
+}
+
+} // namespace
