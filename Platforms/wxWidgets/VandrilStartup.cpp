@@ -28,6 +28,7 @@
 #include "Platforms/wxWidgets/ProfileSystem.h"
 #include "Platforms/wxWidgets/RenderWindow.h"
 #include "Platforms/wxWidgets/StartupTimeline.h"
+#include "Platforms/wxWidgets/wxDxCanvas.h"
 
 #include <wx/log.h>
 #include <wx/snglinst.h>
@@ -168,6 +169,11 @@ bool VandrilStartup(int argc, char** argv, int* exitStatus)
 
     CreateSingletons();
     MarkStartupTime("singletons");
+    // Nothing can be shown: the run ends after the message, the game unrun.
+    if (IsUnsupportedCardReported()) {
+        *exitStatus = EXIT_STATUS_FAILED;
+        return false;
+    }
     if (classListMode) {
         // The singletons stay alive; the program ends without shut-down.
         WriteClassList();

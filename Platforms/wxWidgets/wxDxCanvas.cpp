@@ -15,6 +15,8 @@ namespace {
 
 constexpr UINT INITIAL_BACK_BUFFER_SIZE = 20;
 
+bool UnsupportedCardReported = false;
+
 wxGLAttributes CanvasAttributes()
 {
     wxGLAttributes attributes;
@@ -40,8 +42,16 @@ void ShowUnsupportedCardMessage(const std::string& rationale)
     } else {
         wxMessageBox(wxString::FromUTF8(text), wxString::FromUTF8(caption), wxOK | wxICON_ERROR | wxCENTRE);
     }
+    UnsupportedCardReported = true;
+    // The device is made while the program starts, before any main loop
+    // exists to leave: start-up and the loop look at the report themselves.
     if (wxTheApp)
         wxTheApp->ExitMainLoop();
+}
+
+bool IsUnsupportedCardReported()
+{
+    return UnsupportedCardReported;
 }
 
 wxDxCanvas::wxDxCanvas(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size, long style,

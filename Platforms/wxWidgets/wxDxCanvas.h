@@ -43,7 +43,10 @@ private:
 
 // Tells the user the graphics card cannot run the game, captioned with the
 // product name; without a display or when running unattended the text goes
-// to stderr.
+// to stderr. The run then ends with status 1: see IsUnsupportedCardReported.
 void ShowUnsupportedCardMessage(const std::string& rationale);
+
+// Whether the message was shown; no game runs after it.
+bool IsUnsupportedCardReported();
 
 } // namespace Zobrel::wxWidgets

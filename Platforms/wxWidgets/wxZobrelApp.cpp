@@ -10,6 +10,7 @@
 #include "Platforms/wxWidgets/LaunchMode.h"
 #include "Platforms/wxWidgets/QuitSignals.h"
 #include "Platforms/wxWidgets/VandrilStartup.h"
+#include "Platforms/wxWidgets/wxDxCanvas.h"
 #include "Platforms/wxWidgets/wxScreenSaverPreviewCanvas.h"
 
 #include <wx/filename.h>
@@ -140,7 +141,8 @@ int wxZobrelApp::OnRun()
     if (!previewMode_ && ApplicationExists()
         && static_cast<Application*>(Zobrel::Application::GetInstance())->IsTerminated())
         return EXIT_STATUS_OK;
-    return wxApp::OnRun();
+    const int status = wxApp::OnRun();
+    return IsUnsupportedCardReported() ? int(EXIT_STATUS_FAILED) : status;
 }
 
 int wxZobrelApp::OnExit()

@@ -22,19 +22,26 @@ namespace {
 
 } // namespace
 
-XvfbServer::XvfbServer()
+XvfbServer::XvfbServer(const std::string& screen, const std::vector<std::string>& options)
 {
     int ready[2];
     if (pipe(ready) != 0)
         throw std::runtime_error("pipe failed");
+    // Made before the fork: the child of a threaded test must not allocate.
+    const std::string fd = std::to_string(ready[1]);
+    std::vector<std::string> arguments { "Xvfb", "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp",
+        "-noreset" };
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
     pid_ = fork();
     if (pid_ == 0) {
         close(ready[0]);
         // A test killed by its timeout takes its server with it.
         prctl(PR_SET_PDEATHSIG, SIGKILL);
-        const std::string fd = std::to_string(ready[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-               "-noreset", static_cast<char*>(nullptr));
+        execvp("Xvfb", argv.data());
         _exit(127);
     }
     close(ready[1]);

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 namespace VandrilTest {
 
@@ -11,7 +12,9 @@ namespace VandrilTest {
 // knows when it is ready and which display it took. Stopped on destruction.
 class XvfbServer {
 public:
-    XvfbServer();
+    // `screen` is the size and depth of its one screen; `options` are further
+    // server arguments ("-extension", "GLX" leaves OpenGL out).
+    explicit XvfbServer(const std::string& screen = "1280x1024x24", const std::vector<std::string>& options = {});
     ~XvfbServer();
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;

@@ -1,0 +1,68 @@
+#include "ProgramTestFixture.h"
+
+#include "tests/support/TempDir.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using testing::HasSubstr;
+using testing::Not;
+using testing::Optional;
+using VandrilTest::ProgramDriver;
+using VandrilTest::XvfbServer;
+
+// A display the game cannot draw on: the X server's screen and options, and
+// what the program's environment adds.
+struct UnsupportedDisplay {
+    const char* name;
+    std::string screen;
+    std::vector<std::string> serverOptions;
+    std::vector<std::pair<std::string, std::string>> environment;
+};
+
+// A game that would play on for ever, and says so at its first frame.
+constexpr const char* GameThatPlaysOn = R"(
+local application = Zobrel.Application:GetInstance()
+local playing = false
+listener = Zobrel.Lua__ApplicationListener:new_local()
+listener:tolua__set_instance({
+    OnUpdate = function(self)
+        if not playing then Print('playing') end
+        playing = true
+    end,
+})
+application:SetListener(listener)
+application:Startup()
+)";
+
+// The message, then the end with status 1: no game that cannot be shown.
+TEST(UnsupportedDisplayTest, ShowsTheMessageAndEndsWithStatus1)
+{
+    const VandrilTest::TempDir noDrivers;
+    const UnsupportedDisplay displays[] = {
+        { "a server without OpenGL", "1280x1024x24", { "-extension", "GLX" }, {} },
+        { "an 8-bit screen", "640x480x8", {}, {} },
+        // The server offers OpenGL, but the driver that would make its
+        // context cannot be loaded.
+        { "a driver that cannot load", "1280x1024x24", {}, { { "LIBGL_DRIVERS_PATH", noDrivers.Path() } } },
+    };
+    for (const UnsupportedDisplay& display : displays) {
+        SCOPED_TRACE(display.name);
+        XvfbServer server(display.screen, display.serverOptions);
+        ProgramDriver program(server);
+        for (const auto& [name, value] : display.environment)
+            program.SetEnvironment(name, value);
+        program.WriteGameFile("Main.lua", GameThatPlaysOn);
+        program.Start();
+        EXPECT_THAT(program.WaitForExit(), Optional(1)) << program.Output();
+        EXPECT_THAT(program.Output(),
+            HasSubstr("Vandril: Sorry, your graphic card is not supported by the game\n"
+                      "Rationale: failed to initialize Direct3D ("));
+        EXPECT_THAT(program.Output(), Not(HasSubstr("Executing Lua script.")));
+    }
+}
+
+} // namespace
