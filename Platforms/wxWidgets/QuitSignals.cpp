@@ -34,7 +34,12 @@ std::atomic<void (*)(int)> NoteSignalForEventLoop { nullptr };
 // "ignore" for a program started with nohup), for the runs that give them back.
 struct sigaction OriginalActions[std::size(QUIT_SIGNALS)];
 
-void SetAction(int signal, void (*handler)(int), struct sigaction* previous = nullptr)
+bool IsIgnored(const struct sigaction& action)
+{
+    return !(action.sa_flags & SA_SIGINFO) && action.sa_handler == SIG_IGN;
+}
+
+void SetAction(int signal, void (*handler)(int))
 {
     struct sigaction action { };
     action.sa_handler = handler;
@@ -42,7 +47,7 @@ void SetAction(int signal, void (*handler)(int), struct sigaction* previous = nu
     for (int quitSignal : QUIT_SIGNALS)
         sigaddset(&action.sa_mask, quitSignal);
     action.sa_flags = SA_RESTART;
-    sigaction(signal, &action, previous);
+    sigaction(signal, &action, nullptr);
 }
 
 // Runs inside the signal handler, on any thread: only async-signal-safe
@@ -66,13 +71,42 @@ extern "C" void OnQuitSignal(int signal)
 
 void QuitSignals::CatchEarly()
 {
-    for (std::size_t i = 0; i < std::size(QUIT_SIGNALS); ++i)
-        SetAction(QUIT_SIGNALS[i], &OnQuitSignal, &OriginalActions[i]);
+    for (std::size_t i = 0; i < std::size(QUIT_SIGNALS); ++i) {
+        sigaction(QUIT_SIGNALS[i], nullptr, &OriginalActions[i]);
+        if (!IsIgnored(OriginalActions[i]))
+            SetAction(QUIT_SIGNALS[i], &OnQuitSignal);
+    }
 }
 
-void QuitSignals::Install()
+void QuitSignals::Install(void (*beforeHandOver)())
+{
+    ChainToEventLoop();
+    if (beforeHandOver)
+        beforeHandOver();
+    const int early = EarlySignal.exchange(HANDED_OVER);
+    if (early <= 0)
+        return;
+    // Keeping the signal put the default actions back, also when it came
+    // while the chain above was being put in place; the chain goes in front
+    // of them again before the signal goes to the event loop as if it came
+    // now. One that comes in between is a second one: it ends the process.
+    ChainToEventLoop();
+    raise(early);
+}
+
+bool QuitSignals::WasIgnoredAtStart(int signal)
+{
+    for (std::size_t i = 0; i < std::size(QUIT_SIGNALS); ++i)
+        if (QUIT_SIGNALS[i] == signal)
+            return IsIgnored(OriginalActions[i]);
+    return false;
+}
+
+void QuitSignals::ChainToEventLoop()
 {
     for (int signal : QUIT_SIGNALS) {
+        if (WasIgnoredAtStart(signal))
+            continue;
         wxTheApp->SetSignalHandler(signal, &QuitSignals::CloseTheGame);
         struct sigaction installed { };
         sigaction(signal, nullptr, &installed);
@@ -82,11 +116,6 @@ void QuitSignals::Install()
         installed.sa_handler = &OnQuitSignal;
         sigaction(signal, &installed, nullptr);
     }
-    // A signal kept while the program started goes to the event loop as if
-    // it came now; a second one again ends the process at once.
-    const int early = EarlySignal.exchange(HANDED_OVER);
-    if (early > 0)
-        raise(early);
 }
 
 bool QuitSignals::ReleaseEarly()

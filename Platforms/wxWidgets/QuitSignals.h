@@ -7,7 +7,8 @@ namespace Zobrel::wxWidgets {
 // listener's OnClose runs on the main thread, then the application ends and
 // shuts down normally with exit status 0, so what the game saves at exit is
 // kept. Any further one of these signals ends the process at once, also when
-// the game hangs on its way out.
+// the game hangs on its way out. A signal that was ignored when the program
+// started (nohup, a shell's background job) stays ignored in every run.
 class QuitSignals {
 public:
     // The program's first step: a quit signal that comes before the game can
@@ -16,14 +17,20 @@ public:
     static void CatchEarly();
 
     // Needs the wxWidgets application object; call it before the game starts.
-    static void Install();
+    // `beforeHandOver` runs once the handlers are in place, right before a
+    // kept signal is handed on: a test lands a signal in that moment.
+    static void Install(void (*beforeHandOver)() = nullptr);
 
     // For runs without a game (the screen saver's preview and options): the
     // signals get back what they did before CatchEarly. True when one came
     // already.
     static bool ReleaseEarly();
 
+    // Whether `signal`, a quit signal, was ignored when the program started.
+    static bool WasIgnoredAtStart(int signal);
+
 private:
+    static void ChainToEventLoop();
     static void CloseTheGame(int signal);
 };
 

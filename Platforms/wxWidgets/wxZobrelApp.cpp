@@ -121,7 +121,8 @@ bool wxZobrelApp::Decline(int exitStatus)
 bool wxZobrelApp::OpenPreview(unsigned long hostWindow)
 {
     previewMode_ = true;
-    std::signal(SIGTERM, &EndPreviewOnSignal);
+    if (!QuitSignals::WasIgnoredAtStart(SIGTERM))
+        std::signal(SIGTERM, &EndPreviewOnSignal);
     EnsurePngImageHandler();
     wxFileName imageFile = ProgramFile();
     imageFile.SetExt("png");

@@ -129,6 +129,30 @@ TEST_F(ProgramTest, AQuitSignalClosesTheGameAsItsWindowWouldAndEndsCleanly)
     }
 }
 
+// nohup, or a shell's background job, starts the program with a quit signal
+// ignored: that one leaves the game playing, the others still close it.
+TEST_F(ProgramTest, AQuitSignalIgnoredAtTheStartStaysIgnored)
+{
+    Program().WriteGameFile("Main.lua", GameClosingWith("Print('closing')\napplication:Terminate()"));
+    const int signals[] = { SIGHUP, SIGINT, SIGTERM };
+    for (std::size_t i = 0; i < std::size(signals); ++i) {
+        const int ignored = signals[i];
+        const int closing = signals[(i + 1) % std::size(signals)];
+        SCOPED_TRACE(std::string(sigabbrev_np(ignored)) + " ignored");
+        Program().SetIgnoredSignals({ ignored });
+        Program().Start();
+        ASSERT_TRUE(Program().WaitForOutput("Lua script finished."));
+        Program().SendSignal(ignored);
+        // One that was acted on would close the game well within this time;
+        // a slow machine can only make the test pass wrongly, never fail.
+        std::this_thread::sleep_for(milliseconds(1'000));
+        EXPECT_TRUE(Program().IsRunning());
+        Program().SendSignal(closing);
+        EXPECT_THAT(Program().WaitForExit(), Optional(0));
+        EXPECT_THAT(Program().Output(), HasSubstr("closing"));
+    }
+}
+
 TEST_F(ProgramTest, AQuitSignalEndsAGameThatStaysOpenOnCloseAndASecondOneEndsAHungGameAtOnce)
 {
     Program().WriteGameFile("Main.lua", GameClosingWith("Print('closing')"));

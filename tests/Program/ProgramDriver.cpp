@@ -137,6 +137,8 @@ void ProgramDriver::Start(const std::vector<std::string>& arguments, const std::
     }
     if (onlyLocalPort_ && !IsolateWithOnlyLocalPort(*onlyLocalPort_))
         _exit(127);
+    for (int signal : ignoredSignals_)
+        std::signal(signal, SIG_IGN);
     if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0 || dup2(fd, STDERR_FILENO) < 0 || chdir(game.c_str()) != 0)
         _exit(127);
     execve(program.c_str(), argv.data(), envp.data());

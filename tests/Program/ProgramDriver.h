@@ -45,6 +45,8 @@ public:
     // Runs the program in a network namespace of its own whose one local
     // port for outgoing connections is `port` (see NetworkNamespace.h).
     void SetOnlyLocalPort(std::uint16_t port) { onlyLocalPort_ = port; }
+    // Starts the runs that follow with `signals` ignored, as nohup does.
+    void SetIgnoredSignals(std::vector<int> signals) { ignoredSignals_ = std::move(signals); }
     // Sends the debug output to stderr, as VANDRIL_DEBUG_OUTPUT=stderr does,
     // instead of to a file of its own; for the runs that follow.
     void SetDebugOutputToStderr(bool toStderr) { debugOutputToStderr_ = toStderr; }
@@ -83,6 +85,7 @@ private:
     std::optional<std::uint64_t> addressSpaceLimit_;
     std::vector<std::pair<std::string, std::string>> environment_;
     std::optional<std::uint16_t> onlyLocalPort_;
+    std::vector<int> ignoredSignals_;
 };
 
 } // namespace VandrilTest
