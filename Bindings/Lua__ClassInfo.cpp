@@ -14,6 +14,8 @@ Lua__ClassInfo::Lua__ClassInfo(const std::string& name, ClassInfo* base)
 
 Object* Lua__ClassInfo::CreateInstance()
 {
+    // The script may delete this class; it is freed once the call is done.
+    const BusyHold busy(this);
     if (!instance_.PushMethod("CreateInstance"))
         return ClassInfo::CreateInstance();
     lua_State* L = instance_.CallForResult(0);

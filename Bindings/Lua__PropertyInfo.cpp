@@ -1,6 +1,8 @@
 #include "Bindings/Lua__PropertyInfo.h"
 
 #include "Bindings/ToluaHelpers.h"
+#include "Common/Objects/ClassInfo.h"
+#include "Common/Objects/Object.h"
 
 #include <lua.hpp>
 
@@ -54,9 +56,26 @@ namespace {
 
 } // namespace
 
+// The record, its class and the object stay while the script runs, though
+// it deletes them (Common/Objects/BusyHold.h).
+template <class T>
+struct ScriptPropertyInfo<T>::Holds {
+    Holds(const ScriptPropertyInfo* property, const Object* object)
+        : ownerClass(property->GetOwnerClass())
+        , property(property)
+        , object(object)
+    {
+    }
+    // The class goes last: it deletes its properties.
+    const BusyHold<ClassInfo> ownerClass;
+    const BusyHold<PropertyInfo> property;
+    const BusyHold<Object> object;
+};
+
 template <class T>
 T ScriptPropertyInfo<T>::GetValue(const Object* object) const
 {
+    const Holds holds(this, object);
     if (!instance_.PushMethod("GetValue"))
         instance_.AbstractCall(ScriptValue<T>::GetOperation);
     instance_.PushObject(const_cast<Object*>(object));
@@ -69,6 +88,7 @@ T ScriptPropertyInfo<T>::GetValue(const Object* object) const
 template <class T>
 void ScriptPropertyInfo<T>::SetValue(Object* object, T value) const
 {
+    const Holds holds(this, object);
     if (!instance_.PushMethod("SetValue"))
         instance_.AbstractCall(ScriptValue<T>::SetOperation);
     instance_.PushObject(object);

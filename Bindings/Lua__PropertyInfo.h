@@ -26,6 +26,8 @@ public:
     void SetValue(Object* object, T value) const override;
 
 private:
+    struct Holds;
+
     ToluaBase instance_;
 };
 

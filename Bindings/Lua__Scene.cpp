@@ -8,11 +8,12 @@ namespace Zobrel {
 
 bool Lua__Scene::ScriptTakesNotification(const char* name, Object* control)
 {
+    // The control that sent the notification goes on when it returns.
+    const BusyHold busy(this);
+    const BusyHold busySender(control);
     if (!instance_.PushMethod(name))
         return false;
     instance_.PushObject(control);
-    // The control that sent the notification goes on when it returns.
-    CallbackScope sender(dynamic_cast<Actor*>(control));
     CallScript(1);
     return true;
 }

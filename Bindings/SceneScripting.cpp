@@ -1,7 +1,7 @@
 #include "Bindings/SceneScripting.h"
 
 #include "Bindings/ToluaHelpers.h"
-#include "Common/Scene/CallbackScope.h"
+#include "Common/Objects/BusyHold.h"
 
 #include <lua.hpp>
 #include <tolua++.h>
@@ -21,7 +21,7 @@ namespace {
     void RaiseOnLoop(lua_State* L, const ActorCollection* collection, const Actor* item)
     {
         if (item && !item->GetParent() && collection->GetOwner()->IsCompound())
-            RaiseUnlessEmpty(L, collection->DescribeLoop(item));
+            RaiseUnlessEmpty(L, collection->DescribeRefusedChild(item));
     }
 
     std::string QuotedName(const Actor* actor) { return actor ? "'" + actor->GetName() + "'" : "nil"; }
@@ -101,11 +101,11 @@ void InsertActor(ActorCollection* self, lua_State* L, unsigned index, Actor* ite
 
 void DeleteEngineObject(Object* object)
 {
-    // By the language's type: a script may have cleared the class information.
-    if (auto* actor = dynamic_cast<Actor*>(object))
-        DeleteAfterCallbacks(actor);
-    else
-        delete object;
+    // A busy actor leaves the tree now; an idle one as it is destroyed. By
+    // the language's type: a script may have cleared the class information.
+    if (auto* actor = dynamic_cast<Actor*>(object); actor && actor->GetBusyMark().IsBusy())
+        actor->LeaveParent();
+    DeleteWhenIdle(object);
 }
 
 void CreateMarker(MarkerCollection* self, std::string name, int frame, int command)

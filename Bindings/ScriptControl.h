@@ -14,29 +14,34 @@ class ScriptControl : public ScriptGraphic<Base> {
 public:
     void DoFocusedInput(const InputEvent& event) override
     {
+        const BusyHold busy(this);
         if (!ScriptTakesInput("DoFocusedInput", event))
             Base::DoFocusedInput(event);
     }
 
     void DoModalInput(const InputEvent& event) override
     {
+        const BusyHold busy(this);
         if (!ScriptTakesInput("DoModalInput", event))
             Base::DoModalInput(event);
     }
 
     void DoOtherInput(const InputEvent& event) override
     {
+        const BusyHold busy(this);
         if (!ScriptTakesInput("DoOtherInput", event))
             Base::DoOtherInput(event);
     }
 
     bool WantFocus() override
     {
+        const BusyHold busy(this);
         return this->instance_.PushMethod("WantFocus") ? this->CallScriptForTruth(0) : Base::WantFocus();
     }
 
     bool WantInput() override
     {
+        const BusyHold busy(this);
         return this->instance_.PushMethod("WantInput") ? this->CallScriptForTruth(0) : Base::WantInput();
     }
 

@@ -16,6 +16,7 @@ class ScriptGraphic : public ScriptActor<Base> {
 public:
     Vector2 GetDefaultSize() override
     {
+        const BusyHold busy(this);
         if (!this->instance_.PushMethod("GetDefaultSize"))
             return Base::GetDefaultSize();
         return PopScriptDefaultSize(this->CallScriptForResult(0));
@@ -23,6 +24,7 @@ public:
 
     void SetCursor(int deviceSlot, Graphic* cursor) override
     {
+        const BusyHold busy(this);
         if (!this->instance_.PushMethod("SetCursor"))
             return Base::SetCursor(deviceSlot, cursor);
         this->instance_.PushInteger(deviceSlot);

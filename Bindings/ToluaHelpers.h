@@ -116,9 +116,9 @@ bool IsScriptReferenceAlive(lua_State* L, int index);
 // so its collector will not destroy it.
 void ReleaseLuaOwnership(lua_State* L, int index);
 
-// Deletes an engine object for `delete` or a collector: an actor that is
-// running a callback lives until the engine is done with it (defined with
-// the scene-graph bindings).
+// Deletes an engine object for `delete` or a collector: one the engine is
+// working on leaves its owner at once and lives until the engine is done
+// with it (Common/Objects/BusyHold.h; defined with the scene-graph bindings).
 void DeleteEngineObject(Object* object);
 
 // The collectors (the object's script value at index 1). An engine object
@@ -149,7 +149,11 @@ void DestroyScriptValue(lua_State* L, T* object)
         DeleteEngineObject(object);
     } else {
         ForgetDestroyedValue(L, 1);
-        delete object;
+        // A class or property record may be in use (Common/Objects/BusyHold.h).
+        if constexpr (requires { object->GetBusyMark(); })
+            DeleteWhenIdle(object);
+        else
+            delete object;
     }
 }
 

@@ -35,8 +35,13 @@ namespace {
     template <class Descriptor>
     void DeleteAll(std::vector<Descriptor*>& descriptors)
     {
-        for (Descriptor* descriptor : descriptors)
-            delete descriptor;
+        // A property may be in use: it goes when its operation ends.
+        for (Descriptor* descriptor : descriptors) {
+            if constexpr (requires { descriptor->GetBusyMark(); })
+                DeleteWhenIdle(descriptor);
+            else
+                delete descriptor;
+        }
         descriptors.clear();
     }
 

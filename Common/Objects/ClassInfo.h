@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Common/Objects/BusyHold.h"
+
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -123,8 +125,11 @@ public:
     bool IsAbstract() const { return abstract; }
     const std::string& GetMetadata() const { return metadata; }
     Factory GetFactory() const { return factory; }
+    // Whether an operation holds the record (Common/Objects/BusyHold.h).
+    BusyMark& GetBusyMark() const { return busyMark; }
 
 private:
+    mutable BusyMark busyMark;
     bool abstract;
     std::string className;
     std::string metadata;

@@ -13,7 +13,9 @@ class Object;
 // is taken on the way through every construction and destruction.
 namespace LiveObjects {
 
-    // Called by Object's constructor and destructor only.
+    // Called by Object's constructor and destructor only, and by the busy
+    // hold when a busy object is deleted (it is gone for scripts before it
+    // is freed).
     void Record(const Object* object, int id);
     void Erase(const Object* object);
 

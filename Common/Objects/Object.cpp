@@ -102,6 +102,8 @@ void Object::SetRuntimeClass(std::string name)
 
 void Object::Write(OArchive& archive) const
 {
+    // Writing runs script code (properties, the defaults' CreateInstance).
+    const BusyHold busy(this);
     const std::string& className = GetClassName();
     archive.BeginStructure(runtimeClass ? className + "/" + *runtimeClass : className);
     WriteFields(archive);
@@ -114,7 +116,9 @@ void Object::WriteFields(OArchive& archive) const
 
     // A property is written only where it differs from what a fresh instance
     // holds, since a reader starts from a fresh instance.
-    std::unique_ptr<Object> defaults(classInfo->IsAbstract() ? nullptr : classInfo->CreateInstance());
+    const BusyHold busyClass(classInfo);
+    std::unique_ptr<Object, DeleteWhenIdleDeleter> defaults(
+        classInfo->IsAbstract() ? nullptr : classInfo->CreateInstance());
     for (size_t i = 0; i < layout.properties.size(); ++i) {
         const PropertyInfo* property = layout.properties[i];
         if (property->IsReadOnly() || property->IsObsolete())
@@ -139,6 +143,8 @@ void Object::WriteFields(OArchive& archive) const
 
 void Object::Read(IArchive& archive)
 {
+    // Reading runs script code (properties, the items' CreateInstance).
+    const BusyHold busy(this);
     std::string_view className;
     std::string_view runtimeName;
     if (SplitTag(archive.BeginStructureInPlace(), className, runtimeName))

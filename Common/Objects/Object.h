@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Common/Objects/BusyHold.h"
 #include "Common/Objects/RTTIClass.h"
 
 #include <string>
@@ -36,6 +37,9 @@ public:
     // 0 once the object is destroyed.
     int GetObjectId() const { return objectId; }
 
+    // Whether an operation holds the object (Common/Objects/BusyHold.h).
+    BusyMark& GetBusyMark() const { return busyMark; }
+
     // Empty when there is none.
     std::string GetRuntimeClass() const;
     void SetRuntimeClass(std::string name);
@@ -52,6 +56,8 @@ public:
 
 private:
     int objectId;
+    // Beside the id, in what would be padding.
+    mutable BusyMark busyMark;
     std::string* runtimeClass = nullptr;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Common/Objects/BusyHold.h"
 #include "Common/Objects/IBinaryArchive.h"
 
 #include <string>
@@ -47,8 +48,11 @@ public:
     ClassInfo* GetOwnerClass() const { return ownerClass; }
     bool IsReadOnly() const { return (flags & PROPERTY_READONLY) != 0; }
     bool IsObsolete() const { return (flags & PROPERTY_OBSOLETE) != 0; }
+    // Whether an operation holds the record (Common/Objects/BusyHold.h).
+    BusyMark& GetBusyMark() const { return busyMark; }
 
 protected:
+    mutable BusyMark busyMark;
     int flags;
     std::string name;
     ClassInfo* ownerClass;

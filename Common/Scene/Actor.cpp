@@ -58,13 +58,7 @@ Actor::~Actor()
     // No script runs from a destructor: the moves below notify nobody.
     const TreeChangeBatch silent;
     UnlinkFromKillList();
-    // Scripts can set the parent link without storing the actor in the
-    // parent's collection; only an actor that is there is taken out.
-    if (parent) {
-        const int index = parent->actors.IndexOf(this);
-        if (index >= 0)
-            parent->actors.Extract(index);
-    }
+    LeaveParent();
     actors.Clear();
     SetOptionalString(basePath, std::string());
     SetOptionalString(trigger, std::string());
@@ -72,6 +66,19 @@ Actor::~Actor()
     SetOptionalString(tag, std::string());
     markers.Clear();
     TreeChangeBatch::Forget(this);
+}
+
+void Actor::LeaveParent()
+{
+    if (!parent)
+        return;
+    // A deleted actor hears nothing more.
+    const TreeChangeBatch silent;
+    // Scripts can set the parent link without storing the actor in the
+    // parent's collection; only an actor that is there is taken out.
+    const int index = parent->actors.IndexOf(this);
+    if (index >= 0)
+        parent->actors.Extract(index);
 }
 
 // ---- kill list ----
@@ -149,6 +156,9 @@ void Actor::Assign(const Actor* source)
 {
     if (!source)
         PanicError(__FILE__, __LINE__, "Zobrel::Actor.Assign(): no source actor");
+    // Script properties run while the values are copied.
+    const BusyHold busy(this);
+    const BusyHold busySource(source);
     const ClassInfo* sourceClass = source->classInfo;
     if (!sourceClass->IsKindOf(classInfo) && !classInfo->IsKindOf(sourceClass))
         PanicErrorString(__FILE__, __LINE__,
@@ -184,6 +194,8 @@ void Actor::InheritBasePathFrom(const Actor* source)
 
 void Actor::AssignRecursive(const Actor* source)
 {
+    const BusyHold busy(this);
+    const BusyHold busySource(source);
     // A source below this actor would be deleted with the children it
     // replaces: copy from a copy of it.
     if (source != this && Contains(source)) {
@@ -198,6 +210,8 @@ void Actor::AssignRecursive(const Actor* source)
 
 Actor* Actor::CreateSameClass() const
 {
+    // A script class's CreateInstance may delete the class or this actor.
+    const BusyHold busyClass(classInfo);
     Object* object = classInfo->CreateInstance();
     Actor* actor = dynamic_cast<Actor*>(object);
     if (!actor) {
@@ -210,15 +224,24 @@ Actor* Actor::CreateSameClass() const
 
 Actor* Actor::Clone() const
 {
-    Actor* copy = CreateSameClass();
-    copy->Assign(this);
-    return copy;
+    const BusyHold busy(this);
+    return CopyOf(this, &Actor::Assign);
 }
 
 Actor* Actor::CloneRecursive() const
 {
-    Actor* copy = CreateSameClass();
-    copy->AssignRecursive(this);
+    const BusyHold busy(this);
+    return CopyOf(this, &Actor::AssignRecursive);
+}
+
+Actor* Actor::CopyOf(const Actor* source, void (Actor::*assign)(const Actor*))
+{
+    Actor* copy = source->CreateSameClass();
+    const BusyHold busyCopy(copy);
+    (copy->*assign)(source);
+    if (copy->GetBusyMark().IsDeleted())
+        PanicErrorString(__FILE__, __LINE__,
+            "Zobrel::Actor: the copy of '" + source->name + "' was deleted while it was being made");
     return copy;
 }
 
@@ -279,7 +302,10 @@ int Actor::FindCursorAt(const RenderContext& context, int deviceSlot, const Vect
     // A script's callback may remove children.
     for (int i = 0; i < actors.GetCount(); ++i) {
         Actor* child = actors.GetActive(i);
-        if (!child || !child->IsPresented())
+        if (!child)
+            continue;
+        const BusyHold busy(child);
+        if (!child->IsPresented())
             continue;
         RenderContext childContext;
         if (const int key = child->FindCursorAt(child->TransformRenderContext(childContext, context), deviceSlot, point))
@@ -340,10 +366,16 @@ RenderContext Actor::CalcFullRenderContext()
     return full;
 }
 
-void Actor::Render() { RenderInContext(CalcFullRenderContext()); }
+void Actor::Render()
+{
+    // The walks hold the actors below; the one they start from is held here.
+    const BusyHold busy(this);
+    RenderInContext(CalcFullRenderContext());
+}
 
 bool Actor::HitTest(const Vector2& point)
 {
+    const BusyHold busy(this);
     if (!IsPresentedInHierarchy())
         return false;
     return HitTestInContext(CalcFullRenderContext(), point);

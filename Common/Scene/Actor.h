@@ -20,9 +20,10 @@ namespace Zobrel {
 // inherited base path and takes part in the per-frame walks: update,
 // resource loading, rendering, hit testing and the cursor search.
 //
-// Actors are deleted during a frame only through the kill list (Kill), which
-// the application empties once per frame after the update, so that no walk
-// meets a deleted actor.
+// Every walk holds the actors it is in busy (Common/Objects/BusyHold.h): an
+// actor deleted while a walk is in it leaves the tree at once and is freed
+// when the walk has left it. The kill list (Kill) puts a deletion off to the
+// end of the frame's update instead.
 class Actor : public AnimableClass<Actor, AnimableObject> {
 public:
     // Bit of "Attributes" that keeps the timeline from acting on markers.
@@ -62,6 +63,9 @@ public:
     // Runs the notifications of a move (TreeChangeBatch::Change bits).
     void HearPlaceChanged(uint8_t changes);
 
+    // Leaves the parent's children, silently, as a deleted actor does.
+    void LeaveParent();
+
     // The kill list.
     void Kill();
     bool IsAlive() const;
@@ -87,10 +91,24 @@ public:
     void AdoptChildren(Actor* other);
     // Why AdoptChildren (other) can't run: other is an ancestor (its children
     // would contain this actor) or a descendant (deleted with this actor's
-    // children first). Empty when it can.
+    // children first), or the tree would grow too deep. Empty when it can.
     std::string DescribeRefusedAdoption(const Actor* other) const;
     // Whether this actor is other or one of its ancestors.
     bool Contains(const Actor* other) const;
+    // The most levels of actors a tree has, its root included. Every walk of
+    // the tree (updates, rendering, copies, archives, deletion) goes one call
+    // deeper per level, and scripts' callbacks add their own calls; a tree
+    // this deep still leaves the stack room in every build. Deeper trees are
+    // refused where they would be made.
+    static constexpr int MAX_TREE_DEPTH = 500;
+    // Levels from the root down to this actor: 1 for a root.
+    int GetDepth() const;
+    // Levels of this actor's subtree, itself included, counted up to at most
+    // limit + 1. Without recursion: the subtree may be as deep as any.
+    int GetHeight(int limit = MAX_TREE_DEPTH) const;
+    // Why child can't become a child of this actor: the tree would become
+    // deeper than MAX_TREE_DEPTH. Empty when it can.
+    std::string DescribeTooDeep(const Actor* child) const;
     // Path: a name, found breadth-first below this actor (recursive) or among
     // its children; or names joined by "/", each among the previous one's
     // children.
@@ -190,6 +208,7 @@ private:
     void ProcessMarkersOfFrame(int frame);
     void ApplyChildAnimators(int time);
     Actor* CreateSameClass() const;
+    static Actor* CopyOf(const Actor* source, void (Actor::*assign)(const Actor*));
     bool IsOnKillList() const;
     void UnlinkFromKillList();
     void CopyOwnState(const Actor* source);

@@ -1,7 +1,6 @@
 #include "Common/Scene/ActorCollection.h"
 
 #include "Common/Scene/Actor.h"
-#include "Common/Scene/CallbackScope.h"
 #include "Common/Scene/CollectionSearch.h"
 
 namespace Zobrel {
@@ -18,30 +17,30 @@ void ActorCollection::Put(int index, Actor* item, int data)
     // Putting a child in its own place changes nothing.
     if (item && static_cast<uint32_t>(index) < static_cast<uint32_t>(GetCount()) && Get(index) == item)
         return Collection::Put(index, item, data);
-    CheckNewChild(item);
+    CheckChildToStore(item);
     Collection::Put(index, item, data);
 }
 
 Actor* ActorCollection::Add(Actor* item, int data)
 {
-    CheckNewChild(item);
+    CheckChildToStore(item);
     return Collection::Add(item, data);
 }
 
 void ActorCollection::Insert(int index, Actor* item, int data)
 {
-    CheckNewChild(item);
+    CheckChildToStore(item);
     Collection::Insert(index, item, data);
 }
 
-std::string ActorCollection::DescribeLoop(const Actor* item) const
+std::string ActorCollection::DescribeRefusedChild(const Actor* item) const
 {
     if (item == owner)
         return Sprintf("Actor '%s' can't be its own child", item->GetName().c_str());
     if (item->Contains(owner))
         return Sprintf("Actor '%s' can't be a child of '%s', which it contains", item->GetName().c_str(),
             owner->GetName().c_str());
-    return std::string();
+    return owner->DescribeTooDeep(item);
 }
 
 void ActorCollection::CheckNewChild(const Actor* item) const
@@ -52,9 +51,18 @@ void ActorCollection::CheckNewChild(const Actor* item) const
         return;
     if (item->GetParent())
         PanicError(__FILE__, __LINE__, "Actor already in collection");
-    const std::string loop = DescribeLoop(item);
-    if (!loop.empty())
-        PanicErrorString(__FILE__, __LINE__, loop);
+    if (item->Contains(owner))
+        PanicErrorString(__FILE__, __LINE__, DescribeRefusedChild(item));
+}
+
+void ActorCollection::CheckChildToStore(const Actor* item) const
+{
+    CheckNewChild(item);
+    if (!item)
+        return;
+    const std::string refusal = DescribeRefusedChild(item);
+    if (!refusal.empty())
+        PanicErrorString(__FILE__, __LINE__, refusal);
 }
 
 void ActorCollection::OnItemAdded(int index)
@@ -71,7 +79,7 @@ void ActorCollection::OnItemRemoved(int index)
         child->SetParent(nullptr);
 }
 
-void ActorCollection::DeleteItem(Actor* item) { DeleteAfterCallbacks(item); }
+void ActorCollection::DeleteItem(Actor* item) { DeleteWhenIdle(item); }
 
 Actor* ActorCollection::FindByName(const std::string& name) const
 {

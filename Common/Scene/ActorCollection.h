@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Common/Objects/BusyHold.h"
 #include "Common/Objects/Collection.h"
 #include "Common/Scene/TreeChangeBatch.h"
 
@@ -38,9 +39,10 @@ public:
     Actor* Add(Actor* item, int data = 0);
     void Insert(int index, Actor* item, int data = 0);
     // Why the owner can't take the actor as a child: it is the owner itself
-    // or one of the owner's ancestors, so the tree would become a loop.
-    // Empty when it can.
-    std::string DescribeLoop(const Actor* item) const;
+    // or one of the owner's ancestors, so the tree would become a loop, or
+    // the tree would become deeper than Actor::MAX_TREE_DEPTH. Empty when it
+    // can.
+    std::string DescribeRefusedChild(const Actor* item) const;
 
     // The first child of exactly that name, ignored children included.
     Actor* FindByName(const std::string& name) const;
@@ -57,13 +59,17 @@ public:
 
     // Calls action(child) on every child that is not ignored, from the first
     // to the last. A child that a callback removes meanwhile shortens the
-    // walk rather than ending it out of bounds.
+    // walk rather than ending it out of bounds. Every walk holds the child it
+    // is in (Common/Objects/BusyHold.h): deleted meanwhile, it is freed once
+    // the walk has left it.
     template <class Action>
     void ForEachActive(Action action) const
     {
         for (int i = 0; i < GetCount(); ++i) {
-            if (Actor* child = GetActive(i))
+            if (Actor* child = GetActive(i)) {
+                const BusyHold busy(child);
                 action(child);
+            }
         }
     }
     // The same from the last child to the first. Before each call,
@@ -75,6 +81,7 @@ public:
         for (int i = GetCount() - 1; i >= 0; i = std::min(i, GetCount()) - 1) {
             if (Actor* child = GetActive(i)) {
                 ahead(i > 0 ? Get(i - 1) : nullptr);
+                const BusyHold busy(child);
                 action(child);
             }
         }
@@ -84,8 +91,10 @@ public:
     void ForEachPresent(Action action) const
     {
         for (int i = 0; i < GetCount(); ++i) {
-            if (Actor* child = Get(i))
+            if (Actor* child = Get(i)) {
+                const BusyHold busy(child);
                 action(child);
+            }
         }
     }
 
@@ -96,13 +105,15 @@ public:
     using ChangeScope = TreeChangeBatch;
     void OnItemAdded(int index);
     void OnItemRemoved(int index);
-    // An actor that is running a callback is deleted after it.
+    // A busy child is freed when the operations holding it end.
     static void DeleteItem(Actor* item);
 
 private:
     // Fatal when the item can't become a child here (a container owner, an
-    // actor without a parent, no loop).
+    // actor without a parent, no loop); before it is stored, also when the
+    // tree would grow too deep.
     void CheckNewChild(const Actor* item) const;
+    void CheckChildToStore(const Actor* item) const;
 
     Actor* owner;
 };

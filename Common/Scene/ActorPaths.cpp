@@ -8,6 +8,7 @@
 #include "Common/Scene/SceneFiles.h"
 
 #include <set>
+#include <vector>
 
 namespace Zobrel {
 
@@ -115,6 +116,38 @@ bool Actor::Contains(const Actor* other) const
     return false;
 }
 
+int Actor::GetDepth() const
+{
+    int depth = 1;
+    for (const Actor* actor = parent; actor; actor = actor->parent)
+        ++depth;
+    return depth;
+}
+
+int Actor::GetHeight(int limit) const
+{
+    std::vector<const Actor*> level { this };
+    std::vector<const Actor*> below;
+    int height = 0;
+    while (!level.empty() && height <= limit) {
+        ++height;
+        below.clear();
+        for (const Actor* actor : level)
+            actor->actors.ForEachPresent([&below](const Actor* child) { below.push_back(child); });
+        level.swap(below);
+    }
+    return height;
+}
+
+std::string Actor::DescribeTooDeep(const Actor* child) const
+{
+    const int room = MAX_TREE_DEPTH - GetDepth();
+    if (child->GetHeight(room) <= room)
+        return std::string();
+    return Sprintf("Actor '%s' can't be a child of '%s': the tree would be deeper than %d actors",
+        child->name.c_str(), name.c_str(), MAX_TREE_DEPTH);
+}
+
 std::string Actor::DescribeRefusedAdoption(const Actor* other) const
 {
     if (other == this)
@@ -125,7 +158,12 @@ std::string Actor::DescribeRefusedAdoption(const Actor* other) const
     if (Contains(other))
         return Sprintf("Actor '%s' can't adopt the children of '%s', which it contains", name.c_str(),
             other->name.c_str());
-    return std::string();
+    // The children come as far below this actor as they were below other.
+    const int room = MAX_TREE_DEPTH - GetDepth() + 1;
+    if (other->GetHeight(room) <= room)
+        return std::string();
+    return Sprintf("Actor '%s' can't adopt the children of '%s': the tree would be deeper than %d actors",
+        name.c_str(), other->name.c_str(), MAX_TREE_DEPTH);
 }
 
 void Actor::AdoptChildren(Actor* other)

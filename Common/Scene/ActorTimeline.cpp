@@ -23,6 +23,8 @@ void Actor::Update(int timeDelta)
         PanicError(__FILE__, __LINE__, "Negative timeDelta");
     if (timeDelta > MAX_STEP)
         PanicError(__FILE__, __LINE__, "timeDelta too large");
+    // The walk holds the children; the actor it starts from may be the root.
+    const BusyHold busy(this);
     PrefetchChildren();
     AdvanceTime(timeDelta);
     actors.ForEachActiveReversed([timeDelta](Actor* child) { child->Update(timeDelta); }, PrefetchFrameState);
@@ -32,6 +34,7 @@ void Actor::SafeUpdate(int timeDelta)
 {
     if (timeDelta < 0)
         PanicError(__FILE__, __LINE__, "Negative timeDelta");
+    const BusyHold busy(this);
     if (timeDelta > MAX_STEP) {
         const int fullSteps = (timeDelta - (MAX_STEP + 1)) / MAX_STEP + 1;
         for (int i = 0; i < fullSteps; ++i)

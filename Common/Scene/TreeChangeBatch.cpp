@@ -1,7 +1,6 @@
 #include "Common/Scene/TreeChangeBatch.h"
 
 #include "Common/Scene/Actor.h"
-#include "Common/Scene/CallbackScope.h"
 
 #include <algorithm>
 #include <deque>
@@ -15,11 +14,12 @@ namespace {
         uint8_t changes;
     };
 
-    // Per thread: a scene a loader thread builds is its own tree. The count
-    // is plain data; the list goes with its thread, before the last actors
-    // a static holds are destroyed, which then notify nobody.
-    thread_local int batchDepth = 0;
-    thread_local bool heldGone = false;
+    // Main thread only, like the actors themselves (and every object and
+    // busy hold, Common/Objects/LiveObjects.h). The count is plain data; the
+    // list may go, at exit, before the last actors a static holds are
+    // destroyed, which then notify nobody.
+    int batchDepth = 0;
+    bool heldGone = false;
 
     struct HeldChanges {
         std::deque<HeldChange> list;
@@ -30,14 +30,15 @@ namespace {
     {
         if (heldGone)
             return nullptr;
-        thread_local HeldChanges held;
+        static HeldChanges held;
         return &held.list;
     }
 
-    // The actor lives through its notification whatever the script deletes.
+    // The actor lives through its notification whatever the script deletes
+    // (Common/Objects/BusyHold.h).
     void Deliver(Actor* actor, uint8_t changes)
     {
-        CallbackScope running(actor);
+        const BusyHold busy(actor);
         actor->HearPlaceChanged(changes);
     }
 

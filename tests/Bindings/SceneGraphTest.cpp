@@ -406,17 +406,17 @@ TEST_F(SceneGraphTest, AnActorFreedInsideItsCallbackLivesUntilTheCallbackReturns
     Check("root = Z.Actor:new(); root.compound = true; child = Z.Lua__Actor:new(); root.actors:Add(child)"
           "; child:tolua__set_instance({ Update = function() root:delete() end })");
     Global<Actor>("root")->Update(10);
-    EXPECT_EQ(Actor::GetLiveActorCount(), 2);
-    Actor::DeleteKilledActors();
-    // The scene of a control whose input handler runs, from that handler.
+    EXPECT_EQ(Actor::GetLiveActorCount(), 0);
+    // The scene of a control whose input handler runs, from that handler:
+    // the scene goes at once, the control, deleted with it, after its
+    // handler.
     Check("root = Z.Scene:new(); control = Z.Lua__Control:new(); root.actors:Add(control)"
           "; control:tolua__set_instance({ DoFocusedInput = function() root:delete() end })"
           "; control:DoFocusedInput(Z.InputEvent(Z.INPUT_BUTTON_DOWN, 'VIRTUAL', 0, 'OK'))");
     ExpectValues({
-        { "root:IsAlive()", "false" },
-        { "rawequal(control.parent, root)", "true" },
+        { "pcall(function() return root.name end)", "false" },
+        { "pcall(function() return control.name end)", "false" },
     });
-    Actor::DeleteKilledActors();
     EXPECT_EQ(Actor::GetLiveActorCount(), 0);
 }
 

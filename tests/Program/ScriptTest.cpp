@@ -389,4 +389,60 @@ Print('went on after binding')
     EXPECT_THAT(output, testing::Not(HasSubstr("went on after binding")));
 }
 
+// An actor's Update moves the actor out of its parent and deletes the parent
+// (and, later, another one's parent after AdoptChildren took it away) while
+// the frame's walk is still in that parent; the game plays on.
+TEST_F(ProgramTest, AnUpdateDeletingTheParentItLeftLeavesTheGamePlaying)
+{
+    Program().WriteGameFile("Main.lua", R"(
+application = Zobrel.Application:GetInstance()
+local updates = 0
+handlers = {
+    OnUpdate = function(self)
+        updates = updates + 1
+        if updates == 8 then
+            Print('Still playing with ' .. application.rootScene.totalActors .. ' actors')
+            application:Terminate()
+        end
+    end,
+    OnClose = function(self) application:Terminate() end,
+}
+listener = Zobrel.Lua__ApplicationListener:new_local()
+listener:tolua__set_instance(handlers)
+application:SetListener(listener)
+application:Startup()
+scene = application.rootScene
+local function boxed(moveAway)
+    local box = Zobrel.Actor:new()
+    box.compound = true
+    scene.actors:Add(box)
+    local hero = Zobrel.Lua__Actor:new()
+    box.actors:Add(hero)
+    box.actors:Add(Zobrel.Actor:new())
+    local done = false
+    hero:tolua__set_instance({ Update = function(self)
+        if done then return end
+        done = true
+        moveAway(box, hero)
+        box:delete()
+        Print('moved away and deleted')
+    end })
+end
+boxed(function(box, hero) box.actors:Extract(hero); scene.actors:Add(hero) end)
+boxed(function(box, hero)
+    local other = Zobrel.Actor:new()
+    other.compound = true
+    scene.actors:Add(other)
+    other:AdoptChildren(box)
+end)
+)");
+    Program().Start();
+    // A sanitized build under load starts slowly.
+    EXPECT_THAT(Program().WaitForExit(VandrilTest::milliseconds(60'000)), Optional(0));
+    const std::string output = Program().Output();
+    EXPECT_THAT(output, HasSubstr("moved away and deleted"));
+    // The root, the first hero, and the other actor with the second box's two.
+    EXPECT_THAT(output, HasSubstr("Still playing with 5 actors"));
+}
+
 } // namespace

@@ -1,7 +1,10 @@
 #include "tests/Common/Objects/FatalText.h"
 #include "tests/Common/Scene/SceneFixtures.h"
 
-#include "Common/Scene/CallbackScope.h"
+#include "Common/Objects/BusyHold.h"
+#include "Common/Objects/ITextArchive.h"
+#include "Common/Objects/OTextArchive.h"
+#include "Common/Storage/MemoryStream.h"
 #include "Common/Scene/Marker.h"
 
 #include <functional>
@@ -133,22 +136,24 @@ TEST_F(ActorDeathTest, NoActorBecomesItsOwnAncestor)
     }
 }
 
-TEST_F(ActorTest, AnActorRunningACallbackOutlivesItsDeletion)
+TEST_F(ActorTest, ABusyActorLeavesTheTreeAtOnceAndIsFreedWhenItsLastHoldEnds)
 {
     std::unique_ptr<Actor> root(MakeCompound("root", { MakeCompound("a", { MakeActor("busy") }), MakeActor("b") }));
     Actor* a = root->GetActors().Get(0);
     Actor* busy = a->GetActors().Get(0);
     {
-        CallbackScope running(busy);
-        root->GetActors().Remove(a); // with its running child
-        DeleteAfterCallbacks(root->GetActors().Get(0)); // idle: at once
-        EXPECT_EQ(Actor::GetLiveActorCount(), 3);
-        EXPECT_TRUE(root->GetActors().IsEmpty());
-        EXPECT_EQ(a->GetParent(), nullptr);
-        EXPECT_EQ(busy->GetParent(), a);
-        EXPECT_FALSE(a->IsAlive());
+        const BusyHold outer(busy);
+        {
+            const BusyHold inner(busy);
+            root->GetActors().Remove(a); // idle, but for its busy child
+            root->GetActors().Remove(0); // idle: at once
+            EXPECT_EQ(Actor::GetLiveActorCount(), 2);
+            EXPECT_TRUE(root->GetActors().IsEmpty());
+            EXPECT_EQ(busy->GetParent(), nullptr);
+            EXPECT_TRUE(busy->GetBusyMark().IsDeleted());
+        }
+        EXPECT_EQ(Actor::GetLiveActorCount(), 2);
     }
-    Actor::DeleteKilledActors();
     EXPECT_EQ(Actor::GetLiveActorCount(), 1);
 }
 
@@ -166,7 +171,6 @@ public:
 private:
     void Leave()
     {
-        CallbackScope running(this);
         ActorCollection& siblings = GetParent()->GetActors();
         if (takesAll)
             siblings.Clear();
@@ -184,8 +188,6 @@ TEST_F(ActorTest, AChildLeavingDuringAWalkEndsItsTurnCleanly)
     root->GetActors().Add(new Leaver(true));
     root->Update(10);
     EXPECT_TRUE(root->GetActors().IsEmpty());
-    EXPECT_EQ(Actor::GetLiveActorCount(), 3);
-    Actor::DeleteKilledActors();
     EXPECT_EQ(Actor::GetLiveActorCount(), 1);
 }
 
@@ -414,6 +416,42 @@ TEST_F(ActorTest, EmptySlotsArePassedByEverywhere)
     std::unique_ptr<Actor> copy(root->CloneRecursive());
     EXPECT_EQ(ChildNames(*copy), (std::vector<std::string> { "a", "(empty)", "c" }));
     EXPECT_EQ(copy->GetMarkers().GetCount(), 2);
+}
+
+// Every walk of the deepest tree allowed stays within the stack, in the
+// sanitized build too; a level more is refused where it would be made.
+TEST_F(ActorTest, TheDeepestTreeAllowedGoesThroughEveryWalk)
+{
+    std::unique_ptr<Actor> root(MakeCompound("root"));
+    Actor* deepest = root.get();
+    for (int depth = 2; depth <= Actor::MAX_TREE_DEPTH; ++depth)
+        deepest = deepest->GetActors().Add(MakeCompound("level"));
+    EXPECT_EQ(deepest->GetDepth(), Actor::MAX_TREE_DEPTH);
+    EXPECT_EQ(root->GetHeight(), Actor::MAX_TREE_DEPTH);
+    root->Update(10);
+    root->LoadResources();
+    root->SetBasePath("Deep");
+    EXPECT_EQ(root->FindChild("missing"), nullptr);
+    const std::unique_ptr<Actor> copy(root->CloneRecursive());
+    EXPECT_EQ(copy->GetTotalActors(), Actor::MAX_TREE_DEPTH);
+    MemoryStream stream;
+    {
+        OTextArchive archive(stream, 0);
+        root->Write(archive);
+    }
+    const std::string text = stream.GetContentsAsString();
+    MemoryStream input(text.data(), static_cast<int>(text.size()), 0);
+    ITextArchive archive(input, "deep");
+    const std::unique_ptr<Object> read(ReadObjectFromArchive(archive));
+    EXPECT_EQ(static_cast<Actor*>(read.get())->GetTotalActors(), Actor::MAX_TREE_DEPTH);
+
+    const char* const tooDeep = "the tree would be deeper than 500 actors";
+    EXPECT_EXIT(deepest->GetActors().Add(MakeActor("x")), ExitedWithCode(1), tooDeep);
+    Actor* pair = MakeCompound("pair", { MakeActor("x") });
+    EXPECT_EXIT(deepest->GetParent()->GetActors().Insert(0, pair), ExitedWithCode(1), tooDeep);
+    std::unique_ptr<Actor> holder(MakeCompound("holder", { pair }));
+    EXPECT_EXIT(deepest->AdoptChildren(holder.get()), ExitedWithCode(1), tooDeep);
+    EXPECT_EQ(deepest->GetParent()->GetParent()->DescribeRefusedAdoption(holder.get()), "");
 }
 
 } // namespace

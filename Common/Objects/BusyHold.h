@@ -1,0 +1,110 @@
+#pragma once
+
+#include <cstdint>
+
+namespace Zobrel {
+
+class Object;
+
+// The busy hold: an object the engine is working on stays alive until the
+// operation ends.
+//
+// The rule. An engine operation that goes on using an object after running
+// code a script can reach (a callback, a notification, a script property, a
+// script class's CreateInstance, the look-up of a script method) holds that
+// object busy from before that code runs until it is done with the object:
+//   - a walk of the scene tree holds each actor it has entered, so the actor
+//     whose callback runs has all its ancestors held;
+//   - a script actor holds itself while it looks up and runs its method;
+//   - cloning, assigning, writing (dumping, saving) and reading hold the
+//     object, and its source;
+//   - reading or setting a script property holds the property record, the
+//     class record that owns it and the object.
+// Deleting a busy object (DeleteWhenIdle) takes it out of its owner at once
+// and frees it when the outermost hold on it ends; scripts lose it at once.
+// Deleting an idle object frees it at once. Any code that deletes an object
+// the engine may be working on goes through DeleteWhenIdle.
+//
+// The holds are counted in the object itself, so taking and dropping one
+// touches nothing else: they sit on every callback and every step of every
+// walk. Main thread only, like the objects themselves.
+class BusyMark {
+public:
+    bool IsBusy() const { return state >= ONE_HOLD; }
+    bool IsDeleted() const { return (state & DELETED) != 0; }
+
+    void Take() { state += ONE_HOLD; }
+    // True when that was the outermost hold on a deleted object: it is to
+    // be freed now.
+    bool Drop() { return (state -= ONE_HOLD) == DELETED; }
+    void MarkDeleted() { state |= DELETED; }
+
+private:
+    // The count of holds, shifted, and the deleted bit beside it: one
+    // subtraction and one comparison tell that the last hold on a deleted
+    // object went.
+    static constexpr uint32_t DELETED = 1;
+    static constexpr uint32_t ONE_HOLD = 2;
+    uint32_t state = 0;
+};
+
+// Holds the object busy while it lives (nothing for null). T is an object or
+// a record class: anything whose GetBusyMark() gives its mark and whose
+// destructor is virtual.
+template <class T>
+class [[nodiscard]] BusyHold {
+public:
+    explicit BusyHold(const T* object)
+        : object(object)
+    {
+        if (object)
+            object->GetBusyMark().Take();
+    }
+    ~BusyHold()
+    {
+        if (object && object->GetBusyMark().Drop())
+            delete const_cast<T*>(object);
+    }
+    BusyHold(const BusyHold&) = delete;
+    BusyHold& operator=(const BusyHold&) = delete;
+
+private:
+    const T* object;
+};
+
+namespace BusyHoldDetail {
+    // Takes the object out of what owns it and out of the scripts' reach.
+    void Release(Object* object);
+    inline void Release(const void*) {}
+} // namespace BusyHoldDetail
+
+// Frees the object now when nothing holds it busy; otherwise takes it out of
+// its owner now and frees it when the last hold ends. Null is nothing; an
+// object already deleted and waiting for its holds stays as it is.
+template <class T>
+void DeleteWhenIdle(T* object)
+{
+    if (!object)
+        return;
+    BusyMark& mark = object->GetBusyMark();
+    if (!mark.IsBusy()) {
+        delete object;
+        return;
+    }
+    if (mark.IsDeleted())
+        return;
+    mark.MarkDeleted();
+    BusyHoldDetail::Release(object);
+}
+
+// For a std::unique_ptr to an object the engine made but that script code
+// reached meanwhile.
+struct DeleteWhenIdleDeleter {
+    template <class T>
+    void operator()(T* object) const
+    {
+        DeleteWhenIdle(object);
+    }
+};
+
+} // namespace Zobrel

@@ -1,0 +1,167 @@
+#include "tests/Bindings/BindingFixture.h"
+
+#include "Common/Scene/Actor.h"
+
+#include <gmock/gmock.h>
+
+#include <string>
+
+namespace BindingsTest {
+namespace {
+
+using namespace Zobrel;
+
+// Scripts delete, from inside the code the engine runs for an operation, the
+// objects that operation is still working on. Every case ends with the
+// engine done with the operation and nothing freed under it; what the script
+// deleted is gone for the script at once and freed once the operation ends.
+class BusyHoldTest : public BindingTest {
+protected:
+    void TearDown() override
+    {
+        if (L)
+            lua_close(L);
+        L = nullptr;
+        Actor::DeleteKilledActors();
+        EXPECT_EQ(Actor::GetLiveActorCount(), 0) << "a test leaks actors";
+        BindingTest::TearDown();
+    }
+
+    // `scene` holds `box`, which holds `hero`, a script actor whose Update is
+    // the script's `onUpdate`; `other` is a compound actor outside the tree.
+    void MakeScene()
+    {
+        Check("function alive(x) return (pcall(function() return x.name end)) end"
+              "; scene, box, other = Z.Actor:new(), Z.Actor:new(), Z.Actor:new()"
+              "; scene.name, box.name, other.name = 'scene', 'box', 'other'"
+              "; scene.compound, box.compound, other.compound = true, true, true"
+              "; hero = Z.Lua__Actor:new(); hero.name = 'hero'; box.actors:Add(hero); scene.actors:Add(box)"
+              "; box.actors:Add(Z.Actor:new())"
+              "; hero:tolua__set_instance({ Update = function(self, t) updates = (updates or 0) + 1; onUpdate() end })");
+    }
+
+    void DeleteWhatIsLeft()
+    {
+        Check("for _, x in ipairs({ scene, box, other, hero }) do if alive(x) and x.parent == nil then x:delete() end "
+              "end");
+    }
+};
+
+// The walk holds every actor it entered: moving the running actor away
+// first and then deleting its old parent (or the parent's parent) leaves the
+// walk with live actors; the deleted ones are freed when it has left them.
+TEST_F(BusyHoldTest, AWalkOutlivesTheDeletionOfTheActorsItEntered)
+{
+    struct Case {
+        const char* onUpdate;
+        const char* left; // scene.totalActors afterwards
+    };
+    const Case cases[] = {
+        { "box.actors:Extract(hero); scene.actors:Add(hero); box:delete()", "2" },
+        { "other:AdoptChildren(box); box:delete()", "1" },
+        { "other:AdoptChildren(box); scene:delete()", "0" },
+        { "box.actors:Extract(hero); other.actors:Add(hero); scene:delete()", "0" },
+        { "hero:delete(); box:delete()", "1" },
+    };
+    for (const Case& test : cases) {
+        MakeScene();
+        Check(std::string("function onUpdate() onUpdate = function() end; ") + test.onUpdate + " end");
+        Global<Actor>("scene")->Update(10);
+        // (The scene was deleted when its total is 0: it is asked no more.)
+        if (std::string(test.left) != "0") {
+            EXPECT_EQ(Eval("scene.totalActors"), test.left) << test.onUpdate;
+            Global<Actor>("scene")->Update(10);
+        }
+        EXPECT_EQ(Eval("alive(box)"), "false") << test.onUpdate;
+        DeleteWhatIsLeft();
+        EXPECT_EQ(Actor::GetLiveActorCount(), 0) << test.onUpdate;
+    }
+}
+
+// The look-up of the script's method runs inside the hold: an instance
+// table's __index function may delete the actor it was asked for.
+TEST_F(BusyHoldTest, AMethodLookUpMayDeleteTheActorItLooksIn)
+{
+    for (const char* call : { "hero:Update(10)", "scene:Update(10)", "hero:OnBasePathChanged()" }) {
+        MakeScene();
+        Check("hero:tolua__set_instance(setmetatable({}, { __index = function(t, name)"
+              " if alive(hero) then hero:delete() end end }))");
+        Check(call);
+        EXPECT_EQ(Eval("alive(hero)"), "false") << call;
+        EXPECT_EQ(Eval("box.actors.count"), "1") << call;
+        DeleteWhatIsLeft();
+        EXPECT_EQ(Actor::GetLiveActorCount(), 0) << call;
+    }
+}
+
+// A script class's CreateInstance runs while an object is cloned or dumped;
+// deleting that object there leaves the copy or the text whole.
+TEST_F(BusyHoldTest, AnObjectBeingClonedOrDumpedOutlivesItsDeletion)
+{
+    const ScriptCase cases[] = {
+        { "source:Clone().name", "source" },
+        { "source:CloneRecursive().actors.count", "1" },
+        { "Z.DumpObject(source):match('Name \"source\"') ~= nil", "true" },
+    };
+    for (const ScriptCase& test : cases) {
+        Check("function alive(x) return (pcall(function() return x.name end)) end"
+              "; registry = Z.ClassRegistry:GetInstance()"
+              "; cls = Z.Lua__ClassInfo:new('Test::Doomed', registry:FindClass('Zobrel::Actor'))"
+              "; made = {}"
+              "; cls:tolua__set_instance({ CreateInstance = function()"
+              "    if source and (pcall(function() return source.name end)) then source:delete() end"
+              "    local a = Z.Actor:new(); made[#made + 1] = a; return a end })"
+              "; holder = Z.Actor:new(); holder.compound = true"
+              "; source = Z.Actor:new(); source.name = 'source'; source.compound = true"
+              "; source.actors:Add(Z.Actor:new()); holder.actors:Add(source); source:OverrideClassInfo(cls)");
+        EXPECT_EQ(Eval(test.expression), test.expected) << test.expression;
+        ExpectValues({
+            { "pcall(function() return source.name end)", "false" },
+            { "holder.actors.count", "0" },
+        });
+        Check("holder:delete(); for _, a in ipairs(made) do if alive(a) and a.parent == nil then a:delete() end end"
+              "; made = {}; cls:delete()");
+        EXPECT_EQ(Actor::GetLiveActorCount(), 0) << test.expression;
+    }
+}
+
+// A script property's record, its class and the object stay while the
+// property is set or read, though the script deletes the object and the
+// class there.
+TEST_F(BusyHoldTest, AClassDeletedInsideItsOwnPropertyLivesUntilThePropertyIsDone)
+{
+    for (const char* use : { "p:SetValue(o, 5)", "p:GetValue(o)", "Z.DumpObject(o)" }) {
+        Check("cls = Z.Lua__ClassInfo:new('Test::Gone', Z.ClassRegistry:GetInstance():FindClass('Zobrel::Object'))"
+              "; p = Z.Lua__IntPropertyInfo:new('n', cls, 0); cls:RegisterProperty(p)"
+              "; local function gone()"
+              "    if o then local x = o; o = nil; x:delete() end"
+              "    if cls then local c = cls; cls = nil; c:delete() end"
+              "    return 1 end"
+              "; p:tolua__set_instance({ GetValue = gone, SetValue = gone })"
+              "; o = Z.Object:new(); o:OverrideClassInfo(cls)");
+        Check(use);
+        ExpectValues({ { "cls", "nil" }, { "o", "nil" } });
+        Check("p = nil");
+    }
+}
+
+// The tree is as deep as the walks can go on any build: a deeper one is
+// refused where it would be made, with the script's error.
+TEST_F(BusyHoldTest, ATreeDeeperThanTheLimitIsRefused)
+{
+    Check("root = Z.Actor:new(); root.compound = true; local last = root; for i = 2, "
+        + std::to_string(Actor::MAX_TREE_DEPTH)
+        + " do local a = Z.Actor:new(); a.compound = true; last.actors:Add(a); last = a end; deepest = last");
+    EXPECT_EQ(Eval("root:FindChild('x', true)"), "nil");
+    EXPECT_THAT(ErrorOf("deepest.actors:Add(Z.Actor())"), testing::HasSubstr("deeper than"));
+    // A subtree of two levels at the depth limit's last level but one.
+    Check("pair = Z.Actor:new(); pair.compound = true; pair.actors:Add(Z.Actor:new())");
+    EXPECT_THAT(ErrorOf("deepest.parent.actors:Insert(0, pair)"), testing::HasSubstr("deeper than"));
+    Check("holder = Z.Actor:new(); holder.compound = true; holder.actors:Add(pair)");
+    EXPECT_THAT(ErrorOf("deepest.parent:AdoptChildren(holder)"), testing::HasSubstr("deeper than"));
+    ExpectValues({ { "pair.parent == holder", "true" }, { "deepest.actors.count", "0" } });
+    Check("root:delete(); holder:delete()");
+}
+
+} // namespace
+} // namespace BindingsTest
