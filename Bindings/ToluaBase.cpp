@@ -2,6 +2,7 @@
 
 #include "Bindings/StateCloseWatch.h"
 #include "Common/App/ScriptObjects.h"
+#include "Common/App/ScriptThreads.h"
 #include "Common/App/ScriptValueTies.h"
 #include "Common/Core/Fatal.h"
 
@@ -39,13 +40,14 @@ namespace {
     // name that falls on it takes it over.
     class MethodNameCache {
     public:
-        // Only for main states: the closing watch forgets them in time.
-        void Push(lua_State* main, const char* name)
+        // Kept for main states only (the closing watch forgets them in
+        // time); pushed on `thread`, a thread of `main`.
+        void Push(lua_State* main, lua_State* thread, const char* name)
         {
             Entry& entry = names_[(reinterpret_cast<std::uintptr_t>(name) >> 3) % std::size(names_)];
             if (state_ != main || entry.text != name) [[unlikely]]
                 Remember(main, entry, name);
-            lua_rawgeti(main, LUA_REGISTRYINDEX, entry.reference);
+            lua_rawgeti(thread, LUA_REGISTRYINDEX, entry.reference);
         }
 
         void Forget(lua_State* closing)
@@ -119,41 +121,15 @@ namespace {
         return main ? main : L;
     }
 
-    // The coroutine a frame of `resumer` runs: the first argument of
-    // coroutine.resume, or the first upvalue of a function made by
-    // coroutine.wrap, while that coroutine runs. Null for any other frame.
-    lua_State* ResumedBy(lua_State* resumer, lua_Debug& frame)
-    {
-        lua_getinfo(resumer, "f", &frame);
-        const int function = lua_gettop(resumer);
-        lua_State* resumed = nullptr;
-        if (lua_iscfunction(resumer, function)) {
-            if (lua_getlocal(resumer, &frame, 1) && lua_isthread(resumer, -1))
-                resumed = lua_tothread(resumer, -1);
-            else if (lua_getupvalue(resumer, function, 1) && lua_isthread(resumer, -1))
-                resumed = lua_tothread(resumer, -1);
-        }
-        lua_settop(resumer, function - 1);
-        lua_Debug inner;
-        if (resumed && (lua_status(resumed) != 0 || !lua_getstack(resumed, 0, &inner)))
-            resumed = nullptr;
-        return resumed;
-    }
-
-    // The innermost thread that runs a script on the main state: the main
-    // state while it runs one, or the coroutine it resumed; null while no
-    // script runs.
+    // The thread that runs a script of `main`: the main thread while it runs
+    // one, or the coroutine it resumed; null while no script runs.
     lua_State* RunningScript(lua_State* main)
     {
-        lua_State* thread = main;
+        if (!main)
+            return nullptr;
+        lua_State* thread = RunningScriptThread::Of(main);
         lua_Debug frame;
-        while (thread && lua_getstack(thread, 0, &frame)) {
-            lua_State* resumed = ResumedBy(thread, frame);
-            if (!resumed)
-                return thread;
-            thread = resumed;
-        }
-        return nullptr;
+        return lua_getstack(thread, 0, &frame) ? thread : nullptr;
     }
 
 } // namespace
@@ -230,6 +206,7 @@ void ToluaBase::Unbind()
 {
     BoundHolders::Unlink(this);
     state_ = nullptr;
+    callState_ = nullptr;
     reference_ = NoReference;
     directReference_ = NoReference;
     boundTable_ = false;
@@ -251,6 +228,7 @@ void ToluaBase::SetInstance(lua_State* L, int index)
     Release();
     BoundHolders::Link(this);
     state_ = main;
+    callState_ = main;
     reference_ = reference;
     directReference_ = directReference;
     boundTable_ = lua_istable(L, index);
@@ -258,12 +236,13 @@ void ToluaBase::SetInstance(lua_State* L, int index)
 
 bool ToluaBase::PushMethod(const char* name) const
 {
-    lua_State* L = state_;
-    if (!L)
+    if (!state_)
         return false;
+    lua_State* L = RunningScriptThread::Of(state_);
+    callState_ = L;
     referenceCount_ = 0;
     lua_rawgeti(L, LUA_REGISTRYINDEX, directReference_);
-    MethodNames.Push(L, name);
+    MethodNames.Push(state_, L, name);
     int type;
     if (boundTable_) {
         // A table's own field is what the normal index answers, whatever
@@ -272,8 +251,9 @@ bool ToluaBase::PushMethod(const char* name) const
         lua_rawget(L, -2);
         type = lua_type(L, -1);
         if (type == LUA_TNIL)
-            type = IndexAgain(L, name);
+            type = IndexAgain(state_, L, name);
     } else {
+        const PanicRecovery::Suspension scriptMayRun;
         lua_gettable(L, -2);
         type = lua_type(L, -1);
     }
@@ -285,32 +265,33 @@ bool ToluaBase::PushMethod(const char* name) const
     return true;
 }
 
-int ToluaBase::IndexAgain(lua_State* L, const char* name)
+int ToluaBase::IndexAgain(lua_State* main, lua_State* L, const char* name)
 {
+    const PanicRecovery::Suspension scriptMayRun;
     lua_pop(L, 1);
-    MethodNames.Push(L, name);
+    MethodNames.Push(main, L, name);
     lua_gettable(L, -2);
     return lua_type(L, -1);
 }
 
 void ToluaBase::PushNumber(double value) const
 {
-    lua_pushnumber(state_, value);
+    lua_pushnumber(callState_, value);
 }
 
 void ToluaBase::PushBoolean(bool value) const
 {
-    lua_pushboolean(state_, value);
+    lua_pushboolean(callState_, value);
 }
 
 void ToluaBase::PushString(const std::string& value) const
 {
-    lua_pushstring(state_, value.c_str());
+    lua_pushstring(callState_, value.c_str());
 }
 
 void ToluaBase::PushObject(Object* object) const
 {
-    LuaPushObject(state_, object, "Zobrel::Object");
+    LuaPushObject(callState_, object, "Zobrel::Object");
 }
 
 void ToluaBase::PushConstReference(const void* value, const char* constTypeName) const
@@ -319,14 +300,14 @@ void ToluaBase::PushConstReference(const void* value, const char* constTypeName)
     // for the address: the argument lives only during the call (the next
     // event may sit at the same address), and the library's re-push of a
     // cached value upsets the stack for a type registered without a class.
-    *static_cast<const void**>(lua_newuserdata(state_, sizeof(void*))) = value;
-    luaL_getmetatable(state_, constTypeName);
-    lua_setmetatable(state_, -2);
+    *static_cast<const void**>(lua_newuserdata(callState_, sizeof(void*))) = value;
+    luaL_getmetatable(callState_, constTypeName);
+    lua_setmetatable(callState_, -2);
     // No peer table, as the library marks its own values.
-    lua_pushvalue(state_, LUA_REGISTRYINDEX);
-    lua_setfenv(state_, -2);
+    lua_pushvalue(callState_, LUA_REGISTRYINDEX);
+    lua_setfenv(callState_, -2);
     if (referenceCount_ < MaxReferences)
-        referenceSlots_[referenceCount_++] = lua_gettop(state_);
+        referenceSlots_[referenceCount_++] = lua_gettop(callState_);
 }
 
 namespace {
@@ -371,20 +352,21 @@ private:
 
 } // namespace
 
-void ToluaBase::CallExpiringReferences(int valueCount, int resultCount) const
+void ToluaBase::CallExpiringReferences(lua_State* L, int valueCount, int resultCount) const
 {
     // Taken over first: a callback inside this call prepares calls of its own.
-    const ExpiringReferences expiring(state_, referenceSlots_, referenceCount_);
+    const ExpiringReferences expiring(L, referenceSlots_, referenceCount_);
     referenceCount_ = 0;
-    lua_call(state_, valueCount, resultCount);
+    lua_call(L, valueCount, resultCount);
 }
 
-void ToluaBase::RawCall(int valueCount, int resultCount) const
+void ToluaBase::RawCall(lua_State* L, int valueCount, int resultCount) const
 {
+    const PanicRecovery::Suspension scriptRuns;
     if (referenceCount_ == 0)
-        lua_call(state_, valueCount, resultCount);
+        lua_call(L, valueCount, resultCount);
     else
-        CallExpiringReferences(valueCount, resultCount);
+        CallExpiringReferences(L, valueCount, resultCount);
 }
 
 bool ToluaBase::CallMethod(const char* name) const
@@ -397,23 +379,29 @@ bool ToluaBase::CallMethod(const char* name) const
 
 bool ToluaBase::CallForTruth(int argumentCount) const
 {
-    RawCall(argumentCount + 1, 1);
-    const bool truth = lua_toboolean(state_, -1) != 0;
-    lua_pop(state_, 1);
+    // The thread is read before the call: a callback inside it may call this
+    // holder again from another thread.
+    lua_State* L = callState_;
+    RawCall(L, argumentCount + 1, 1);
+    const bool truth = lua_toboolean(L, -1) != 0;
+    lua_pop(L, 1);
     return truth;
 }
 
 bool ToluaBase::ProtectedCall(int argumentCount, int resultCount) const
 {
-    const ExpiringReferences expiring(state_, referenceSlots_, referenceCount_);
+    lua_State* L = callState_;
+    const PanicRecovery::Suspension scriptRuns;
+    const ExpiringReferences expiring(L, referenceSlots_, referenceCount_);
     referenceCount_ = 0;
-    return lua_pcall(state_, argumentCount + 1, resultCount, 0) == 0;
+    return lua_pcall(L, argumentCount + 1, resultCount, 0) == 0;
 }
 
 lua_State* ToluaBase::CallForResult(int argumentCount) const
 {
-    RawCall(argumentCount + 1, 1);
-    return state_;
+    lua_State* L = callState_;
+    RawCall(L, argumentCount + 1, 1);
+    return L;
 }
 
 void ToluaBase::AbstractCall(const char* operation) const
@@ -439,7 +427,8 @@ namespace {
 lua_State* ToluaBase::PushAbstractCallError(const char* operation) const
 {
     if (state_)
-        return PushErrorAtScriptPosition(state_, std::string("pure-virtual method ") + operation + " not implemented.");
+        return PushErrorAtScriptPosition(RunningScriptThread::Of(state_),
+            std::string("pure-virtual method ") + operation + " not implemented.");
     const std::string message = std::string("pure-virtual method ") + operation + " called with no lua_state";
     // Never bound: a script that uses the holder hears of it as its error;
     // the engine's own call has nobody to tell.

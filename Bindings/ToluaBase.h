@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Common/Core/PanicRecovery.h"
+
 #include <lua.hpp>
 
 #include <string>
@@ -9,7 +11,8 @@ namespace Zobrel {
 class Object;
 
 // The script value a callback object is bound to: kept in the registry table
-// "toluabase" under a reference, called on the main state. An override asks
+// "toluabase" under a reference, called on the thread of its state that runs
+// a script at the time (RunningScriptThread). An override asks
 // PushMethod for a script method of its name and, when there is one, pushes
 // its arguments and calls it with the bound value as self; otherwise the
 // engine's own behaviour runs.
@@ -20,8 +23,10 @@ class Object;
 // closed state.
 class ToluaBase {
 public:
-    // The state the script package was opened on; calls run there, also for
-    // bindings made inside a coroutine.
+    // The state the script package was opened on. Calls run on its thread
+    // that runs a script at the time (the coroutine that called into the
+    // engine), or on the state itself when none does; also for bindings made
+    // inside a coroutine.
     static void SetMainState(lua_State* L);
     // That state while it is open (null before the package opens and after
     // it closes): registry references made outside a call, such as those
@@ -46,7 +51,7 @@ public:
 
     // Arguments after what PushMethod pushed.
     // (Inline, as the frame update passes its time to thousands of scripts.)
-    void PushInteger(int value) const { lua_pushinteger(state_, value); }
+    void PushInteger(int value) const { lua_pushinteger(callState_, value); }
     void PushNumber(double value) const;
     void PushBoolean(bool value) const;
     void PushString(const std::string& value) const;
@@ -60,12 +65,15 @@ public:
     bool CallMethod(const char* name) const;
     // Call what PushMethod pushed plus `argumentCount` arguments, without a
     // protected call of their own: a script error unwinds to the nearest one.
+    // Every call, and every look-up that may run a script, suspends a panic
+    // recovery of the engine code around it (PanicRecovery).
     void Call(int argumentCount) const
     {
+        const PanicRecovery::Suspension scriptRuns;
         if (referenceCount_ == 0)
-            lua_call(state_, argumentCount + 1, 0);
+            lua_call(callState_, argumentCount + 1, 0);
         else
-            CallExpiringReferences(argumentCount + 1, 0);
+            CallExpiringReferences(callState_, argumentCount + 1, 0);
     }
     // The Lua truth of the one result; no result reads false.
     bool CallForTruth(int argumentCount) const;
@@ -75,8 +83,9 @@ public:
     // What PushMethod pushed plus `argumentCount` arguments under a
     // protected call: false with the error on the stack.
     bool ProtectedCall(int argumentCount, int resultCount) const;
-    // The state calls run on; null while never bound.
-    lua_State* GetState() const { return state_; }
+    // The thread the call being prepared runs on (the main state until
+    // PushMethod picks one); null while never bound.
+    lua_State* GetState() const { return callState_; }
 
     // An operation the base class leaves abstract, without a script method:
     // a script error when bound; never bound, a script error of the script
@@ -101,13 +110,15 @@ private:
     // Replaces the nil on top of the stack by what the value below it
     // answers to `name` with its metatable, and returns its type. Out of
     // line: the methods of most script values are their own fields.
-    [[gnu::noinline]] static int IndexAgain(lua_State* L, const char* name);
+    [[gnu::noinline]] static int IndexAgain(lua_State* main, lua_State* L, const char* name);
     // lua_call when no const-reference argument was pushed, else a call
     // after which those arguments expire (see ToluaBase.cpp).
-    void RawCall(int valueCount, int resultCount) const;
-    [[gnu::noinline]] void CallExpiringReferences(int valueCount, int resultCount) const;
+    void RawCall(lua_State* L, int valueCount, int resultCount) const;
+    [[gnu::noinline]] void CallExpiringReferences(lua_State* L, int valueCount, int resultCount) const;
 
     lua_State* state_ = nullptr;
+    // The thread of state_ that PushMethod picked for the call it prepares.
+    mutable lua_State* callState_ = nullptr;
     int reference_ = NoReference;
     // The same value under a registry key of its own, which the calls reach
     // with one look-up instead of two.

@@ -5,6 +5,7 @@
 #include "Common/App/ScriptThreads.h"
 #include "Common/Core/DebugOutput.h"
 #include "Common/Core/Fatal.h"
+#include "Common/Core/PanicRecovery.h"
 #include "Common/Core/Paths.h"
 #include "Common/Core/Strings.h"
 
@@ -28,6 +29,8 @@ namespace {
 
     int Panic(lua_State* L)
     {
+        // A script's error: never for a reader's recovery to unwind.
+        const PanicRecovery::Suspension scriptError;
         const char* message = lua_tostring(L, -1);
         PanicErrorString(__FILE__, __LINE__,
             Sprintf("unprotected error in call to Lua API (%s)\n", message ? message : "(error object is not a string)"));
@@ -164,6 +167,13 @@ void CloseLuaState(lua_State* L)
     const ScriptDebuggerHooks& debugger = GetScriptDebuggerHooks();
     if (!debugger.detach || !debugger.detach(L))
         lua_close(L);
+}
+
+std::string ScriptErrorText(lua_State* L, int index)
+{
+    if (const char* text = lua_tostring(L, index))
+        return text;
+    return std::string("a ") + luaL_typename(L, index) + " value";
 }
 
 void LuaPrintHandler(lua_State* L, const char* text)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 struct lua_State;
 
 namespace Zobrel {
@@ -24,6 +26,11 @@ void OpenScriptLibraries(lua_State* L);
 // message: 6 for a file that cannot be named, opened or read, 4 for memory.
 // The chunk is named "@" + the normalised path.
 int LoadScriptFile(lua_State* L, const char* path);
+
+// The text of the error value at `index` for a message: a string or number
+// as it is, anything else named by its type ("a table value"), as scripts
+// may raise any value.
+std::string ScriptErrorText(lua_State* L, int index);
 
 // The destination of the profiler's reports, whose texts end their own
 // lines: unchanged, to the debugger when one is connected, otherwise to the

@@ -1,5 +1,7 @@
 #include "Common/App/ScriptThreads.h"
 
+#include "Common/App/WeakRegistryTable.h"
+
 #include <lua.hpp>
 
 namespace Zobrel {
@@ -9,10 +11,42 @@ namespace {
     // Registry key of the weak-keyed table whose keys are the live threads.
     const char ThreadTableKey = 0;
 
-    void PushThreadTable(lua_State* L)
+    void PushThreadTable(lua_State* L) { PushWeakKeyedRegistryTable(L, &ThreadTableKey); }
+
+    // Marks the thread that a resume runs for as long as the resume lasts;
+    // an error of the resume itself unwinds through it too.
+    class ResumedThreadScope {
+    public:
+        ResumedThreadScope(lua_State* thread, lua_State* main)
+            : thread_(RunningScriptThread::running)
+            , main_(RunningScriptThread::runningMain)
+        {
+            RunningScriptThread::running = thread ? thread : main;
+            RunningScriptThread::runningMain = main;
+        }
+        ~ResumedThreadScope()
+        {
+            RunningScriptThread::running = thread_;
+            RunningScriptThread::runningMain = main_;
+        }
+        ResumedThreadScope(const ResumedThreadScope&) = delete;
+        ResumedThreadScope& operator=(const ResumedThreadScope&) = delete;
+
+    private:
+        lua_State* thread_;
+        lua_State* main_;
+    };
+
+    // Upvalue 1: the resume function that was installed before; upvalue 2:
+    // the main thread, as a light userdata.
+    int TrackingResume(lua_State* L)
     {
-        lua_pushlightuserdata(L, const_cast<char*>(&ThreadTableKey));
-        lua_rawget(L, LUA_REGISTRYINDEX);
+        const ResumedThreadScope resumed(
+            lua_tothread(L, 1), static_cast<lua_State*>(lua_touserdata(L, lua_upvalueindex(2))));
+        lua_pushvalue(L, lua_upvalueindex(1));
+        lua_insert(L, 1);
+        lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+        return lua_gettop(L);
     }
 
     // Upvalue 1: the create function that was installed before.
@@ -67,28 +101,27 @@ namespace {
 
 } // namespace
 
-void InstallScriptThreadCounter(lua_State* L)
+void InstallScriptThreadCounter(lua_State* main)
 {
-    lua_pushlightuserdata(L, const_cast<char*>(&ThreadTableKey));
-    lua_newtable(L);
-    lua_newtable(L);
-    lua_pushliteral(L, "k");
-    lua_setfield(L, -2, "__mode");
-    lua_setmetatable(L, -2);
-    lua_rawset(L, LUA_REGISTRYINDEX);
+    PushThreadTable(main);
+    lua_pop(main, 1);
 
-    lua_getglobal(L, "coroutine");
-    if (!lua_istable(L, -1)) {
-        lua_pop(L, 1);
+    lua_getglobal(main, "coroutine");
+    if (!lua_istable(main, -1)) {
+        lua_pop(main, 1);
         return;
     }
-    lua_getfield(L, -1, "create");
-    lua_pushcclosure(L, CountingCreate, 1);
-    lua_setfield(L, -2, "create");
-    lua_pushvalue(L, -1);
-    lua_pushcclosure(L, Wrap, 1);
-    lua_setfield(L, -2, "wrap");
-    lua_pop(L, 1);
+    lua_getfield(main, -1, "create");
+    lua_pushcclosure(main, CountingCreate, 1);
+    lua_setfield(main, -2, "create");
+    lua_getfield(main, -1, "resume");
+    lua_pushlightuserdata(main, main);
+    lua_pushcclosure(main, TrackingResume, 2);
+    lua_setfield(main, -2, "resume");
+    lua_pushvalue(main, -1);
+    lua_pushcclosure(main, Wrap, 1);
+    lua_setfield(main, -2, "wrap");
+    lua_pop(main, 1);
 }
 
 int CountScriptThreads(lua_State* L)

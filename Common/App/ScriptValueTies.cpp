@@ -1,5 +1,7 @@
 #include "Common/App/ScriptValueTies.h"
 
+#include "Common/App/WeakRegistryTable.h"
+
 #include <lua.hpp>
 
 namespace Zobrel {
@@ -9,22 +11,7 @@ namespace {
     // Keys the registry's table of ties.
     const char TiesKey = 0;
 
-    void PushTies(lua_State* L)
-    {
-        lua_pushlightuserdata(L, const_cast<char*>(&TiesKey));
-        lua_rawget(L, LUA_REGISTRYINDEX);
-        if (lua_istable(L, -1))
-            return;
-        lua_pop(L, 1);
-        lua_createtable(L, 0, 0);
-        lua_createtable(L, 0, 1);
-        lua_pushliteral(L, "k");
-        lua_setfield(L, -2, "__mode");
-        lua_setmetatable(L, -2);
-        lua_pushlightuserdata(L, const_cast<char*>(&TiesKey));
-        lua_pushvalue(L, -2);
-        lua_rawset(L, LUA_REGISTRYINDEX);
-    }
+    void PushTies(lua_State* L) { PushWeakKeyedRegistryTable(L, &TiesKey); }
 
 } // namespace
 

@@ -7,6 +7,8 @@
 #include "Common/Core/EaseCurve.h"
 #include "Common/Scene/Marker.h"
 
+#include <climits>
+
 namespace Zobrel {
 
 namespace {
@@ -68,7 +70,9 @@ void Actor::AdvanceTime(int timeDelta)
     if (!playing)
         return;
     const int oldTime = currentTime;
-    const int newTime = oldTime + timeDelta;
+    // A script may set any time: the timeline holds at the largest one
+    // rather than wrapping into the past.
+    const int newTime = oldTime > INT_MAX - timeDelta ? INT_MAX : oldTime + timeDelta;
     const int frame = GetFrameOfTime(newTime);
     const int frameStart = GetTimeOfFrame(frame);
     currentTime = newTime;

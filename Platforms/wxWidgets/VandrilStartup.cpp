@@ -197,11 +197,11 @@ bool VandrilStartup(int argc, char** argv, int* exitStatus)
 void RunScript(lua_State* L, const std::string& path)
 {
     if (LoadScriptFile(L, path.c_str()) != 0)
-        PanicErrorString(__FILE__, __LINE__, Sprintf("Failed to load script: %s", lua_tostring(L, -1)));
+        PanicErrorString(__FILE__, __LINE__, "Failed to load script: " + ScriptErrorText(L, -1));
     // Through the debugger client when one is attached: a script that the
     // debugger aborted comes back as a success.
     if (ScriptProtectedCall(L, 0, LUA_MULTRET, 0) != 0)
-        PanicErrorString(__FILE__, __LINE__, Sprintf("Failed to run script: %s", lua_tostring(L, -1)));
+        PanicErrorString(__FILE__, __LINE__, "Failed to run script: " + ScriptErrorText(L, -1));
 }
 
 int VandrilShutdown()

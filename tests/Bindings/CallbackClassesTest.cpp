@@ -338,6 +338,39 @@ namespace {
         EXPECT_EQ(TakeCalls(), "main 5");
     }
 
+    // A callback runs on the thread that called into the engine: its error
+    // reaches that coroutine's resume, wrap or pcall, and the script goes on.
+    TEST_F(CallbackClassesTest, ACallbackCalledFromACoroutineRunsOnThatCoroutine)
+    {
+        Check("failing = Z.Lua__Actor(); failing:tolua__set_instance({ Update = function() error('in update') end })"
+              "; counting = Z.Lua__Actor(); counting:tolua__set_instance({ Update = function(self, ms)"
+              " record(coroutine.running() and 'coroutine' or 'main', ms) end })");
+        for (const ScriptCase& c : {
+                 ScriptCase { "coroutine.resume(coroutine.create(function() failing:Update(0) end))",
+                     "false test:1: in update" },
+                 ScriptCase { "pcall(coroutine.wrap(function() failing:Update(0) end))", "false test:1: in update" },
+                 ScriptCase { "coroutine.resume(coroutine.create(function() return pcall(failing.Update, failing, 0) end))",
+                     "true false test:1: in update" },
+                 // Results after the callback are the coroutine's own.
+                 ScriptCase { "coroutine.resume(coroutine.create(function() counting:Update(3); return 1, 2 end))",
+                     "true 1 2" },
+             }) {
+            Check(std::string("local results = { ") + c.expression
+                + " }; for i = 1, #results do results[i] = tostring(results[i]) end; joined = table.concat(results, ' ')");
+            EXPECT_EQ(Eval("joined"), c.expected) << c.expression;
+        }
+        EXPECT_EQ(TakeCalls(), "coroutine 3");
+        // The engine's own call, from a callback that resumes a coroutine.
+        Lua__Actor resuming;
+        Bind(resuming, "return { Update = function() ok, message = coroutine.resume(coroutine.create(function()"
+                       " counting:Update(4); failing:Update(0) end)) end }");
+        resuming.Update(5);
+        EXPECT_EQ(TakeCalls(), "coroutine 4");
+        EXPECT_EQ(Eval("tostring(ok) .. ' ' .. message"), "false test:1: in update");
+        Global<Lua__Actor>("counting")->Update(6);
+        EXPECT_EQ(TakeCalls(), "main 6");
+    }
+
     TEST_F(CallbackClassesTest, AnAbstractOperationWithoutAScriptMethodIsAScriptErrorOnceBound)
     {
         ToluaBase holder;

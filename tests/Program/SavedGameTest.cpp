@@ -89,4 +89,65 @@ TEST_F(SavedGameTest, AnUnreadableSavedGameReadsAsNothingAndStaysUntilTheNextSav
     EXPECT_THAT(Run(ReadingScript), HasSubstr("read: true, Ann"));
 }
 
+// A script class whose objects the profile names; its CreateInstance runs
+// `creation` while the profile is read.
+std::string ScriptClassGame(const std::string& creation, const std::string& rest)
+{
+    return "local registry = Zobrel.ClassRegistry:GetInstance()\n"
+           "thing = Zobrel.Lua__ClassInfo:new('Game::Thing', registry:FindClass('Zobrel::Object'))\n"
+           "thing:tolua__set_instance({ CreateInstance = function() "
+        + creation + " end })\n" + rest;
+}
+
+// What a script does while the engine reads a profile stays the script's:
+// its error reaches the script that asked for the data, and a fatal error
+// it causes ends the game with its text, protected call or not.
+TEST_F(SavedGameTest, WhatAScriptClassDoesWhileAProfileIsReadStaysTheScripts)
+{
+    std::filesystem::create_directories(std::filesystem::path(ProfilePath()).parent_path());
+    std::ofstream(ProfilePath(), std::ios::binary | std::ios::trunc)
+        << VandrilTest::ProfileFileBytes("\"Game::Thing\" {\r\n}\r\n");
+    const std::string frames = R"(
+application = Zobrel.Application:GetInstance()
+local updates = 0
+local kept = 'kept'
+handlers = {
+    OnUpdate = function(self)
+        updates = updates + 1
+        if updates == 2 then
+            local ok, message = pcall(Zobrel.ReadApplicationData)
+            Print('protected: ' .. tostring(ok) .. ' ' .. tostring(message) .. ' ' .. kept)
+        elseif updates == 4 then
+            Zobrel.ReadApplicationData()
+        end
+    end,
+    OnClose = function(self) application:Terminate() end,
+}
+listener = Zobrel.Lua__ApplicationListener:new_local()
+listener:tolua__set_instance(handlers)
+application:SetListener(listener)
+application:Startup()
+)";
+    Program().WriteGameFile("Main.lua", ScriptClassGame("error('no thing')", frames));
+    Program().Start();
+    EXPECT_THAT(Program().WaitForExit(RUN_TIMEOUT), Optional(1));
+    EXPECT_THAT(Program().Output(), HasSubstr("protected: false Main.lua:3: no thing kept"));
+    EXPECT_THAT(Program().Output(), HasSubstr("unprotected error in call to Lua API (Main.lua:3: no thing)"));
+
+    const char* const missingFile = "Failed to create file stream (\"missing\")";
+    for (const char* creation : { "Zobrel.LoadFileToString('missing')",
+             "local ok = pcall(Zobrel.LoadFileToString, 'missing'); return Zobrel.Object:new()" }) {
+        SCOPED_TRACE(creation);
+        Program().WriteGameFile("Main.lua",
+            ScriptClassGame(creation,
+                "local before = 'kept'\nlocal ok, saved = pcall(Zobrel.ReadApplicationData)\n"
+                "Print('went on: ' .. tostring(ok) .. ' ' .. before)\n"
+                "Zobrel.Application:GetInstance():Terminate()\n"));
+        Program().Start();
+        EXPECT_THAT(Program().WaitForExit(RUN_TIMEOUT), Optional(1));
+        EXPECT_THAT(Program().Output(), HasSubstr(missingFile));
+        EXPECT_THAT(Program().Output(), testing::Not(HasSubstr("went on")));
+    }
+}
+
 } // namespace

@@ -25,6 +25,8 @@ TEST_F(ProgramTest, AMainScriptThatFailsToLoadOrRunIsFatal)
     for (const ScriptFailure& failure : {
              ScriptFailure { "local = 1", "Failed to load script: Main.lua:1:" },
              ScriptFailure { "Print('started')\nerror('stopped here')", "Failed to run script: Main.lua:2: stopped here" },
+             ScriptFailure { "error({})", "Failed to run script: a table value" },
+             ScriptFailure { "error()", "Failed to run script: a nil value" },
          }) {
         Program().WriteGameFile("Main.lua", failure.script);
         Program().Start();
@@ -332,6 +334,45 @@ child:delete()
     EXPECT_THAT(output, HasSubstr("cast: nil"));
     EXPECT_THAT(output, HasSubstr("left: 0, child free: true"));
     EXPECT_THAT(output, HasSubstr("Still playing with"));
+}
+
+// A scripted sequence in a coroutine whose actor callback fails hears of it
+// from its resume, in the main chunk and in a frame, and the game goes on.
+TEST_F(ProgramTest, ACallbackErrorInACoroutineGoesToItsResume)
+{
+    Program().WriteGameFile("Main.lua", R"(
+application = Zobrel.Application:GetInstance()
+failing = Zobrel.Lua__Actor:new()
+failing:tolua__set_instance({ Update = function() error('sequence broke') end })
+local function step() failing:Update(0) end
+local updates = 0
+handlers = {
+    OnUpdate = function(self)
+        updates = updates + 1
+        if updates == 2 then
+            Print('frame: ' .. table.concat({ tostring(coroutine.resume(coroutine.create(step))) }, ' ')
+                .. ' ' .. select(2, coroutine.resume(coroutine.create(step))))
+        elseif updates == 4 then
+            Print('Still playing')
+            application:Terminate()
+        end
+    end,
+    OnClose = function(self) application:Terminate() end,
+}
+listener = Zobrel.Lua__ApplicationListener:new_local()
+listener:tolua__set_instance(handlers)
+application:SetListener(listener)
+application:Startup()
+local ok, message = coroutine.resume(coroutine.create(step))
+Print('main: ' .. tostring(ok) .. ' ' .. message)
+)");
+    Program().Start();
+    // A sanitized build under load starts slowly.
+    EXPECT_THAT(Program().WaitForExit(VandrilTest::milliseconds(60'000)), Optional(0));
+    const std::string output = Program().Output();
+    EXPECT_THAT(output, HasSubstr("main: false Main.lua:4: sequence broke"));
+    EXPECT_THAT(output, HasSubstr("frame: false Main.lua:4: sequence broke"));
+    EXPECT_THAT(output, HasSubstr("Still playing"));
 }
 
 TEST_F(ProgramTest, TheRootSceneCannotBeDestroyedByAScript)

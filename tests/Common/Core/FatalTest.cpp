@@ -1,7 +1,9 @@
 #include "Common/Core/Fatal.h"
+#include "Common/Core/PanicRecovery.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -118,3 +120,38 @@ TEST(FatalDeathTest, PanicInsideTheReporterStillExits)
 }
 
 } // namespace
+
+namespace {
+
+std::string RecoveredText(const std::function<void()>& underRecovery)
+{
+    try {
+        PanicRecovery recovery;
+        underRecovery();
+    } catch (const RecoveredPanic& panic) {
+        return panic.what();
+    }
+    return "not raised";
+}
+
+} // namespace
+
+// A reader recovers the panics of its own code only: under a suspension
+// (a script that the reader called) a panic is fatal, and a reader inside
+// that script recovers its own again.
+TEST(FatalDeathTest, ARecoveryConvertsOnlyPanicsOutsideASuspension)
+{
+    EXPECT_EQ(RecoveredText([] { PanicError(__FILE__, __LINE__, "bad input"); }), "bad input");
+    EXPECT_EXIT(RecoveredText([] {
+        PanicRecovery::Suspension script;
+        PanicError(__FILE__, __LINE__, "the script's own");
+    }),
+        testing::ExitedWithCode(1), "the script's own");
+    EXPECT_EQ(RecoveredText([] {
+        PanicRecovery::Suspension script;
+        EXPECT_EQ(RecoveredText([] { PanicError(__FILE__, __LINE__, "inner input"); }), "inner input");
+        EXPECT_FALSE(PanicRecovery::CanRecover());
+    }),
+        "not raised");
+    EXPECT_FALSE(PanicRecovery::CanRecover());
+}

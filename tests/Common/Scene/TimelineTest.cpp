@@ -6,6 +6,7 @@
 #include "Common/Scene/Scene.h"
 #include "Common/Scene/SceneServices.h"
 
+#include <climits>
 #include <memory>
 
 using namespace Zobrel;
@@ -95,6 +96,18 @@ TEST_F(TimelineTest, MarkerFramesAreReachedAfterHoursOfPlay)
     actor->SafeUpdate(1);
     EXPECT_FALSE(actor->IsPlaying());
     EXPECT_EQ(actor->GetCurrentTime(), 110'000'000);
+}
+
+// A script may set any time; the timeline then stops at the largest one
+// instead of wrapping into the past.
+TEST_F(TimelineTest, TheTimeStopsAtTheLargestItCanHold)
+{
+    std::unique_ptr<Actor> actor = Timeline({});
+    actor->PlayAnimation(0);
+    actor->SetCurrentTime(INT_MAX);
+    actor->Update(49);
+    EXPECT_EQ(actor->GetCurrentTime(), INT_MAX);
+    EXPECT_TRUE(actor->IsPlaying());
 }
 
 TEST_F(TimelineTest, StopMarkerStopsAtTheStartOfItsFrame)
