@@ -17,6 +17,7 @@
 #include "Platforms/FmodEx/Output.h"
 #include "Platforms/wxWidgets/Application.h"
 #include "Platforms/wxWidgets/CrashReporter.h"
+#include "Platforms/wxWidgets/FatalGLibMessages.h"
 #include "Platforms/wxWidgets/PlatformFiles.h"
 #include "Platforms/wxWidgets/PlatformInput.h"
 #include "Platforms/wxWidgets/QuitSignals.h"
@@ -111,6 +112,7 @@ int main(int argc, char** argv)
     Zobrel::BundleSystem::SetAtlasTableReader(&Zobrel::ReadTextureAtlasTable);
     Zobrel::ReserveMemoryForFatalErrors();
     Zobrel::wxWidgets::CrashReporter::Install();
+    Zobrel::wxWidgets::FatalGLibMessages::Install();
 
     wxSetAssertHandler(nullptr);
     wxLog::SetLogLevel(wxLOG_Info);

@@ -12,6 +12,8 @@ pkg_check_modules(THEORA REQUIRED IMPORTED_TARGET theoradec)
 pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11 xscrnsaver)
+# The toolkit's own messages: a fatal one goes through the engine's fatal error.
+pkg_check_modules(GLIB REQUIRED IMPORTED_TARGET glib-2.0)
 # Tests read the pointer image the X server shows.
 pkg_check_modules(XFIXES REQUIRED IMPORTED_TARGET xfixes)
 

@@ -1,5 +1,6 @@
 #include "Common/Core/Fatal.h"
 
+#include "Common/Core/CallbackPanic.h"
 #include "Common/Core/FatalErrorReserve.h"
 #include "Common/Core/MainThreadWait.h"
 #include "Common/Core/PanicRecovery.h"
@@ -61,9 +62,9 @@ namespace {
         WaitForProcessEnd();
     }
 
-    [[noreturn]] void Panic(const char* file, int line, const char* text)
+    [[noreturn]] void Panic(const char* file, int line, const char* text, bool recoverable = true)
     {
-        if (PanicRecovery::CanRecover())
+        if (recoverable && PanicRecovery::CanRecover())
             throw RecoveredPanic(text && text[0] == '<' ? text + 1 : text ? text : "");
         NoteFailingThread();
         // A failure inside the fatal path itself (a crash report handler that
@@ -85,6 +86,11 @@ void PanicError(const char* file, int line, const char* text)
 void PanicErrorString(const char* file, int line, const std::string& text)
 {
     Panic(file, line, text.c_str());
+}
+
+void PanicErrorFromCallback(const char* file, int line, const std::string& text)
+{
+    Panic(file, line, text.c_str(), false);
 }
 
 void ReportPanic(const char* file, int line, const char* text)

@@ -1,6 +1,9 @@
 #include "Platforms/wxWidgets/FatalSignals.h"
 
+#include "Common/Core/Fatal.h"
+
 #include <csignal>
+#include <iterator>
 
 namespace Zobrel::wxWidgets {
 
@@ -17,12 +20,19 @@ FatalSignal Handled[] = {
     { SIGBUS, "SIGBUS", {} },
     { SIGFPE, "SIGFPE", {} },
     { SIGILL, "SIGILL", {} },
+    // Not one of wxWidgets' own, and last: GLib and GTK raise it when they
+    // give up (out of memory, for one).
+    { SIGTRAP, "SIGTRAP", {} },
 };
 
 volatile std::sig_atomic_t Caught = 0;
 
 extern "C" void NoteFatalSignal(int signal, siginfo_t* info, void* context)
 {
+    // The fatal error path raises SIGTRAP itself for a tracer that passes it
+    // on (strace); that error's own report goes on.
+    if (signal == SIGTRAP && FatalErrorRaised)
+        return;
     for (const FatalSignal& handled : Handled) {
         if (handled.number != signal)
             continue;
@@ -56,6 +66,10 @@ void FatalSignals::Install()
         sigemptyset(&noting.sa_mask);
         sigaction(handled.number, &noting, &handled.next);
     }
+    // wxWidgets leaves SIGTRAP alone: it takes the way of SIGSEGV.
+    FatalSignal& trap = Handled[std::size(Handled) - 1];
+    if (trap.next.sa_handler == SIG_DFL && !(trap.next.sa_flags & SA_SIGINFO))
+        trap.next = Handled[0].next;
 }
 
 const char* FatalSignals::CaughtName()

@@ -5,7 +5,9 @@ namespace Zobrel::wxWidgets {
 // wxWidgets turns SIGSEGV, SIGBUS, SIGFPE and SIGILL into OnFatalException
 // without saying which one arrived. Once its handlers are in place, Install
 // puts a handler in front of each that notes the signal and passes it on,
-// so that the crash report can name it.
+// so that the crash report can name it. SIGTRAP, which wxWidgets leaves to
+// its default action (the end of the process by the signal), goes the same
+// way.
 class FatalSignals {
 public:
     static void Install();

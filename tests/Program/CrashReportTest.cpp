@@ -109,7 +109,7 @@ TEST_F(CrashReportTest, AFatalSignalNamesItselfOnStderrWhereverTheDebugOutputGoe
     for (bool debugOutputToStderr : { true, false }) {
         Program().SetDebugOutputToStderr(debugOutputToStderr);
         for (const auto& [signal, name] :
-            { std::pair { SIGSEGV, "SIGSEGV" }, { SIGBUS, "SIGBUS" }, { SIGFPE, "SIGFPE" } }) {
+            { std::pair { SIGSEGV, "SIGSEGV" }, { SIGBUS, "SIGBUS" }, { SIGFPE, "SIGFPE" }, { SIGTRAP, "SIGTRAP" } }) {
             SCOPED_TRACE(std::string(name) + (debugOutputToStderr ? ", debug output on stderr" : ""));
             Program().Start();
             ASSERT_TRUE(Program().WaitForOutput("spinning"));
