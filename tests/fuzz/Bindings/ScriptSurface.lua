@@ -109,7 +109,7 @@ end
 
 local Surface = {}
 local Classes = {}
-local Collected = {}
+local Collected, CollectedNames = {}, {}
 
 local function SortedKeys(t)
     local keys = {}
@@ -135,7 +135,10 @@ end
 
 local function ListClass(className, class)
     Classes[#Classes + 1] = class
-    if rawget(class, ".collector") then Collected[#Collected + 1] = class end
+    if rawget(class, ".collector") then
+        Collected[#Collected + 1] = class
+        CollectedNames[#Collected] = className
+    end
     for _, name in ipairs(SortedKeys(class)) do
         local value = rawget(class, name)
         -- The binding library's own events and collector are not the surface.
@@ -657,7 +660,12 @@ local function Forged()
 end
 
 local ForgeSteps = {
-    function() return Collected[Byte() % #Collected + 1][".collector"](Pick(Byte())) end,
+    function()
+        local which = Byte() % #Collected + 1
+        local value = Pick(Byte())
+        if TRACE then Trace(depth, "collector of", CollectedNames[which], "on", tolua.type(value)) end
+        return Collected[which][".collector"](value)
+    end,
     function()
         local world = KeptInstance(b2World, Byte())
         world:SetContactListener(Forged())
@@ -738,7 +746,7 @@ OperationNames = { [CallEntry] = "call", [Create] = "create", [Tree] = "tree", [
 ---------------------------------------------------------------------------
 -- What every input starts from.
 
-local ExtendedPrelude
+local ExtendedPrelude, ApplicationPrelude, ExtendedRecords
 
 local function Prelude()
     for _, value in ipairs({ 0, 1, -1, 2, 0.5, 2^31, -2^31, 2^32, 2^53, 1e308, -1e308, 0 / 0, 1 / 0, -1 / 0,
@@ -815,20 +823,26 @@ function ExtendedPrelude(children)
     Keep(children[3].animators); Keep(children[3].animators:Create("Trigger"))
     Keep(Stage.animators)
     App = Z.Application:GetInstance()
-    if App then
-        -- After an input that ended in a fatal error, a slot may be empty.
-        local root, skin = App.rootScene, App.skin
-        local actor = Scripted(Z.Lua__Actor)
-        if root then root.actors:Add(actor); Keep(root); Keep(root.actors) end
-        if skin then Keep(skin); Keep(skin.actors) end
-        Keep(actor)
-        local listener = Scripted(Z.Lua__ApplicationListener)
-        App:SetListener(listener)
-        Keep(listener)
-    end
+    -- After an input that ended in a fatal error, a slot may be empty or
+    -- hold what that input deleted.
+    if App then pcall(ApplicationPrelude) end
+    ExtendedRecords()
+end
 
-    -- A script class over the actor, with a property and a collection, and
-    -- an object of it.
+function ApplicationPrelude()
+    local root, skin = App.rootScene, App.skin
+    local actor = Scripted(Z.Lua__Actor)
+    if root then root.actors:Add(actor); Keep(root); Keep(root.actors) end
+    if skin then Keep(skin); Keep(skin.actors) end
+    Keep(actor)
+    local listener = Scripted(Z.Lua__ApplicationListener)
+    App:SetListener(listener)
+    Keep(listener)
+end
+
+-- A script class over the actor, with a property and a collection, and an
+-- object of it.
+function ExtendedRecords()
     local registry = Z.ClassRegistry:GetInstance()
     local class = Scripted(Z.Lua__ClassInfo, "Fuzz::Class0", registry:FindClass("Zobrel::Actor"))
     local property = Scripted(Z.Lua__IntPropertyInfo, "p", class, 0)
