@@ -116,6 +116,9 @@ int main(int argc, char** argv)
 
     wxSetAssertHandler(nullptr);
     wxLog::SetLogLevel(wxLOG_Info);
-    const int status = wxEntry(argc, argv);
-    return Zobrel::wxWidgets::wxZobrelApp::ProgramExitStatus(status);
+    const int status = Zobrel::wxWidgets::wxZobrelApp::ProgramExitStatus(wxEntry(argc, argv));
+    // A run that ends early (a second instance) may still be opening the
+    // sound device; nothing is torn down around that opening.
+    Zobrel::FmodEx::Output::SettleBeforeExit(status);
+    return status;
 }

@@ -26,7 +26,10 @@ public:
         , state_(std::make_shared<State>())
     {
         state_->discard = std::move(discard);
-        std::thread([state = state_, work = std::move(work)] { state->Deliver(work()); }).detach();
+        std::thread([state = state_, work = std::move(work)] {
+            state->Deliver(work());
+            state->EndRunning();
+        }).detach();
     }
 
     // Gives up a result not taken; never waits.
@@ -55,12 +58,21 @@ public:
         return std::nullopt;
     }
 
+    // Whether the work, or the discarding of a result that came too late,
+    // still runs on the task's thread; a given-up task too.
+    bool IsRunning() const
+    {
+        const std::lock_guard lock(state_->mutex);
+        return state_->running;
+    }
+
 private:
     struct State {
         std::mutex mutex;
         std::condition_variable delivered;
         std::optional<Result> result;
         bool givenUp = false;
+        bool running = true;
         std::function<void(Result&)> discard;
 
         void Deliver(Result outcome)
@@ -74,6 +86,12 @@ private:
             lock.unlock();
             if (discard)
                 discard(outcome);
+        }
+
+        void EndRunning()
+        {
+            const std::lock_guard lock(mutex);
+            running = false;
         }
     };
 

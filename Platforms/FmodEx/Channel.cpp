@@ -24,10 +24,8 @@ constexpr float STEREO_SPEAKER_ANGLE = std::numbers::pi_v<float> / 6.0f;
 Channel::Channel(System& system, int index)
     : system_(system)
     , index_(index)
+    , queue_(system.GetOutput().CreateVoice())
 {
-    ALuint source = queue_.Source();
-    alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
-    alSourcef(source, AL_ROLLOFF_FACTOR, 0.0f);
     if (system_.GetOutput().HasEffects())
         alGenFilters(1, &dryFilter_);
     if (dryFilter_)
@@ -38,7 +36,7 @@ Channel::~Channel()
 {
     End();
     if (dryFilter_) {
-        alSourcei(queue_.Source(), AL_DIRECT_FILTER, AL_FILTER_NULL);
+        queue_.GetVoice().SetSends(AL_FILTER_NULL, AL_EFFECTSLOT_NULL);
         alDeleteFilters(1, &dryFilter_);
     }
 }
@@ -128,7 +126,6 @@ void Channel::ApplyMix()
 {
     if (!IsActive())
         return;
-    ALuint source = queue_.Source();
     float gain = volume_ * system_.MasterSoundGroupVolume();
     bool paused = paused_;
     ALuint reverbSlot = AL_EFFECTSLOT_NULL;
@@ -145,7 +142,7 @@ void Channel::ApplyMix()
             dry *= reverb->DryMix();
         }
     }
-    alSourcef(source, AL_GAIN, gain);
+    queue_.GetVoice().SetGain(gain);
     ApplyReverbSends(reverbSlot, dry);
     queue_.SetRunning(!paused);
 }
@@ -154,21 +151,18 @@ void Channel::ApplyReverbSends(ALuint slot, float dry)
 {
     if (!dryFilter_)
         return;
-    ALuint source = queue_.Source();
     alFilterf(dryFilter_, AL_LOWPASS_GAIN, std::clamp(dry, 0.0f, 1.0f));
     alFilterf(dryFilter_, AL_LOWPASS_GAINHF, 1.0f);
-    alSourcei(source, AL_DIRECT_FILTER, static_cast<ALint>(dry < 1.0f ? dryFilter_ : AL_FILTER_NULL));
-    alSource3i(source, AL_AUXILIARY_SEND_FILTER, static_cast<ALint>(slot), 0, AL_FILTER_NULL);
+    queue_.GetVoice().SetSends(dry < 1.0f ? dryFilter_ : AL_FILTER_NULL, slot);
 }
 
 void Channel::ApplyPan()
 {
     if (!IsActive())
         return;
-    ALuint source = queue_.Source();
     if (sound_->Channels() == 1) {
         float angle = pan_ * FULL_PAN_ANGLE;
-        alSource3f(source, AL_POSITION, std::sin(angle), 0.0f, -std::cos(angle));
+        queue_.GetVoice().SetDirection(std::sin(angle), -std::cos(angle));
         return;
     }
     // Panning a stereo sound swings the far channel over to the near side.
@@ -178,8 +172,7 @@ void Channel::ApplyPan()
         left = STEREO_SPEAKER_ANGLE - 2.0f * STEREO_SPEAKER_ANGLE * pan_;
     else
         right = -STEREO_SPEAKER_ANGLE - 2.0f * STEREO_SPEAKER_ANGLE * pan_;
-    const ALfloat angles[2] = { left, right };
-    alSourcefv(source, AL_STEREO_ANGLES, angles);
+    queue_.GetVoice().SetStereoAngles(left, right);
 }
 
 } // namespace Zobrel::FmodEx

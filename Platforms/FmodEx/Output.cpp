@@ -2,11 +2,17 @@
 
 #include "Common/Core/DetachedTask.h"
 #include "Platforms/FmodEx/Loopback.h"
+#include "Platforms/FmodEx/OpenAlVoice.h"
+#include "Platforms/FmodEx/SilentVoice.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <unistd.h>
 #include <utility>
 
 namespace Zobrel::FmodEx {
@@ -83,9 +89,18 @@ void CloseEarlyDevices(EarlyDevices& early)
         CloseDeviceAndContext(*early.loopback);
 }
 
+class EarlyDefaultDevice;
+EarlyDefaultDevice& GetEarlyDefaultDevice();
+
 // The devices being opened ahead of their first use; each is taken once,
 // and closed at exit when no system took it. Neither start-up nor exit waits
 // for the opening longer than EARLY_OPENING_LIMIT after its beginning.
+//
+// An opening can also be stuck in the library's own set-up (its client of a
+// sound server that never answers), which the library runs once per process
+// under a lock that its other entry points wait on as well. So while an
+// opening given up on is still inside the library, nothing else goes in:
+// systems open the silent output, and the exit skips the library's shutdown.
 class EarlyDefaultDevice {
 public:
     // A run that never took the devices (a second instance, the screen
@@ -98,14 +113,17 @@ public:
         CloseUntaken();
     }
 
-    // A later beginning gives up what an earlier one left untaken.
+    // A later beginning gives up what an earlier one left untaken; none
+    // begins while an opening given up on is still inside the library.
     void Begin()
     {
         const std::lock_guard lock(mutex_);
-        if (pending_)
+        if (pending_ || AbandonedInLibrary())
             return;
         CloseUntaken();
-        pending_.emplace(OpenEarlyDevices, EARLY_OPENING_LIMIT, CloseEarlyDevices);
+        pending_ = std::make_unique<DetachedTask<EarlyDevices>>(
+            OpenEarlyDevices, EARLY_OPENING_LIMIT, CloseEarlyDevices);
+        GuardTheExit();
     }
 
     // The outcome of opening the default device early, once; nothing when
@@ -126,7 +144,38 @@ public:
         return std::exchange(loopback_, std::nullopt);
     }
 
+    // Whether a call into the library could wait on an opening given up on.
+    bool LibraryInUse()
+    {
+        const std::lock_guard lock(mutex_);
+        return AbandonedInLibrary();
+    }
+
+    // Waits for an opening under way, until its time. With an opening still
+    // inside the library after that, the library's shutdown at exit would
+    // tear down what the opening uses: the process then ends at once, with
+    // what it printed written out.
+    void SettleBeforeExit(int status)
+    {
+        const std::lock_guard lock(mutex_);
+        Finish();
+        if (AbandonedInLibrary()) {
+            std::fflush(nullptr);
+            _exit(status);
+        }
+    }
+
 private:
+    // Runs before every exit handler registered earlier, the library's own
+    // shutdown among them.
+    static void SettleAtExit(int status, void*) { GetEarlyDefaultDevice().SettleBeforeExit(status); }
+
+    void GuardTheExit()
+    {
+        if (!exitGuarded_)
+            exitGuarded_ = on_exit(SettleAtExit, nullptr) == 0;
+    }
+
     // An opening past its time counts as a default device that failed; the
     // loopback device is then opened when it is needed.
     void Finish()
@@ -134,10 +183,14 @@ private:
         if (!pending_)
             return;
         const std::optional<EarlyDevices> early = pending_->TakeInTime();
+        if (!early)
+            abandoned_ = std::move(pending_);
         pending_.reset();
         playback_ = early ? early->playback : OpenedDevice {};
         loopback_ = early ? early->loopback : std::nullopt;
     }
+
+    bool AbandonedInLibrary() const { return abandoned_ && abandoned_->IsRunning(); }
 
     void CloseUntaken()
     {
@@ -149,9 +202,11 @@ private:
     }
 
     std::mutex mutex_;
-    std::optional<DetachedTask<EarlyDevices>> pending_;
+    std::unique_ptr<DetachedTask<EarlyDevices>> pending_;
+    std::unique_ptr<DetachedTask<EarlyDevices>> abandoned_;
     std::optional<OpenedDevice> playback_;
     std::optional<OpenedDevice> loopback_;
+    bool exitGuarded_ = false;
 };
 
 EarlyDefaultDevice& GetEarlyDefaultDevice()
@@ -166,20 +221,26 @@ Output::~Output() { Close(); }
 
 void Output::BeginOpeningDefaultDevice() { GetEarlyDefaultDevice().Begin(); }
 
+void Output::SettleBeforeExit(int status) { GetEarlyDefaultDevice().SettleBeforeExit(status); }
+
 bool Output::OpenDefaultDevice()
 {
     Close();
-    std::optional<OpenedDevice> early = GetEarlyDefaultDevice().TakePlayback();
+    EarlyDefaultDevice& early = GetEarlyDefaultDevice();
+    std::optional<OpenedDevice> opened = early.TakePlayback();
     // A replaced loopback clock stands for a machine without an audio device.
     if (Detail::LoopbackClockReplaced()) {
-        if (early)
-            CloseDeviceAndContext(*early);
+        if (opened)
+            CloseDeviceAndContext(*opened);
         return false;
     }
-    const OpenedDevice opened = early ? *early : OpenDeviceAndContext();
+    if (!opened && early.LibraryInUse())
+        return false;
+    if (!opened)
+        opened = OpenDeviceAndContext();
     loopback_ = false;
-    device_ = opened.device;
-    context_ = opened.context;
+    device_ = opened->device;
+    context_ = opened->context;
     if (!context_) {
         Close();
         return false;
@@ -188,23 +249,34 @@ bool Output::OpenDefaultDevice()
     return true;
 }
 
-bool Output::OpenLoopbackDevice()
+void Output::OpenWithoutDevice()
 {
     Close();
-    const std::optional<OpenedDevice> early = GetEarlyDefaultDevice().TakeLoopback();
-    const OpenedDevice opened = early ? *early : OpenLoopbackDeviceAndContext();
-    device_ = opened.device;
-    context_ = opened.context;
+    EarlyDefaultDevice& early = GetEarlyDefaultDevice();
+    std::optional<OpenedDevice> opened = early.TakeLoopback();
+    if (!opened && !early.LibraryInUse())
+        opened = OpenLoopbackDeviceAndContext();
+    if (opened) {
+        device_ = opened->device;
+        context_ = opened->context;
+    }
     if (!context_) {
         Close();
-        return false;
+        silent_ = true;
+        return;
     }
     loopback_ = true;
     lastRenderTime_ = Detail::LoopbackNow();
     pendingNanoFrames_ = 0;
     mix_.assign(SLICE_FRAMES * 2, 0.0f);
     AdoptContext();
-    return true;
+}
+
+std::unique_ptr<Voice> Output::CreateVoice() const
+{
+    if (silent_)
+        return std::make_unique<SilentVoice>();
+    return std::make_unique<OpenAlVoice>();
 }
 
 void Output::AdoptContext()
@@ -226,6 +298,7 @@ void Output::Close()
         device_ = nullptr;
     }
     loopback_ = false;
+    silent_ = false;
     hasEffects_ = false;
 }
 

@@ -1,6 +1,7 @@
 #include "Platforms/FmodEx/Sound.h"
 
 #include "Platforms/FmodEx/MemoryStats.h"
+#include "Platforms/FmodEx/System.h"
 
 #include <limits>
 #include <vector>
@@ -67,6 +68,9 @@ FMOD_RESULT Sound::LoadSample(Decoder& decoder)
     if (decoder.Failure() != FMOD_OK)
         return decoder.Failure();
     frames_ = static_cast<std::int64_t>(pcm.size()) / channels_;
+    // A silent output only keeps the time the sample takes.
+    if (owner_.GetOutput().IsSilent())
+        return FMOD_OK;
     sampleBytes_ = static_cast<std::int64_t>(pcm.size() * sizeof(std::int16_t));
     alGenBuffers(1, &sampleBuffer_);
     alBufferData(sampleBuffer_, Format(), pcm.data(), static_cast<ALsizei>(sampleBytes_), rate_);

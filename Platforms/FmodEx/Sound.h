@@ -13,8 +13,8 @@ class Channel;
 class System;
 
 // A sound file made playable: a sample decoded whole into one OpenAL
-// buffer, or a stream decoded piece by piece while it plays. A stream has one
-// decoder and so plays on one channel at a time.
+// buffer (none on a silent output), or a stream decoded piece by piece while
+// it plays. A stream has one decoder and so plays on one channel at a time.
 class Sound {
 public:
     // The output's context must be current.

@@ -17,15 +17,12 @@ constexpr std::int64_t LEAD_MILLISECONDS = 400;
 
 } // namespace
 
-SourceQueue::SourceQueue() { alGenSources(1, &source_); }
-
-SourceQueue::~SourceQueue()
+SourceQueue::SourceQueue(std::unique_ptr<Voice> voice)
+    : voice_(std::move(voice))
 {
-    Clear();
-    alDeleteSources(1, &source_);
-    if (!streamBuffers_.empty())
-        alDeleteBuffers(static_cast<ALsizei>(streamBuffers_.size()), streamBuffers_.data());
 }
+
+SourceQueue::~SourceQueue() { Clear(); }
 
 void SourceQueue::Start(Sound& sound, std::int64_t frame, int loopsLeft)
 {
@@ -41,19 +38,15 @@ void SourceQueue::Start(Sound& sound, std::int64_t frame, int loopsLeft)
     initialOffset_ = sound.IsStream() ? 0 : cursor_;
     Feed();
     if (initialOffset_ > 0 && !pieces_.empty())
-        alSourcei(source_, AL_SAMPLE_OFFSET, static_cast<ALint>(initialOffset_));
+        voice_->SetOffset(initialOffset_);
     SetRunning(running);
 }
 
 void SourceQueue::Clear()
 {
-    alSourceRewind(source_);
-    alSourcei(source_, AL_BUFFER, 0);
-    for (const Piece& piece : pieces_) {
-        if (piece.streamed)
-            freeStreamBuffers_.push_back(piece.buffer);
-    }
+    voice_->Clear();
     pieces_.clear();
+    streamedPieces_ = 0;
     AddBufferedBytes(-bufferedBytes_);
     sound_ = nullptr;
     leadFrames_ = 0;
@@ -65,11 +58,11 @@ void SourceQueue::Clear()
 void SourceQueue::SetRunning(bool running)
 {
     running_ = running;
-    ALint state = State();
-    if (running && state != AL_PLAYING && !pieces_.empty())
-        alSourcePlay(source_);
-    else if (!running && state == AL_PLAYING)
-        alSourcePause(source_);
+    const Voice::State state = voice_->CurrentState();
+    if (running && state != Voice::State::Playing && !pieces_.empty())
+        voice_->Play();
+    else if (!running && state == Voice::State::Playing)
+        voice_->Pause();
 }
 
 void SourceQueue::Feed()
@@ -79,8 +72,8 @@ void SourceQueue::Feed()
     UnqueueProcessed();
     std::int64_t wanted = sound_->Rate() * LEAD_MILLISECONDS / 1000;
     while (leadFrames_ < wanted && QueueNextPiece()) { }
-    if (running_ && State() != AL_PLAYING && !pieces_.empty())
-        alSourcePlay(source_);
+    if (running_ && voice_->CurrentState() != Voice::State::Playing && !pieces_.empty())
+        voice_->Play();
 }
 
 bool SourceQueue::Finished()
@@ -115,9 +108,8 @@ bool SourceQueue::BeginNextPass()
 
 bool SourceQueue::QueueSamplePiece()
 {
-    ALuint buffer = sound_->SampleBuffer();
-    alSourceQueueBuffers(source_, 1, &buffer);
-    pieces_.push_back({ buffer, 0, passEnd_, feedLoops_, false, passEnd_ - cursor_, 0 });
+    voice_->QueueBuffer(sound_->SampleBuffer(), passEnd_, sound_->Rate());
+    pieces_.push_back({ 0, passEnd_, feedLoops_, false, passEnd_ - cursor_, 0 });
     leadFrames_ += passEnd_ - cursor_;
     cursor_ = passEnd_;
     return true;
@@ -125,12 +117,7 @@ bool SourceQueue::QueueSamplePiece()
 
 bool SourceQueue::QueueStreamPiece()
 {
-    if (streamBuffers_.empty()) {
-        streamBuffers_.resize(STREAM_BUFFER_COUNT);
-        alGenBuffers(STREAM_BUFFER_COUNT, streamBuffers_.data());
-        freeStreamBuffers_ = streamBuffers_;
-    }
-    if (freeStreamBuffers_.empty())
+    if (streamedPieces_ == STREAM_BUFFER_COUNT)
         return false;
     const int channels = sound_->Channels();
     decodeBuffer_.resize(static_cast<std::size_t>(STREAM_BUFFER_FRAMES * channels));
@@ -141,12 +128,10 @@ bool SourceQueue::QueueStreamPiece()
         passEnd_ = cursor_;
         return QueueNextPiece();
     }
-    ALuint buffer = freeStreamBuffers_.back();
-    freeStreamBuffers_.pop_back();
-    std::int64_t bytes = got * channels * static_cast<std::int64_t>(sizeof(std::int16_t));
-    alBufferData(buffer, sound_->Format(), decodeBuffer_.data(), static_cast<ALsizei>(bytes), sound_->Rate());
-    alSourceQueueBuffers(source_, 1, &buffer);
-    pieces_.push_back({ buffer, cursor_, got, feedLoops_, true, got, bytes });
+    const std::int64_t bytes
+        = voice_->QueueSamples(decodeBuffer_.data(), got, sound_->Format(), sound_->Rate());
+    pieces_.push_back({ cursor_, got, feedLoops_, true, got, bytes });
+    ++streamedPieces_;
     AddBufferedBytes(bytes);
     leadFrames_ += got;
     cursor_ += got;
@@ -155,35 +140,23 @@ bool SourceQueue::QueueStreamPiece()
 
 void SourceQueue::UnqueueProcessed()
 {
-    ALint processed = 0;
-    alGetSourcei(source_, AL_BUFFERS_PROCESSED, &processed);
-    for (; processed > 0 && !pieces_.empty(); --processed) {
-        ALuint buffer = 0;
-        alSourceUnqueueBuffers(source_, 1, &buffer);
-        Piece piece = pieces_.front();
+    for (int processed = voice_->ProcessedPieces(); processed > 0 && !pieces_.empty(); --processed) {
+        voice_->UnqueuePiece();
+        const Piece piece = pieces_.front();
         pieces_.pop_front();
         leadFrames_ -= piece.leadFrames;
         AddBufferedBytes(-piece.bytes);
         if (piece.streamed)
-            freeStreamBuffers_.push_back(piece.buffer);
+            --streamedPieces_;
     }
-}
-
-ALint SourceQueue::State() const
-{
-    ALint state = AL_INITIAL;
-    alGetSourcei(source_, AL_SOURCE_STATE, &state);
-    return state;
 }
 
 const SourceQueue::Piece* SourceQueue::CurrentPiece(std::int64_t& offset) const
 {
-    ALint state = State();
-    if (pieces_.empty() || state == AL_STOPPED)
+    const Voice::State state = voice_->CurrentState();
+    if (pieces_.empty() || state == Voice::State::Stopped)
         return nullptr;
-    ALint sampleOffset = 0;
-    alGetSourcei(source_, AL_SAMPLE_OFFSET, &sampleOffset);
-    offset = state == AL_INITIAL ? initialOffset_ : sampleOffset;
+    offset = state == Voice::State::Initial ? initialOffset_ : voice_->Offset();
     for (const Piece& piece : pieces_) {
         if (offset < piece.frames)
             return &piece;

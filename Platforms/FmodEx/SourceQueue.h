@@ -1,27 +1,28 @@
 #pragma once
 
-#include "Platforms/FmodEx/OpenAl.h"
+#include "Platforms/FmodEx/Voice.h"
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <vector>
 
 namespace Zobrel::FmodEx {
 
 class Sound;
 
-// The OpenAL source of one channel and the buffers queued on it. A sample
-// is queued whole, once per pass; a stream is decoded into a small ring of
-// buffers. A piece never spans the end of a pass, so each piece knows the
-// position and the remaining loop count it stands for.
+// The voice of one channel and the pieces queued on it. A sample is queued
+// whole, once per pass; a stream is decoded into a few pieces at a time. A
+// piece never spans the end of a pass, so each piece knows the position and
+// the remaining loop count it stands for.
 class SourceQueue {
 public:
-    SourceQueue();
+    explicit SourceQueue(std::unique_ptr<Voice> voice);
     ~SourceQueue();
     SourceQueue(const SourceQueue&) = delete;
     SourceQueue& operator=(const SourceQueue&) = delete;
 
-    ALuint Source() const { return source_; }
+    Voice& GetVoice() const { return *voice_; }
 
     // Queues `sound` from `frame`, with `loopsLeft` passes after this one
     // (-1 for ever); keeps the running state.
@@ -42,7 +43,6 @@ public:
 
 private:
     struct Piece {
-        ALuint buffer;
         std::int64_t start;
         std::int64_t frames;
         int loopsLeft;
@@ -58,16 +58,14 @@ private:
     bool QueueSamplePiece();
     bool QueueStreamPiece();
     void UnqueueProcessed();
-    ALint State() const;
     // The piece the source is playing and the offset into it.
     const Piece* CurrentPiece(std::int64_t& offset) const;
     void AddBufferedBytes(std::int64_t delta);
 
-    ALuint source_ = 0;
+    std::unique_ptr<Voice> voice_;
     Sound* sound_ = nullptr;
     std::deque<Piece> pieces_;
-    std::vector<ALuint> freeStreamBuffers_;
-    std::vector<ALuint> streamBuffers_;
+    int streamedPieces_ = 0;
     std::vector<std::int16_t> decodeBuffer_;
     std::int64_t cursor_ = 0;
     std::int64_t passEnd_ = 0;

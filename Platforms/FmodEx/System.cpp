@@ -44,9 +44,9 @@ FMOD_RESULT System::Init(int maxChannels)
 {
     if (maxChannels < 1 || maxChannels > MAX_CHANNELS || IsInitialised())
         return FMOD_ERR_INVALID_PARAM;
-    bool opened
-        = outputType_ == FMOD_OUTPUTTYPE_NOSOUND ? output_.OpenLoopbackDevice() : output_.OpenDefaultDevice();
-    if (!opened)
+    if (outputType_ == FMOD_OUTPUTTYPE_NOSOUND)
+        output_.OpenWithoutDevice();
+    else if (!output_.OpenDefaultDevice())
         return FMOD_ERR_OUTPUT_INIT;
     groups_.push_back(std::make_unique<ChannelGroup>(*this));
     masterGroup_ = groups_.back().get();

@@ -1,6 +1,7 @@
 #include "tests/ScriptDebugger/FakeDebugger.h"
 #include "tests/ScriptDebugger/ForeignListener.h"
 #include "tests/support/NetworkNamespace.h"
+#include "tests/support/Waits.h"
 
 #include "ProgramTestFixture.h"
 
@@ -16,6 +17,7 @@ using namespace Kelvash::Testing;
 using testing::HasSubstr;
 using testing::Not;
 using testing::Optional;
+using VandrilTest::AllowedWait;
 using VandrilTest::ProgramTest;
 
 constexpr std::uint16_t DebuggerPort = 51482;
@@ -37,14 +39,14 @@ TEST_F(ProgramTest, DebuggerStopsAtABreakpointInMainAndContinues)
     std::filesystem::remove(Program().GamePath("DisableLuaDebugger"));
     Program().WriteGameFile("Main.lua", "local a = 1\nlocal b = a + 1\nPrint('continued ' .. b)\n");
     Program().Start();
-    ASSERT_TRUE(debugger.WaitConnected(20s));
+    ASSERT_TRUE(debugger.WaitConnected(AllowedWait(20s)));
     debugger.Send(CMD_ADD_BREAKPOINT, 2, Wire().Str("@Main.lua").Int(1));
     debugger.Send(CMD_START, 4);
 
-    auto paused = debugger.NextOfType(CMD_PAUSED, 20s);
+    auto paused = debugger.NextOfType(CMD_PAUSED, AllowedWait(20s));
     ASSERT_TRUE(paused);
     EXPECT_EQ(paused->body, Wire().Bool(true).Bytes());
-    auto stopped = debugger.NextOfType(CMD_STOPPED);
+    auto stopped = debugger.NextOfType(CMD_STOPPED, AllowedWait(5s));
     ASSERT_TRUE(stopped);
     WireReader notice(stopped->body);
     EXPECT_EQ(notice.Str(), "@Main.lua");
@@ -100,7 +102,7 @@ TEST_F(ProgramTest, DebuggerThatGoesAwayMidGameEndsItQuietly)
         if (!debugger.IsListening())
             GTEST_SKIP() << "port " << DebuggerPort << " is taken";
         program.Start();
-        ASSERT_TRUE(debugger.WaitConnected(20s));
+        ASSERT_TRUE(debugger.WaitConnected(AllowedWait(20s)));
         debugger.Send(CMD_START, 4);
         ASSERT_TRUE(program.WaitForOutput("frames are running"));
         c.leave(debugger);
@@ -130,7 +132,7 @@ TEST_F(ProgramTest, DebuggerPortOfAnotherUserIsNotTrusted)
         "Main.lua", "Print('ran without the debugger')\nZobrel.Application:GetInstance():Terminate()\n");
     Program().Start();
     EXPECT_THAT(Program().WaitForExit(), Optional(0));
-    EXPECT_EQ(foreign.ClientSentHandshake(5s), std::optional<bool>(false));
+    EXPECT_EQ(foreign.ClientSentHandshake(AllowedWait(5s)), std::optional<bool>(false));
     EXPECT_THAT(
         Program().Output(), HasSubstr("belongs to another user; the game runs without the debugger."));
     EXPECT_THAT(Program().Output(), HasSubstr("ran without the debugger"));

@@ -3,6 +3,7 @@
 #include "ProgramTestFixture.h"
 #include "Screenshot.h"
 #include "X11Windows.h"
+#include "tests/support/Waits.h"
 
 #include <chrono>
 #include <filesystem>
@@ -44,12 +45,11 @@ TEST_F(DemoTest, ShowsItsSceneAnimatesItAndClosesOnRequest)
     // The first frames can take a while (a sanitized build loads slowly):
     // wait until the flag shows, then compare a later picture.
     VandrilTest::RgbaImage first;
-    const auto deadline = std::chrono::steady_clock::now() + milliseconds(30'000);
+    const VandrilTest::WaitDeadline deadline(milliseconds(30'000));
     do {
         std::this_thread::sleep_for(milliseconds(200));
         first = VandrilTest::CaptureWindow(display, window);
-    } while (CountPixels(first, 450, 120, 750, 330, { 230, 60, 60 }) <= 1000
-        && std::chrono::steady_clock::now() < deadline);
+    } while (CountPixels(first, 450, 120, 750, 330, { 230, 60, 60 }) <= 1000 && !deadline.Passed());
     std::this_thread::sleep_for(milliseconds(700));
     const VandrilTest::RgbaImage second = VandrilTest::CaptureWindow(display, window);
     ASSERT_TRUE(Program().IsRunning());

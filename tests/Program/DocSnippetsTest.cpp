@@ -8,6 +8,7 @@
 
 #include "tests/Common/Video/TestMovie.h"
 #include "tests/Platforms/FmodEx/SoundFiles.h"
+#include "tests/support/Waits.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -202,8 +203,8 @@ TEST_F(DocSnippetsTest, EverySnippetRunsFromLooseFilesAndFromThePackedBundle)
     // The menu focuses "Play" once presented, which the skin shows in its
     // caption's colour.
     int focused = -1;
-    const auto focusDeadline = std::chrono::steady_clock::now() + GENEROUS_TIMEOUT;
-    while ((focused = FocusedButton(display, window)) != 0 && std::chrono::steady_clock::now() < focusDeadline)
+    const VandrilTest::WaitDeadline focusDeadline(GENEROUS_TIMEOUT);
+    while ((focused = FocusedButton(display, window)) != 0 && !focusDeadline.Passed())
         std::this_thread::sleep_for(milliseconds(100));
     ASSERT_EQ(0, focused);
     // NEXT moves it to "Quit" and PREVIOUS back; a key that reaches the
@@ -212,8 +213,8 @@ TEST_F(DocSnippetsTest, EverySnippetRunsFromLooseFilesAndFromThePackedBundle)
     for (const auto& [key, wanted] : { std::pair<const char*, int> { "Down", 1 }, { "Up", 0 } }) {
         for (int attempt = 0; attempt < 10 && focused != wanted; ++attempt) {
             ASSERT_EQ(0, DriveWindow(window, std::string("key ") + key));
-            const auto until = std::chrono::steady_clock::now() + milliseconds(5'000);
-            while ((focused = FocusedButton(display, window)) != wanted && std::chrono::steady_clock::now() < until)
+            const VandrilTest::WaitDeadline until(milliseconds(5'000));
+            while ((focused = FocusedButton(display, window)) != wanted && !until.Passed())
                 std::this_thread::sleep_for(milliseconds(100));
         }
         ASSERT_EQ(wanted, focused) << key;
@@ -236,12 +237,12 @@ TEST_F(DocSnippetsTest, EverySnippetRunsFromLooseFilesAndFromThePackedBundle)
     EXPECT_TRUE(clicked);
 
     VandrilTest::RgbaImage shot;
-    const auto deadline = std::chrono::steady_clock::now() + GENEROUS_TIMEOUT;
+    const VandrilTest::WaitDeadline deadline(GENEROUS_TIMEOUT);
     do {
         std::this_thread::sleep_for(milliseconds(200));
         shot = VandrilTest::CaptureWindow(display, window);
     } while (VandrilTest::CountPixels(shot, 560, 400, 760, 550, { 0, 255, 0 }, 40) < 20'000
-        && std::chrono::steady_clock::now() < deadline);
+        && !deadline.Passed());
     EXPECT_GE(VandrilTest::CountPixels(shot, 560, 400, 760, 550, { 0, 255, 0 }, 40), 20'000);
     ASSERT_TRUE(Program().IsRunning());
     VandrilTest::SendDeleteWindow(display, window);

@@ -4,6 +4,7 @@
 #include "ProgramTestFixture.h"
 #include "Screenshot.h"
 #include "X11Windows.h"
+#include "tests/support/Waits.h"
 
 #include <chrono>
 #include <functional>
@@ -46,14 +47,14 @@ protected:
     // or the program ended (its window is gone).
     bool WaitForPicture(Window window, const std::function<bool(const RgbaImage&)>& done)
     {
-        const auto deadline = std::chrono::steady_clock::now() + milliseconds(30'000);
+        const VandrilTest::WaitDeadline deadline(milliseconds(30'000));
         do {
             if (!Program().IsRunning())
                 return false;
             if (done(VandrilTest::CaptureWindow(Server().Connection(), window)))
                 return true;
             std::this_thread::sleep_for(milliseconds(100));
-        } while (std::chrono::steady_clock::now() < deadline);
+        } while (!deadline.Passed());
         return false;
     }
 };

@@ -2,6 +2,7 @@
 #include "Screenshot.h"
 #include "WindowManager.h"
 #include "X11Windows.h"
+#include "tests/support/Waits.h"
 
 #include <array>
 #include <cstdlib>
@@ -117,7 +118,7 @@ protected:
     // when it never does.
     std::string WaitForScreen(const RgbaImage& expected)
     {
-        const auto deadline = std::chrono::steady_clock::now() + SETTLE_TIMEOUT;
+        const VandrilTest::WaitDeadline deadline(SETTLE_TIMEOUT);
         std::string difference;
         do {
             const RgbaImage shot = VandrilTest::CaptureWindow(Connection(), DefaultRootWindow(Connection()));
@@ -125,7 +126,7 @@ protected:
             if (difference.empty())
                 return difference;
             std::this_thread::sleep_for(milliseconds(100));
-        } while (std::chrono::steady_clock::now() < deadline);
+        } while (!deadline.Passed());
         return difference;
     }
 
@@ -134,7 +135,7 @@ protected:
     // when it never does.
     std::string WaitForCentredWindow(Window window, int width, int height)
     {
-        const auto deadline = std::chrono::steady_clock::now() + SETTLE_TIMEOUT;
+        const VandrilTest::WaitDeadline deadline(SETTLE_TIMEOUT);
         std::string last;
         do {
             const ScreenArea client = VandrilTest::WindowArea(Connection(), window);
@@ -150,7 +151,7 @@ protected:
                 + std::to_string(outer.width) + "x" + std::to_string(outer.height) + " at ("
                 + std::to_string(outer.x) + ", " + std::to_string(outer.y) + ")";
             std::this_thread::sleep_for(milliseconds(100));
-        } while (std::chrono::steady_clock::now() < deadline);
+        } while (!deadline.Passed());
         return last;
     }
 

@@ -1,4 +1,5 @@
 #include "ProgramDriver.h"
+#include "tests/support/Waits.h"
 
 #include "XvfbServer.h"
 #include "tests/support/NetworkNamespace.h"
@@ -152,11 +153,11 @@ std::string ProgramDriver::Output() const
 
 bool ProgramDriver::WaitForOutput(const std::string& text, milliseconds timeout)
 {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    const VandrilTest::WaitDeadline deadline(timeout);
     for (;;) {
         if (Output().find(text) != std::string::npos)
             return true;
-        if (std::chrono::steady_clock::now() >= deadline)
+        if (deadline.Passed())
             return false;
         std::this_thread::sleep_for(POLL_INTERVAL);
     }
@@ -164,11 +165,11 @@ bool ProgramDriver::WaitForOutput(const std::string& text, milliseconds timeout)
 
 std::optional<int> ProgramDriver::WaitForExit(milliseconds timeout)
 {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    const VandrilTest::WaitDeadline deadline(timeout);
     while (pid_ > 0) {
         if (Reap())
             break;
-        if (std::chrono::steady_clock::now() >= deadline) {
+        if (deadline.Passed()) {
             Kill();
             break;
         }

@@ -19,7 +19,8 @@ using std::chrono::milliseconds;
 // A run of the Vandril program in a folder of its own: the game's base folder
 // (the working directory, holding "DisableLuaDebugger"), its own HOME and XDG
 // folders, non-interactive, with its debug output and crash reports in files.
-// The driver waits for printed lines and for the exit, with timeouts; a run
+// The driver waits for printed lines and for the exit, with timeouts given
+// as in the normal build (AllowedWait lengthens them in slower builds); a run
 // still going when the driver goes is killed.
 class ProgramDriver {
 public:
@@ -41,7 +42,10 @@ public:
     // Limits the program's address space (RLIMIT_AS) in the runs that follow.
     void SetAddressSpaceLimit(std::uint64_t bytes) { addressSpaceLimit_ = bytes; }
     // Sets an environment variable of the runs that follow.
-    void SetEnvironment(const std::string& name, const std::string& value) { environment_.emplace_back(name, value); }
+    void SetEnvironment(const std::string& name, const std::string& value)
+    {
+        environment_.emplace_back(name, value);
+    }
     // Runs the program in a network namespace of its own whose one local
     // port for outgoing connections is `port` (see NetworkNamespace.h).
     void SetOnlyLocalPort(std::uint16_t port) { onlyLocalPort_ = port; }

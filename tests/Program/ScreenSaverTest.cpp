@@ -1,4 +1,5 @@
 #include "ProgramTestFixture.h"
+#include "tests/support/Waits.h"
 #include "Screenshot.h"
 #include "X11Windows.h"
 
@@ -49,7 +50,7 @@ protected:
     std::string WaitForPicture(Window window, const std::string& reference, milliseconds timeout)
     {
         const VandrilTest::RgbaImage expected = VandrilTest::ReadPng(reference);
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        const VandrilTest::WaitDeadline deadline(timeout);
         std::string difference;
         do {
             difference = VandrilTest::CompareWithReference(
@@ -57,7 +58,7 @@ protected:
             if (difference.empty())
                 return difference;
             std::this_thread::sleep_for(milliseconds(50));
-        } while (std::chrono::steady_clock::now() < deadline);
+        } while (!deadline.Passed());
         return difference;
     }
 

@@ -1,4 +1,5 @@
 #include "ProgramTestFixture.h"
+#include "tests/Platforms/FmodEx/StalledSoundServer.h"
 
 #include <gmock/gmock.h>
 
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <pwd.h>
 #include <sstream>
 #include <sys/stat.h>
@@ -44,13 +46,14 @@ TEST_F(ProgramTest, APatchFileThatIsAFolderIsFatal)
     std::filesystem::create_directories(Program().GamePath("Patch.dat"));
     Program().Start();
     EXPECT_THAT(Program().WaitForExit(), Optional(1));
-    EXPECT_THAT(Program().Output(), HasSubstr("Unable to open packed bundle: " + Program().GamePath("Patch.dat")));
+    EXPECT_THAT(
+        Program().Output(), HasSubstr("Unable to open packed bundle: " + Program().GamePath("Patch.dat")));
 }
 
 TEST_F(ProgramTest, ClassListArgumentInAnyCaseAndPositionWritesTheSortedClassList)
 {
     for (const std::vector<std::string>& arguments :
-         { std::vector<std::string> { "-classlist" }, std::vector<std::string> { "/s", "-ClassList" } }) {
+        { std::vector<std::string> { "-classlist" }, std::vector<std::string> { "/s", "-ClassList" } }) {
         std::filesystem::remove(Program().GamePath("classes.txt"));
         Program().Start(arguments);
         ASSERT_THAT(Program().WaitForExit(), Optional(0)) << arguments.back();
@@ -71,7 +74,8 @@ void PretendAnotherInstanceRuns(const VandrilTest::ProgramDriver& program)
 {
     const std::string lockFile = program.HomePath() + "/Vandril-" + getpwuid(getuid())->pw_name;
     std::ofstream(lockFile) << getpid();
-    std::filesystem::permissions(lockFile, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::filesystem::permissions(
+        lockFile, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 TEST_F(ProgramTest, ASecondInstanceEndsWithStatus2BeforeWritingTheClassList)
@@ -112,6 +116,30 @@ application:SetListener(listener)
 application:Startup()
 )";
 
+// Where the audio device cannot be had in time, the game plays without sound
+// and every run ends by itself: the class list takes the device as the game
+// does, a second instance never takes it. `atFirstFrame` checks the game's
+// run at its first frame.
+void ExpectEveryRunWithoutSound(
+    VandrilTest::ProgramDriver& program, const std::function<void()>& atFirstFrame = [] {})
+{
+    RecordStartupMarks(program);
+    program.WriteGameFile("Main.lua", ShortGame);
+
+    program.Start();
+    ASSERT_TRUE(program.WaitForOutput("first-frame ", WHOLE_RUN_TIMEOUT));
+    atFirstFrame();
+    EXPECT_THAT(program.WaitForExit(WHOLE_RUN_TIMEOUT), Optional(0));
+    EXPECT_THAT(program.Output(), HasSubstr("Sound output: false"));
+
+    program.Start({ "-classlist" });
+    EXPECT_THAT(program.WaitForExit(WHOLE_RUN_TIMEOUT), Optional(0)) << program.Output();
+    PretendAnotherInstanceRuns(program);
+    program.Start();
+    EXPECT_THAT(program.WaitForExit(WHOLE_RUN_TIMEOUT), Optional(2))
+        << "ending signal " << program.EndingSignal().value_or(0);
+}
+
 TEST_F(ProgramTest, AnAudioDeviceWhoseOpeningNeverReturnsLeavesEveryRunWithoutSoundInsteadOfHanging)
 {
     // The sound library's own configuration names a FIFO that nobody reads
@@ -121,21 +149,23 @@ TEST_F(ProgramTest, AnAudioDeviceWhoseOpeningNeverReturnsLeavesEveryRunWithoutSo
     const std::string configuration = Program().HomePath() + "/alsoft.conf";
     std::ofstream(configuration) << "[general]\ndrivers=oss\n[oss]\ndevice=" << fifo << "\n";
     Program().SetEnvironment("ALSOFT_CONF", configuration);
-    RecordStartupMarks(Program());
-    Program().WriteGameFile("Main.lua", ShortGame);
+    ExpectEveryRunWithoutSound(Program());
+}
 
-    Program().Start();
-    EXPECT_TRUE(Program().WaitForOutput("first-frame ", WHOLE_RUN_TIMEOUT));
-    EXPECT_THAT(Program().WaitForExit(WHOLE_RUN_TIMEOUT), Optional(0));
-    EXPECT_THAT(Program().Output(), HasSubstr("Sound output: false"));
-
-    // Runs that end before any game starts end as promptly: the class list
-    // takes the device as the game does, a second instance never takes it.
-    Program().Start({ "-classlist" });
-    EXPECT_THAT(Program().WaitForExit(WHOLE_RUN_TIMEOUT), Optional(0));
-    PretendAnotherInstanceRuns(Program());
-    Program().Start();
-    EXPECT_THAT(Program().WaitForExit(WHOLE_RUN_TIMEOUT), Optional(2));
+TEST_F(ProgramTest, ASoundServerThatNeverAnswersLeavesEveryRunWithoutSoundInsteadOfHanging)
+{
+    // The sound library's only driver is the client of a server that takes
+    // the connection and never answers: the library's own set-up waits on
+    // it, and any other call into the library waits on that, until the
+    // client gives up on the server (after about half a minute).
+    VandrilTest::StalledSoundServer server;
+    for (const auto& [name, value] : server.ClientEnvironment())
+        Program().SetEnvironment(name, value);
+    ExpectEveryRunWithoutSound(Program(), [&server] {
+        // The game came while the library still waited on the server.
+        EXPECT_GT(server.AcceptedConnections(), 0);
+        EXPECT_FALSE(server.AClientHungUp());
+    });
 }
 
 // A game that runs until it is closed.

@@ -1,4 +1,5 @@
 #include "WindowManager.h"
+#include "tests/support/Waits.h"
 
 #include "ProgramDriver.h"
 #include "XvfbServer.h"
@@ -63,13 +64,13 @@ WindowManager::WindowManager(const XvfbServer& server)
         throw std::runtime_error("fork failed");
 
     Display* display = server.Connection();
-    const auto deadline = std::chrono::steady_clock::now() + START_TIMEOUT;
+    const VandrilTest::WaitDeadline deadline(START_TIMEOUT);
     while (!AnnouncesFullScreen(display)) {
         if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
             pid_ = -1;
             throw std::runtime_error("openbox ended before it managed the screen");
         }
-        if (std::chrono::steady_clock::now() >= deadline)
+        if (deadline.Passed())
             throw std::runtime_error("openbox did not manage the screen in time");
         std::this_thread::sleep_for(milliseconds(50));
     }

@@ -1,4 +1,5 @@
 #include "X11Windows.h"
+#include "tests/support/Waits.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -47,12 +48,12 @@ namespace {
 
 Window WaitForWindow(Display* display, const std::string& title, milliseconds timeout)
 {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    const VandrilTest::WaitDeadline deadline(timeout);
     do {
         if (Window window = FindTitled(display, DefaultRootWindow(display), title, 1))
             return window;
         std::this_thread::sleep_for(milliseconds(50));
-    } while (std::chrono::steady_clock::now() < deadline);
+    } while (!deadline.Passed());
     return 0;
 }
 

@@ -9,7 +9,7 @@
 namespace VandrilTest {
 
 // The first top-level window titled `title` that is mapped, waiting up to
-// `timeout`; 0 when none appears.
+// `timeout` (as in the normal build; see AllowedWait); 0 when none appears.
 Window WaitForWindow(Display* display, const std::string& title, milliseconds timeout);
 
 // An area of the screen, in pixels of the root window.

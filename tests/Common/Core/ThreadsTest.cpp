@@ -256,18 +256,20 @@ TEST(DetachedTaskTest, AResultNotTakenInTimeIsDiscardedWhenItComes)
     std::shared_future<void> released = release.get_future().share();
     std::promise<int> discard;
     std::future<int> discarded = discard.get_future();
-    {
-        DetachedTask<int> stuck(
-            [released] {
-                released.wait();
-                return 7;
-            },
-            std::chrono::milliseconds(20), [&discard](int& late) { discard.set_value(late); });
-        EXPECT_EQ(std::nullopt, stuck.TakeInTime());
-    }
+    DetachedTask<int> stuck(
+        [released] {
+            released.wait();
+            return 7;
+        },
+        std::chrono::milliseconds(20), [&discard](int& late) { discard.set_value(late); });
+    EXPECT_EQ(std::nullopt, stuck.TakeInTime());
+    // Given up, it still runs until its work has come back.
+    EXPECT_TRUE(stuck.IsRunning());
     release.set_value();
     ASSERT_EQ(std::future_status::ready, discarded.wait_for(std::chrono::seconds(30)));
     EXPECT_EQ(7, discarded.get());
+    while (stuck.IsRunning())
+        std::this_thread::yield();
 }
 
 TEST(ThreadListDeathTest, HoldsSixtyFourThreads)

@@ -8,41 +8,13 @@ namespace {
 
 using VandrilTest::SoundFormat;
 
-std::vector<int> endedIndices;
-
-FMOD_RESULT RecordEnd(FMOD_CHANNEL* channel, FMOD_CHANNEL_CALLBACKTYPE type, void*, void*)
-{
-    int index = -1;
-    FMOD_Channel_GetIndex(channel, &index);
-    if (type == FMOD_CHANNEL_CALLBACKTYPE_END)
-        endedIndices.push_back(index);
-    return FMOD_OK;
-}
-
-class FmodPlaybackTest : public FmodTest {
-protected:
-    void SetUp() override
-    {
-        FmodTest::SetUp();
-        endedIndices.clear();
-    }
-
-    int LoopCount(FMOD_CHANNEL* channel)
-    {
-        int count = -2;
-        EXPECT_EQ(FMOD_Channel_GetLoopCount(channel, &count), FMOD_OK);
-        return count;
-    }
-};
+using FmodPlaybackTest = FmodTest;
 
 TEST_F(FmodPlaybackTest, LoopCountCountsDownAndTheEndIsReportedFromAnUpdate)
 {
     for (FMOD_MODE mode : { SAMPLE_MODE, STREAM_MODE }) {
         SCOPED_TRACE(mode);
-        FMOD_SOUND* sound = Load(Tone(mode == SAMPLE_MODE ? "sample.wav" : "stream.ogg", 200, 0.5f, 1,
-                                     mode == SAMPLE_MODE ? SoundFormat::Wav : SoundFormat::Ogg),
-            mode);
-        FMOD_CHANNEL* channel = Play(sound, 2);
+        FMOD_CHANNEL* channel = Play(LoadTone(mode, 200), 2);
         FMOD_Channel_SetCallback(channel, RecordEnd);
         EXPECT_EQ(LoopCount(channel), 2);
         Run(300);
@@ -268,7 +240,6 @@ protected:
     {
         Zobrel::FmodEx::Output::BeginOpeningDefaultDevice();
         FmodTest::SetUp();
-        endedIndices.clear();
     }
 };
 

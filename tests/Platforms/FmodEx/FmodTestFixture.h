@@ -8,14 +8,31 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 constexpr FMOD_MODE SAMPLE_MODE = 0x0800024A;
 constexpr FMOD_MODE STREAM_MODE = 0x080000CA;
 
+// The indices of the channels whose end RecordEnd was told of, in order.
+inline std::vector<int> endedIndices;
+
+inline FMOD_RESULT RecordEnd(FMOD_CHANNEL* channel, FMOD_CHANNEL_CALLBACKTYPE type, void*, void*)
+{
+    int index = -1;
+    FMOD_Channel_GetIndex(channel, &index);
+    if (type == FMOD_CHANNEL_CALLBACKTYPE_END)
+        endedIndices.push_back(index);
+    return FMOD_OK;
+}
+
 // A loopback system with sound files in a temporary folder.
 class FmodTest : public testing::Test {
 protected:
-    void SetUp() override { system = VandrilTest::CreateLoopbackSystem(); }
+    void SetUp() override
+    {
+        system = VandrilTest::CreateLoopbackSystem();
+        endedIndices.clear();
+    }
     void TearDown() override { EXPECT_EQ(FMOD_System_Release(system), FMOD_OK); }
 
     std::string Tone(const std::string& name, int milliseconds, float amplitude = 0.5f, int channels = 1,
@@ -24,6 +41,15 @@ protected:
         std::string path = files / name;
         VandrilTest::WriteTone(path, format, milliseconds, amplitude, channels);
         return path;
+    }
+
+    // A mono tone loaded as a sample (from WAV) or as a stream (from Ogg).
+    FMOD_SOUND* LoadTone(FMOD_MODE mode, int milliseconds)
+    {
+        const bool sample = mode == SAMPLE_MODE;
+        return Load(Tone(sample ? "sample.wav" : "stream.ogg", milliseconds, 0.5f, 1,
+                        sample ? VandrilTest::SoundFormat::Wav : VandrilTest::SoundFormat::Ogg),
+            mode);
     }
 
     FMOD_SOUND* Load(const std::string& path, FMOD_MODE mode = SAMPLE_MODE)
@@ -68,6 +94,13 @@ protected:
         FMOD_BOOL playing = 0;
         FMOD_Channel_IsPlaying(channel, &playing);
         return playing != 0;
+    }
+
+    int LoopCount(FMOD_CHANNEL* channel)
+    {
+        int count = -2;
+        EXPECT_EQ(FMOD_Channel_GetLoopCount(channel, &count), FMOD_OK);
+        return count;
     }
 
     unsigned int PositionMs(FMOD_CHANNEL* channel)
