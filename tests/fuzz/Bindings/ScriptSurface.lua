@@ -641,11 +641,14 @@ local function Deep()
     local count = (Byte() % 6 + 1) * 10000
     local piece = 250
     local top, leaf = Chain(piece)
-    for _ = 2, count / piece do
-        local pieceTop, pieceLeaf = Chain(piece)
-        leaf.actors:Add(pieceTop)
-        leaf = pieceLeaf
-    end
+    -- A tree the engine refuses to make deeper is walked as it stands.
+    pcall(function()
+        for _ = 2, count / piece do
+            local pieceTop, pieceLeaf = Chain(piece)
+            leaf.actors:Add(pieceTop)
+            leaf = pieceLeaf
+        end
+    end)
     Keep(top); Keep(leaf)
     local step = Byte() % #DeepSteps + 1
     if TRACE then Trace(depth, "deep", count, step) end
