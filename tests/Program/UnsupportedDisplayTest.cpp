@@ -1,7 +1,5 @@
 #include "ProgramTestFixture.h"
 
-#include "tests/support/TempDir.h"
-
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,13 +39,11 @@ application:Startup()
 // The message, then the end with status 1: no game that cannot be shown.
 TEST(UnsupportedDisplayTest, ShowsTheMessageAndEndsWithStatus1)
 {
-    const VandrilTest::TempDir noDrivers;
     const UnsupportedDisplay displays[] = {
         { "a server without OpenGL", "1280x1024x24", { "-extension", "GLX" }, {} },
         { "an 8-bit screen", "640x480x8", {}, {} },
-        // The server offers OpenGL, but the driver that would make its
-        // context cannot be loaded.
-        { "a driver that cannot load", "1280x1024x24", {}, { { "LIBGL_DRIVERS_PATH", noDrivers.Path() } } },
+        // The server offers OpenGL, but the driver less than the game needs.
+        { "a driver too old", "1280x1024x24", {}, { { "MESA_GL_VERSION_OVERRIDE", "1.1" } } },
     };
     for (const UnsupportedDisplay& display : displays) {
         SCOPED_TRACE(display.name);
