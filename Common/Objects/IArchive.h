@@ -41,6 +41,9 @@ public:
     virtual std::string ReadString() = 0;
     // A file path, or a name for messages.
     virtual std::string GetSourceName() = 0;
+    // Where reading stands, for messages: the source name, and the line
+    // where a format has lines.
+    virtual std::string DescribePosition() { return GetSourceName(); }
 
     // PeekStructureTag, BeginStructure and ReadFieldName for readers that
     // only look at the text: it stays valid until the next call on the

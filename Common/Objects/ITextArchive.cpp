@@ -10,6 +10,7 @@ ITextArchive::ITextArchive(Stream& stream, const std::string& sourceName)
     , sourceName_(sourceName)
     , nesting_(sourceName_)
 {
+    lexer_.SetSourceName(sourceName);
 }
 
 std::string ITextArchive::PeekStructureTag()
@@ -102,6 +103,11 @@ std::string ITextArchive::ReadString()
 std::string ITextArchive::GetSourceName()
 {
     return sourceName_;
+}
+
+std::string ITextArchive::DescribePosition()
+{
+    return sourceName_ + ", line " + std::to_string(lexer_.GetLineNumber());
 }
 
 } // namespace Zobrel

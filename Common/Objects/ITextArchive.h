@@ -44,6 +44,7 @@ public:
     bool ReadBool() override;
     std::string ReadString() override;
     std::string GetSourceName() override;
+    std::string DescribePosition() override;
 
 private:
     Lexer lexer_;

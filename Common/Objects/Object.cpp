@@ -50,9 +50,11 @@ namespace {
         // The layout is asked afresh for every field: reading a value may run
         // code that changes a class's members.
         const ClassInfo::ArchiveLayout::Field* field = object.classInfo->GetArchiveLayout().FindField(name, cursor);
-        if (!field)
-            PanicErrorString(
-                __FILE__, __LINE__, "Unknown field or collection: " + std::string(name) + " in " + object.GetClassName());
+        if (!field) {
+            // The name is the archive's until its next call.
+            const std::string message = "Unknown field or collection: " + std::string(name) + " in " + object.GetClassName();
+            PanicErrorString(__FILE__, __LINE__, message + "\n File: " + archive.DescribePosition());
+        }
         if (field->property)
             ReadValueOf(*field->property, &object, archive);
         else

@@ -3,6 +3,7 @@
 #include "Common/Core/Color.h"
 
 #include <cstdint>
+#include <string>
 
 namespace Zobrel {
 
@@ -43,7 +44,8 @@ namespace Detail {
 
     void ReadDdsImage(const std::uint8_t* data, int size, MemoryTexture& texture);
     void ReadPvrImage(const std::uint8_t* data, int size, MemoryTexture& texture);
-    void ReadPngImage(const std::uint8_t* data, int size, MemoryTexture& texture);
+    // `sourceName` names the file in messages.
+    void ReadPngImage(const std::uint8_t* data, int size, MemoryTexture& texture, const std::string& sourceName);
 
 } // namespace Detail
 

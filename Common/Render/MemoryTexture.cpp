@@ -246,7 +246,7 @@ void MemoryTexture::LoadFromStream(Stream& stream, ImageType type)
 
     switch (type) {
     case IMAGE_TYPE_PNG:
-        Detail::ReadPngImage(buffer.get(), size, *this);
+        Detail::ReadPngImage(buffer.get(), size, *this, stream.GetSourceName());
         return;
     case IMAGE_TYPE_DDS:
         Detail::ReadDdsImage(buffer.get(), size, *this);

@@ -78,7 +78,20 @@ namespace {
         png_set_interlace_handling(png);
     }
 
-    TextureFormat FormatOfColorType(int colorType)
+    const char* ColorTypeName(int colorType)
+    {
+        switch (colorType) {
+        case PNG_COLOR_TYPE_GRAY:
+            return "grey";
+        case PNG_COLOR_TYPE_GRAY_ALPHA:
+            return "grey with alpha";
+        case PNG_COLOR_TYPE_PALETTE:
+            return "palette";
+        }
+        return "unknown";
+    }
+
+    TextureFormat FormatOfColorType(int colorType, const std::string& sourceName)
     {
         switch (colorType) {
         case PNG_COLOR_TYPE_RGB:
@@ -86,12 +99,14 @@ namespace {
         case PNG_COLOR_TYPE_RGB_ALPHA:
             return TEXTURE_FORMAT_A8R8G8B8;
         }
-        PanicError(__FILE__, __LINE__, "Unsupported PNG color type");
+        // The author has to find the image among many and convert it.
+        PanicErrorString(__FILE__, __LINE__,
+            Sprintf("Unsupported PNG color type %d (%s): %s", colorType, ColorTypeName(colorType), sourceName.c_str()));
     }
 
 } // namespace
 
-void ReadPngImage(const std::uint8_t* data, int size, MemoryTexture& texture)
+void ReadPngImage(const std::uint8_t* data, int size, MemoryTexture& texture, const std::string& sourceName)
 {
     if (size < PNG_SIGNATURE_SIZE || png_sig_cmp(data, 0, PNG_SIGNATURE_SIZE) != 0)
         PanicError(__FILE__, __LINE__, "Invalid PNG header");
@@ -103,7 +118,7 @@ void ReadPngImage(const std::uint8_t* data, int size, MemoryTexture& texture)
     RequestEngineLayout(session.png());
     png_read_update_info(session.png(), session.info());
 
-    const TextureFormat format = FormatOfColorType(png_get_color_type(session.png(), session.info()));
+    const TextureFormat format = FormatOfColorType(png_get_color_type(session.png(), session.info()), sourceName);
     const int width = HeaderFieldToInt(png_get_image_width(session.png(), session.info()));
     const int height = HeaderFieldToInt(png_get_image_height(session.png(), session.info()));
     AllocateForReading(texture, width, height, format, 1);

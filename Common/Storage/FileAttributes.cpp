@@ -52,6 +52,7 @@ void FileAttributes::Parse(const std::string& file, const std::string& folder)
 {
     FileStream stream(file, OPEN_READ);
     Lexer lexer(stream);
+    lexer.SetSourceName(file);
     lexer.SkipWhitespace();
     while (!lexer.IsEof()) {
         std::string pattern = lexer.ReadQuotedString();

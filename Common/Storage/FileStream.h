@@ -44,6 +44,7 @@ public:
     virtual void SetBufferSize(int size);
 
     const std::string& GetPath() const { return path_; }
+    std::string GetSourceName() const override { return path_; }
     int GetBufferSize() const { return capacity_; }
 
 private:

@@ -349,7 +349,11 @@ std::string Lexer::SyntaxError(const std::string& message)
     std::string quoted;
     for (int c = ReadByte(); c != -1 && c != '\n' && quoted.size() < MAX_QUOTED_LINE_LENGTH; c = ReadByte())
         quoted += static_cast<char>(c);
-    return Sprintf("Syntax error on line %d.\n Error: %s\n Line was: %s", line, message.c_str(), quoted.c_str());
+    std::string text = Sprintf("Syntax error on line %d.\n Error: %s\n Line was: %s", line, message.c_str(), quoted.c_str());
+    // A game has many files of each format; the message says which one.
+    if (!sourceName_.empty())
+        text += "\n File: " + sourceName_;
+    return text;
 }
 
 void Lexer::Fail(int line, const std::string& message)

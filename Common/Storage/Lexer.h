@@ -23,6 +23,8 @@ public:
 
     // The stream is not owned and must outlive the lexer.
     void SetStream(Stream& stream);
+    // The file the text comes from, named in syntax errors when not empty.
+    void SetSourceName(const std::string& name) { sourceName_ = name; }
 
     bool IsEof() const;
     void SkipWhitespace();
@@ -57,6 +59,8 @@ public:
     std::string SyntaxError(const std::string& message);
 
 private:
+    std::string sourceName_;
+
     class Operation;
     class PositionGuard;
 

@@ -50,11 +50,12 @@ bool PackedBundle::Load()
             PanicErrorString(__FILE__, __LINE__, Sprintf("Unable to open packed bundle: %s", rootPath_.c_str()));
         return true;
     }
+    // Each message names the bundle: a game has two, and scripts mount more.
     if (Disk()->ReadFile(file_, bytes, PackedBundleHeader::SIZE) != PackedBundleHeader::SIZE)
-        PanicError(__FILE__, __LINE__, "Unable to read packed bundle header");
+        PanicErrorString(__FILE__, __LINE__, Sprintf("Unable to read packed bundle header: %s", rootPath_.c_str()));
     header_ = PackedBundleHeader::Decode(bytes);
     if (header_.signature != PackedBundleHeader::SIGNATURE)
-        PanicError(__FILE__, __LINE__, "Invalid bundle signature");
+        PanicErrorString(__FILE__, __LINE__, Sprintf("Invalid bundle signature: %s", rootPath_.c_str()));
     return ReadDirectory();
 }
 

@@ -29,6 +29,8 @@ public:
     virtual void Write(const void* buffer, int count) = 0;
     virtual void WriteByte(char byte) { Write(&byte, 1); }
     virtual void Flush() { }
+    // The file the bytes come from, for messages; empty when there is none.
+    virtual std::string GetSourceName() const { return std::string(); }
     // Appends up to `count` bytes from the source's position on; the
     // source's position is kept. With `rewind` this stream ends at 0.
     virtual void CopyFromStdStream(std::istream& input, unsigned count, bool rewind);

@@ -54,17 +54,17 @@ TEST_F(ProgramTest, AnEmptyFileGivesEachLoadersOwnMessage)
         { "Empty.pvr", "local i = Zobrel.Image:new(); i.texturePath = 'Empty.pvr'; scene.actors:Add(i)", 1,
             "Invalid PVR header" },
         { "Fonts/Empty.fnt", "Zobrel.CalcStringRenderSize('Empty', 'text', 1)", 1,
-            "Syntax error on line -1.\n Error: Illegal symbol found near quoted string" },
+            "Syntax error on line -1.\n Error: Illegal symbol found near quoted string\n Line was: \n File: Fonts/Empty.fnt" },
         { "Empty.wav", "Zobrel.SoundSystem.GetInstance():CreateSuspendedSound(0, 'Empty.wav')", 0,
             "Error: Failed to create sound \"Empty.wav\": Unsupported file or audio format." },
         { "Empty.ogg", "Zobrel.SoundSystem.GetInstance():CreateSuspendedMusic(0, 'Empty.ogg')", 0,
             "Error: Failed to create sound \"Empty.ogg\": Unsupported file or audio format." },
         { "Empty.scene", "Zobrel.LoadSceneFromFile(Zobrel.Actor:new(), 'Empty.scene')", 1,
-            "Syntax error on line -1.\n Error: Illegal symbol found near quoted string" },
+            "Syntax error on line -1.\n Error: Illegal symbol found near quoted string\n Line was: \n File: Empty.scene" },
         { "Empty.ogv", "local m = Zobrel.Movie:new(); m.file = 'Empty.ogv'; m:GetDefaultSize()", 0,
             "Movie has no Theora video: Empty.ogv" },
-        { "Contents.dat", "", 1, "Unable to read packed bundle header" },
-        { "Patch.dat", "", 1, "Unable to read packed bundle header" },
+        { "Contents.dat", "", 1, "Unable to read packed bundle header: " },
+        { "Patch.dat", "", 1, "Unable to read packed bundle header: " },
     };
     for (const EmptyFile& c : cases) {
         SCOPED_TRACE(c.file);

@@ -1,6 +1,9 @@
 #include "ProgramTestFixture.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <iterator>
 #include <csignal>
 #include <filesystem>
 #include <sys/stat.h>
@@ -81,6 +84,69 @@ TEST_F(ProgramTest, AFifoInPlaceOfAGameFileIsRefusedWithTheLoadersMessage)
         Program().Start();
         EXPECT_THAT(Program().WaitForExit(RUN_TIMEOUT), Optional(1));
         EXPECT_THAT(Program().Output(), HasSubstr(c.message));
+        std::filesystem::remove(Program().GamePath(c.file));
+    }
+}
+
+// Each way a bundle can be damaged ends the start with status 1 and a
+// message that names the bundle.
+TEST_F(ProgramTest, ADamagedBundleIsNamedInItsMessage)
+{
+    std::string header(24, '\0');
+    const unsigned char signature[] = { 0xCE, 0xDE, 0xED, 0xEC, 1, 0, 0, 0, 0xFF, 0xFF, 0, 0 };
+    std::copy(std::begin(signature), std::end(signature), header.begin());
+    struct Case {
+        const char* file;
+        std::string bytes;
+        std::int64_t sparseSize;
+        const char* message;
+    };
+    const Case cases[] = {
+        { "Contents.dat", "", 0, "Unable to read packed bundle header: " },
+        { "Contents.dat", "\x13\x37\xC0\xDE random bytes that are not a bundle at all", 0, "Invalid bundle signature: " },
+        { "Patch.dat", "-- a text file saved under the patch's name\nPrint('hello')\n", 0, "Invalid bundle signature: " },
+        { "Contents.dat", "", std::int64_t(3) << 30, "Invalid bundle signature: " },
+        { "Patch.dat", header, 0, "Packed bundle is corrupted: " },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + c.message);
+        Program().WriteGameFile("Main.lua", GameThatRuns(true));
+        Program().WriteGameFile(c.file, c.bytes);
+        if (c.sparseSize > 0)
+            std::filesystem::resize_file(Program().GamePath(c.file), static_cast<std::uintmax_t>(c.sparseSize));
+        Program().Start();
+        EXPECT_THAT(Program().WaitForExit(RUN_TIMEOUT), Optional(1));
+        EXPECT_THAT(Program().Output(), HasSubstr(c.message + Program().GamePath(c.file) + "\n"));
+        std::filesystem::remove(Program().GamePath(c.file));
+    }
+}
+
+// The game's own files that a loader refuses are named, with the line where
+// the format has lines, so that the author finds what to fix.
+TEST_F(ProgramTest, AScenePropertyOrAnImageTheEngineRefusesIsNamed)
+{
+    struct Case {
+        const char* file;
+        std::string bytes;
+        const char* load;
+        const char* message;
+    };
+    const Case cases[] = {
+        { "Menu.scene", "\"Zobrel::Text\" {\n    FontSise 12\n}\n",
+            "Zobrel.LoadSceneFromFile(Zobrel.Actor:new(), 'Menu.scene')",
+            "Unknown field or collection: FontSise in Zobrel::Text\n File: Menu.scene, line 2" },
+        { "Grey.png", VandrilTest::ReadWholeFile(VandrilTest::FixturePath("images/grey.png")),
+            "local i = Zobrel.Image:new(); i.texturePath = 'Grey.png'; Zobrel.Application:GetInstance().rootScene.actors:Add(i)",
+            "Unsupported PNG color type 0 (grey): " },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Program().WriteGameFile(c.file, c.bytes);
+        Program().WriteGameFile("Main.lua", GameThatRuns(true) + c.load + "\n");
+        Program().Start();
+        EXPECT_THAT(Program().WaitForExit(RUN_TIMEOUT), Optional(1));
+        EXPECT_THAT(Program().Output(), HasSubstr(c.message));
+        EXPECT_THAT(Program().Output(), HasSubstr(c.file));
         std::filesystem::remove(Program().GamePath(c.file));
     }
 }

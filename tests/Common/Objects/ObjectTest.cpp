@@ -346,7 +346,7 @@ struct ReadFailure {
 TEST_F(ObjectTest, MalformedObjectsAreFatal)
 {
     const ReadFailure failures[] = {
-        { "'Test::Widget' { Bogus 1 }", "Unknown field or collection: Bogus in Test::Widget" },
+        { "'Test::Widget' {\n    Bogus 1 }", "Unknown field or collection: Bogus in Test::Widget\n File: test, line 2" },
         { "'Test::Widget' { label 'x' }", "Unknown field or collection: label in Test::Widget" },
         { "'Test::Nothing' { }", "Unregistered class: Test::Nothing" },
         { "'Test::Nothing/Runtime' { }", "Unregistered class: Test::Nothing" },

@@ -105,7 +105,7 @@ TEST(PngReaderDeathTest, DamagedFilesAreFatal)
         { valid.substr(0, valid.size() - 12), "encountered libpng error: \"Read Error\"" },
         { badCrc, "encountered libpng error: \"IHDR: CRC error\"" },
         { badData, "encountered libpng error: \"" },
-        { RealPng("grey.png"), "Unsupported PNG color type" },
+        { RealPng("grey.png"), "Unsupported PNG color type 0 \\(grey\\): " },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);

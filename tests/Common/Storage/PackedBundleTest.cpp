@@ -401,9 +401,10 @@ TEST_F(PackedBundleDeathTest, MisuseIsFatal)
     EXPECT_EXIT(PackedBundle::Open(At("none.dat"), OPEN_READ), testing::ExitedWithCode(1),
         "Unable to open packed bundle: .*none.dat");
     EXPECT_EXIT(PackedBundle::Open(At("m.dat"), OPEN_WRITE), testing::ExitedWithCode(1),
-        "Unable to read packed bundle header");
+        "Unable to read packed bundle header: .*m.dat");
     dir.WriteFile("plain.txt", std::string(40, 'x'));
-    EXPECT_EXIT(PackedBundle::Open(At("plain.txt"), OPEN_READ), testing::ExitedWithCode(1), "Invalid bundle signature");
+    EXPECT_EXIT(PackedBundle::Open(At("plain.txt"), OPEN_READ), testing::ExitedWithCode(1),
+        "Invalid bundle signature: .*plain.txt");
 
     auto reading = PackedBundle::Open(At("m.dat"), OPEN_READ);
     EXPECT_EXIT(reading->OpenFile("a.txt", OPEN_CREATE_ALWAYS), testing::ExitedWithCode(1),
