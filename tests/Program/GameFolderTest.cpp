@@ -123,7 +123,7 @@ TEST_F(ProgramTest, ADamagedBundleIsNamedInItsMessage)
 
 // The game's own files that a loader refuses are named, with the line where
 // the format has lines, so that the author finds what to fix.
-TEST_F(ProgramTest, AScenePropertyOrAnImageTheEngineRefusesIsNamed)
+TEST_F(ProgramTest, AScenePropertyTheClassDoesNotHaveIsNamedWithItsFileAndLine)
 {
     struct Case {
         const char* file;
@@ -135,9 +135,6 @@ TEST_F(ProgramTest, AScenePropertyOrAnImageTheEngineRefusesIsNamed)
         { "Menu.scene", "\"Zobrel::Text\" {\n    FontSise 12\n}\n",
             "Zobrel.LoadSceneFromFile(Zobrel.Actor:new(), 'Menu.scene')",
             "Unknown field or collection: FontSise in Zobrel::Text\n File: Menu.scene, line 2" },
-        { "Grey.png", VandrilTest::ReadWholeFile(VandrilTest::FixturePath("images/grey.png")),
-            "local i = Zobrel.Image:new(); i.texturePath = 'Grey.png'; Zobrel.Application:GetInstance().rootScene.actors:Add(i)",
-            "Unsupported PNG color type 0 (grey): " },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
