@@ -1,9 +1,13 @@
 #pragma once
 
+#include "Bindings/EngineOwnership.h"
+#include "Common/Objects/Object.h"
+
 #include <lua.hpp>
 #include <tolua++.h>
 
 #include <concepts>
+#include <type_traits>
 
 // The members that the four script collection classes (ObjectCollection,
 // AnimatorCollection, ActorCollection, MarkerCollection) share, as the
@@ -34,16 +38,38 @@ typename C::ItemType* GetItem(const C* self, unsigned index)
     return self->Get(static_cast<int>(index));
 }
 
+// An owning collection refuses an item that has an owner (the one rule of
+// Common/Objects/ObjectOwner.h) with a script error, before anything changes.
 template <ScriptCollection C>
-void PutItem(C* self, unsigned index, typename C::ItemType* item)
+void CheckMayStore(lua_State* L, const C* self, const typename C::ItemType* item, const char* action)
 {
+    if constexpr (std::is_base_of_v<Object, typename C::ItemType>) {
+        if (self->GetOwnsObjects())
+            CheckMayTakeOwnership(L, item, action);
+    }
+}
+
+template <ScriptCollection C>
+void PutItem(C* self, lua_State* L, unsigned index, typename C::ItemType* item)
+{
+    // An item put back in its own place stays as it is.
+    if (index >= static_cast<unsigned>(self->GetCount()) || self->Get(static_cast<int>(index)) != item)
+        CheckMayStore(L, self, item, "Put");
     self->Put(static_cast<int>(index), item);
 }
 
 template <ScriptCollection C>
-void InsertItem(C* self, unsigned index, typename C::ItemType* item)
+void InsertItem(C* self, lua_State* L, unsigned index, typename C::ItemType* item)
 {
+    CheckMayStore(L, self, item, "Insert");
     self->Insert(static_cast<int>(index), item);
+}
+
+template <ScriptCollection C>
+typename C::ItemType* AddItem(C* self, lua_State* L, typename C::ItemType* item)
+{
+    CheckMayStore(L, self, item, "Add");
+    return self->Add(item);
 }
 
 template <ScriptCollection C>
@@ -114,9 +140,19 @@ bool GetOwnsObjects(const C* self)
     return self->GetOwnsObjects();
 }
 
+// An owning collection takes its items: each must be free, and there once.
 template <ScriptCollection C>
-void SetOwnsObjects(C* self, bool owns)
+void SetOwnsObjects(C* self, lua_State* L, bool owns)
 {
+    if (owns && !self->GetOwnsObjects()) {
+        for (int i = 0; i < self->GetCount(); ++i) {
+            const auto* item = self->Get(i);
+            if (item && self->IndexOf(item) != i)
+                luaL_error(L, "ownsObjects: the collection holds an item twice");
+            if constexpr (std::is_base_of_v<Object, typename C::ItemType>)
+                CheckMayTakeOwnership(L, item, "ownsObjects");
+        }
+    }
     self->SetOwnsObjects(owns);
 }
 

@@ -1,14 +1,12 @@
 #include "Bindings/EngineOwnership.h"
 
 #include "Bindings/BoundTypeCache.h"
+#include "Bindings/ObjectCast.h"
 #include "Bindings/ServiceScripting.h"
 #include "Bindings/ValueUserdata.h"
 #include "Common/App/ElementReference.h"
 #include "Common/App/ScriptObjects.h"
-#include "Common/Objects/ObjectCollection.h"
-#include "Common/Scene/Marker.h"
-#include "Common/Scene/Scene.h"
-#include "Common/Scene/SceneServices.h"
+#include "Common/Objects/Object.h"
 
 #include <lua.hpp>
 #include <tolua++.h>
@@ -27,7 +25,9 @@ namespace {
         return records;
     }
 
-    // By address: the class name each script-made value was made as.
+    // By address: the class name each script-made value that is not an
+    // engine object was made as (engine objects go by their owner records),
+    // until the script destroys it or a class takes it over.
     std::unordered_map<const void*, std::string>& ScriptValues()
     {
         static std::unordered_map<const void*, std::string> values;
@@ -47,26 +47,13 @@ namespace {
         return found;
     }
 
-    bool IsObjectReference(lua_State* L, int index)
-    {
-        return lua_objlen(L, index) >= sizeof(ScriptObjectReference);
-    }
+    std::string DescribeScriptValue(const void*) { return "a script value"; }
 
-    // Engine objects' script values hold the Object pointer. The
-    // application holds its root scene and skin; a marker list frees its
-    // markers, which do not leave it when destroyed, and an owning object
-    // collection its items. (A child actor leaves its parent's list when
-    // destroyed, so a script may delete it.)
-    bool IsHeldByEngine(const void* pointer)
-    {
-        const auto* object = static_cast<const Object*>(pointer);
-        const Object* root = SceneServices::GetRootScene();
-        const Object* skin = SceneServices::GetSkinScene();
-        if ((root && object == root) || (skin && object == skin))
-            return true;
-        const auto* marker = dynamic_cast<const Marker*>(object);
-        return (marker && marker->GetOwner()) || ObjectCollection::IsHeldByOwningCollection(object);
-    }
+    // Lua lets go: its collector asks the record, and frees only what Lua
+    // still owns.
+    void ReleaseScriptValue(void*, void*) {}
+
+    const OwnerType SCRIPT_VALUE_OWNER { OwnerKind::SCRIPT_VALUE, &DescribeScriptValue, &ReleaseScriptValue };
 
     // Whether Lua owns the value's object under the value's own class: its
     // collector would free it as what it is.
@@ -126,9 +113,13 @@ namespace {
             if (lua_type(L, 1) == LUA_TUSERDATA && !IsValueUserdata(L, 1) && !HasCollector(L, 1))
                 luaL_error(L, "takeownership: %s has no collector", tolua_typename(L, 1));
         }
+        Object* object = nullptr;
+        if (IsObjectReference(L, 1))
+            object = LuaToObject(L, 1, nullptr);
         lua_pushvalue(L, lua_upvalueindex(1));
         lua_insert(L, 1);
         lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+        NoteLuaOwnership(object);
         return lua_gettop(L);
     }
 
@@ -136,9 +127,36 @@ namespace {
 
 void NoteScriptRecord(const void* record) { ScriptRecords().insert(record); }
 
+bool IsScriptRecord(const void* record) { return ScriptRecords().contains(record); }
+
+void NoteLuaOwnership(Object* object)
+{
+    if (object && !object->GetOwnerRecord().IsEngineHeld())
+        object->GetOwnerRecord().Take(SCRIPT_VALUE_OWNER, nullptr, object, "A script value");
+}
+
+void ForgetLuaOwnership(Object* object)
+{
+    if (object && object->GetOwnerRecord().GetKind() == OwnerKind::SCRIPT_VALUE)
+        object->GetOwnerRecord().Clear();
+}
+
+void CheckMayTakeOwnership(lua_State* L, const Object* object, const char* action)
+{
+    const std::string refusal = DescribeOwnerRefusal(object);
+    if (!refusal.empty())
+        luaL_error(L, "%s: %s", action, refusal.c_str());
+}
+
 void NoteScriptValue(const void* value, const char* typeName) { ScriptValues().insert_or_assign(value, typeName); }
 
-void ForgetScriptRecord(const void* record) { ScriptRecords().erase(record); }
+// A record a class took over is the class's to free: the address names
+// nothing the script made any more.
+void ForgetScriptRecord(const void* record)
+{
+    ScriptRecords().erase(record);
+    ScriptValues().erase(record);
+}
 
 bool IsEngineOwned(lua_State* L, int index)
 {
@@ -150,7 +168,7 @@ bool IsEngineOwned(lua_State* L, int index)
     // Engine objects go by the object, whatever class they are seen as.
     // A destroyed one is the script's error, before its memory is looked at.
     if (BoundTypeCache::IsOfType(L, index, "const Zobrel::Object"))
-        return !IsObjectReference(L, index) || IsHeldByEngine(LuaToObject(L, index, nullptr));
+        return !IsObjectReference(L, index) || LuaToObject(L, index, nullptr)->GetOwnerRecord().KeepsFromScripts();
     for (const char* record : { "const Zobrel::ClassInfo", "const Zobrel::PropertyInfo", "const Zobrel::CollectionInfo" }) {
         if (BoundTypeCache::IsOfType(L, index, record))
             return !ScriptRecords().contains(pointer) || !OwnedByScriptAsItIs(L, index);
@@ -170,7 +188,6 @@ void ForgetDestroyedValue(lua_State* L, int index)
         return;
     void*& pointer = *static_cast<void**>(lua_touserdata(L, index));
     ForgetScriptRecord(pointer);
-    ScriptValues().erase(pointer);
     PushValueCache(L, index);
     if (lua_istable(L, -1)) {
         lua_pushlightuserdata(L, pointer);

@@ -10,13 +10,29 @@ namespace Zobrel {
 
 class ClassInfo;
 class CollectionInfo;
+class Object;
 class PropertyInfo;
+
+// Who frees an engine object is its owner record (Common/Objects/
+// ObjectOwner.h); the script interface keeps Lua's part of it.
+
+// Lua owns the object from now on (its collector frees it), unless the
+// engine holds it; Lua's claim ends when Lua lets go or another owner takes
+// the object.
+void NoteLuaOwnership(Object* object);
+void ForgetLuaOwnership(Object* object);
+
+// The script error of storing an object that has an owner, naming the
+// object and its owner; `action` names the operation ("Add").
+void CheckMayTakeOwnership(lua_State* L, const Object* object, const char* action);
 
 // Class, property and collection records made by scripts: the only records
 // a script may destroy, until a class takes them over. The engine's own live
 // as long as their class. Script constructors note what they make; only
 // records are kept.
 void NoteScriptRecord(const void* record);
+// Whether a script made the record and no class took it over.
+bool IsScriptRecord(const void* record);
 void ForgetScriptRecord(const void* record);
 inline void NoteScriptMade(const void*) {}
 inline void NoteScriptMade(const ClassInfo* record) { NoteScriptRecord(record); }
@@ -27,16 +43,14 @@ inline void NoteScriptMade(const CollectionInfo* record) { NoteScriptRecord(reco
 // may destroy it as that class only, never as a class it was cast to.
 void NoteScriptValue(const void* value, const char* typeName);
 
-// Whether the script value at `index` names something the engine owns: a
-// value of a class scripts cannot make (it has no collector: the
-// singletons, registries, collections, descriptors, animators), an object
-// the application holds (its root scene and skin), a marker in a marker
-// list, a class, property or collection record that is not a script's, or
-// a value that claims an engine-object class without being an engine
-// object's reference, the application's listener while installed. Of the
-// rest, the script owns in its own right only
-// what Lua owns under the value's class, and what a script constructor made
-// as that class.
+// Whether the script value at `index` names something the script may not
+// destroy. The rule: a script destroys only what nobody else owns. An
+// engine object goes by its owner record (one that an owner other than Lua
+// holds is the engine's; a child actor leaves its list when deleted); any
+// other value is the script's only as the class a script made it as, or
+// Lua owns it as, while no class, installation or engine singleton holds
+// it. A value that claims an engine-object class without being an engine
+// object's reference is nobody's to destroy.
 bool IsEngineOwned(lua_State* L, int index);
 
 // A script error when the value at `index` is engine-owned; `action` names

@@ -1,6 +1,8 @@
 #include "Bindings/Lua__ClassInfo.h"
 
 #include "Common/App/ScriptObjects.h"
+#include "Common/Core/Strings.h"
+#include "Common/Objects/Object.h"
 
 #include <lua.hpp>
 #include <tolua++.h>
@@ -26,6 +28,13 @@ Object* Lua__ClassInfo::CreateInstance()
     if (tolua_isusertype(L, result, "Zobrel::Object", 0, &error))
         object = LuaToObject(L, result, nullptr);
     lua_pop(L, 1);
+    // The caller owns what it gets, and frees it: anything another owner
+    // holds (Lua included) would be freed twice.
+    if (object && object->GetOwnerRecord().HasOwner())
+        instance_.RaiseScriptError(Sprintf("CreateInstance of '%s' must return a new object that nobody owns; %s "
+                                           "(object %d) already has an owner: %s",
+            GetClassName().c_str(), object->GetClassName().c_str(), object->GetObjectId(),
+            object->GetOwnerRecord().DescribeOwner().c_str()));
     return object;
 }
 

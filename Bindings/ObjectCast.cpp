@@ -52,13 +52,13 @@ namespace {
         return isObjectClass;
     }
 
-    bool IsObjectReference(lua_State* L, int index)
-    {
-        return lua_type(L, index) == LUA_TUSERDATA && lua_objlen(L, index) >= sizeof(ScriptObjectReference)
-            && BoundTypeCache::IsOfType(L, index, "const Zobrel::Object");
-    }
-
 } // namespace
+
+bool IsObjectReference(lua_State* L, int index)
+{
+    return lua_type(L, index) == LUA_TUSERDATA && lua_objlen(L, index) >= sizeof(ScriptObjectReference)
+        && BoundTypeCache::IsOfType(L, index, "const Zobrel::Object");
+}
 
 bool PushObjectCast(lua_State* L, int value, const char* typeName)
 {

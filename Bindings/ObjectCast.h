@@ -14,4 +14,9 @@ namespace Zobrel {
 // class (the library's cast then applies).
 bool PushObjectCast(lua_State* L, int value, const char* typeName);
 
+// Whether the value at `index` is an engine object's script reference: a
+// userdata of an engine-object class, as large as a reference. A value that
+// only claims such a class (a forged one) is not.
+bool IsObjectReference(lua_State* L, int index);
+
 } // namespace Zobrel

@@ -1,5 +1,7 @@
 #include "Bindings/ObjectModelScripting.h"
 
+#include "Bindings/Lua__ClassInfo.h"
+
 #include <lua.hpp>
 
 namespace Zobrel {
@@ -16,5 +18,37 @@ void CheckPropertyTarget(lua_State* L, const PropertyInfo* property, const Objec
 const ClassInfo* GetOwnerClass(const PropertyInfo* self) { return self->GetOwnerClass(); }
 
 AnimatorCollection* GetAnimators(AnimableObject* self) { return &self->GetAnimators(); }
+
+namespace {
+
+    bool IsScriptClass(const ClassInfo* info)
+    {
+        return dynamic_cast<const Lua__ClassInfo*>(info) || IsScriptRecord(info);
+    }
+
+    // The engine class a script class derives from, or the class itself.
+    const ClassInfo* EngineClassOf(const ClassInfo* info)
+    {
+        while (info && IsScriptClass(info))
+            info = info->GetBaseClassInfo();
+        return info;
+    }
+
+} // namespace
+
+void OverrideObjectClass(Object* self, lua_State* L, ClassInfo* info)
+{
+    const ClassInfo* own = EngineClassOf(self->classInfo);
+    if (!info || EngineClassOf(info) != own)
+        luaL_error(L, "OverrideClassInfo: a %s can't take the class %s", own ? own->GetClassName().c_str() : "?",
+            info ? info->GetClassName().c_str() : "nil");
+    self->OverrideClassInfo(info);
+}
+
+void SetAnimator(AnimatorCollection* self, lua_State* L, const std::string& propertyName, Animator* animator)
+{
+    CheckMayStore(L, self, animator, "Set");
+    self->Set(propertyName, animator);
+}
 
 } // namespace Zobrel

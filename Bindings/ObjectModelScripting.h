@@ -47,10 +47,17 @@ void SetPropertyValue(const TypedPropertyInfo<T>* self, lua_State* L, Object* ob
     self->SetValue(object, std::move(value));
 }
 
+// OverrideClassInfo: only the object's own engine class, or a script class
+// whose nearest engine class it is; any other class would have its
+// properties written into an object without them, a script error.
+void OverrideObjectClass(Object* self, lua_State* L, ClassInfo* info);
+
 // Read-only to scripts.
 const ClassInfo* GetOwnerClass(const PropertyInfo* self);
 
 AnimatorCollection* GetAnimators(AnimableObject* self);
+// Set: an animator that has an owner is refused, as by Add.
+void SetAnimator(AnimatorCollection* self, lua_State* L, const std::string& propertyName, Animator* animator);
 inline Object* OwnerOf(const AnimatorCollection* collection) { return collection->GetOwner(); }
 
 // A class made by a script: no factory, no registration function, not

@@ -1,5 +1,6 @@
 #include "Bindings/SceneScripting.h"
 
+#include "Bindings/CollectionScripting.h"
 #include "Bindings/ToluaHelpers.h"
 #include "Common/Objects/BusyHold.h"
 
@@ -17,9 +18,12 @@ namespace {
     }
 
     // Only a store that the engine would otherwise accept can close a loop;
-    // the others keep the engine's fatal errors.
-    void RaiseOnLoop(lua_State* L, const ActorCollection* collection, const Actor* item)
+    // the others keep the engine's fatal errors. An actor another owner
+    // holds joins no tree, owning list or not: a later adoption would take
+    // it.
+    void RaiseOnRefusedChild(lua_State* L, const ActorCollection* collection, const Actor* item, const char* action)
     {
+        CheckMayTakeOwnership(L, item, action);
         if (item && !item->GetParent() && collection->GetOwner()->IsCompound())
             RaiseUnlessEmpty(L, collection->DescribeRefusedChild(item));
     }
@@ -83,20 +87,23 @@ int SetParentFromScript(lua_State* L)
 
 Actor* AddActor(ActorCollection* self, lua_State* L, Actor* item)
 {
-    RaiseOnLoop(L, self, item);
-    return self->Add(item);
+    RaiseOnRefusedChild(L, self, item, "Add");
+    return AddItem(self, L, item);
 }
 
 void PutActor(ActorCollection* self, lua_State* L, unsigned index, Actor* item)
 {
-    RaiseOnLoop(L, self, item);
-    self->Put(static_cast<int>(index), item);
+    // A child put back in its own place stays as it is.
+    if (index < static_cast<unsigned>(self->GetCount()) && self->Get(static_cast<int>(index)) == item)
+        return;
+    RaiseOnRefusedChild(L, self, item, "Put");
+    PutItem(self, L, index, item);
 }
 
 void InsertActor(ActorCollection* self, lua_State* L, unsigned index, Actor* item)
 {
-    RaiseOnLoop(L, self, item);
-    self->Insert(static_cast<int>(index), item);
+    RaiseOnRefusedChild(L, self, item, "Insert");
+    InsertItem(self, L, index, item);
 }
 
 void DeleteEngineObject(Object* object)

@@ -424,6 +424,12 @@ namespace {
 
 } // namespace
 
+void ToluaBase::RaiseScriptError(const std::string& text) const
+{
+    lua_error(PushErrorAtScriptPosition(state_, text));
+    std::abort(); // not reached: lua_error unwinds
+}
+
 lua_State* ToluaBase::PushAbstractCallError(const char* operation) const
 {
     if (state_)

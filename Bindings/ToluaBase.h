@@ -96,6 +96,10 @@ public:
     // for callers that must raise it later; the fatal error as above.
     lua_State* PushAbstractCallError(const char* operation) const;
 
+    // A script error raised on the state calls run on, after the position of
+    // the script that called in; bound only.
+    [[noreturn]] void RaiseScriptError(const std::string& text) const;
+
     // The most const-reference arguments one call takes.
     static constexpr int MaxReferences = 4;
 

@@ -1,6 +1,7 @@
 #include "Bindings/ToluaHelpers.h"
 
 #include "Bindings/BoundTypeCache.h"
+#include "Bindings/ObjectCast.h"
 #include "Common/App/ElementReference.h"
 #include "Common/Objects/LiveObjects.h"
 
@@ -140,6 +141,13 @@ bool IsScriptReferenceAlive(lua_State* L, int index)
         return reference->object && LiveObjects::FindId(reference->object) == reference->objectId;
     const void* address = tolua_tousertype(L, index, nullptr);
     return address && LiveObjects::FindId(address) != 0;
+}
+
+void ToluaRegisterOwned(lua_State* L, int index)
+{
+    tolua_register_gc(L, index);
+    if (IsObjectReference(L, index))
+        NoteLuaOwnership(LuaToObject(L, index, nullptr));
 }
 
 void ReleaseLuaOwnership(lua_State* L, int index)

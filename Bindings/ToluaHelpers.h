@@ -78,7 +78,9 @@ struct ScriptConstruction {
 template <class T>
 void ToluaPushMade(lua_State* L, T* made, const char* typeName)
 {
-    NoteScriptValue(made, typeName);
+    // An engine object goes by its owner record, whatever class it is seen as.
+    if constexpr (!std::is_base_of_v<Object, T>)
+        NoteScriptValue(made, typeName);
     tolua_pushusertype(L, made, typeName);
 }
 
@@ -106,8 +108,14 @@ void ToluaPushOwned(lua_State* L, T* object, const char* typeName)
     } else {
         tolua_pushusertype(L, object, typeName);
         tolua_register_gc(L, lua_gettop(L));
+        if constexpr (std::is_base_of_v<Object, T>)
+            NoteLuaOwnership(object);
     }
 }
+
+// Lua owns the value at `index` (what a "new_local" or ".call" made);
+// an engine object's owner record says so.
+void ToluaRegisterOwned(lua_State* L, int index);
 
 // Whether the script value at `index` still names a living engine object:
 // alive under the id the reference was made with.
@@ -139,14 +147,21 @@ bool NamesSomethingToDestroy(lua_State* L, T* object)
     return true;
 }
 
+// An engine object is destroyed by `delete` unless the engine keeps it, and
+// by a collector only while Lua owns it, as the collector's class: a
+// collector called with another object leaves it alone.
 template <class T>
-void DestroyScriptValue(lua_State* L, T* object)
+void DestroyScriptValue(lua_State* L, T* object, bool byCollector)
 {
     ReleaseLuaOwnership(L, 1);
     if constexpr (std::is_base_of_v<Object, T>) {
-        if (IsEngineOwned(L, 1))
+        Object* named = LuaToObject(L, 1, nullptr);
+        if (!named || !dynamic_cast<T*>(named))
             return;
-        DeleteEngineObject(object);
+        const OwnerRecord& owner = named->GetOwnerRecord();
+        if (byCollector ? owner.GetKind() != OwnerKind::SCRIPT_VALUE : IsEngineOwned(L, 1))
+            return;
+        DeleteEngineObject(named);
     } else {
         ForgetDestroyedValue(L, 1);
         // A class or property record may be in use (Common/Objects/BusyHold.h).
@@ -161,7 +176,7 @@ template <class T>
 void ToluaDelete(lua_State* L, T* object)
 {
     if (NamesSomethingToDestroy(L, object))
-        DestroyScriptValue(L, object);
+        DestroyScriptValue(L, object, true);
 }
 
 // `delete`: the same, but what the engine owns is a script error.
@@ -171,7 +186,7 @@ void ToluaScriptDelete(lua_State* L, T* object)
     if (!NamesSomethingToDestroy(L, object))
         return;
     CheckScriptMayDestroy(L, 1, "delete");
-    DestroyScriptValue(L, object);
+    DestroyScriptValue(L, object, false);
 }
 
 } // namespace Zobrel

@@ -248,6 +248,10 @@ local function RewriteOwnedPushes(line)
     elseif ownershipTaken and string.find(line, "tolua_register_gc(tolua_S,lua_gettop(tolua_S));", 1, true) then
         ownershipTaken = false
         line = string.gsub(line, "tolua_register_gc%(tolua_S,lua_gettop%(tolua_S%)%);", "")
+    elseif inLocalConstructor then
+        -- An engine object Lua owns says so in its owner record.
+        line = string.gsub(line, "tolua_register_gc%(tolua_S,lua_gettop%(tolua_S%)%);",
+            "Zobrel::ToluaRegisterOwned(tolua_S,lua_gettop(tolua_S));")
     end
     -- A method returning its own object (SetTransform) returns that script
     -- value, also when it is a value userdata.
@@ -420,7 +424,9 @@ local function Rewrite(line)
     -- actions), which become numbers only when told.
     line = string.gsub(line, "tolua_constant%(tolua_S,(\"[^\"]+\"),(.-)%);", "tolua_constant(tolua_S,%1,(lua_Number)%2);")
 
-    -- Outside accessors take self as their first argument.
+    -- Outside accessors take self as their first argument; a setter whose
+    -- refusal is a script error takes the state after it.
+    line = string.gsub(line, "self%->" .. OutsideMark .. "(SetOwnsObjects)%(", "%1(self,tolua_S,")
     line = string.gsub(line, "self%->" .. OutsideMark .. "([%w_]+)%(%)", "%1(self)")
     line = string.gsub(line, "self%->" .. OutsideMark .. "([%w_]+)%(", "%1(self,")
     line = string.gsub(line, "self%->" .. RefusingMark .. "([%w_]+)%(", "%1(tolua_S,self,")

@@ -81,7 +81,7 @@ void ToluaDelete(lua_State* L, T* listener)
     if (!listener)
         return;
     Box2DWorlds::ForgetListener(static_cast<void*>(listener));
-    DestroyScriptValue(L, listener);
+    DestroyScriptValue(L, listener, true);
 }
 
 // `delete`: the same, but neither may go while Box2D is running them (Box2D

@@ -19,6 +19,11 @@ AnimatorCollection::~AnimatorCollection()
     Clear();
 }
 
+std::string AnimatorCollection::DescribeAsOwner() const
+{
+    return "the animators of a " + owner->GetClassName();
+}
+
 Animator* AnimatorCollection::Find(const std::string& propertyName) const
 {
     for (int i = 0; i < GetCount(); ++i) {

@@ -20,6 +20,7 @@ public:
     ~AnimatorCollection() override;
 
     AnimableObject* GetOwner() const { return owner; }
+    std::string DescribeAsOwner() const;
 
     // The animator bound to the property of that exact name, or null.
     Animator* Find(const std::string& propertyName) const;

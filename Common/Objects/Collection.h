@@ -1,17 +1,22 @@
 #pragma once
 
 #include "Common/Core/Fatal.h"
+#include "Common/Objects/ObjectOwner.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 namespace Zobrel {
 
 // An ordered array of item pointers, each with a small per-item value. An
 // owning collection deletes every item it drops (replaced by Put, removed by
 // Remove, cut off by SetCount, or still held when cleared or destroyed),
-// exactly once; Extract hands an item out without deleting it.
+// exactly once; Extract hands an item out without deleting it. An owning
+// collection of engine objects is their owner in their owner records
+// (Common/Objects/ObjectOwner.h): storing an object that has another owner
+// is fatal, so the script interface checks DescribeOwnerRefusal first.
 //
 // The concrete class Derived learns of every change through two hooks it may
 // declare (publicly), which the operations call directly:
@@ -53,8 +58,14 @@ public:
     int GetCapacity() const { return static_cast<int>(capacity); }
     bool IsEmpty() const { return count == 0; }
     bool GetOwnsObjects() const { return ownsObjects; }
-    // Changes only what happens to items dropped later.
-    void SetOwnsObjects(bool owns) { ownsObjects = owns; }
+    // Changes what happens to items dropped later; an owning collection
+    // takes the items it holds, a collection that stops owning lets them go.
+    void SetOwnsObjects(bool owns);
+
+    // How an owner refusal names this collection; a Derived may say more.
+    std::string DescribeAsOwner() const { return "an object collection"; }
+    // Whether a script may delete an item, which then leaves the collection.
+    static constexpr bool ITEMS_LEAVE_WHEN_DELETED = false;
 
     Item* operator[](int index) const
     {
@@ -116,6 +127,39 @@ public:
 
 private:
     Derived& Self() { return static_cast<Derived&>(*this); }
+
+    // Asked only inside the members: Item may be incomplete where the class
+    // is declared.
+    static constexpr bool ItemsAreObjects() { return std::is_base_of_v<Object, Item>; }
+    static std::string DescribeHolder(const void* holder)
+    {
+        return static_cast<const Derived*>(holder)->DescribeAsOwner();
+    }
+    static void ReleaseHeld(void* holder, void* owned)
+    {
+        Derived& self = *static_cast<Derived*>(holder);
+        const int index = self.IndexOf(static_cast<Item*>(owned));
+        if (index >= 0)
+            self.Extract(index);
+    }
+    static inline const OwnerType OWNER_TYPE {
+        OwnerKind::COLLECTION, &DescribeHolder, &ReleaseHeld, Derived::ITEMS_LEAVE_WHEN_DELETED
+    };
+    // The owner records of what an owning collection stores and drops.
+    void Claim(Item* item)
+    {
+        if constexpr (ItemsAreObjects()) {
+            if (ownsObjects && item)
+                item->GetOwnerRecord().Take(OWNER_TYPE, this, item, item->GetClassName().c_str());
+        }
+    }
+    void LetGo(Item* item)
+    {
+        if constexpr (ItemsAreObjects()) {
+            if (item && item->GetOwnerRecord().IsHeldBy(this))
+                item->GetOwnerRecord().Clear();
+        }
+    }
     void CheckIndex(int index, int line) const
     {
         if (static_cast<uint32_t>(index) >= count)
@@ -144,11 +188,13 @@ void Collection<Derived, Item>::Put(int index, Item* item, int data)
     // dangling pointer.
     if (ownsObjects && item && entry.item == item)
         return;
+    Claim(item);
     typename Derived::ChangeScope change;
     if (entry.item) {
         Self().OnItemRemoved(index);
         Item* dropped = items[index].item;
         items[index] = Entry {};
+        LetGo(dropped);
         if (ownsObjects)
             Self().DeleteItem(dropped);
     }
@@ -162,6 +208,7 @@ Item* Collection<Derived, Item>::Add(Item* item, int data)
 {
     // Readers add every item they read; with room left, there is nothing to
     // grow or clear first.
+    Claim(item);
     typename Derived::ChangeScope change;
     if (count < capacity)
         ++count;
@@ -178,6 +225,7 @@ void Collection<Derived, Item>::Insert(int index, Item* item, int data)
 {
     if (static_cast<uint32_t>(index) > count)
         PanicError(__FILE__, __LINE__, "Index out of bounds");
+    Claim(item);
     typename Derived::ChangeScope change;
     SetCount(count + 1);
     std::memmove(&items[index + 1], &items[index], (count - 1 - index) * sizeof(Entry));
@@ -207,6 +255,7 @@ void Collection<Derived, Item>::Shrink(uint32_t newCount)
         if (ownsObjects) {
             Item* dropped = items[i].item;
             items[i] = Entry {};
+            LetGo(dropped);
             Self().DeleteItem(dropped);
         }
     }
@@ -278,6 +327,7 @@ Item* Collection<Derived, Item>::Extract(int index)
     typename Derived::ChangeScope change;
     Self().OnItemRemoved(index);
     Item* item = items[index].item;
+    LetGo(item);
     // The emptied last entry is cut off without a hook or a delete.
     CloseGap(index);
     SetCount(count - 1);
@@ -294,6 +344,21 @@ void Collection<Derived, Item>::Remove(int index)
     if (ownsObjects)
         Self().DeleteItem(item);
     change.Finish();
+}
+
+template <class Derived, class Item>
+void Collection<Derived, Item>::SetOwnsObjects(bool owns)
+{
+    if (owns == ownsObjects)
+        return;
+    if (!owns) {
+        for (uint32_t i = 0; i < count; ++i)
+            LetGo(items[i].item);
+    }
+    ownsObjects = owns;
+    // Fatal for an item another owner holds, or one stored twice.
+    for (uint32_t i = 0; owns && i < count; ++i)
+        Claim(items[i].item);
 }
 
 template <class Derived, class Item>

@@ -119,13 +119,13 @@ void Object::WriteFields(OArchive& archive) const
     // A property is written only where it differs from what a fresh instance
     // holds, since a reader starts from a fresh instance.
     const BusyHold busyClass(classInfo);
-    std::unique_ptr<Object, DeleteWhenIdleDeleter> defaults(
-        classInfo->IsAbstract() ? nullptr : classInfo->CreateInstance());
+    // A script class makes it, and its script may hand it on meanwhile.
+    auto defaults = std::make_unique<EngineInstance>(classInfo->IsAbstract() ? nullptr : classInfo->CreateInstance());
     for (size_t i = 0; i < layout.properties.size(); ++i) {
         const PropertyInfo* property = layout.properties[i];
         if (property->IsReadOnly() || property->IsObsolete())
             continue;
-        if (defaults && property->IsEqual(defaults.get(), this))
+        if (defaults->Get() && property->IsEqual(defaults->Get(), this))
             continue;
         archive.BeginField(property->GetName());
         property->Write(this, archive);
@@ -180,13 +180,15 @@ Object* ReadObjectFromArchive(IArchive& archive)
     ClassInfo* info = ClassRegistry::GetInstance().FindClass(className);
     if (!info)
         PanicErrorString(__FILE__, __LINE__, "Unregistered class: " + std::string(className));
-    std::unique_ptr<Object> object(info->CreateInstance());
-    if (!object)
+    EngineInstance object(info->CreateInstance());
+    if (!object.Get())
         PanicErrorString(__FILE__, __LINE__, "Class cannot be instantiated: " + std::string(className));
     if (!runtimeName.empty())
-        object->SetRuntimeClass(std::string(runtimeName));
-    object->Read(archive);
-    return object.release();
+        object.Get()->SetRuntimeClass(std::string(runtimeName));
+    object.Get()->Read(archive);
+    if (!object.Get())
+        PanicErrorString(__FILE__, __LINE__, "Object taken while it was read: " + std::string(className));
+    return object.Release();
 }
 
 void SetOptionalString(std::string*& holder, const std::string& value)

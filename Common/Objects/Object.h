@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Common/Objects/BusyHold.h"
+#include "Common/Objects/ObjectOwner.h"
 #include "Common/Objects/RTTIClass.h"
 
 #include <string>
@@ -39,6 +40,9 @@ public:
 
     // Whether an operation holds the object (Common/Objects/BusyHold.h).
     BusyMark& GetBusyMark() const { return busyMark; }
+    // Who frees the object (Common/Objects/ObjectOwner.h).
+    OwnerRecord& GetOwnerRecord() { return owner; }
+    const OwnerRecord& GetOwnerRecord() const { return owner; }
 
     // Empty when there is none.
     std::string GetRuntimeClass() const;
@@ -59,6 +63,7 @@ private:
     // Beside the id, in what would be padding.
     mutable BusyMark busyMark;
     std::string* runtimeClass = nullptr;
+    OwnerRecord owner;
 };
 
 template <>

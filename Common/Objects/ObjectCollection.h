@@ -10,13 +10,10 @@ namespace Zobrel {
 // scripts define.
 class ObjectCollection : public Collection<ObjectCollection, Object> {
 public:
-    explicit ObjectCollection(bool ownsObjects = true);
-    ~ObjectCollection() override;
-
-    // Whether a collection that owns its objects holds this one: it is that
-    // collection's to free, and freeing it elsewhere would free it twice.
-    // (Scripts free objects rarely, so the collections are searched.)
-    static bool IsHeldByOwningCollection(const Object* object);
+    explicit ObjectCollection(bool ownsObjects = true)
+        : Collection(ownsObjects)
+    {
+    }
 };
 
 // The descriptor scripts make for the collections of their classes; they give

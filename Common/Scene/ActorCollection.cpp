@@ -33,6 +33,11 @@ void ActorCollection::Insert(int index, Actor* item, int data)
     Collection::Insert(index, item, data);
 }
 
+std::string ActorCollection::DescribeAsOwner() const
+{
+    return Sprintf("the actors of '%s'", owner->GetName().c_str());
+}
+
 std::string ActorCollection::DescribeRefusedChild(const Actor* item) const
 {
     if (item == owner)

@@ -31,6 +31,9 @@ public:
     ~ActorCollection() override;
 
     Actor* GetOwner() const { return owner; }
+    std::string DescribeAsOwner() const;
+    // A deleted child leaves its parent's list (Actor's destructor).
+    static constexpr bool ITEMS_LEAVE_WHEN_DELETED = true;
 
     // The template's stores, checked before anything changes: a replaced
     // item is deleted before the hook runs, and may be the new item's

@@ -1,12 +1,18 @@
 #include "Common/Scene/MarkerCollection.h"
 
 #include "Common/Core/Strings.h"
+#include "Common/Scene/Actor.h"
 #include "Common/Scene/CollectionSearch.h"
 #include "Common/Scene/Marker.h"
 
 namespace Zobrel {
 
 MarkerCollection::~MarkerCollection() { Clear(); }
+
+std::string MarkerCollection::DescribeAsOwner() const
+{
+    return Sprintf("the markers of '%s'", owner->GetName().c_str());
+}
 
 Marker* MarkerCollection::NeighbourOf(int index, int step) const
 {

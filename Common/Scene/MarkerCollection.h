@@ -23,6 +23,7 @@ public:
     ~MarkerCollection() override;
 
     Actor* GetOwner() const { return owner; }
+    std::string DescribeAsOwner() const;
 
     Marker* FindByName(const std::string& name) const;
     // As FindByName; no match is fatal.

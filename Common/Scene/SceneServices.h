@@ -45,6 +45,7 @@ namespace SceneServices {
     CursorService* GetCursorService();
     void SetCursorService(CursorService* service);
     // The scene that holds the skinned controls' templates and the cursors.
+    // Both scenes are the slots' in their owner records while installed.
     Scene* GetSkinScene();
     void SetSkinScene(Scene* scene);
     // The application's root scene, which it holds until it ends: no kill

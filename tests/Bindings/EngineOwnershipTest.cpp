@@ -2,7 +2,10 @@
 
 #include "tests/Bindings/BindingTestClasses.h"
 
+#include "Common/App/ScriptObjects.h"
 #include "Common/Objects/ClassRegistry.h"
+#include "Common/Scene/Scene.h"
+#include "Common/Scene/SceneServices.h"
 
 #include <gmock/gmock.h>
 
@@ -19,6 +22,14 @@ protected:
         RegisterDialClasses();
     }
 };
+
+// The object numbers in a refusal vary from run to run.
+std::string WithoutObjectNumbers(std::string text)
+{
+    for (size_t at = text.find("(object "); at != std::string::npos; at = text.find("(object ", at + 1))
+        text.replace(at + 8, text.find(')', at) - at - 8, "#");
+    return text;
+}
 
 TEST_F(EngineOwnershipTest, EngineValuesRefuseDeleteAndTakeownership)
 {
@@ -77,6 +88,164 @@ TEST_F(EngineOwnershipTest, AnItemBelongsToTheOwningCollectionThatHoldsIt)
     EXPECT_EQ(Eval("owning.count"), "2");
     Check("owning:Clear(); owning = nil; g:delete()");
     CollectGarbage();
+}
+
+// One owner at a time: whatever an owner holds (the application's scenes,
+// an owning collection, a marker or animator list, a parent) is refused by
+// every other owner with a script error naming it and its owner, and stays
+// where it is.
+TEST_F(EngineOwnershipTest, AnObjectWithAnOwnerIsRefusedByEveryOtherOwner)
+{
+    Zobrel::Scene root;
+    Zobrel::Scene skin;
+    Zobrel::SceneServices::SetRootScene(&root);
+    Zobrel::SceneServices::SetSkinScene(&skin);
+    Zobrel::LuaPushObject(L, &root, "Zobrel::Scene");
+    lua_setglobal(L, "root");
+    Zobrel::LuaPushObject(L, &skin, "Zobrel::Scene");
+    lua_setglobal(L, "skin");
+    Check("holder = Z.Actor:new(); holder.compound = true; holder.actors.count = 1; holder.name = 'holder'"
+          "; parent = Z.Actor:new(); parent.compound = true; parent.name = 'box'"
+          "; child = Z.Actor:new(); parent.actors:Add(child)"
+          "; owning = Z.ObjectCollection(); o = Z.Object:new(); owning:Add(o); other = Z.ObjectCollection()"
+          "; a = Z.Actor:new(); a.name = 'timeline'; m = Z.Marker:new(); a.markers:Add(m); b = Z.Actor:new()"
+          "; registry = Z.ClassRegistry:GetInstance(); d = registry:CreateObject('Test::Dial')"
+          "; e = registry:CreateObject('Test::Dial'); an = d.animators:Create('Angle')"
+          "; plain = Z.ObjectCollection(false); plain:Add(o)");
+    const ScriptCase refusals[] = {
+        { "holder.actors:Add(root)", "Add: Zobrel::Scene (object #) already has an owner: the application's root scene" },
+        { "holder.actors:Insert(0, skin)",
+            "Insert: Zobrel::Scene (object #) already has an owner: the application's skin scene" },
+        { "holder.actors:Put(0, root)", "Put: Zobrel::Scene (object #) already has an owner: the application's root scene" },
+        { "holder.actors:Add(child)", "Add: Zobrel::Actor (object #) already has an owner: the actors of 'box'" },
+        { "owning:Add(o)", "Add: Zobrel::Object (object #) already has an owner: an object collection" },
+        { "other:Add(root)", "Add: Zobrel::Scene (object #) already has an owner: the application's root scene" },
+        { "other:Insert(0, m)", "Insert: Zobrel::Marker (object #) already has an owner: the markers of 'timeline'" },
+        { "other:Add(child)", "Add: Zobrel::Actor (object #) already has an owner: the actors of 'box'" },
+        { "b.markers:Add(m)", "Add: Zobrel::Marker (object #) already has an owner: the markers of 'timeline'" },
+        { "e.animators:Add(an)", "Add: Zobrel::Animator (object #) already has an owner: the animators of a Test::Dial" },
+        { "e.animators:Set('Angle', an)",
+            "Set: Zobrel::Animator (object #) already has an owner: the animators of a Test::Dial" },
+        { "plain.ownsObjects = true", "ownsObjects: Zobrel::Object (object #) already has an owner: an object collection" },
+    };
+    for (const ScriptCase& refusal : refusals)
+        EXPECT_EQ(WithoutObjectNumbers(ErrorOf(refusal.expression)), refusal.expected) << refusal.expression;
+    // Each is still where it was, and goes with its owner once.
+    ExpectValues({ { "holder.actors:Get(0)", "nil" }, { "owning.count", "1" }, { "other.count", "0" },
+        { "b.markers.count", "0" }, { "e.animators.count", "0" }, { "rawequal(child.parent, parent)", "true" } });
+    Check("holder:delete(); parent:delete(); a:delete(); b:delete(); d:delete(); e:delete(); plain:Clear()"
+          "; owning:Clear(); other = nil; owning = nil");
+    CollectGarbage();
+    EXPECT_NE(root.GetObjectId(), 0);
+    EXPECT_TRUE(root.GetOwnerRecord().IsEngineHeld());
+    Zobrel::SceneServices::SetRootScene(nullptr);
+    Zobrel::SceneServices::SetSkinScene(nullptr);
+    EXPECT_FALSE(root.GetOwnerRecord().HasOwner());
+}
+
+// What a script class's CreateInstance returns, the engine owns and frees:
+// it must be a new object nobody owns. The engine deletes the instances it
+// made for itself only while it still holds them.
+TEST_F(EngineOwnershipTest, CreateInstanceMustReturnANewObjectNobodyOwns)
+{
+    Zobrel::Scene root;
+    Zobrel::SceneServices::SetRootScene(&root);
+    Zobrel::LuaPushObject(L, &root, "Zobrel::Scene");
+    lua_setglobal(L, "root");
+    Check("registry = Z.ClassRegistry:GetInstance(); owning = Z.ObjectCollection(); held = Z.Object:new()"
+          "; owning:Add(held); cls = Z.Lua__ClassInfo:new('Test::Made', registry:FindClass('Zobrel::Object'))"
+          "; cls:tolua__set_instance({ CreateInstance = function() return result end })"
+          "; o = Z.Object:new(); o:OverrideClassInfo(cls)");
+    const ScriptCase refusals[] = {
+        { "result = held; registry:CreateObject('Test::Made')",
+            "CreateInstance of 'Test::Made' must return a new object that nobody owns; Zobrel::Object "
+            "(object #) already has an owner: an object collection" },
+        { "result = root; Z.DumpObject(o)",
+            "CreateInstance of 'Test::Made' must return a new object that nobody owns; Zobrel::Scene "
+            "(object #) already has an owner: the application's root scene" },
+        { "result = Z.Object(); Z.DumpObject(o)",
+            "CreateInstance of 'Test::Made' must return a new object that nobody owns; Zobrel::Object "
+            "(object #) already has an owner: a script value" },
+    };
+    for (const ScriptCase& refusal : refusals)
+        EXPECT_EQ(WithoutObjectNumbers(ErrorOf(refusal.expression)), refusal.expected) << refusal.expression;
+    CollectGarbage();
+    ExpectValues({ { "owning.count", "1" }, { "held.className", "Zobrel::Object" } });
+    EXPECT_NE(root.GetObjectId(), 0);
+    // A new object is the engine's to free; one the script is still given
+    // is nobody's afterwards, and the script may delete it.
+    Check("result = nil; cls:tolua__set_instance({ CreateInstance = function()"
+          " made = Z.Object:new(); made:OverrideClassInfo(cls); return made end })"
+          "; Z.DumpObject(o); made = registry:CreateObject('Test::Made'); made:delete(); o:delete()");
+    Check("owning:Clear(); owning = nil; cls:delete()");
+    CollectGarbage();
+    Zobrel::SceneServices::SetRootScene(nullptr);
+}
+
+// An object takes only its own engine class, or a script class derived from
+// it: another class's properties would be written into it.
+TEST_F(EngineOwnershipTest, AnObjectTakesOnlyItsOwnClassOrAScriptClassOfIt)
+{
+    Check("registry = Z.ClassRegistry:GetInstance(); dial = registry:FindClass('Test::Dial')"
+          "; fine = registry:FindClass('Test::FineDial'); d = registry:CreateObject('Test::Dial')"
+          "; ofDial = Z.Lua__ClassInfo:new('Test::OfDial', dial); ofFine = Z.Lua__ClassInfo:new('Test::OfFine', fine)"
+          "; deeper = Z.Lua__ClassInfo:new('Test::Deeper', ofDial)");
+    const ScriptCase refusals[] = {
+        { "d:OverrideClassInfo(fine)", "OverrideClassInfo: a Test::Dial can't take the class Test::FineDial" },
+        { "d:OverrideClassInfo(ofFine)", "OverrideClassInfo: a Test::Dial can't take the class Test::OfFine" },
+        { "d:OverrideClassInfo(registry:FindClass('Zobrel::Object'))",
+            "OverrideClassInfo: a Test::Dial can't take the class Zobrel::Object" },
+        { "d:OverrideClassInfo(nil)", "OverrideClassInfo: a Test::Dial can't take the class nil" },
+    };
+    for (const ScriptCase& refusal : refusals)
+        EXPECT_EQ(ErrorOf(refusal.expression), refusal.expected) << refusal.expression;
+    Check("d:OverrideClassInfo(deeper); d:OverrideClassInfo(ofDial); d:OverrideClassInfo(dial)");
+    EXPECT_EQ(Eval("d.className"), "Test::Dial");
+    Check("d:delete(); deeper:delete(); ofDial:delete(); ofFine:delete()");
+}
+
+// A record has one owner: a class that holds it already keeps it alone.
+TEST_F(EngineOwnershipTest, ARecordBelongsToOneClass)
+{
+    Check("first = Z.ClassInfo:new('Test::First', nil); second = Z.ClassInfo:new('Test::Second', nil)"
+          "; p = Z.Lua__IntPropertyInfo:new('n', first, 0); first:RegisterProperty(p)"
+          "; c = Z.Lua__ObjectCollectionInfo:new('items'); first:RegisterCollection(c)");
+    ExpectValues({
+        { "select(2, pcall(second.RegisterProperty, second, p))",
+            "RegisterProperty: the record 'n' already has an owner: a class" },
+        { "select(2, pcall(first.RegisterProperty, first, p))",
+            "RegisterProperty: the record 'n' already has an owner: a class" },
+        { "select(2, pcall(second.RegisterProperty, second, Z.ClassRegistry:GetInstance():FindClass('Test::Dial'):FindProperty('Angle')))",
+            "RegisterProperty: the record 'Angle' already has an owner: a class" },
+        { "select(2, pcall(second.RegisterCollection, second, c))",
+            "RegisterCollection: the record 'items' already has an owner: a class" },
+    });
+    Check("second:delete(); first:delete()");
+    CollectGarbage();
+}
+
+// A collector is its class's and Lua's: called by hand on anything else
+// (the root scene, an object a collection holds, an object of another
+// class), it leaves it alone.
+TEST_F(EngineOwnershipTest, ACollectorFreesOnlyWhatLuaOwnsAsItsClass)
+{
+    Zobrel::Scene root;
+    Zobrel::SceneServices::SetRootScene(&root);
+    Zobrel::LuaPushObject(L, &root, "Zobrel::Scene");
+    lua_setglobal(L, "root");
+    Check("owning = Z.ObjectCollection(); held = Z.Object:new(); owning:Add(held); mine = Z.Actor()"
+          "; plain = Z.Object:new(); v = Z.Vector2(1, 2)"
+          "; collect = rawget(Z.Actor, '.collector'); marker = rawget(Z.Marker, '.collector')"
+          "; collect(root); collect(held); marker(mine); collect(plain); collect(v); marker(root)");
+    ExpectValues({ { "root.className", "Zobrel::Scene" }, { "held.className", "Zobrel::Object" },
+        { "mine.className", "Zobrel::Actor" }, { "plain.className", "Zobrel::Object" }, { "v.x", "1" } });
+    // As what it is, Lua's own goes.
+    Check("collect(mine)");
+    EXPECT_THAT(ErrorOf("return mine.className"), testing::StartsWith("Attempt to access destroyed"));
+    Check("owning:Clear(); plain:delete()");
+    CollectGarbage();
+    EXPECT_NE(root.GetObjectId(), 0);
+    Zobrel::SceneServices::SetRootScene(nullptr);
 }
 
 TEST_F(EngineOwnershipTest, AValueSeenAsAnotherClassIsNotTheScriptsToDestroy)

@@ -11,6 +11,7 @@
 
 namespace {
 
+using testing::ContainsRegex;
 using testing::HasSubstr;
 using testing::Optional;
 using VandrilTest::ProgramTest;
@@ -292,8 +293,6 @@ Print('after the step: ' .. world:GetBodyCount())
     EXPECT_THAT(output, HasSubstr("after the step: 1"));
 }
 
-// The root scene is the application's: a script can neither delete it nor
-// hand it to Lua's collector, and the game goes on drawing it.
 // A value seen as a class it cannot have is nil, and a moved actor's script
 // that empties the collection it left finds it whole; the game plays on.
 TEST_F(ProgramTest, CastsAndMovesAScriptGetsWrongLeaveTheGamePlaying)
@@ -375,6 +374,9 @@ Print('main: ' .. tostring(ok) .. ' ' .. message)
     EXPECT_THAT(output, HasSubstr("Still playing"));
 }
 
+// The root and skin scenes are the application's: a script can neither
+// delete them, hand them to Lua's collector or to another owner, nor call a
+// collector on them, and the game goes on drawing them.
 TEST_F(ProgramTest, TheRootSceneCannotBeDestroyedByAScript)
 {
     Program().WriteGameFile("Main.lua", R"(
@@ -399,6 +401,15 @@ local ok, message = pcall(function() root:delete() end)
 Print('delete: ' .. tostring(ok) .. ', ' .. tostring(message))
 ok, message = pcall(tolua.takeownership, root)
 Print('takeownership: ' .. tostring(ok) .. ', ' .. tostring(message))
+local holder = Zobrel.Actor:new()
+holder.compound = true
+for _, scene in ipairs({ root, application.skin }) do
+    ok, message = pcall(function() holder.actors:Add(scene) end)
+    Print('add: ' .. tostring(ok) .. ', ' .. tostring(message))
+end
+holder:delete()
+ok, message = pcall(Zobrel.Text['.collector'], root)
+Print('collector: ' .. tostring(ok) .. ', ' .. tostring(message))
 root = nil
 collectgarbage('collect')
 )");
@@ -408,6 +419,10 @@ collectgarbage('collect')
     const std::string output = Program().Output();
     EXPECT_THAT(output, HasSubstr("delete: false, Main.lua:19: delete: the engine owns this Zobrel::Scene"));
     EXPECT_THAT(output, HasSubstr("takeownership: false, takeownership: the engine owns this Zobrel::Scene"));
+    EXPECT_THAT(output, ContainsRegex("add: false, Main.lua:25: Add: Zobrel::Scene \\(object [0-9]+\\) already has an "
+                                      "owner: the application's root scene"));
+    EXPECT_THAT(output, HasSubstr("already has an owner: the application's skin scene"));
+    EXPECT_THAT(output, HasSubstr("collector: true, nil"));
     EXPECT_THAT(output, HasSubstr("Still drawing Zobrel::Scene"));
 }
 

@@ -280,3 +280,36 @@ TEST_F(CollectionTest, NullItemCannotBeWritten)
 }
 
 } // namespace
+
+// An owning collection is its items' owner: another owner may not take them
+// (the engine's own code checks first, so a second taker is fatal), and one
+// released from its owner is nobody's, still alive.
+TEST_F(CollectionTest, AnOwningCollectionIsItsItemsOnlyOwner)
+{
+    HookedCollection owning(true);
+    HookedCollection plain(false);
+    auto* item = new Tracked("a");
+    owning.Add(item);
+    plain.Add(item);
+    EXPECT_TRUE(item->GetOwnerRecord().IsHeldBy(&owning));
+    EXPECT_NE(DescribeOwnerRefusal(item).find("already has an owner: an object collection"), std::string::npos)
+        << DescribeOwnerRefusal(item);
+    EXPECT_EXIT(owning.Add(item), testing::ExitedWithCode(1), "already has an owner: an object collection");
+    EXPECT_EXIT(HookedCollection(true).Add(item), testing::ExitedWithCode(1), "already has an owner");
+    EXPECT_EXIT(plain.SetOwnsObjects(true), testing::ExitedWithCode(1), "already has an owner");
+
+    ReleaseFromOwner(item);
+    EXPECT_EQ(owning.GetCount(), 0);
+    EXPECT_EQ(item->GetOwnerRecord().GetKind(), OwnerKind::NOBODY);
+    EXPECT_EQ(DescribeOwnerRefusal(item), "");
+    owning.Add(item);
+    EXPECT_EQ(owning.Extract(item), item);
+    EXPECT_FALSE(item->GetOwnerRecord().HasOwner());
+    // Taken by a collection that starts owning, and let go when it stops.
+    plain.SetOwnsObjects(true);
+    EXPECT_TRUE(item->GetOwnerRecord().IsHeldBy(&plain));
+    plain.SetOwnsObjects(false);
+    EXPECT_FALSE(item->GetOwnerRecord().HasOwner());
+    plain.Clear();
+    delete item;
+}
