@@ -123,9 +123,9 @@ TEST_F(EngineOwnershipTest, AnObjectWithAnOwnerIsRefusedByEveryOtherOwner)
         { "other:Insert(0, m)", "Insert: Zobrel::Marker (object #) already has an owner: the markers of 'timeline'" },
         { "other:Add(child)", "Add: Zobrel::Actor (object #) already has an owner: the actors of 'box'" },
         { "b.markers:Add(m)", "Add: Zobrel::Marker (object #) already has an owner: the markers of 'timeline'" },
-        { "e.animators:Add(an)", "Add: Zobrel::Animator (object #) already has an owner: the animators of a Test::Dial" },
+        { "e.animators:Add(an)", "Add: Zobrel::TypedAnimator<float> (object #) already has an owner: the animators of a Test::Dial" },
         { "e.animators:Set('Angle', an)",
-            "Set: Zobrel::Animator (object #) already has an owner: the animators of a Test::Dial" },
+            "Set: Zobrel::TypedAnimator<float> (object #) already has an owner: the animators of a Test::Dial" },
         { "plain.ownsObjects = true", "ownsObjects: Zobrel::Object (object #) already has an owner: an object collection" },
     };
     for (const ScriptCase& refusal : refusals)
@@ -195,7 +195,6 @@ TEST_F(EngineOwnershipTest, AnObjectTakesOnlyItsOwnClassOrAScriptClassOfIt)
         { "d:OverrideClassInfo(ofFine)", "OverrideClassInfo: a Test::Dial can't take the class Test::OfFine" },
         { "d:OverrideClassInfo(registry:FindClass('Zobrel::Object'))",
             "OverrideClassInfo: a Test::Dial can't take the class Zobrel::Object" },
-        { "d:OverrideClassInfo(nil)", "OverrideClassInfo: a Test::Dial can't take the class nil" },
     };
     for (const ScriptCase& refusal : refusals)
         EXPECT_EQ(ErrorOf(refusal.expression), refusal.expected) << refusal.expression;

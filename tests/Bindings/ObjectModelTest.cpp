@@ -126,9 +126,14 @@ TEST_F(ObjectModelTest, ClassesAreFoundCreatedAndDefinedByName)
     CollectGarbage();
     EXPECT_EQ(Eval("registry:FindClass('Test::Scripted')"), "nil");
 
-    Check("o = Z.Object(); o:OverrideClassInfo(registry:FindClass('Test::FineDial'))");
-    EXPECT_EQ(Eval("o.className"), "Test::FineDial");
-    Check("o:OverrideClassInfo(registry:FindClass('Zobrel::Object'))");
+    // Only a class of what the object is: another's properties would be
+    // written into it.
+    Check("o = Z.Object(); scripted = Z.Lua__ClassInfo:new('Test::OfObject', registry:FindClass('Zobrel::Object'))"
+          "; o:OverrideClassInfo(scripted)");
+    EXPECT_EQ(Eval("o.className"), "Test::OfObject");
+    EXPECT_EQ(ErrorOf("o:OverrideClassInfo(registry:FindClass('Test::FineDial'))"),
+        "OverrideClassInfo: a Zobrel::Object can't take the class Test::FineDial");
+    Check("o:OverrideClassInfo(registry:FindClass('Zobrel::Object')); scripted:delete()");
 }
 
 TEST_F(ObjectModelTest, PropertiesAreReadAndWrittenThroughTheirTypedDescriptor)

@@ -261,9 +261,6 @@ TEST_F(SceneGraphTest, BrokenTreesAndTimelinesAreFatal)
 {
     const std::pair<const char*, const char*> cases[] = {
         { "Z.Actor().actors:Add(Z.Actor())", "Owner actor isn't a container" },
-        { "local a, b, c = Z.Actor(), Z.Actor(), Z.Actor(); a.compound = true; b.compound = true"
-          "; a.actors:Add(c); b.actors:Add(c)",
-            "Actor already in collection" },
         { "local m = Z.Actor().markers; m:Create('a', 5); m:Create('b', 3)", "Markers must be inserted in frame order" },
         { "Z.Actor().actors:GetFirst()", "Index out of bounds" },
         { "Z.Actor().markers:GetLast()", "Index out of bounds" },
@@ -274,6 +271,10 @@ TEST_F(SceneGraphTest, BrokenTreesAndTimelinesAreFatal)
     };
     for (const auto& [code, message] : cases)
         EXPECT_EXIT(Run(code), testing::ExitedWithCode(1), Literally(message)) << code;
+    // A child another list owns is the script's error, as any owned object.
+    EXPECT_THAT(ErrorOf("local a, b, c = Z.Actor(), Z.Actor(), Z.Actor(); a.compound = true; b.compound = true"
+                        "; a.name = 'a'; a.actors:Add(c); b.actors:Add(c)"),
+        testing::MatchesRegex("Add: Zobrel::Actor \\(object [0-9]+\\) already has an owner: the actors of 'a'"));
 }
 
 TEST_F(SceneGraphTest, ACollectionKeptAfterItsActorDiedIsTheDestroyedObjectError)

@@ -419,7 +419,7 @@ collectgarbage('collect')
     const std::string output = Program().Output();
     EXPECT_THAT(output, HasSubstr("delete: false, Main.lua:19: delete: the engine owns this Zobrel::Scene"));
     EXPECT_THAT(output, HasSubstr("takeownership: false, takeownership: the engine owns this Zobrel::Scene"));
-    EXPECT_THAT(output, ContainsRegex("add: false, Main.lua:25: Add: Zobrel::Scene \\(object [0-9]+\\) already has an "
+    EXPECT_THAT(output, ContainsRegex("add: false, Main.lua:26: Add: Zobrel::Scene \\(object [0-9]+\\) already has an "
                                       "owner: the application's root scene"));
     EXPECT_THAT(output, HasSubstr("already has an owner: the application's skin scene"));
     EXPECT_THAT(output, HasSubstr("collector: true, nil"));
