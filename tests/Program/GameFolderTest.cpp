@@ -55,9 +55,11 @@ TEST_F(ProgramTest, FolderLoopsInTheGameLeaveItsStartAlone)
     EXPECT_THAT(Program().Output(), HasSubstr("game is running"));
 
     Program().WriteGameFile("Main.lua", GameThatRuns(false));
+    // The start-up timeline's first mark says main runs: a signal before it
+    // ends the process by the signal, as the README says.
+    Program().SetEnvironment("VANDRIL_FIRST_FRAME_FD", "1");
     Program().Start();
-    // Long enough for the program to be inside its start-up.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(Program().WaitForOutput("main "));
     Program().SendSignal(SIGTERM);
     EXPECT_THAT(Program().WaitForExit(RUN_TIMEOUT), Optional(0));
 }

@@ -295,6 +295,26 @@ Print('after the step: ' .. world:GetBodyCount())
 
 // A value seen as a class it cannot have is nil, and a moved actor's script
 // that empties the collection it left finds it whole; the game plays on.
+// A grey PNG is a picture kind the engine does not load: the fatal message
+// names the colour type and the file, which is matched without regard to case.
+TEST_F(ProgramTest, AGreyPictureIsFatalAndNamesItsFile)
+{
+    Program().WriteGameFile("Grey.png", VandrilTest::ReadWholeFile(VandrilTest::FixturePath("images/grey.png")));
+    Program().WriteGameFile("Main.lua", R"(
+local application = Zobrel.Application:GetInstance()
+listener = Zobrel.Lua__ApplicationListener:new_local()
+listener:tolua__set_instance({ OnClose = function() application:Terminate() end })
+application:SetListener(listener)
+application:Startup()
+local picture = Zobrel.Image:new()
+picture.texturePath = "Grey.png"
+application.rootScene.actors:Add(picture)
+)");
+    Program().Start();
+    EXPECT_THAT(Program().WaitForExit(VandrilTest::milliseconds(60'000)), Optional(1));
+    EXPECT_THAT(Program().Output(), ContainsRegex("Unsupported PNG color type 0 \\(grey\\): [Gg]rey\\.png"));
+}
+
 TEST_F(ProgramTest, CastsAndMovesAScriptGetsWrongLeaveTheGamePlaying)
 {
     Program().WriteGameFile("Main.lua", R"(
