@@ -1,6 +1,9 @@
 #include "tests/Bindings/BindingFixture.h"
 
+#include "Common/Animation/AnimationClasses.h"
+#include "Common/Objects/ObjectClasses.h"
 #include "Common/Scene/Actor.h"
+#include "Common/Scene/SceneClasses.h"
 
 #include <gmock/gmock.h>
 
@@ -17,6 +20,15 @@ using namespace Zobrel;
 // deleted is gone for the script at once and freed once the operation ends.
 class BusyHoldTest : public BindingTest {
 protected:
+    // Script classes here derive from the engine's, which the registry names.
+    void SetUp() override
+    {
+        BindingTest::SetUp();
+        RegisterObjectClasses();
+        RegisterAnimationClasses();
+        RegisterSceneClasses();
+    }
+
     void TearDown() override
     {
         if (L)
