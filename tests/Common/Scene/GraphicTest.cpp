@@ -220,6 +220,8 @@ TEST_F(GraphicTest, CursorFromTheSkinScene)
     EXPECT_NE(graphic.GetCursorKey(0), 0);
     graphic.SetCursorFromSkin(0, "NotAGraphic");
     EXPECT_EQ(graphic.GetCursorKey(0), 0);
+    // The slot owns what it holds: it lets go before the scene goes.
+    SceneServices::SetSkinScene(nullptr);
 }
 
 TEST_F(GraphicTest, WithoutCursorManagerKeysStayZero)
