@@ -83,22 +83,6 @@ namespace {
         return LuaOwnsAsItIs(L, index) || MadeAsItIs(L, index);
     }
 
-    // The library's table of the one script value per address: its class's,
-    // else the common one.
-    void PushValueCache(lua_State* L, int index)
-    {
-        if (lua_getmetatable(L, index)) {
-            lua_pushliteral(L, "tolua_ubox");
-            lua_rawget(L, -2);
-            lua_remove(L, -2);
-            if (!lua_isnil(L, -1))
-                return;
-            lua_pop(L, 1);
-        }
-        lua_pushliteral(L, "tolua_ubox");
-        lua_rawget(L, LUA_REGISTRYINDEX);
-    }
-
     int TakeOwnership(lua_State* L)
     {
         // Nothing a bound class made: no object to take.
@@ -188,7 +172,10 @@ void ForgetDestroyedValue(lua_State* L, int index)
         return;
     void*& pointer = *static_cast<void**>(lua_touserdata(L, index));
     ForgetScriptRecord(pointer);
-    PushValueCache(L, index);
+    if (!lua_getmetatable(L, index))
+        lua_pushnil(L);
+    PushValueCache(L);
+    lua_remove(L, -2);
     if (lua_istable(L, -1)) {
         lua_pushlightuserdata(L, pointer);
         lua_pushnil(L);

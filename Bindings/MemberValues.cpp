@@ -18,19 +18,6 @@ namespace {
         return static_cast<const MemberValueReference*>(lua_touserdata(L, index));
     }
 
-    // Stack: metatable. Pushes the binding library's cache of values for it,
-    // the one tolua_pushusertype uses, so that both find the same value.
-    void PushValueCache(lua_State* L)
-    {
-        lua_pushliteral(L, "tolua_ubox");
-        lua_rawget(L, -2);
-        if (lua_istable(L, -1))
-            return;
-        lua_pop(L, 1);
-        lua_pushliteral(L, "tolua_ubox");
-        lua_rawget(L, LUA_REGISTRYINDEX);
-    }
-
 } // namespace
 
 void LuaPushMemberValue(lua_State* L, void* value, Object* owner, const char* typeName, MemberHeldCheck held)

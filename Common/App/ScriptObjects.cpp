@@ -32,31 +32,6 @@ namespace {
         return false;
     }
 
-    // The binding library's cache of references for the metatable on top: its
-    // own "tolua_ubox", else the registry's (made when missing, weak-valued
-    // as the binding library makes it).
-    void PushReferenceCache(lua_State* L)
-    {
-        lua_pushliteral(L, "tolua_ubox");
-        lua_rawget(L, -2);
-        if (!lua_isnil(L, -1))
-            return;
-        lua_pop(L, 1);
-        lua_pushliteral(L, "tolua_ubox");
-        lua_rawget(L, LUA_REGISTRYINDEX);
-        if (!lua_isnil(L, -1))
-            return;
-        lua_pop(L, 1);
-        lua_newtable(L);
-        lua_createtable(L, 0, 1);
-        lua_pushliteral(L, "v");
-        lua_setfield(L, -2, "__mode");
-        lua_setmetatable(L, -2);
-        lua_pushliteral(L, "tolua_ubox");
-        lua_pushvalue(L, -2);
-        lua_rawset(L, LUA_REGISTRYINDEX);
-    }
-
     // The binding library makes one-word userdata for the values it pushes
     // itself; only a full reference has an id to read.
     const ScriptObjectReference* AsReference(lua_State* L, int index)
@@ -72,7 +47,7 @@ namespace {
     template <class Reuse, class Fill>
     void PushCachedReference(lua_State* L, void* address, Reuse reuse, Fill fill)
     {
-        PushReferenceCache(L);
+        PushValueCache(L);
         lua_pushlightuserdata(L, address);
         lua_rawget(L, -2);
         if (lua_type(L, -1) == LUA_TUSERDATA && reuse(lua_gettop(L))) {
@@ -126,6 +101,30 @@ namespace {
     }
 
 } // namespace
+
+void PushValueCache(lua_State* L)
+{
+    if (lua_istable(L, -1)) {
+        lua_pushliteral(L, "tolua_ubox");
+        lua_rawget(L, -2);
+        if (!lua_isnil(L, -1))
+            return;
+        lua_pop(L, 1);
+    }
+    lua_pushliteral(L, "tolua_ubox");
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (!lua_isnil(L, -1))
+        return;
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_createtable(L, 0, 1);
+    lua_pushliteral(L, "v");
+    lua_setfield(L, -2, "__mode");
+    lua_setmetatable(L, -2);
+    lua_pushliteral(L, "tolua_ubox");
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+}
 
 void LuaPushObject(lua_State* L, Object* object, const char* typeName)
 {

@@ -20,6 +20,13 @@ struct ScriptObjectReference {
     std::int32_t objectId;
 };
 
+// Stack: a class's metatable (or any other value). Pushes the binding
+// library's table of the one script value per address that values of that
+// class go in: the class's own, else the common one (made when missing,
+// weak-valued as the library makes it). Everything that looks up or
+// replaces a cached value goes through here, so all find the same one.
+void PushValueCache(lua_State* L);
+
 // Pushes the one reference of the object (nil for null), with the metatable
 // of its most derived bound class; a `typeName` naming a "Lua__" callback
 // class picks that class's metatable instead. An object whose class chain
