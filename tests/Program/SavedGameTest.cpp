@@ -1,3 +1,4 @@
+#include "PlayingGame.h"
 #include "ProgramTestFixture.h"
 
 #include "tests/Common/Storage/StorageFixture.h"
@@ -107,27 +108,17 @@ TEST_F(SavedGameTest, WhatAScriptClassDoesWhileAProfileIsReadStaysTheScripts)
     std::filesystem::create_directories(std::filesystem::path(ProfilePath()).parent_path());
     std::ofstream(ProfilePath(), std::ios::binary | std::ios::trunc)
         << VandrilTest::ProfileFileBytes("\"Game::Thing\" {\r\n}\r\n");
-    const std::string frames = R"(
-application = Zobrel.Application:GetInstance()
-local updates = 0
+    const std::string frames = VandrilTest::PlayingGame(R"(
 local kept = 'kept'
-handlers = {
-    OnUpdate = function(self)
-        updates = updates + 1
-        if updates == 2 then
-            local ok, message = pcall(Zobrel.ReadApplicationData)
-            Print('protected: ' .. tostring(ok) .. ' ' .. tostring(message) .. ' ' .. kept)
-        elseif updates == 4 then
-            Zobrel.ReadApplicationData()
-        end
-    end,
-    OnClose = function(self) application:Terminate() end,
-}
-listener = Zobrel.Lua__ApplicationListener:new_local()
-listener:tolua__set_instance(handlers)
-application:SetListener(listener)
-application:Startup()
-)";
+Play(function(updates)
+    if updates == 2 then
+        local ok, message = pcall(Zobrel.ReadApplicationData)
+        Print('protected: ' .. tostring(ok) .. ' ' .. tostring(message) .. ' ' .. kept)
+    elseif updates == 4 then
+        Zobrel.ReadApplicationData()
+    end
+end)
+)");
     Program().WriteGameFile("Main.lua", ScriptClassGame("error('no thing')", frames));
     Program().Start();
     EXPECT_THAT(Program().WaitForExit(RUN_TIMEOUT), Optional(1));

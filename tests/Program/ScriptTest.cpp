@@ -1,3 +1,4 @@
+#include "PlayingGame.h"
 #include "ProgramTestFixture.h"
 
 #include "Common/Core/SubSystemSingleton.h"
@@ -14,6 +15,7 @@ namespace {
 using testing::ContainsRegex;
 using testing::HasSubstr;
 using testing::Optional;
+using VandrilTest::PlayingGame;
 using VandrilTest::ProgramTest;
 
 struct ScriptFailure {
@@ -317,23 +319,13 @@ application.rootScene.actors:Add(picture)
 
 TEST_F(ProgramTest, CastsAndMovesAScriptGetsWrongLeaveTheGamePlaying)
 {
-    Program().WriteGameFile("Main.lua", R"(
-application = Zobrel.Application:GetInstance()
-local updates = 0
-handlers = {
-    OnUpdate = function(self)
-        updates = updates + 1
-        if updates == 5 then
-            Print('Still playing with ' .. application.rootScene.totalActors .. ' actors')
-            application:Terminate()
-        end
-    end,
-    OnClose = function(self) application:Terminate() end,
-}
-listener = Zobrel.Lua__ApplicationListener:new_local()
-listener:tolua__set_instance(handlers)
-application:SetListener(listener)
-application:Startup()
+    Program().WriteGameFile("Main.lua", PlayingGame(R"(
+Play(function(updates)
+    if updates == 5 then
+        Print('Still playing with ' .. application.rootScene.totalActors .. ' actors')
+        application:Terminate()
+    end
+end)
 Print('cast: ' .. tostring(tolua.cast(Zobrel.Vector2(1, 2), 'Zobrel::Matrix32')))
 local parent = Zobrel.Actor:new()
 parent.compound = true
@@ -345,7 +337,7 @@ child:tolua__set_instance({ OnBasePathChanged = function() parent.actors:Clear()
 parent.actors:Extract(child)
 Print('left: ' .. parent.actors.count .. ', child free: ' .. tostring(child.parent == nil))
 child:delete()
-)");
+)"));
     Program().Start();
     // A sanitized build under load starts slowly.
     EXPECT_THAT(Program().WaitForExit(VandrilTest::milliseconds(60'000)), Optional(0));
@@ -359,38 +351,28 @@ child:delete()
 // from its resume, in the main chunk and in a frame, and the game goes on.
 TEST_F(ProgramTest, ACallbackErrorInACoroutineGoesToItsResume)
 {
-    Program().WriteGameFile("Main.lua", R"(
-application = Zobrel.Application:GetInstance()
+    Program().WriteGameFile("Main.lua", PlayingGame(R"(
 failing = Zobrel.Lua__Actor:new()
 failing:tolua__set_instance({ Update = function() error('sequence broke') end })
 local function step() failing:Update(0) end
-local updates = 0
-handlers = {
-    OnUpdate = function(self)
-        updates = updates + 1
-        if updates == 2 then
-            Print('frame: ' .. table.concat({ tostring(coroutine.resume(coroutine.create(step))) }, ' ')
-                .. ' ' .. select(2, coroutine.resume(coroutine.create(step))))
-        elseif updates == 4 then
-            Print('Still playing')
-            application:Terminate()
-        end
-    end,
-    OnClose = function(self) application:Terminate() end,
-}
-listener = Zobrel.Lua__ApplicationListener:new_local()
-listener:tolua__set_instance(handlers)
-application:SetListener(listener)
-application:Startup()
+Play(function(updates)
+    if updates == 2 then
+        Print('frame: ' .. table.concat({ tostring(coroutine.resume(coroutine.create(step))) }, ' ')
+            .. ' ' .. select(2, coroutine.resume(coroutine.create(step))))
+    elseif updates == 4 then
+        Print('Still playing')
+        application:Terminate()
+    end
+end)
 local ok, message = coroutine.resume(coroutine.create(step))
 Print('main: ' .. tostring(ok) .. ' ' .. message)
-)");
+)"));
     Program().Start();
     // A sanitized build under load starts slowly.
     EXPECT_THAT(Program().WaitForExit(VandrilTest::milliseconds(60'000)), Optional(0));
     const std::string output = Program().Output();
-    EXPECT_THAT(output, HasSubstr("main: false Main.lua:4: sequence broke"));
-    EXPECT_THAT(output, HasSubstr("frame: false Main.lua:4: sequence broke"));
+    EXPECT_THAT(output, HasSubstr("main: false Main.lua:3: sequence broke"));
+    EXPECT_THAT(output, HasSubstr("frame: false Main.lua:3: sequence broke"));
     EXPECT_THAT(output, HasSubstr("Still playing"));
 }
 
@@ -399,23 +381,13 @@ Print('main: ' .. tostring(ok) .. ' ' .. message)
 // collector on them, and the game goes on drawing them.
 TEST_F(ProgramTest, TheRootSceneCannotBeDestroyedByAScript)
 {
-    Program().WriteGameFile("Main.lua", R"(
-application = Zobrel.Application:GetInstance()
-local updates = 0
-handlers = {
-    OnUpdate = function(self)
-        updates = updates + 1
-        if updates == 5 then
-            Print('Still drawing ' .. application.rootScene.className)
-            application:Terminate()
-        end
-    end,
-    OnClose = function(self) application:Terminate() end,
-}
-listener = Zobrel.Lua__ApplicationListener:new_local()
-listener:tolua__set_instance(handlers)
-application:SetListener(listener)
-application:Startup()
+    Program().WriteGameFile("Main.lua", PlayingGame(R"(
+Play(function(updates)
+    if updates == 5 then
+        Print('Still drawing ' .. application.rootScene.className)
+        application:Terminate()
+    end
+end)
 local root = application.rootScene
 local ok, message = pcall(function() root:delete() end)
 Print('delete: ' .. tostring(ok) .. ', ' .. tostring(message))
@@ -432,14 +404,14 @@ ok, message = pcall(Zobrel.Text['.collector'], root)
 Print('collector: ' .. tostring(ok) .. ', ' .. tostring(message))
 root = nil
 collectgarbage('collect')
-)");
+)"));
     Program().Start();
     // A sanitized build under load starts slowly.
     EXPECT_THAT(Program().WaitForExit(VandrilTest::milliseconds(60'000)), Optional(0));
     const std::string output = Program().Output();
-    EXPECT_THAT(output, HasSubstr("delete: false, Main.lua:19: delete: the engine owns this Zobrel::Scene"));
+    EXPECT_THAT(output, HasSubstr("delete: false, Main.lua:9: delete: the engine owns this Zobrel::Scene"));
     EXPECT_THAT(output, HasSubstr("takeownership: false, takeownership: the engine owns this Zobrel::Scene"));
-    EXPECT_THAT(output, ContainsRegex("add: false, Main.lua:26: Add: Zobrel::Scene \\(object [0-9]+\\) already has an "
+    EXPECT_THAT(output, ContainsRegex("add: false, Main.lua:16: Add: Zobrel::Scene \\(object [0-9]+\\) already has an "
                                       "owner: the application's root scene"));
     EXPECT_THAT(output, HasSubstr("already has an owner: the application's skin scene"));
     EXPECT_THAT(output, HasSubstr("collector: true, nil"));
@@ -470,23 +442,13 @@ Print('went on after binding')
 // the frame's walk is still in that parent; the game plays on.
 TEST_F(ProgramTest, AnUpdateDeletingTheParentItLeftLeavesTheGamePlaying)
 {
-    Program().WriteGameFile("Main.lua", R"(
-application = Zobrel.Application:GetInstance()
-local updates = 0
-handlers = {
-    OnUpdate = function(self)
-        updates = updates + 1
-        if updates == 8 then
-            Print('Still playing with ' .. application.rootScene.totalActors .. ' actors')
-            application:Terminate()
-        end
-    end,
-    OnClose = function(self) application:Terminate() end,
-}
-listener = Zobrel.Lua__ApplicationListener:new_local()
-listener:tolua__set_instance(handlers)
-application:SetListener(listener)
-application:Startup()
+    Program().WriteGameFile("Main.lua", PlayingGame(R"(
+Play(function(updates)
+    if updates == 8 then
+        Print('Still playing with ' .. application.rootScene.totalActors .. ' actors')
+        application:Terminate()
+    end
+end)
 scene = application.rootScene
 local function boxed(moveAway)
     local box = Zobrel.Actor:new()
@@ -511,7 +473,7 @@ boxed(function(box, hero)
     scene.actors:Add(other)
     other:AdoptChildren(box)
 end)
-)");
+)"));
     Program().Start();
     // A sanitized build under load starts slowly.
     EXPECT_THAT(Program().WaitForExit(VandrilTest::milliseconds(60'000)), Optional(0));
