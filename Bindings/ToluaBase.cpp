@@ -294,13 +294,27 @@ void ToluaBase::PushObject(Object* object) const
     LuaPushObject(callState_, object, "Zobrel::Object");
 }
 
+namespace {
+
+    // A const-reference argument: the pointer wrappers read, then a mark
+    // that tells it from any other userdata of its size.
+    struct ConstReferenceBlock {
+        const void* value;
+        const void* mark;
+    };
+
+    const char ConstReferenceMark = 0;
+
+} // namespace
+
 void ToluaBase::PushConstReference(const void* value, const char* constTypeName) const
 {
     // A value of its own for each call, not the binding library's cached one
     // for the address: the argument lives only during the call (the next
     // event may sit at the same address), and the library's re-push of a
     // cached value upsets the stack for a type registered without a class.
-    *static_cast<const void**>(lua_newuserdata(callState_, sizeof(void*))) = value;
+    auto* block = static_cast<ConstReferenceBlock*>(lua_newuserdata(callState_, sizeof(ConstReferenceBlock)));
+    *block = { value, &ConstReferenceMark };
     luaL_getmetatable(callState_, constTypeName);
     lua_setmetatable(callState_, -2);
     // No peer table, as the library marks its own values.
@@ -308,6 +322,12 @@ void ToluaBase::PushConstReference(const void* value, const char* constTypeName)
     lua_setfenv(callState_, -2);
     if (referenceCount_ < MaxReferences)
         referenceSlots_[referenceCount_++] = lua_gettop(callState_);
+}
+
+bool ToluaBase::IsConstReference(lua_State* L, int index)
+{
+    return lua_type(L, index) == LUA_TUSERDATA && lua_objlen(L, index) == sizeof(ConstReferenceBlock)
+        && static_cast<const ConstReferenceBlock*>(lua_touserdata(L, index))->mark == &ConstReferenceMark;
 }
 
 namespace {

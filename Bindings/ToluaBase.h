@@ -60,6 +60,11 @@ public:
     // The caller's value itself under a read-only type ("const
     // Zobrel::RenderContext"), valid only during the call.
     void PushConstReference(const void* value, const char* constTypeName) const;
+    // Whether the value at `index` is such an argument, during its call or
+    // after. Whatever refers to its value must be this same userdata, which
+    // ends with the call: a cast retypes it, and a method returning its
+    // object by reference returns it.
+    static bool IsConstReference(lua_State* L, int index);
     // Runs the script method `name` without arguments or results; false,
     // running nothing, when there is none.
     bool CallMethod(const char* name) const;

@@ -3,6 +3,7 @@
 #include "Bindings/BoundTypeCache.h"
 #include "Bindings/ObjectCast.h"
 #include "Bindings/RecordCasts.h"
+#include "Bindings/ToluaBase.h"
 #include "Common/App/ElementReference.h"
 
 #include <lua.hpp>
@@ -100,7 +101,7 @@ bool MayBeSeenAs(lua_State* L, int index, const char* typeName)
 {
     if (IsKindOf(L, index, typeName))
         return true;
-    if (IsValueUserdata(L, index) || ElementReference::From(L, index))
+    if (IsValueUserdata(L, index) || ToluaBase::IsConstReference(L, index) || ElementReference::From(L, index))
         return false;
     tolua_typename(L, index);
     const std::string own = WithoutConst(lua_tostring(L, -1));
@@ -124,7 +125,9 @@ int Cast(lua_State* L)
         lua_pushnil(L);
         return 1;
     }
-    if (IsValueUserdata(L, 1) && lua_type(L, 2) == LUA_TSTRING) {
+    // A callback's reference argument is retyped too: a second userdata for
+    // its address would outlive the call.
+    if ((IsValueUserdata(L, 1) || ToluaBase::IsConstReference(L, 1)) && lua_type(L, 2) == LUA_TSTRING) {
         lua_settop(L, 2);
         Retype(L, 1, lua_tostring(L, 2));
         lua_settop(L, 1);
@@ -178,7 +181,7 @@ bool IsBoundUserdata(lua_State* L, int index)
 
 void ToluaPushReference(lua_State* L, void* pointer, const char* typeName)
 {
-    if (pointer && IsValueUserdata(L, 1) && PointerOf(L, 1) == pointer) {
+    if (pointer && (IsValueUserdata(L, 1) || ToluaBase::IsConstReference(L, 1)) && PointerOf(L, 1) == pointer) {
         lua_pushvalue(L, 1);
         Retype(L, lua_gettop(L), typeName);
         return;

@@ -68,15 +68,17 @@ template <class T> void PushValueUserdata(lua_State* L, const T& value, const ch
     SetUpValueUserdata(L, typeName);
 }
 
-// A reference result: a value userdata when it is self's own value (a
-// method returning its object), else the binding library's push.
+// A reference result: self when it is self's own value (a method returning
+// its object) and self is a value userdata or a callback's reference
+// argument, else the binding library's push.
 void ToluaPushReference(lua_State* L, void* pointer, const char* typeName);
 
 // Makes the binding library's ownership functions ("takeownership",
 // "releaseownership", "cast" of the global table "tolua") treat value
 // userdata as what they are: owned by Lua from the start, never released,
 // and cast by changing their own type, as the library does for the objects
-// it caches.
+// it caches. A callback's reference argument is cast the same way: it must
+// stay the one userdata for its value (ToluaBase::IsConstReference).
 void GuardValueUserdata(lua_State* L);
 
 } // namespace Zobrel

@@ -8,6 +8,7 @@
 #include "Bindings/Lua__Scene.h"
 #include "Bindings/Lua__Steam.h"
 #include "Bindings/Lua__iPhoneGC.h"
+#include "Bindings/ToluaBase.h"
 #include "Common/Actors/Button.h"
 #include "Common/App/ScriptObjects.h"
 #include "Common/Input/InputEvent.h"
@@ -32,6 +33,15 @@ namespace {
     static_assert(!HasActorBaseCalls<Lua__Graphic>);
     static_assert(!HasActorBaseCalls<Lua__Control>);
     static_assert(!HasActorBaseCalls<Lua__Scene>);
+
+    // Calls the script method with a matrix that lives in this frame only.
+    [[gnu::noinline]] void CallWithMatrix(const ToluaBase& holder, const char* method)
+    {
+        const Matrix32 matrix;
+        ASSERT_TRUE(holder.PushMethod(method));
+        holder.PushConstReference(&matrix, "const Zobrel::Matrix32");
+        holder.Call(1);
+    }
 
     class CallbackClassesTest : public CallbackTest {
     protected:
@@ -238,6 +248,61 @@ namespace {
                 EXPECT_NE(ErrorOf("Z.Lua__Control():DoFocusedInput(kept[1])"), "");
             }
         }
+    }
+
+    // A cast of a reference argument refers to the same engine value, so it
+    // ends with the argument: under the argument's own name or without its
+    // "const", used later it is a script error, not a write into the
+    // caller's finished frame.
+    TEST_F(CallbackClassesTest, CastsOfReferenceArgumentsExpireWithThem)
+    {
+        struct Case {
+            const char* method;
+            std::function<void(Lua__Control&)> call;
+            const char* field; // one of the first argument's
+            const char* seen; // that field and the second argument's y, through the casts
+        };
+        const Case cases[] = {
+            { "HitTestInContext", [](Lua__Control& c) { c.HitTestInContext(RenderContext(), Vector2(1, 2)); },
+                "blendMode", "0 2" },
+            { "RenderInContext", [](Lua__Control& c) { c.RenderInContext(RenderContext()); }, "blendMode",
+                "0 nil" },
+            { "DoFocusedInput", [](Lua__Control& c) { c.DoFocusedInput(InputEvent(1, "Keyboard", 0, "Space")); },
+                "type", "1 nil" },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.method);
+            Lua__Control control;
+            Bind(control,
+                std::string("return { ") + c.method + R"( = function(self, a, b)
+                    local own = tolua.type(a)
+                    kept = { tolua.cast(a, (own:gsub('^const ', ''))), tolua.cast(a, own) }
+                    kept[3] = b and tolua.cast(b, 'Zobrel::Vector2')
+                    record(kept[1].)" + c.field + ", kept[3] and kept[3].y) end }");
+            c.call(control);
+            EXPECT_EQ(TakeCalls(), c.seen);
+            const std::string field = c.field;
+            EXPECT_NE(ErrorOf("kept[1]." + field + " = 7"), "");
+            EXPECT_NE(ErrorOf("local x = kept[2]." + field), "");
+            if (std::string(c.method) == "HitTestInContext") {
+                EXPECT_NE(ErrorOf("kept[3].y = 7"), "");
+            }
+        }
+    }
+
+    // A method returning its own object by reference (SetTransform) returns
+    // the argument itself when called on one, which then ends as it does.
+    TEST_F(CallbackClassesTest, ReferenceResultsOfReferenceArgumentsExpireWithThem)
+    {
+        ToluaBase holder;
+        Push(R"(return { Take = function(self, m)
+            local v = Z.Vector2(1, 2)
+            kept = tolua.cast(m, 'Zobrel::Matrix32'):SetTransform(v, v, 0, v)
+        end })");
+        holder.SetInstance(L, -1);
+        Pop();
+        CallWithMatrix(holder, "Take");
+        EXPECT_NE(ErrorOf("local v = Z.Vector2(3, 4); kept:SetTransform(v, v, 1, v)"), "");
     }
 
     TEST_F(CallbackClassesTest, WantFocusAndWantInputAnswerTheScriptOrTheControl)
