@@ -347,6 +347,34 @@ child:delete()
     EXPECT_THAT(output, HasSubstr("Still playing with"));
 }
 
+// A drawing callback's context is the frame's own: a cast of it that the game
+// keeps is a script error in a later frame, and the game plays on.
+TEST_F(ProgramTest, ACastOfADrawingContextKeptPastItsFrameIsACatchableError)
+{
+    Program().WriteGameFile("Main.lua", PlayingGame(R"(
+Play(function(updates)
+    if kept and not told then
+        told = true
+        Print('kept: ' .. select(2, pcall(function() kept.blendMode = 1 end)))
+    elseif told then
+        Print('Still playing')
+        application:Terminate()
+    end
+end)
+local graphic = Zobrel.Lua__Graphic:new()
+graphic:tolua__set_instance({ RenderInContext = function(self, context)
+    kept = kept or tolua.cast(context, 'Zobrel::RenderContext')
+end })
+application.rootScene.actors:Add(graphic)
+)"));
+    Program().Start();
+    // A sanitized build under load starts slowly.
+    EXPECT_THAT(Program().WaitForExit(VandrilTest::milliseconds(60'000)), Optional(0));
+    const std::string output = Program().Output();
+    EXPECT_THAT(output, HasSubstr("kept: Main.lua:5:"));
+    EXPECT_THAT(output, HasSubstr("Still playing"));
+}
+
 // A scripted sequence in a coroutine whose actor callback fails hears of it
 // from its resume, in the main chunk and in a frame, and the game goes on.
 TEST_F(ProgramTest, ACallbackErrorInACoroutineGoesToItsResume)
