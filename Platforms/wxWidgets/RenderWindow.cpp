@@ -102,7 +102,11 @@ void RenderWindow::SetSize(int width, int height, bool fullscreen)
         return;
     }
     LeaveFullScreen();
-    canvas_->SetSize(width, height);
+    // A client area has at least one pixel each way: a window of no size
+    // cannot be focused, and an unfocused window runs no frames, for good.
+    // A width or height below one keeps the window's own, as the platform
+    // library does for its default size.
+    canvas_->SetSize(width >= 1 ? width : wxDefaultCoord, height >= 1 ? height : wxDefaultCoord);
     frame_->SetClientSize(canvas_->GetSize());
     frame_->Centre(wxBOTH);
 }

@@ -511,4 +511,23 @@ end)
     EXPECT_THAT(output, HasSubstr("Still playing with 5 actors"));
 }
 
+// A window made as small as nothing still runs the game's frames, and the
+// game can end itself.
+TEST_F(ProgramTest, AWindowSizedToNothingKeepsTheGamePlaying)
+{
+    Program().WriteGameFile("Main.lua", PlayingGame(R"(
+Play(function(updates)
+    if updates == 2 then
+        application:AdjustRenderWindow(Zobrel.IntVector2(0, 0), false)
+    elseif updates == 6 then
+        Print('Still playing')
+        application:Terminate()
+    end
+end)
+)"));
+    Program().Start();
+    EXPECT_THAT(Program().WaitForExit(VandrilTest::milliseconds(60'000)), Optional(0));
+    EXPECT_THAT(Program().Output(), HasSubstr("Still playing"));
+}
+
 } // namespace
