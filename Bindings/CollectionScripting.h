@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Bindings/EngineOwnership.h"
+#include "Bindings/ToluaHelpers.h"
 #include "Common/Objects/Object.h"
 
 #include <lua.hpp>
@@ -107,7 +108,7 @@ typename C::ItemType* ExtractItem(C* self, typename C::ItemType* item)
 template <ScriptCollection C>
 int IndexOfItem(const C* self, lua_State* L)
 {
-    const void* item = tolua_tousertype(L, 2, nullptr);
+    const void* item = ToluaToAddress(L, 2);
     for (int i = 0; i < self->GetCount(); ++i) {
         if (self->Get(i) == item)
             return i;

@@ -60,14 +60,7 @@ namespace {
     bool LuaOwnsAsItIs(lua_State* L, int index)
     {
         const int top = lua_gettop(L);
-        lua_pushliteral(L, "tolua_gc");
-        lua_rawget(L, LUA_REGISTRYINDEX);
-        bool owned = false;
-        if (lua_istable(L, -1)) {
-            lua_pushlightuserdata(L, PointerOf(L, index));
-            lua_rawget(L, -2);
-            owned = lua_getmetatable(L, index) && lua_rawequal(L, -1, -2);
-        }
+        const bool owned = PushCollectedMetatable(L, index) && lua_getmetatable(L, index) && lua_rawequal(L, -1, -2);
         lua_settop(L, top);
         return owned;
     }
@@ -108,6 +101,21 @@ namespace {
     }
 
 } // namespace
+
+bool PushCollectedMetatable(lua_State* L, int index)
+{
+    lua_pushliteral(L, "tolua_gc");
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1)) {
+        lua_pushlightuserdata(L, PointerOf(L, index));
+        lua_rawget(L, -2);
+        lua_remove(L, -2);
+        if (lua_istable(L, -1))
+            return true;
+    }
+    lua_pop(L, 1);
+    return false;
+}
 
 void NoteScriptRecord(const void* record) { ScriptRecords().insert(record); }
 

@@ -16,6 +16,12 @@ class PropertyInfo;
 // Who frees an engine object is its owner record (Common/Objects/
 // ObjectOwner.h); the script interface keeps Lua's part of it.
 
+// Pushes the metatable that the userdata at `index` is registered for
+// collection under (Lua owns its object, and the binding library's collector
+// of that class will free it); false, with nothing pushed, when Lua does not
+// own it.
+bool PushCollectedMetatable(lua_State* L, int index);
+
 // Lua owns the object from now on (its collector frees it), unless the
 // engine holds it; Lua's claim ends when Lua lets go or another owner takes
 // the object.

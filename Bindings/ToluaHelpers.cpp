@@ -3,6 +3,7 @@
 #include "Bindings/BoundTypeCache.h"
 #include "Bindings/ObjectCast.h"
 #include "Common/App/ElementReference.h"
+#include "Common/App/ScriptValueTies.h"
 #include "Common/Objects/LiveObjects.h"
 
 #include <cmath>
@@ -24,7 +25,7 @@ namespace {
 
     void CheckSelf(lua_State* L, const char* typeName, const char* member)
     {
-        if (lua_type(L, 1) == LUA_TUSERDATA && IsOfType(L, 1, typeName))
+        if (MatchArgument(L, 1, typeName) == ArgumentMatch::OF_CLASS)
             return;
         if (member)
             luaL_error(L, "invalid 'self' to '%s' (%s expected, got %s)", member, ScriptClassName(typeName),
@@ -43,7 +44,67 @@ namespace {
         return static_cast<const ScriptObjectReference*>(lua_touserdata(L, index));
     }
 
+    // Whether Lua owns the userdata at `index` (the binding library's
+    // collector would free it): it is registered for collection, as a type
+    // the value has.
+    bool IsLuaOwned(lua_State* L, int index)
+    {
+        if (!PushCollectedMetatable(L, index))
+            return false;
+        lua_rawget(L, LUA_REGISTRYINDEX);
+        tolua_Error error;
+        const bool owned = lua_type(L, -1) == LUA_TSTRING && tolua_isusertype(L, index, lua_tostring(L, -1), 0, &error);
+        lua_pop(L, 1);
+        return owned;
+    }
+
 } // namespace
+
+namespace {
+
+    // What the value at `index` stands for: a table with a bound userdata in
+    // its ".c_instance" field is replaced by it (OF_CLASS here means only
+    // that); one with anything else there is OTHER; any other value is left
+    // alone (NONE). The field is read raw: a check runs no script code, and
+    // a table stands only for what it holds itself.
+    ArgumentMatch StandIn(lua_State* L, int index)
+    {
+        if (lua_type(L, index) != LUA_TTABLE)
+            return ArgumentMatch::NONE;
+        index = LuaAbsoluteIndex(L, index);
+        lua_pushliteral(L, ".c_instance");
+        lua_rawget(L, index);
+        if (IsBoundUserdata(L, -1)) {
+            lua_replace(L, index);
+            return ArgumentMatch::OF_CLASS;
+        }
+        const bool standsForNothing = lua_isnil(L, -1);
+        lua_pop(L, 1);
+        return standsForNothing ? ArgumentMatch::NONE : ArgumentMatch::OTHER;
+    }
+
+} // namespace
+
+bool ReplaceInstanceTable(lua_State* L, int index)
+{
+    StandIn(L, index);
+    return lua_type(L, index) != LUA_TTABLE;
+}
+
+ArgumentMatch MatchArgument(lua_State* L, int index, const char* typeName)
+{
+    if (StandIn(L, index) == ArgumentMatch::OTHER)
+        return ArgumentMatch::OTHER;
+    switch (lua_type(L, index)) {
+    case LUA_TUSERDATA:
+        return IsOfType(L, index, typeName) ? ArgumentMatch::OF_CLASS : ArgumentMatch::OTHER;
+    case LUA_TLIGHTUSERDATA:
+        // No script object: the library would read memory at the address.
+        return ArgumentMatch::OTHER;
+    default:
+        return ArgumentMatch::NONE;
+    }
+}
 
 std::int64_t ToluaToInteger(lua_State* L, int index, lua_Number fallback)
 {
@@ -98,25 +159,49 @@ int ToluaToScriptValue(lua_State* L, int index)
 
 void* ToluaToValue(lua_State* L, int index, const char* typeName, const char* member)
 {
-    if (lua_type(L, index) != LUA_TUSERDATA || !IsOfType(L, index, typeName))
+    if (MatchArgument(L, index, typeName) != ArgumentMatch::OF_CLASS)
         RaiseWrongKind(L, index, typeName, member);
     return PointerOf(L, index);
 }
 
 void* ToluaToPointer(lua_State* L, int index, const char* typeName, const char* member)
 {
-    if (lua_type(L, index) != LUA_TUSERDATA)
-        return tolua_tousertype(L, index, nullptr);
-    if (!IsOfType(L, index, typeName))
+    switch (MatchArgument(L, index, typeName)) {
+    case ArgumentMatch::NONE:
+        return nullptr;
+    case ArgumentMatch::OTHER:
         RaiseWrongKind(L, index, typeName, member);
+    case ArgumentMatch::OF_CLASS:
+        break;
+    }
     return PointerOf(L, index);
 }
 
 Object* ToluaToObject(lua_State* L, int index, const char* typeName, const char* member)
 {
-    if (lua_type(L, index) == LUA_TUSERDATA && !IsOfType(L, index, typeName))
+    switch (MatchArgument(L, index, typeName)) {
+    case ArgumentMatch::NONE:
+        return nullptr;
+    case ArgumentMatch::OTHER:
         RaiseWrongKind(L, index, typeName, member);
+    case ArgumentMatch::OF_CLASS:
+        break;
+    }
     return LuaToObject(L, index, nullptr);
+}
+
+void* ToluaToCollected(lua_State* L, const char* typeName)
+{
+    if (lua_type(L, 1) != LUA_TUSERDATA || !IsOfType(L, 1, typeName) || !IsLuaOwned(L, 1))
+        return nullptr;
+    return *static_cast<void**>(lua_touserdata(L, 1));
+}
+
+const void* ToluaToAddress(lua_State* L, int index)
+{
+    if (!ReplaceInstanceTable(L, index) || !IsBoundUserdata(L, index))
+        return nullptr;
+    return *static_cast<void**>(lua_touserdata(L, index));
 }
 
 void* ToluaToRequiredPointer(lua_State* L, int index, const char* typeName, const char* member)

@@ -31,6 +31,29 @@ std::int64_t TruncateToLow32Bits(double number);
 // in 0..2^32-1 so the wrapper's cast to the parameter's type is defined.
 std::int64_t ToluaToInteger(lua_State* L, int index, lua_Number fallback);
 
+// A script table stands for the bound value in its own ".c_instance" field:
+// the binding library's mark of a script table that extends a bound object
+// (tolua.inherit). Every read of a bound value below goes through
+// MatchArgument, which puts that value in the table's place, as the
+// library's own check does, so that it is checked, read and kept as if the
+// script had passed it itself.
+enum class ArgumentMatch {
+    // Nothing bound: nil, a number, a string, a table that stands for nothing.
+    NONE,
+    // A bound userdata of the class (or a table standing for one, replaced).
+    OF_CLASS,
+    // Any other userdata, or a table whose field holds anything but a bound
+    // userdata (a forgery): a script error for every reader.
+    OTHER,
+};
+ArgumentMatch MatchArgument(lua_State* L, int index, const char* typeName);
+
+// What a table at `index` stands for, as above: true, with the value in its
+// place, for a table standing for a bound value; false for any other table,
+// also one whose field holds anything else. Any other value is left alone
+// (true). For readers without a class to check (tolua.cast).
+bool ReplaceInstanceTable(lua_State* L, int index);
+
 // Self of a method or field: an object of the class, else a script error.
 void* ToluaToSelf(lua_State* L, const char* typeName, const char* member = nullptr);
 // Self that is an engine object: also the destroyed-object check.
@@ -56,6 +79,16 @@ Object* ToluaToObject(lua_State* L, int index, const char* typeName, const char*
 // null is a script error as well.
 void* ToluaToRequiredPointer(lua_State* L, int index, const char* typeName, const char* member);
 Object* ToluaToRequiredObject(lua_State* L, int index, const char* typeName, const char* member);
+
+// Self of a collector: what Lua owns as a value of the class, else null. Lua
+// collects only userdata it owns; a collector a script calls on anything
+// else (another class's value, a table standing for a value, a value Lua
+// does not own) leaves it alone.
+void* ToluaToCollected(lua_State* L, const char* typeName);
+
+// The address a script value names, for comparison only: null for anything
+// that is no bound userdata nor a table standing for one.
+const void* ToluaToAddress(lua_State* L, int index);
 
 // The script error of an argument that is missing or of the wrong kind.
 [[noreturn]] void RaiseWrongKind(lua_State* L, int index, const char* typeName, const char* member);

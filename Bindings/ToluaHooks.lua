@@ -15,11 +15,13 @@
 --   error naming the member, not a null or mistyped pointer handed to the
 --   engine; an object parameter the engine copes without is declared
 --   "tolua_nil T* name" (a field: "tolua_property__accessor tolua_nil T*
---   name;"), and Box2D's block keeps nil for all of its own;
+--   name;"), and Box2D's block keeps nil for all of its own; a table
+--   standing for a value (".c_instance") is checked as that value;
 -- * `delete` and the collectors leave alone an object that is no longer
 --   alive under the id the script holds (destroyed by its parent, the kill
 --   list or an earlier `delete`), and `delete` gives up Lua's ownership
---   first, so the collector never destroys it a second time;
+--   first, so the collector never destroys it a second time; a collector
+--   a script calls by hand frees only what Lua owns as its class;
 -- * the type registrations are made once for the whole package
 --   (RegisterBoundTypes), never by the block openers.
 --
@@ -393,6 +395,12 @@ local function Rewrite(line)
     if string.find(line, "static int tolua_[%w_]+_delete00%(lua_State") then
         inDelete = true
     end
+    -- A collector frees only what Lua owns as a value of its class.
+    if inCollector then
+        line = string.gsub(line, "%(([%w_: ]-)%*%)%s*tolua_tousertype%(tolua_S,1,0%)", function(ctype)
+            return "(" .. ctype .. "*) Zobrel::ToluaToCollected(tolua_S,\"" .. TypeName(ctype) .. "\")"
+        end)
+    end
     if string.find(line, "self = ", 1, true) and not inCollector then
         for reader, helper in pairs({ LuaToObject = "ToluaToSelfObject", LuaToMemberValue = "ToluaToSelfMember",
                                         tolua_tousertype = "ToluaToSelf" }) do
@@ -454,9 +462,10 @@ local function Rewrite(line)
     -- Types are registered once by the package, not per block.
     line = string.gsub(line, "tolua_open%(tolua_S%);", "")
     line = string.gsub(line, "tolua_reg_types%(tolua_S%);", "")
-    line = string.gsub(line, "Zobrel::ToluaTo(%a+)%(tolua_S,([%d,]*)\"const (b2%w+)\",\"[^\"]*\"%)", function(kind, index, name)
+    line = string.gsub(line, "Zobrel::ToluaTo(%a+)%(tolua_S,([%d,]*)\"const (b2%w+)\",(\"[^\"]*\")%)", function(kind, index, name, member)
         if (kind == "Self" or kind == "Pointer") and IsLiveCheckedBox2DClass(name) then
-            return "Zobrel::ToluaToLiveBox2D(tolua_S," .. (kind == "Self" and "1," or index) .. "\"const " .. name .. "\")"
+            return "Zobrel::ToluaToLiveBox2D(tolua_S," .. (kind == "Self" and "1," or index) .. "\"const " .. name .. "\","
+                .. member .. ")"
         end
     end)
     CheckTypeNames(line)

@@ -4,6 +4,7 @@
 #include "Bindings/ObjectCast.h"
 #include "Bindings/RecordCasts.h"
 #include "Bindings/ToluaBase.h"
+#include "Bindings/ToluaHelpers.h"
 #include "Common/App/ElementReference.h"
 
 #include <lua.hpp>
@@ -112,6 +113,12 @@ bool MayBeSeenAs(lua_State* L, int index, const char* typeName)
 
 int Cast(lua_State* L)
 {
+    // A table is cast as the value it stands for; the library would read
+    // whatever its field holds as the pointer.
+    if (!ReplaceInstanceTable(L, 1)) {
+        lua_pushnil(L);
+        return 1;
+    }
     // A name with no script class (an engine class scripts do not see) has
     // no metatable, which the library's cast would index: nil, as for any
     // type the library does not know.

@@ -102,9 +102,9 @@ bool IsLiveBox2D(lua_State* L, int index, void* object, const char* name)
     return true;
 }
 
-void* ToluaToLiveBox2D(lua_State* L, int index, const char* typeName)
+void* ToluaToLiveBox2D(lua_State* L, int index, const char* typeName, const char* member)
 {
-    void* object = index == 1 ? ToluaToSelf(L, typeName) : ToluaToPointer(L, index, typeName);
+    void* object = index == 1 ? ToluaToSelf(L, typeName, member) : ToluaToPointer(L, index, typeName, member);
     if (!object)
         return nullptr;
     const char* name = std::strncmp(typeName, "const ", 6) == 0 ? typeName + 6 : typeName;
@@ -375,19 +375,19 @@ namespace Box2DScript {
     void SetWorldDestructionListener(b2World* self, lua_State* L, int listener)
     {
         Box2DWorlds::SetDestructionListener(
-            L, self, static_cast<b2DestructionListener*>(ToluaToPointer(L, listener, "const b2DestructionListener")), listener);
+            L, self, static_cast<b2DestructionListener*>(ToluaToPointer(L, listener, "const b2DestructionListener", "SetDestructionListener")), listener);
     }
 
     void SetWorldContactFilter(b2World* self, lua_State* L, int filter)
     {
         Box2DWorlds::SetContactFilter(
-            L, self, static_cast<b2ContactFilter*>(ToluaToPointer(L, filter, "const b2ContactFilter")), filter);
+            L, self, static_cast<b2ContactFilter*>(ToluaToPointer(L, filter, "const b2ContactFilter", "SetContactFilter")), filter);
     }
 
     void SetWorldContactListener(b2World* self, lua_State* L, int listener)
     {
         Box2DWorlds::SetContactListener(
-            L, self, static_cast<b2ContactListener*>(ToluaToPointer(L, listener, "const b2ContactListener")), listener);
+            L, self, static_cast<b2ContactListener*>(ToluaToPointer(L, listener, "const b2ContactListener", "SetContactListener")), listener);
     }
 
     b2Body* CreateWorldBody(b2World* self, lua_State* L, const b2BodyDef* definition)

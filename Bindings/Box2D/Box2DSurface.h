@@ -30,7 +30,7 @@ namespace Zobrel {
 // or edge: a script error when the object no longer exists, also when Box2D
 // has put another object in its memory since; nil reads as null for
 // arguments.
-void* ToluaToLiveBox2D(lua_State* L, int index, const char* typeName);
+void* ToluaToLiveBox2D(lua_State* L, int index, const char* typeName, const char* member = nullptr);
 // The same check without the error: whether `object`, which the script value
 // at `index` points to, still exists (`name` without "const ").
 bool IsLiveBox2D(lua_State* L, int index, void* object, const char* name);

@@ -116,5 +116,68 @@ TEST_F(ObjectArgumentsTest, ParametersTheEngineTakesNilForStillTakeIt)
     EXPECT_EQ(Eval("objects.count"), "0");
 }
 
+// A script table stands for the bound value in its ".c_instance" field
+// (tolua.inherit), for every kind of argument and for self; it passes only
+// where that value would. Any other value there is a script error naming
+// the class expected, before the engine could use it as one.
+TEST_F(ObjectArgumentsTest, TablesStandOnlyForTheValueTheyHold)
+{
+    Check("world = b2World(v, true); body = world:CreateBody(b2BodyDef()); gone = Z.Actor:new(); gone:delete()"
+          "; function Forged(inner) return { ['.c_instance'] = inner } end");
+    const ScriptCase errors[] = {
+        { "a:AdoptChildren(Forged(v))", "bad argument #2 to 'AdoptChildren' (Zobrel::Actor expected, got userdata)" },
+        { "a:AdoptChildren(Forged(3))", "bad argument #2 to 'AdoptChildren' (Zobrel::Actor expected, got table)" },
+        { "a:AdoptChildren(Forged(Forged(a)))",
+            "bad argument #2 to 'AdoptChildren' (Zobrel::Actor expected, got table)" },
+        { "a:AdoptChildren(Forged(newproxy()))",
+            "bad argument #2 to 'AdoptChildren' (Zobrel::Actor expected, got table)" },
+        { "a.parent = Forged(v)", "bad argument #2 to 'parent' (Zobrel::Actor expected, got userdata)" },
+        { "Z.Actor.AdoptChildren(Forged(v), a)",
+            "invalid 'self' to 'AdoptChildren' (Zobrel::Actor expected, got userdata)" },
+        { "world:SetContactListener(Forged(v))",
+            "bad argument #2 to 'SetContactListener' (b2ContactListener expected, got userdata)" },
+        { "world:SetDestructionListener(Forged(1))",
+            "bad argument #2 to 'SetDestructionListener' (b2DestructionListener expected, got table)" },
+        { "world:QueryAABB(Forged(a), Z.Aabb2())",
+            "bad argument #2 to 'QueryAABB' (b2QueryCallback expected, got userdata)" },
+        { "world:DestroyBody(Forged(v))", "bad argument #2 to 'DestroyBody' (b2Body expected, got userdata)" },
+        { "Z.DotProduct(Z.Vector3(), Forged(a))",
+            "bad argument #2 to 'DotProduct' (Zobrel::Vector3 expected, got userdata)" },
+    };
+    for (const ScriptCase& error : errors)
+        EXPECT_EQ(ErrorOf(error.expression), error.expected) << error.expression;
+    EXPECT_THAT(ErrorOf("a:AdoptChildren(Forged(gone))"), testing::StartsWith("Attempt to access destroyed"));
+    // Cast as what it holds, a table is nothing else; a collector frees only
+    // what Lua owns as a value of its class (Lua collects userdata only).
+    Check("mine = Z.Actor(); listener = Lua__b2ContactListener(); words = Z.StringVector(); words:push_back('w')"
+          "; made = Z.StringVector:new()"
+          "; rawget(Z.Actor, '.collector')(Forged(mine)); rawget(Z.Vector2, '.collector')(Forged(mine))"
+          "; rawget(Lua__b2ContactListener, '.collector')(Forged(listener))"
+          "; rawget(Z.StringVector, '.collector')(Forged(words)); rawget(Z.StringVector, '.collector')(made)"
+          "; rawget(Z.Vector2, '.collector')(v); rawget(Z.StringVector, '.collector')(a)"
+          "; rawget(Lua__b2ContactListener, '.collector')(words)");
+    ExpectValues({
+        { "tolua.cast(Forged(v), 'b2ContactListener')", "nil" },
+        { "tolua.cast(Forged(v), 'Zobrel::Actor')", "nil" },
+        { "tolua.cast(Forged(a), 'Zobrel::Actor') == a", "true" },
+        { "tolua.cast(Forged(v), 'Zobrel::Vector2') == v", "true" },
+        { "tolua.takeownership(Forged(a))", "false" },
+        { "mine.className", "Zobrel::Actor" },
+        { "a.className", "Zobrel::Actor" },
+        { "words:size()", "1" },
+        { "made:size()", "0" },
+        { "v.x", "0" },
+    });
+    Check("tolua.takeownership(made)");
+    // The value itself passes wherever it would on its own.
+    Check("standing = {}; tolua.inherit(standing, Z.Actor()); a:AdoptChildren(standing)"
+          "; Z.Actor.AdoptChildren(standing, a); a.parent = nil"
+          "; listening = {}; tolua.inherit(listening, Lua__b2ContactListener()); world:SetContactListener(listening)"
+          "; world:Step(1 / 60, 1, 1); world:SetContactListener(nil)");
+    ExpectValues({ { "Z.DotProduct(Z.Vector3(1, 0, 0), Forged(Z.Vector3(2, 0, 0)))", "2" } });
+    Check("world:DestroyBody(Forged(body))");
+    EXPECT_THAT(ErrorOf("world:DestroyBody(Forged(body))"), testing::StartsWith("Attempt to access destroyed"));
+}
+
 } // namespace
 } // namespace BindingsTest

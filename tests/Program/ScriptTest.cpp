@@ -406,7 +406,8 @@ Print('main: ' .. tostring(ok) .. ' ' .. message)
 
 // The root and skin scenes are the application's: a script can neither
 // delete them, hand them to Lua's collector or to another owner, nor call a
-// collector on them, and the game goes on drawing them.
+// collector on them (also through a table standing for one), and the game
+// goes on drawing them.
 TEST_F(ProgramTest, TheRootSceneCannotBeDestroyedByAScript)
 {
     Program().WriteGameFile("Main.lua", PlayingGame(R"(
@@ -427,9 +428,13 @@ for _, scene in ipairs({ root, application.skin }) do
     ok, message = pcall(function() holder.actors:Add(scene) end)
     Print('add: ' .. tostring(ok) .. ', ' .. tostring(message))
 end
+ok, message = pcall(function() holder:AdoptChildren({ ['.c_instance'] = Zobrel.Vector2(1, 2) }) end)
+Print('adopt: ' .. tostring(ok) .. ', ' .. tostring(message))
 holder:delete()
 ok, message = pcall(Zobrel.Text['.collector'], root)
 Print('collector: ' .. tostring(ok) .. ', ' .. tostring(message))
+ok, message = pcall(Zobrel.Scene['.collector'], { ['.c_instance'] = root })
+Print('collector of a table: ' .. tostring(ok) .. ', ' .. tostring(message))
 root = nil
 collectgarbage('collect')
 )"));
@@ -443,6 +448,10 @@ collectgarbage('collect')
                                       "owner: the application's root scene"));
     EXPECT_THAT(output, HasSubstr("already has an owner: the application's skin scene"));
     EXPECT_THAT(output, HasSubstr("collector: true, nil"));
+    EXPECT_THAT(output, HasSubstr("collector of a table: true, nil"));
+    // A table stands only for the value it holds, checked as that value.
+    EXPECT_THAT(output, HasSubstr("adopt: false, Main.lua:19: bad argument #2 to 'AdoptChildren' (Zobrel::Actor "
+                                  "expected, got userdata)"));
     EXPECT_THAT(output, HasSubstr("Still drawing Zobrel::Scene"));
 }
 
