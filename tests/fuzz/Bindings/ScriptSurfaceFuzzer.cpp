@@ -33,10 +33,12 @@ using namespace Zobrel;
 
 // Objects a script makes with "new" and never deletes stay, as in the
 // engine, so leaks are not findings here. Huge counts fail to allocate
-// instead of ending the run.
+// instead of ending the run. A callback's arguments live on the engine's
+// stack, so a script that keeps one is caught only with stack use after
+// return checked.
 extern "C" const char* __asan_default_options()
 {
-    return "detect_leaks=0:allocator_may_return_null=1:max_allocation_size_mb=512";
+    return "detect_leaks=0:allocator_may_return_null=1:max_allocation_size_mb=512:detect_stack_use_after_return=1";
 }
 
 namespace {
