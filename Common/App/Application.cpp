@@ -105,10 +105,15 @@ void Application::DestroyInputServices()
 void Application::Startup()
 {
     RefreshDictionary();
-    rootScene_ = new Scene;
-    SceneServices::SetRootScene(rootScene_);
-    SetSkin(new Scene);
-    CreateInputServices();
+    // A second call keeps the scenes and managers of the first: dropping them
+    // would lose them, and deleting them could free what a frame, an input
+    // dispatch or the game is working with as the call comes.
+    if (!initialized_) {
+        rootScene_ = new Scene;
+        SceneServices::SetRootScene(rootScene_);
+        SetSkin(new Scene);
+        CreateInputServices();
+    }
 
     VarManager* variables = VarManager::GetInstance();
     const int width = variables->GetAsInteger("RenderWidth");

@@ -95,6 +95,33 @@ TEST_F(ProgramTest, KeepsTheXScreenSaverOffWhileTheGameRuns)
     XFree(info);
 }
 
+// Startup runs once: a second call, also from inside a frame, keeps the
+// scenes and managers of the first and loses nothing (the sanitized build
+// checks for leaks as the program ends).
+TEST_F(ProgramTest, ASecondStartupKeepsTheScenesOfTheFirst)
+{
+    Program().WriteGameFile("Main.lua", R"(
+local application = Zobrel.Application:GetInstance()
+application:Startup()
+local kept = Zobrel.Graphic:new()
+kept.name = "kept"
+application.rootScene.actors:Add(kept)
+application:Startup()
+listener = Zobrel.Lua__ApplicationListener:new_local()
+listener:tolua__set_instance({
+    OnUpdate = function(self)
+        application:Startup()
+        Print('Root kept: ' .. tostring(application.rootScene.actors:FindByName('kept') ~= nil))
+        application:Terminate()
+    end,
+})
+application:SetListener(listener)
+)");
+    Program().Start();
+    EXPECT_THAT(Program().WaitForExit(), Optional(0));
+    EXPECT_THAT(Program().Output(), HasSubstr("Root kept: true"));
+}
+
 // A game whose OnClose runs `onClose` with its window open.
 std::string GameClosingWith(const std::string& onClose)
 {
