@@ -2,6 +2,7 @@
 
 #include "Common/Animation/AnimatablePropertyRegistration.h"
 #include "Common/Core/DebugOutput.h"
+#include "Common/Objects/BusyHold.h"
 #include "Common/Objects/ClassPropertyInfo.h"
 #include "Common/Render/RenderSystem.h"
 #include "Common/Scene/ClassMetadata.h"
@@ -117,9 +118,19 @@ void Actor::UnlinkFromKillList()
 
 void Actor::DeleteKilledActors()
 {
-    // Each destructor unlinks its actor, and its children that were killed too.
-    while (killListHead)
-        delete killListHead;
+    // An actor that an owner other than its parent keeps (the skin scene's
+    // slot, an owning collection, a record) is that owner's to free: it only
+    // leaves the list. One that engine code still works on (a frame run from
+    // inside a callback) is freed when that work ends. A deleted actor's
+    // children that were killed too leave the list as they go.
+    while (Actor* actor = killListHead) {
+        actor->UnlinkFromKillList();
+        const OwnerRecord& owner = actor->GetOwnerRecord();
+        if (owner.KeepsFromScripts())
+            DebugPrint(("Actor::DeleteKilledActors(): " + owner.DescribeOwner() + " keeps its actor\n").c_str());
+        else
+            DeleteWhenIdle(actor);
+    }
 }
 
 int Actor::GetLiveActorCount() { return liveActorCount; }

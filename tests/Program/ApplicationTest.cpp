@@ -122,6 +122,33 @@ application:SetListener(listener)
     EXPECT_THAT(Program().Output(), HasSubstr("Root kept: true"));
 }
 
+// A kill leaves the application's skin scene to the application, which
+// goes on using it and frees it as the program ends.
+TEST_F(ProgramTest, AKilledSkinSceneStaysTheApplications)
+{
+    Program().WriteGameFile("Main.lua", R"(
+local application = Zobrel.Application:GetInstance()
+local frames = 0
+listener = Zobrel.Lua__ApplicationListener:new_local()
+listener:tolua__set_instance({
+    OnUpdate = function(self)
+        frames = frames + 1
+        if frames == 1 then
+            application.skin:Kill()
+        else
+            Print('Skin alive: ' .. tostring(application.skin:IsAlive()))
+            application:Terminate()
+        end
+    end,
+})
+application:SetListener(listener)
+application:Startup()
+)");
+    Program().Start();
+    EXPECT_THAT(Program().WaitForExit(), Optional(0));
+    EXPECT_THAT(Program().Output(), HasSubstr("Skin alive: true"));
+}
+
 // A game whose OnClose runs `onClose` with its window open.
 std::string GameClosingWith(const std::string& onClose)
 {

@@ -3,8 +3,11 @@
 
 #include "Common/Objects/BusyHold.h"
 #include "Common/Objects/OTextArchive.h"
+#include "Common/Objects/ObjectCollection.h"
 #include "Common/Storage/MemoryStream.h"
 #include "Common/Scene/Marker.h"
+#include "Common/Scene/Scene.h"
+#include "Common/Scene/SceneServices.h"
 
 #include <functional>
 #include <memory>
@@ -206,6 +209,28 @@ TEST_F(ActorTest, KillListDefersDeletionToTheEndOfTheFrame)
     Actor::DeleteKilledActors();
     EXPECT_EQ(Actor::GetLiveActorCount(), 1);
     EXPECT_TRUE(root->GetActors().IsEmpty());
+}
+
+// The kill list deletes what its parent or nobody holds; an actor that
+// another owner keeps (the skin scene's slot, an owning object collection)
+// stays with that owner, alive, as it does when a script deletes it.
+TEST_F(ActorTest, AKilledActorThatAnotherOwnerKeepsStaysWithIt)
+{
+    ObjectCollection collection;
+    Actor* item = MakeActor("item");
+    collection.Add(item);
+    auto* skin = new Scene();
+    SceneServices::SetSkinScene(skin);
+    item->Kill();
+    skin->Kill();
+    Actor::DeleteKilledActors();
+    EXPECT_EQ(Actor::GetLiveActorCount(), 2);
+    EXPECT_TRUE(item->IsAlive());
+    EXPECT_EQ(collection.Get(0), item);
+    EXPECT_TRUE(skin->IsAlive());
+    EXPECT_EQ(SceneServices::GetSkinScene(), skin);
+    SceneServices::SetSkinScene(nullptr);
+    delete skin;
 }
 
 TEST_F(ActorTest, CompletePaths)
