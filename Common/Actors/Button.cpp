@@ -28,9 +28,7 @@ void Button::SetState(int state)
     const std::string name = GetStateName(state);
     if (Scene* scene = GetParentScene())
         scene->OnControlStateChange(this, state, name);
-    Graphic* skin = GetSkin();
-    if (skin)
-        skin->PlayAnimation(name);
+    PlaySkinState(name);
     if (state != STATE_PRESS)
         return;
     if (auto* focus = dynamic_cast<FocusManager*>(GetFocusManager()))

@@ -92,11 +92,7 @@ void Edit::Update(int timeDelta)
     SkinnedControl::Update(timeDelta);
 }
 
-void Edit::ShowState(int state)
-{
-    if (Graphic* skin = GetSkin())
-        skin->PlayAnimation(GetStateName(state));
-}
+void Edit::ShowState(int state) { PlaySkinState(GetStateName(state)); }
 
 void Edit::OnFocusGained() { ShowState(STATE_FOCUS); }
 

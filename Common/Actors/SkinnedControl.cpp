@@ -2,6 +2,7 @@
 
 #include "Common/Actors/TextPresenter.h"
 #include "Common/Actors/Visual.h"
+#include "Common/Objects/BusyHold.h"
 #include "Common/Objects/PropertyRegistration.h"
 #include "Common/Scene/ClassMetadata.h"
 #include "Common/Scene/Scene.h"
@@ -47,11 +48,23 @@ SkinnedControl::SkinnedControl() { SetCompound(true); }
 
 SkinnedControl::~SkinnedControl() { DeleteClonedSkin(); }
 
+// The copy is not in the tree, so no walk holds it: the control holds it
+// busy while it runs the copy's code, and a copy dropped meanwhile (a script
+// of the skin may point the control at another visual) goes when that ends.
 void SkinnedControl::DeleteClonedSkin()
 {
     if (skin != this)
-        delete skin;
+        DeleteWhenIdle(skin);
     skin = nullptr;
+}
+
+void SkinnedControl::PlaySkinState(const std::string& marker)
+{
+    Graphic* found = GetSkin();
+    if (!found)
+        return;
+    const BusyHold busy(found != this ? found : nullptr);
+    found->PlayAnimation(marker);
 }
 
 void SkinnedControl::SetVisualName(std::string name)
@@ -131,6 +144,7 @@ void SkinnedControl::Update(int timeDelta)
     Graphic* separate = GetSeparateSkin();
     if (!separate)
         return;
+    const BusyHold busySkin(separate);
     // The skin always covers the control's rectangle in the control's frame.
     separate->SetVisible(true);
     separate->ClearAttribute(kSkinClearedAttributes);
@@ -147,8 +161,10 @@ void SkinnedControl::LoadResources()
     if (!IsPresented())
         return;
     Graphic::LoadResources();
-    if (Graphic* separate = GetSeparateSkin())
+    if (Graphic* separate = GetSeparateSkin()) {
+        const BusyHold busySkin(separate);
         separate->LoadResources();
+    }
 }
 
 void SkinnedControl::UnloadResources()
@@ -156,15 +172,19 @@ void SkinnedControl::UnloadResources()
     if (!IsPresented())
         return;
     Graphic::UnloadResources();
-    if (Graphic* separate = GetSeparateSkin())
+    if (Graphic* separate = GetSeparateSkin()) {
+        const BusyHold busySkin(separate);
         separate->UnloadResources();
+    }
 }
 
 void SkinnedControl::RenderInContext(const RenderContext& context)
 {
     if (!suppressSkin && IsPresented()) {
-        if (Graphic* separate = GetSeparateSkin())
+        if (Graphic* separate = GetSeparateSkin()) {
+            const BusyHold busySkin(separate);
             separate->RenderInContext(context);
+        }
     }
     Actor::RenderInContext(context);
 }
@@ -175,6 +195,7 @@ bool SkinnedControl::HitTestInContext(const RenderContext& context, const Vector
         return false;
     if (GetHitTestMethod() == HIT_TEST_CONTENTS && !suppressSkin) {
         if (Graphic* separate = GetSeparateSkin()) {
+            const BusyHold busySkin(separate);
             RenderContext skinContext;
             if (separate->HitTestInContext(separate->TransformRenderContext(skinContext, context), point))
                 return true;

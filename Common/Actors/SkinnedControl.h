@@ -64,6 +64,8 @@ protected:
     int GetRestingState() const;
     // A skin other than the control itself, when there is one.
     Graphic* GetSeparateSkin();
+    // Plays the skin's timeline from the marker, when there is a skin.
+    void PlaySkinState(const std::string& marker);
 
 private:
     void DeleteClonedSkin();

@@ -4,6 +4,7 @@
 #include "Common/Animation/AnimatablePropertyRegistration.h"
 #include "Common/Input/InputEvent.h"
 #include "Common/Input/VirtualInputDevice.h"
+#include "Common/Objects/BusyHold.h"
 #include "Common/Scene/ClassMetadata.h"
 #include "Common/Scene/Marker.h"
 #include "Common/Scene/Scene.h"
@@ -59,8 +60,12 @@ Actor* Slider::FindThumb()
 
 void Slider::PlayThumb(const char* state)
 {
-    if (Actor* thumb = FindThumb())
-        thumb->PlayAnimation(state);
+    Actor* thumb = FindThumb();
+    if (!thumb)
+        return;
+    // The thumb's code may drop a copied skin, and the thumb with it.
+    const BusyHold busy(thumb);
+    thumb->PlayAnimation(state);
 }
 
 void Slider::SetValueFromRail(float x, float y)
@@ -132,13 +137,11 @@ void Slider::OnFocusLost()
 
 void Slider::UpdateSkinState()
 {
-    Graphic* skin = GetSkin();
-    if (!skin)
+    if (!GetSkin())
         return;
     const std::string state = GetStateName(GetRestingState());
-    skin->PlayAnimation(state);
-    if (Actor* thumb = skin->GetActors().FindByName("SliderThumb"))
-        thumb->PlayAnimation(state);
+    PlaySkinState(state);
+    PlayThumb(state.c_str());
 }
 
 void Slider::Update(int timeDelta)
@@ -150,8 +153,10 @@ void Slider::Update(int timeDelta)
     }
     if (GetSkin())
         ShowValue();
-    if (Actor* thumb = FindThumb())
+    if (Actor* thumb = FindThumb()) {
+        const BusyHold busy(thumb);
         thumb->Update(timeDelta);
+    }
 }
 
 void Slider::ShowValue()

@@ -13,7 +13,9 @@
 #include "Common/Scene/SceneFiles.h"
 #include "Common/Scene/SceneServices.h"
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 using namespace Zobrel;
 using namespace ActorsTest;
@@ -205,6 +207,49 @@ TEST_F(ControlTest, SkinsAreClonedPerControlFromVisualsOnly)
 
     SceneServices::SetSkinScene(nullptr);
     EXPECT_EQ(Add(new Button())->GetSkin(), nullptr);
+}
+
+// An actor of a control's skin that points the control at another visual
+// as it updates, as a script of the skin may.
+class SkinSwitcher : public RTTIClass<SkinSwitcher, Actor> {
+public:
+    ~SkinSwitcher() override
+    {
+        if (gone)
+            *gone = true;
+    }
+    void Update(int timeDelta) override
+    {
+        Actor::Update(timeDelta);
+        if (SkinnedControl* switching = std::exchange(control, nullptr))
+            switching->SetVisualName("Zobrel::Edit");
+    }
+
+    SkinnedControl* control = nullptr;
+    bool* gone = nullptr;
+};
+
+// The copied skin that a control updates, or plays a state of, lives until
+// the control is done with it, whatever happens to it meanwhile, and goes
+// then.
+TEST_F(ControlTest, ASkinSwitchedFromInsideItselfLivesUntilTheControlIsDone)
+{
+    Button* button = Add(new Button());
+    const std::function<void()> runs[] = {
+        [&] { button->Update(10); },
+        [&] { button->SetEnabled(!button->GetEnabled()); },
+    };
+    for (const auto& run : runs) {
+        button->SetVisualName("");
+        bool gone = false;
+        auto* switcher = new SkinSwitcher();
+        switcher->control = button;
+        switcher->gone = &gone;
+        button->GetSkin()->GetActors().Add(switcher);
+        run();
+        EXPECT_EQ(button->GetVisualName(), "Zobrel::Edit");
+        EXPECT_TRUE(gone);
+    }
 }
 
 // The skin is made by the first update, which must also fill its text, or
