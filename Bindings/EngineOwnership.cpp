@@ -2,8 +2,8 @@
 
 #include "Bindings/BoundTypeCache.h"
 #include "Bindings/ObjectCast.h"
-#include "Bindings/ServiceScripting.h"
 #include "Bindings/ValueUserdata.h"
+#include "Common/App/ApplicationListener.h"
 #include "Common/App/ElementReference.h"
 #include "Common/App/ScriptObjects.h"
 #include "Common/Objects/Object.h"
@@ -74,6 +74,15 @@ namespace {
     bool OwnedByScriptAsItIs(lua_State* L, int index)
     {
         return LuaOwnsAsItIs(L, index) || MadeAsItIs(L, index);
+    }
+
+    // The owner record of a value that carries one without being an engine
+    // object (an application listener); null for any other value.
+    const OwnerRecord* ValueOwnerRecord(lua_State* L, int index)
+    {
+        if (!BoundTypeCache::IsOfType(L, index, "const Zobrel::ApplicationListener"))
+            return nullptr;
+        return &static_cast<const ApplicationListener*>(PointerOf(L, index))->GetOwnerRecord();
     }
 
     int TakeOwnership(lua_State* L)
@@ -165,13 +174,22 @@ bool IsEngineOwned(lua_State* L, int index)
         if (BoundTypeCache::IsOfType(L, index, record))
             return !ScriptRecords().contains(pointer) || !OwnedByScriptAsItIs(L, index);
     }
-    return !HasCollector(L, index) || !OwnedByScriptAsItIs(L, index) || IsInstalledListener(L, pointer);
+    if (const OwnerRecord* owner = ValueOwnerRecord(L, index); owner && owner->KeepsFromScripts())
+        return true;
+    return !HasCollector(L, index) || !OwnedByScriptAsItIs(L, index);
 }
 
 void CheckScriptMayDestroy(lua_State* L, int index, const char* action)
 {
-    if (IsEngineOwned(L, index))
-        luaL_error(L, "%s: the engine owns this %s", action, tolua_typename(L, index));
+    if (!IsEngineOwned(L, index))
+        return;
+    // (Only a bound value with a pointer is engine-owned.)
+    const OwnerRecord* owner = ValueOwnerRecord(L, index);
+    if (owner && owner->HasOwner()) {
+        luaL_error(L, "%s: the engine owns this %s: %s", action, tolua_typename(L, index),
+            owner->DescribeOwner().c_str());
+    }
+    luaL_error(L, "%s: the engine owns this %s", action, tolua_typename(L, index));
 }
 
 void ForgetDestroyedValue(lua_State* L, int index)

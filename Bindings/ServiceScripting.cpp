@@ -64,15 +64,6 @@ namespace {
 
 } // namespace
 
-bool IsInstalledListener(lua_State* L, const void* pointer)
-{
-    lua_getfield(L, LUA_REGISTRYINDEX, ListenerKey);
-    const auto* guard = static_cast<const ListenerGuard*>(lua_touserdata(L, -1));
-    lua_pop(L, 1);
-    return guard && guard->listener && guard->listener == pointer
-        && guard->application->GetListener() == guard->listener;
-}
-
 void SetScriptListener(Application* self, lua_State* L, ApplicationListener* listener)
 {
     self->SetListener(listener);

@@ -31,15 +31,13 @@ inline SoundHandle CreateSuspendedMusicIn2D(SoundSystem* self, int group, const 
 
 inline TextureManager* GetTextureManager() { return &TextureManager::GetInstance(); }
 
-// Installs the listener at index 2 (nil clears it). The application does
-// not own its listener, so the binding keeps the script value referenced
-// while it is installed: a listener made with ".call" and not kept by the
-// script is not collected while the application still calls it. Closing the
-// state takes the listener out of the application before it goes.
+// Installs the listener at index 2 (nil clears it). The application's slot
+// owns it then, so no script deletes it, but the slot does not keep its
+// script value: the binding keeps it referenced while it is installed, so a
+// listener made with ".call" and not kept by the script is not collected
+// while the application still calls it. Closing the state takes the
+// listener out of the application before it goes.
 void SetScriptListener(Application* self, lua_State* L, ApplicationListener* listener);
-// Whether `pointer` is the listener a script installed, while the
-// application still holds it.
-bool IsInstalledListener(lua_State* L, const void* pointer);
 
 void SetWindowTitle(Application* self, const std::string& title);
 

@@ -51,6 +51,14 @@ namespace {
         const Application& application_;
     };
 
+    // The listener slot owns the installed listener without freeing it:
+    // whoever made it deletes it once it is out of the slot.
+    std::string DescribeListenerSlot(const void*) { return "the application's listener"; }
+
+    void ReleaseListenerSlot(void* slot, void*) { *static_cast<ApplicationListener**>(slot) = nullptr; }
+
+    const OwnerType LISTENER_SLOT { OwnerKind::ENGINE_SLOT, &DescribeListenerSlot, &ReleaseListenerSlot };
+
 } // namespace
 
 Application::Application(FrameClock& clock)
@@ -60,13 +68,24 @@ Application::Application(FrameClock& clock)
 
 // The scenes' destructors may still reach the services, so each service is
 // cleared before the object behind it goes.
+void Application::SetListener(ApplicationListener* listener)
+{
+    if (listener == listener_)
+        return;
+    if (listener_)
+        listener_->GetOwnerRecord().Release(listener_);
+    if (listener)
+        listener->GetOwnerRecord().Take(LISTENER_SLOT, &listener_, listener, "The application listener");
+    listener_ = listener;
+}
+
 Application::~Application()
 {
     if (cursorManager_)
         cursorManager_->Clear();
     if (rootScene_)
         rootScene_->GetActors().SetCount(0);
-    listener_ = nullptr;
+    SetListener(nullptr);
     // The root scene's controls still tell the focus service they are going,
     // so the manager outlives them and is uninstalled before it is deleted.
     SceneServices::SetRootScene(nullptr);

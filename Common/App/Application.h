@@ -49,8 +49,10 @@ public:
     // The render window's close button: the listener decides what happens.
     void OnWindowClose();
 
-    // Not owned; null stops every notification.
-    void SetListener(ApplicationListener* listener) { listener_ = listener; }
+    // The listener slot owns the listener while it is installed (nobody
+    // else may take or delete it) but never frees it; null stops every
+    // notification.
+    void SetListener(ApplicationListener* listener);
     ApplicationListener* GetListener() const { return listener_; }
 
     void AdjustRenderWindow(const IntVector2& size, bool fullscreen);

@@ -139,12 +139,52 @@ TEST_F(ServicesTest, AnInstalledListenerIsNotTheScriptsToDestroy)
 {
     // The application would call it after it was freed.
     Check("l = Z.Lua__ApplicationListener:new(); plain = Z.ApplicationListener:new(); app:SetListener(l)");
-    EXPECT_EQ(ErrorOf("l:delete()"), "delete: the engine owns this Zobrel::Lua__ApplicationListener");
-    EXPECT_EQ(ErrorOf("tolua.takeownership(l)"), "takeownership: the engine owns this Zobrel::Lua__ApplicationListener");
+    EXPECT_EQ(ErrorOf("l:delete()"), "delete: the engine owns this Zobrel::Lua__ApplicationListener: the application's listener");
+    EXPECT_EQ(ErrorOf("tolua.takeownership(l)"), "takeownership: the engine owns this Zobrel::Lua__ApplicationListener: the application's listener");
     Check("app:SetListener(plain)");
-    EXPECT_EQ(ErrorOf("plain:delete()"), "delete: the engine owns this Zobrel::ApplicationListener");
+    EXPECT_EQ(ErrorOf("plain:delete()"), "delete: the engine owns this Zobrel::ApplicationListener: the application's listener");
     Check("app:SetListener(nil); l:delete(); plain:delete()");
     EXPECT_EQ(Application::GetInstance()->GetListener(), nullptr);
+}
+
+// A listener whose method look-up (the instance's __index) runs `action`
+// first, as a script's own look-up may: the listener is deleted before its
+// callback has even been called.
+constexpr const char* ListenerDeletedInLookUp = "function ListenerDoing(action)"
+                                                "  local l = Z.Lua__ApplicationListener:new()"
+                                                "  l:tolua__set_instance(setmetatable({}, { __index = function(_, name)"
+                                                "    action(l); calls[#calls + 1] = name"
+                                                "    return function() calls[#calls + 1] = 'called' end"
+                                                "  end }))"
+                                                "  return l "
+                                                "end";
+
+TEST_F(ServicesTest, AListenerDeletedInsideItsCallbackLivesUntilTheCallbackReturns)
+{
+    Check(ListenerDeletedInLookUp);
+    for (const char* callback : { "OnUpdate", "OnClose", "OnInputDeviceListChange", "OnGainFocus", "OnLoseFocus" }) {
+        SCOPED_TRACE(callback);
+        Check(std::string("calls = {}; l = ListenerDoing(function(l) l:delete() end); l:") + callback + "()");
+        EXPECT_EQ(Eval("table.concat(calls, ',')"), callback + std::string(",called"));
+        // The script lost it at once.
+        EXPECT_NE(ErrorOf("l:OnClose()"), "");
+    }
+}
+
+TEST_F(ServicesTest, AListenerReplacedAndDeletedInsideItsCallbackLivesUntilTheCallbackReturns)
+{
+    Check(ListenerDeletedInLookUp);
+    Check("calls = {}; other = Z.Lua__ApplicationListener:new()"
+          "; old = ListenerDoing(function(l) app:SetListener(other); l:delete() end)"
+          "; app:SetListener(old)");
+    Application* application = Application::GetInstance();
+    ApplicationListener* old = application->GetListener();
+    old->OnUpdate(16);
+    EXPECT_EQ(Eval("table.concat(calls, ',')"), "OnUpdate,called");
+    EXPECT_NE(application->GetListener(), nullptr);
+    EXPECT_NE(application->GetListener(), old);
+    EXPECT_NE(ErrorOf("old:OnUpdate(1)"), "");
+    Check("app:SetListener(nil); other:delete()");
 }
 
 TEST_F(ServicesTest, ClosingTheStateTakesTheListenerOutOfTheApplication)

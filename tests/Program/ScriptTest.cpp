@@ -455,6 +455,55 @@ collectgarbage('collect')
     EXPECT_THAT(output, HasSubstr("Still drawing Zobrel::Scene"));
 }
 
+// The installed listener is the application's: a script cannot delete it.
+// Taken out, it may delete itself in its own OnUpdate, even while the look-up
+// of that method runs, and the game goes on with the listener installed in
+// its place, which then ends it.
+TEST_F(ProgramTest, AListenerDeletingItselfInItsUpdateLeavesTheGamePlaying)
+{
+    Program().WriteGameFile("Main.lua", R"(
+application = Zobrel.Application:GetInstance()
+local updates = 0
+local first, second
+first = Zobrel.Lua__ApplicationListener:new()
+first:tolua__set_instance(setmetatable({}, { __index = function(_, name)
+    if name == 'OnUpdate' and first then
+        local ok, message = pcall(function() first:delete() end)
+        Print('delete while installed: ' .. tostring(message))
+        application:SetListener(second)
+        first:delete()
+        first = nil
+        Print('the first deleted itself in ' .. name)
+    end
+    return function() end
+end }))
+second = Zobrel.Lua__ApplicationListener:new()
+second:tolua__set_instance({
+    OnUpdate = function(self)
+        updates = updates + 1
+        if updates == 3 then
+            application:SetListener(nil)
+            second:delete()
+            Print('the second deleted itself')
+            application:Terminate()
+        end
+    end,
+    OnClose = function(self) application:Terminate() end,
+})
+application:SetListener(first)
+application:Startup()
+)");
+    Program().Start();
+    // A sanitized build under load starts slowly.
+    EXPECT_THAT(Program().WaitForExit(VandrilTest::milliseconds(60'000)), Optional(0));
+    const std::string output = Program().Output();
+    EXPECT_THAT(output,
+        HasSubstr("delete while installed: Main.lua:8: delete: the engine owns this Zobrel::Lua__ApplicationListener: "
+                  "the application's listener"));
+    EXPECT_THAT(output, HasSubstr("the first deleted itself in OnUpdate"));
+    EXPECT_THAT(output, HasSubstr("the second deleted itself"));
+}
+
 // A key the keyboard does not have fails where the script binds it, by
 // name, rather than in the next frame without a word.
 TEST_F(ProgramTest, BindingAVirtualComponentToAMissingKeyIsFatalAndNamesTheKey)
