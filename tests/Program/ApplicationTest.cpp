@@ -149,6 +149,71 @@ application:Startup()
     EXPECT_THAT(Program().Output(), HasSubstr("Skin alive: true"));
 }
 
+// A button's copy of its skin visual runs the code of the script objects in
+// it; one that points the button at another visual drops the copy that runs
+// it, which lives on until the button is done with it.
+TEST_F(ProgramTest, AButtonsSkinCopySwitchedFromInsideItselfEndsCleanly)
+{
+    Program().WriteGameFile("Skin.scene", R"("Zobrel::Scene" {
+	Actors [
+		"Zobrel::Visual" {
+			Name "A"
+			Markers [ "Zobrel::Marker" { Name "Normal" Command 1 } ]
+		}
+		"Zobrel::Visual" {
+			Name "B"
+			Markers [ "Zobrel::Marker" { Name "Normal" Command 1 } ]
+		}
+	]
+}
+)");
+    Program().WriteGameFile("Main.lua", R"(
+local application = Zobrel.Application:GetInstance()
+application:Startup()
+application:LoadSkin("Skin.scene")
+local button = Zobrel.Button:new()
+button.visualName = "A"
+local switches = 0
+local switcher = Zobrel.Lua__ClassInfo:new("Game::Switcher", Zobrel.ClassRegistry:GetInstance():FindClass("Zobrel::Graphic"))
+switcher:tolua__set_instance({
+    CreateInstance = function(self)
+        local copy = Zobrel.Lua__Graphic:new()
+        copy:tolua__set_instance({
+            Update = function()
+                switches = switches + 1
+                button.visualName = button.visualName == "A" and "B" or "A"
+            end,
+        })
+        copy:OverrideClassInfo(switcher)
+        return copy
+    end,
+})
+for _, visual in ipairs({ "A", "B" }) do
+    local inSkin = Zobrel.Graphic:new()
+    inSkin:OverrideClassInfo(switcher)
+    application.skin.actors:FindByName(visual).actors:Add(inSkin)
+end
+application.rootScene.actors:Add(button)
+listener = Zobrel.Lua__ApplicationListener:new_local()
+listener:tolua__set_instance({
+    OnUpdate = function(self)
+        if switches >= 4 then
+            Print('Skin switches: ' .. switches)
+            -- The class goes after the last object of it.
+            application.rootScene.actors:Clear()
+            application:LoadSkin("Skin.scene")
+            switcher:delete()
+            application:Terminate()
+        end
+    end,
+})
+application:SetListener(listener)
+)");
+    Program().Start();
+    EXPECT_THAT(Program().WaitForExit(), Optional(0));
+    EXPECT_THAT(Program().Output(), HasSubstr("Skin switches: "));
+}
+
 // A game whose OnClose runs `onClose` with its window open.
 std::string GameClosingWith(const std::string& onClose)
 {
