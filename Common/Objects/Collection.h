@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Common/Core/Fatal.h"
+#include "Common/Objects/BusyHold.h"
 #include "Common/Objects/ObjectOwner.h"
 
 #include <cstdint>
@@ -25,7 +26,8 @@ namespace Zobrel {
 //                         alive and in place (for a null item only through
 //                         Extract and Remove);
 //   DeleteItem(item)      when an owned item that has left is to be deleted
-//                         (by default at once);
+//                         (by default at once, or for an object that engine
+//                         code works on, when that work ends);
 // and a type ChangeScope, made around every operation that adds or drops
 // items, whose Finish() runs once the collection is whole again, as the
 // operation's last use of it (by default nothing): what the hooks set off
@@ -123,7 +125,14 @@ public:
     };
     void OnItemAdded(int) {}
     void OnItemRemoved(int) {}
-    static void DeleteItem(Item* item) { delete item; }
+    // An object that engine code still works on goes when that work ends.
+    static void DeleteItem(Item* item)
+    {
+        if constexpr (ItemsAreObjects())
+            DeleteWhenIdle(item);
+        else
+            delete item;
+    }
 
 private:
     Derived& Self() { return static_cast<Derived&>(*this); }

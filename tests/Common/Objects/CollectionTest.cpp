@@ -1,5 +1,6 @@
 #include "Common/Objects/Collection.h"
 
+#include "Common/Objects/BusyHold.h"
 #include "Common/Objects/ClassInfo.h"
 #include "Common/Objects/ITextArchive.h"
 #include "Common/Objects/ObjectCollection.h"
@@ -11,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -135,6 +138,31 @@ TEST_F(CollectionTest, PuttingAnOwnedItemInItsOwnPlaceKeepsIt)
     EXPECT_EQ(collection[0], item);
     EXPECT_EQ(item->name, "a");
     EXPECT_EQ(Events, (std::vector<std::string> { "added 0 a" }));
+}
+
+// An owned item that engine code is working on (a script callback of it
+// runs) leaves the collection at once and is deleted when that work ends,
+// however the collection drops it.
+TEST_F(CollectionTest, AnOwnedItemDroppedWhileBusyIsDeletedWhenIdle)
+{
+    const std::function<void(HookedCollection&)> drops[] = {
+        [](HookedCollection& collection) { collection.Clear(); },
+        [](HookedCollection& collection) { collection.Remove(0); },
+        [](HookedCollection& collection) { collection.Put(0, new Tracked("other")); },
+    };
+    for (const auto& drop : drops) {
+        Events.clear();
+        HookedCollection collection(true);
+        Tracked* busyItem = collection.Add(new Tracked("busy"));
+        {
+            const BusyHold busy(busyItem);
+            drop(collection);
+            EXPECT_FALSE(collection.Exists(busyItem));
+            EXPECT_EQ(busyItem->name, "busy");
+            EXPECT_EQ(std::count(Events.begin(), Events.end(), "delete busy"), 0);
+        }
+        EXPECT_EQ(std::count(Events.begin(), Events.end(), "delete busy"), 1);
+    }
 }
 
 TEST_F(CollectionTest, SearchesGoByPointerIdentity)
