@@ -106,14 +106,7 @@ void InsertActor(ActorCollection* self, lua_State* L, unsigned index, Actor* ite
     InsertItem(self, L, index, item);
 }
 
-void DeleteEngineObject(Object* object)
-{
-    // A busy actor leaves the tree now; an idle one as it is destroyed. By
-    // the language's type: a script may have cleared the class information.
-    if (auto* actor = dynamic_cast<Actor*>(object); actor && actor->GetBusyMark().IsBusy())
-        actor->LeaveParent();
-    DeleteWhenIdle(object);
-}
+void DeleteEngineObject(Object* object) { DeleteWhenIdle(object); }
 
 void CreateMarker(MarkerCollection* self, std::string name, int frame, int command)
 {

@@ -133,6 +133,8 @@ public:
         else
             delete item;
     }
+    // The owner record lets go of the item at index (ReleaseFromOwner).
+    void ReleaseItem(int index) { Extract(index); }
 
 private:
     Derived& Self() { return static_cast<Derived&>(*this); }
@@ -149,7 +151,7 @@ private:
         Derived& self = *static_cast<Derived*>(holder);
         const int index = self.IndexOf(static_cast<Item*>(owned));
         if (index >= 0)
-            self.Extract(index);
+            self.ReleaseItem(index);
     }
     static inline const OwnerType OWNER_TYPE {
         OwnerKind::COLLECTION, &DescribeHolder, &ReleaseHeld, Derived::ITEMS_LEAVE_WHEN_DELETED

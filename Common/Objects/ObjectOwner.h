@@ -58,6 +58,8 @@ public:
     bool IsEngineHeld() const { return type && type->kind != OwnerKind::SCRIPT_VALUE; }
     // Engine-held, and not to be deleted by a script.
     bool KeepsFromScripts() const { return IsEngineHeld() && !type->leavesWhenDeleted; }
+    // Held by an owner that lets the thing go when it is deleted.
+    bool LeavesWhenDeleted() const { return type && type->leavesWhenDeleted; }
     bool IsHeldBy(const void* owner) const { return type && holder == owner; }
     void* GetHolder() const { return holder; }
     // Empty for nobody.

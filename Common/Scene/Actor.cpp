@@ -73,13 +73,11 @@ void Actor::LeaveParent()
 {
     if (!parent)
         return;
-    // A deleted actor hears nothing more.
-    const TreeChangeBatch silent;
     // Scripts can set the parent link without storing the actor in the
     // parent's collection; only an actor that is there is taken out.
     const int index = parent->actors.IndexOf(this);
     if (index >= 0)
-        parent->actors.Extract(index);
+        parent->actors.ReleaseItem(index);
 }
 
 // ---- kill list ----

@@ -63,9 +63,6 @@ public:
     // Runs the notifications of a move (TreeChangeBatch::Change bits).
     void HearPlaceChanged(uint8_t changes);
 
-    // Leaves the parent's children, silently, as a deleted actor does.
-    void LeaveParent();
-
     // The kill list.
     void Kill();
     bool IsAlive() const;
@@ -203,6 +200,8 @@ protected:
     static constexpr uintptr_t FrameStateStart();
 
 private:
+    // Leaves the parent's children, silently, as a deleted actor does.
+    void LeaveParent();
     void PrefetchChildren() const;
     void AdvanceTime(int timeDelta);
     void ProcessMarkersOfFrame(int frame);

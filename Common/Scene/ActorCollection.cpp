@@ -86,6 +86,12 @@ void ActorCollection::OnItemRemoved(int index)
 
 void ActorCollection::DeleteItem(Actor* item) { DeleteWhenIdle(item); }
 
+void ActorCollection::ReleaseItem(int index)
+{
+    const TreeChangeBatch silent;
+    Extract(index);
+}
+
 Actor* ActorCollection::FindByName(const std::string& name) const
 {
     return FindFirstItem(*this, [&](const Actor& child) { return child.GetName() == name; });

@@ -110,6 +110,9 @@ public:
     void OnItemRemoved(int index);
     // A busy child is freed when the operations holding it end.
     static void DeleteItem(Actor* item);
+    // Only a deleted child is let go by its owner record: like one being
+    // destroyed, it leaves without a word, and so do its descendants.
+    void ReleaseItem(int index);
 
 private:
     // Fatal when the item can't become a child here (a container owner, an

@@ -51,6 +51,18 @@ private:
     std::string NameAt(int index) const { return Get(index) ? Get(index)->name : "null"; }
 };
 
+// Lets go of an item deleted while something holds it busy, as an actor's
+// children do.
+class LeavingCollection : public Collection<LeavingCollection, Tracked> {
+public:
+    LeavingCollection()
+        : Collection(true)
+    {
+    }
+    ~LeavingCollection() override { Clear(); }
+    static constexpr bool ITEMS_LEAVE_WHEN_DELETED = true;
+};
+
 class CollectionTest : public testing::Test {
 protected:
     void SetUp() override
@@ -340,4 +352,22 @@ TEST_F(CollectionTest, AnOwningCollectionIsItsItemsOnlyOwner)
     EXPECT_FALSE(item->GetOwnerRecord().HasOwner());
     plain.Clear();
     delete item;
+}
+
+// A busy item deleted from a collection that lets deleted items go leaves it
+// at once, and is freed when the hold on it ends.
+TEST_F(CollectionTest, ABusyItemDeletedLeavesACollectionThatLetsDeletedItemsGoAtOnce)
+{
+    LeavingCollection leaving;
+    Tracked* item = leaving.Add(new Tracked("a"));
+    leaving.Add(new Tracked("b"));
+    {
+        const BusyHold busy(item);
+        DeleteWhenIdle(item);
+        ASSERT_EQ(leaving.GetCount(), 1);
+        EXPECT_EQ(leaving.Get(0)->name, "b");
+        EXPECT_FALSE(item->GetOwnerRecord().HasOwner());
+        EXPECT_TRUE(Events.empty());
+    }
+    EXPECT_EQ(Events, std::vector<std::string> { "delete a" });
 }
