@@ -2,11 +2,13 @@
 
 #include "Bindings/BoundTypeCache.h"
 #include "Bindings/ObjectCast.h"
+#include "Bindings/ToluaBase.h"
 #include "Bindings/ValueUserdata.h"
 #include "Common/App/ApplicationListener.h"
 #include "Common/App/ElementReference.h"
 #include "Common/App/ScriptObjects.h"
 #include "Common/Objects/Object.h"
+#include "Common/Objects/RecordScriptValues.h"
 
 #include <lua.hpp>
 #include <tolua++.h>
@@ -19,10 +21,13 @@ namespace Zobrel {
 
 namespace {
 
+    // Never destroyed: the engine's records tell the script interface as
+    // they go (RecordScriptValues), and they go at exit, after any static
+    // made later.
     std::unordered_set<const void*>& ScriptRecords()
     {
-        static std::unordered_set<const void*> records;
-        return records;
+        static auto* records = new std::unordered_set<const void*>;
+        return *records;
     }
 
     // By address: the class name each script-made value that is not an
@@ -30,8 +35,8 @@ namespace {
     // until the script destroys it or a class takes it over.
     std::unordered_map<const void*, std::string>& ScriptValues()
     {
-        static std::unordered_map<const void*, std::string> values;
-        return values;
+        static auto* values = new std::unordered_map<const void*, std::string>;
+        return *values;
     }
 
     void* PointerOf(lua_State* L, int index) { return *static_cast<void**>(lua_touserdata(L, index)); }
@@ -83,6 +88,61 @@ namespace {
         if (!BoundTypeCache::IsOfType(L, index, "const Zobrel::ApplicationListener"))
             return nullptr;
         return &static_cast<const ApplicationListener*>(PointerOf(L, index))->GetOwnerRecord();
+    }
+
+    constexpr const char* RecordTypes[] = { "const Zobrel::ClassInfo", "const Zobrel::PropertyInfo",
+        "const Zobrel::CollectionInfo" };
+
+    bool IsRecordValue(lua_State* L, int index)
+    {
+        for (const char* record : RecordTypes) {
+            if (BoundTypeCache::IsOfType(L, index, record))
+                return true;
+        }
+        return false;
+    }
+
+    // Stack: a value cache. The record's value there, if any, names nothing
+    // from now on and leaves the cache.
+    void ForgetCachedValue(lua_State* L, const void* record)
+    {
+        lua_pushlightuserdata(L, const_cast<void*>(record));
+        lua_rawget(L, -2);
+        // The binding library's checks take absolute indices only.
+        if (lua_type(L, -1) == LUA_TUSERDATA && IsRecordValue(L, lua_gettop(L))) {
+            *static_cast<void**>(lua_touserdata(L, -1)) = nullptr;
+            lua_pushlightuserdata(L, const_cast<void*>(record));
+            lua_pushnil(L);
+            lua_rawset(L, -4);
+        }
+        lua_pop(L, 1);
+    }
+
+    // A record is going: its script values, in the caches of the record
+    // classes (the non-const ones have their own) and the common one (the
+    // const ones), name nothing any more.
+    void ForgetRecordValues(const void* record)
+    {
+        ForgetScriptRecord(record);
+        lua_State* L = ToluaBase::GetMainState();
+        if (!L)
+            return;
+        const int top = lua_gettop(L);
+        for (const char* type : RecordTypes) {
+            luaL_getmetatable(L, type + 6); // the class's own, without "const "
+            if (lua_istable(L, -1)) {
+                lua_pushliteral(L, "tolua_ubox");
+                lua_rawget(L, -2);
+                if (lua_istable(L, -1))
+                    ForgetCachedValue(L, record);
+            }
+            lua_settop(L, top);
+        }
+        lua_pushliteral(L, "tolua_ubox");
+        lua_rawget(L, LUA_REGISTRYINDEX);
+        if (lua_istable(L, -1))
+            ForgetCachedValue(L, record);
+        lua_settop(L, top);
     }
 
     int TakeOwnership(lua_State* L)
@@ -170,10 +230,8 @@ bool IsEngineOwned(lua_State* L, int index)
     // A destroyed one is the script's error, before its memory is looked at.
     if (BoundTypeCache::IsOfType(L, index, "const Zobrel::Object"))
         return !IsObjectReference(L, index) || LuaToObject(L, index, nullptr)->GetOwnerRecord().KeepsFromScripts();
-    for (const char* record : { "const Zobrel::ClassInfo", "const Zobrel::PropertyInfo", "const Zobrel::CollectionInfo" }) {
-        if (BoundTypeCache::IsOfType(L, index, record))
-            return !ScriptRecords().contains(pointer) || !OwnedByScriptAsItIs(L, index);
-    }
+    if (IsRecordValue(L, index))
+        return !ScriptRecords().contains(pointer) || !OwnedByScriptAsItIs(L, index);
     if (const OwnerRecord* owner = ValueOwnerRecord(L, index); owner && owner->KeepsFromScripts())
         return true;
     return !HasCollector(L, index) || !OwnedByScriptAsItIs(L, index);
@@ -213,6 +271,7 @@ void ForgetDestroyedValue(lua_State* L, int index)
 
 void GuardEngineOwnership(lua_State* L)
 {
+    RecordScriptValues::SetForgetter(&ForgetRecordValues);
     lua_getglobal(L, "tolua");
     if (lua_istable(L, -1)) {
         lua_getfield(L, -1, "takeownership");

@@ -13,6 +13,9 @@ namespace {
 
 ObjectCollection* Lua__ObjectCollectionInfo::GetCollection(const Object* owner) const
 {
+    // The script may free the record's class, and the class its records:
+    // this one goes once the call is done (Common/Objects/BusyHold.h).
+    const BusyHold busy(this);
     if (!instance_.PushMethod("GetCollection"))
         instance_.AbstractCall(GetCollectionOperation);
     instance_.PushObject(const_cast<Object*>(owner));

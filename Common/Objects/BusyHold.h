@@ -72,9 +72,13 @@ private:
     const T* object;
 };
 
+class ClassInfo;
+
 namespace BusyHoldDetail {
     // Takes the object out of what owns it and out of the scripts' reach.
     void Release(Object* object);
+    // Takes the class out of the class registry (Common/Objects/ClassInfo.cpp).
+    void Release(ClassInfo* info);
     inline void Release(const void*) {}
 } // namespace BusyHoldDetail
 

@@ -5,6 +5,7 @@
 #include "Common/Objects/ClassRegistry.h"
 #include "Common/Objects/CollectionInfo.h"
 #include "Common/Objects/PropertyInfo.h"
+#include "Common/Objects/RecordScriptValues.h"
 
 namespace Zobrel {
 
@@ -35,13 +36,9 @@ namespace {
     template <class Descriptor>
     void DeleteAll(std::vector<Descriptor*>& descriptors)
     {
-        // A property may be in use: it goes when its operation ends.
-        for (Descriptor* descriptor : descriptors) {
-            if constexpr (requires { descriptor->GetBusyMark(); })
-                DeleteWhenIdle(descriptor);
-            else
-                delete descriptor;
-        }
+        // A record may be in use: it goes when its operation ends.
+        for (Descriptor* descriptor : descriptors)
+            DeleteWhenIdle(descriptor);
         descriptors.clear();
     }
 
@@ -60,13 +57,39 @@ ClassInfo::ClassInfo(const std::string& name, ClassInfo* base, Factory factory,
         registerProperties();
 }
 
+void HeldClass::Set(ClassInfo* newInfo)
+{
+    const bool holdNew = newInfo && newInfo->MayGoWhileHad();
+    if (holdNew)
+        newInfo->GetBusyMark().Take();
+    ClassInfo* old = info;
+    const bool heldOld = held;
+    info = newInfo;
+    held = holdNew;
+    if (heldOld && old->GetBusyMark().Drop())
+        delete old;
+}
+
+namespace BusyHoldDetail {
+
+    // A class's owner is the registry: deleted, it is gone by name at once.
+    void Release(ClassInfo* info) { info->Withdraw(); }
+
+} // namespace BusyHoldDetail
+
 ClassInfo::~ClassInfo()
 {
-    ++membersGeneration;
-    ClassRegistry::GetInstance().UnregisterClass(this);
+    RecordScriptValues::Forget(this);
+    Withdraw();
     DeleteAll(properties);
     DeleteAll(obsoleteProperties);
     DeleteAll(collections);
+}
+
+void ClassInfo::Withdraw() const
+{
+    ++membersGeneration;
+    ClassRegistry::GetInstance().UnregisterClass(const_cast<ClassInfo*>(this));
 }
 
 Object* ClassInfo::CreateInstance()
@@ -85,7 +108,11 @@ bool ClassInfo::IsKindOf(const ClassInfo* other) const
 
 void ClassInfo::RegisterProperty(PropertyInfo* info)
 {
+    // The record may be the last to hold a deleted class: letting go of it
+    // must not free the class while it takes the record.
+    const BusyHold<ClassInfo> busy(this);
     (info->IsObsolete() ? obsoleteProperties : properties).push_back(info);
+    info->OnTakenBy(this);
     ++membersGeneration;
 }
 

@@ -11,15 +11,54 @@
 
 namespace Zobrel {
 
+class ClassInfo;
 class CollectionInfo;
 class Object;
 class PropertyInfo;
+
+// A class that something has for as long as it has it: it holds the class
+// busy, so that deleting the class frees it only when the last holder lets
+// go. Reads as the plain pointer; assigning holds the new class and lets the
+// old one go.
+class HeldClass {
+public:
+    HeldClass() = default;
+    explicit HeldClass(ClassInfo* info) { Set(info); }
+    ~HeldClass() { Set(nullptr); }
+    HeldClass(const HeldClass&) = delete;
+    HeldClass& operator=(const HeldClass&) = delete;
+    HeldClass& operator=(ClassInfo* info)
+    {
+        Set(info);
+        return *this;
+    }
+
+    operator ClassInfo*() const { return info; }
+    ClassInfo* operator->() const { return info; }
+    ClassInfo* Get() const { return info; }
+
+private:
+    // Out of line: letting go may free the class.
+    void Set(ClassInfo* newInfo);
+
+    ClassInfo* info = nullptr;
+    // Whether the class is held (ClassInfo::MayGoWhileHad): an engine class
+    // is never touched on letting go, since objects that outlive it at exit
+    // let go of it after it was destroyed.
+    bool held = false;
+};
 
 // The run-time description of one reflected class: its registered name, its
 // base class, its factory, and the property and collection descriptors it
 // registered itself (those of its bases are reached through the base link).
 // It owns its descriptors. Constructing one enters it into the class
 // registry; destroying it takes it out.
+//
+// A class a script made may be deleted while something still has it: its
+// objects (their class, an override), the classes derived from it and the
+// property records made for it each hold it busy (HeldClass). Deleting it
+// (DeleteWhenIdle) takes its name out of the registry at once and frees it,
+// with its descriptors, when the last of them lets go.
 class ClassInfo {
 public:
     using Factory = Object* (*)();
@@ -121,19 +160,28 @@ public:
     void SetMetadata(std::string text);
 
     const std::string& GetClassName() const { return className; }
-    ClassInfo* GetBaseClassInfo() const { return baseClassInfo; }
+    ClassInfo* GetBaseClassInfo() const { return baseClassInfo.Get(); }
     bool IsAbstract() const { return abstract; }
     const std::string& GetMetadata() const { return metadata; }
     Factory GetFactory() const { return factory; }
-    // Whether an operation holds the record (Common/Objects/BusyHold.h).
+    // Whether an operation, an object, a derived class or a property record
+    // holds the class (Common/Objects/BusyHold.h).
     BusyMark& GetBusyMark() const { return busyMark; }
+
+    // Takes the name out of the registry, leaving a later class of the name
+    // alone; the class is deleted and waits for its holds.
+    void Withdraw() const;
+    // A class made at run time (by a script: it has no factory) may be
+    // deleted while something has it; the engine's classes live until the
+    // process ends.
+    bool MayGoWhileHad() const { return factory == nullptr; }
 
 private:
     mutable BusyMark busyMark;
     bool abstract;
     std::string className;
     std::string metadata;
-    ClassInfo* baseClassInfo;
+    HeldClass baseClassInfo;
     Factory factory;
     std::vector<PropertyInfo*> properties;
     std::vector<PropertyInfo*> obsoleteProperties;

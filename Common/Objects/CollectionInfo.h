@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Common/Objects/BusyHold.h"
+#include "Common/Objects/RecordScriptValues.h"
+
 #include <string>
 
 namespace Zobrel {
@@ -15,7 +18,7 @@ class Object;
 class CollectionInfo {
 public:
     CollectionInfo() = default;
-    virtual ~CollectionInfo() = default;
+    virtual ~CollectionInfo() { RecordScriptValues::Forget(this); }
     CollectionInfo(const CollectionInfo&) = delete;
     CollectionInfo& operator=(const CollectionInfo&) = delete;
 
@@ -38,6 +41,12 @@ public:
     virtual void Remove(Object* owner, int index) const = 0;
     virtual void Read(Object* owner, IArchive& archive) const = 0;
     virtual void Write(const Object* owner, OArchive& archive) const = 0;
+
+    // Whether an operation holds the record (Common/Objects/BusyHold.h).
+    BusyMark& GetBusyMark() const { return busyMark; }
+
+private:
+    mutable BusyMark busyMark;
 };
 
 } // namespace Zobrel

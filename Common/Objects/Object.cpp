@@ -118,7 +118,7 @@ void Object::WriteFields(OArchive& archive) const
 
     // A property is written only where it differs from what a fresh instance
     // holds, since a reader starts from a fresh instance.
-    const BusyHold busyClass(classInfo);
+    const BusyHold<ClassInfo> busyClass(classInfo);
     // A script class makes it, and its script may hand it on meanwhile.
     auto defaults = std::make_unique<EngineInstance>(classInfo->IsAbstract() ? nullptr : classInfo->CreateInstance());
     for (size_t i = 0; i < layout.properties.size(); ++i) {

@@ -1,14 +1,15 @@
 #pragma once
 
 #include "Common/Objects/BusyHold.h"
+#include "Common/Objects/ClassInfo.h"
 #include "Common/Objects/IBinaryArchive.h"
+#include "Common/Objects/RecordScriptValues.h"
 
 #include <string>
 #include <typeinfo>
 
 namespace Zobrel {
 
-class ClassInfo;
 class OArchive;
 class Object;
 
@@ -26,9 +27,10 @@ public:
         : flags(flags)
         , name(name)
         , ownerClass(ownerClass)
+        , heldOwnerClass(ownerClass)
     {
     }
-    virtual ~PropertyInfo() = default;
+    virtual ~PropertyInfo() { RecordScriptValues::Forget(this); }
     PropertyInfo(const PropertyInfo&) = delete;
     PropertyInfo& operator=(const PropertyInfo&) = delete;
 
@@ -51,11 +53,24 @@ public:
     // Whether an operation holds the record (Common/Objects/BusyHold.h).
     BusyMark& GetBusyMark() const { return busyMark; }
 
+    // The class took the record over (ClassInfo::RegisterProperty): its own
+    // class frees it, so no longer needs holding.
+    void OnTakenBy(const ClassInfo* info)
+    {
+        if (info == ownerClass)
+            heldOwnerClass = nullptr;
+    }
+
 protected:
     mutable BusyMark busyMark;
     int flags;
     std::string name;
     ClassInfo* ownerClass;
+
+private:
+    // The owner class, held while the record may outlive it: until the class
+    // takes it over, or for good when another class does.
+    HeldClass heldOwnerClass;
 };
 
 } // namespace Zobrel

@@ -44,8 +44,9 @@ namespace Detail {
     class RTTIRoot<NullClass> : public NullClass {
     public:
         // The class of the object: each class level's constructor stores its
-        // own, so a finished object names its most derived class.
-        ClassInfo* classInfo = nullptr;
+        // own, so a finished object names its most derived class. The object
+        // holds it: a script's class stays while its objects have it.
+        HeldClass classInfo;
     };
 
     template <class Base>

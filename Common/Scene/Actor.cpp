@@ -220,7 +220,7 @@ void Actor::AssignRecursive(const Actor* source)
 Actor* Actor::CreateSameClass() const
 {
     // A script class's CreateInstance may delete the class or this actor.
-    const BusyHold busyClass(classInfo);
+    const BusyHold<ClassInfo> busyClass(classInfo);
     Object* object = classInfo->CreateInstance();
     Actor* actor = dynamic_cast<Actor*>(object);
     if (!actor) {

@@ -157,6 +157,58 @@ TEST_F(BusyHoldTest, AClassDeletedInsideItsOwnPropertyLivesUntilThePropertyIsDon
     }
 }
 
+// A class is had by its objects (their class, an override), by the
+// classes derived from it and by the property records made for it: deleted
+// by the script, its name goes at once and it lives on until nothing has
+// it any more.
+TEST_F(BusyHoldTest, ADeletedClassLivesWhileAnythingHasIt)
+{
+    struct Case {
+        const char* has;
+        const char* use;
+        const char* expected;
+    };
+    const Case cases[] = {
+        { "o = Z.Object:new(); o:OverrideClassInfo(cls)", "o.className", "Test::Had" },
+        { "sub = Z.Lua__ClassInfo:new('Test::Sub', cls); o = Z.Object:new(); o:OverrideClassInfo(sub)",
+            "sub.baseClassInfo.className", "Test::Had" },
+        { "sub = Z.Lua__ClassInfo:new('Test::Sub', cls); o = Z.Object:new(); o:OverrideClassInfo(sub)",
+            "o:IsKindOf('Test::Sub') and Z.DumpObject(o):match('Test::Sub')", "Test::Sub" },
+        { "p = Z.Lua__IntPropertyInfo:new('n', cls, 0)", "p.ownerClass.className", "Test::Had" },
+    };
+    for (const Case& test : cases) {
+        Check("cls = Z.Lua__ClassInfo:new('Test::Had', Z.ClassRegistry:GetInstance():FindClass('Zobrel::Object')); "
+            + std::string(test.has) + "; cls:delete()");
+        EXPECT_THAT(ErrorOf("return cls.className"), testing::StartsWith("Attempt to access a deleted")) << test.has;
+        EXPECT_EQ(Eval("Z.ClassRegistry:GetInstance():FindClass('Test::Had')"), "nil") << test.has;
+        EXPECT_EQ(Eval(test.use), test.expected) << test.has;
+        Check("if o then o:delete(); o = nil end; if sub then sub:delete(); sub = nil end"
+              "; if p then tolua.takeownership(p); p = nil end; cls = nil");
+        CollectGarbage();
+    }
+}
+
+// A class frees its records when it goes: a script still holding one finds
+// it destroyed, as any value it deleted itself.
+TEST_F(BusyHoldTest, ARecordOfAFreedClassIsDestroyedForScripts)
+{
+    const ScriptCase cases[] = {
+        { "r = Z.Lua__IntPropertyInfo:new('n', cls, 0); r:tolua__set_instance({}); cls:RegisterProperty(r)",
+            "r:GetValue(Z.Object())" },
+        { "r = Z.Lua__StringPropertyInfo:new('n', nil, 0); cls:RegisterProperty(r)", "return r.ownerClass" },
+        { "r = Z.Lua__ObjectCollectionInfo:new('items'); r:tolua__set_instance({}); cls:RegisterCollection(r)",
+            "r:GetCollection(Z.Object())" },
+        { "r = Z.ObjectCollectionInfo:new('items'); cls:RegisterCollection(r)", "r:GetCollection(Z.Object())" },
+    };
+    for (const ScriptCase& test : cases) {
+        Check("cls = Z.Lua__ClassInfo:new('Test::Had', nil); " + std::string(test.expression) + "; cls:delete()");
+        EXPECT_THAT(ErrorOf(test.expected), testing::StartsWith("Attempt to access a deleted Zobrel::"))
+            << test.expression;
+        Check("r = nil");
+        CollectGarbage();
+    }
+}
+
 // The tree is as deep as the walks can go on any build: a deeper one is
 // refused where it would be made, with the script's error.
 TEST_F(BusyHoldTest, ATreeDeeperThanTheLimitIsRefused)
