@@ -4,6 +4,7 @@
 #include "Common/Core/Strings.h"
 #include "Common/Input/InputEvent.h"
 #include "Common/Input/InputSystem.h"
+#include "Common/Objects/BusyHold.h"
 #include "Common/Scene/Control.h"
 #include "Common/Scene/Scene.h"
 
@@ -15,6 +16,18 @@ namespace {
 
 // Numbers focus changes: the control focused last carries the highest stamp.
 int focusCounter = 0;
+
+// Asking a control whether it wants the focus or input runs its script,
+// which may delete it (and any other control). A control the manager keeps
+// using past such a question is held busy meanwhile (Common/Objects/
+// BusyHold.h); one deleted while held is done with, and freed when let go.
+bool Gone(const Control* control) { return !control || control->GetBusyMark().IsDeleted(); }
+
+bool WantsFocus(Control* control)
+{
+    const BusyHold<Control> held(control);
+    return !Gone(control) && control->WantFocus() && !Gone(control);
+}
 
 // Most scenes hold fewer controls, so a build allocates once.
 constexpr size_t RESERVED_CONTROLS = 256;
@@ -43,19 +56,22 @@ int FindReachableEnd(const std::vector<Control*>& list)
 Control* PickDefaultFocus(const std::vector<Control*>& list)
 {
     const int end = FindReachableEnd(list);
-    Control* best = nullptr;
+    // By place: a later question may delete the best so far, which then
+    // leaves the list.
+    int best = -1;
     int bestScore = -1;
     for (int i = 0; i <= end; ++i) {
         Control* control = list[i];
-        if (!control || !control->WantFocus())
+        const BusyHold<Control> held(control);
+        if (!WantsFocus(control))
             continue;
         const int score = (control->GetDefaultFocus() ? 1 : 0) + control->GetFocusStamp();
         if (score > bestScore) {
-            best = control;
+            best = i;
             bestScore = score;
         }
     }
-    return best;
+    return best < 0 || Gone(list[best]) ? nullptr : list[best];
 }
 
 // Cycles through the reachable part, wrapping around, back to the current
@@ -72,7 +88,7 @@ Control* FindNeighbour(const std::vector<Control*>& list, Control* current, bool
     const int count = end + 1;
     for (int k = 0; k <= end; ++k) {
         Control* candidate = forward ? list[(i + k + 1) % count] : list[(i + end - k) % count];
-        if (candidate && candidate->WantFocus())
+        if (WantsFocus(candidate))
             return candidate;
     }
     return nullptr;
@@ -81,9 +97,12 @@ Control* FindNeighbour(const std::vector<Control*>& list, Control* current, bool
 Control* ControlAt(const std::vector<Control*>& list, const Vector2& point)
 {
     const int end = FindReachableEnd(list);
-    for (int i = 0; i <= end; ++i)
-        if (list[i] && list[i]->WantFocus() && list[i]->HitTest(point))
-            return list[i];
+    for (int i = 0; i <= end; ++i) {
+        Control* control = list[i];
+        const BusyHold<Control> held(control);
+        if (WantsFocus(control) && control->HitTest(point) && !Gone(control))
+            return control;
+    }
     return nullptr;
 }
 
@@ -91,7 +110,7 @@ bool IsReachable(const std::vector<Control*>& list, Control* control)
 {
     const int end = FindReachableEnd(list);
     return std::find(list.begin(), list.begin() + (end + 1), control) != list.begin() + (end + 1)
-        && control->WantFocus();
+        && WantsFocus(control);
 }
 
 Vector2 CursorOf(int player) { return InputSystem::GetInstance()->GetVirtualDevice(player)->GetCursorPos(); }
@@ -113,16 +132,17 @@ Control* FocusManager::GetHovered(int player) const
 
 void FocusManager::SetFocus(Control* control)
 {
-    if (control && (control == focused || !control->WantFocus()))
+    const BusyHold<Control> held(control);
+    if (control && (control == focused || !WantsFocus(control)))
         return;
     if (control == focused)
         return;
     focusing = control;
     if (Control* previous = focused) {
         previous->OnFocusLost();
-        // A focus handler moved the focus itself or destroyed the control
-        // that was to get it.
-        if (focusing != control || focused != previous) {
+        // A focus handler moved the focus itself or deleted the control that
+        // was to get it.
+        if (focusing != control || focused != previous || (control && Gone(control))) {
             focusing = nullptr;
             return;
         }
@@ -173,8 +193,11 @@ void FocusManager::DispatchEvent(const InputEvent& event)
         if (entry && std::find(list.begin(), list.end(), entry) == list.end())
             entry = nullptr;
     Navigate(list, event);
-    if (focused && focused->WantInput())
-        focused->DoFocusedInput(event);
+    if (Control* control = focused) {
+        const BusyHold<Control> held(control);
+        if (control->WantInput() && !Gone(control) && control == focused)
+            control->DoFocusedInput(event);
+    }
     Deliver(list, event);
     dispatching.pop_back();
 }
@@ -189,15 +212,17 @@ void FocusManager::Navigate(const ControlList& list, const InputEvent& event)
         SetFocus(focused ? FindNeighbour(list, focused, next) : PickDefaultFocus(list));
     } else if (event.IsVirtualButtonDown("BUTTON_A")) {
         Control* control = ControlAt(list, CursorOf(player));
+        const BusyHold<Control> held(control);
         if (control)
             SetFocus(control);
-        hovered[player] = control;
+        hovered[player] = Gone(control) ? nullptr : control;
     } else if (event.IsVirtualAnyOf2AxesChange("X", "Y")) {
         Control* control = ControlAt(list, CursorOf(player));
         if (control == hovered[player])
             return;
+        const BusyHold<Control> held(control);
         SetFocus(control);
-        hovered[player] = control;
+        hovered[player] = Gone(control) ? nullptr : control;
     }
 }
 
@@ -206,7 +231,7 @@ void FocusManager::Deliver(ControlList& list, const InputEvent& event)
     bool modalPhase = true;
     // Entries turn null when a handler destroys their control.
     for (size_t i = 0; i < list.size(); ++i) {
-        if (!list[i] || !list[i]->WantInput())
+        if (!list[i] || !list[i]->WantInput() || !list[i])
             continue;
         if (modalPhase)
             list[i]->DoModalInput(event);
@@ -228,7 +253,7 @@ void FocusManager::Update(int elapsedMilliseconds)
         return;
     ControlList list;
     BuildControlList(list);
-    if (IsReachable(list, focused))
+    if (IsReachable(list, focused) || !focused)
         return;
     Control* lost = focused;
     lost->OnFocusLost();

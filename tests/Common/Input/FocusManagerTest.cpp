@@ -231,4 +231,52 @@ TEST_F(FocusManagerTest, NothingIsDispatchedWithoutRootScene)
     EXPECT_THAT(log, ElementsAre());
 }
 
+// A control that deletes itself while the manager asks whether it wants the
+// focus or input (through a script, as DeleteWhenIdle) is done with: every
+// way the manager asks leaves it out, and the focus and hover without it.
+TEST_F(FocusManagerTest, AControlDeletingItselfWhenAskedIsLeftOut)
+{
+    enum class Way { SET_FOCUS, NEXT, POINTER, UPDATE, FOCUSED_INPUT };
+    for (const Way way : { Way::SET_FOCUS, Way::NEXT, Way::POINTER, Way::UPDATE, Way::FOCUSED_INPUT }) {
+        SCOPED_TRACE(static_cast<int>(way));
+        root->GetActors().Clear();
+        focus.SetFocus(nullptr);
+        AddControl(root, "A", 0, 0);
+        LoggingControl* doomed = AddControl(root, "Doomed", 200, 0);
+        Present();
+        if (way == Way::UPDATE || way == Way::FOCUSED_INPUT)
+            focus.SetFocus(doomed);
+        bool armed = true;
+        auto deleteItself = [&armed, doomed] {
+            if (std::exchange(armed, false))
+                DeleteWhenIdle(doomed);
+        };
+        (way == Way::FOCUSED_INPUT ? doomed->onWantInput : doomed->onWantFocus) = deleteItself;
+        switch (way) {
+        case Way::SET_FOCUS:
+            focus.SetFocus(doomed);
+            break;
+        case Way::NEXT:
+            Send(INPUT_BUTTON_DOWN, "NEXT");
+            break;
+        case Way::POINTER:
+            GetMouse().SetPosition(250, 50);
+            Input().Update(true);
+            focus.DispatchFrameEvents();
+            break;
+        case Way::UPDATE:
+            focus.Update(20);
+            break;
+        case Way::FOCUSED_INPUT:
+            Send(INPUT_BUTTON_DOWN, "OK");
+            break;
+        }
+        EXPECT_FALSE(armed);
+        EXPECT_NE(FocusName(), "Doomed");
+        EXPECT_EQ(root->GetActors().GetCount(), 1);
+        for (int player = 0; player < VirtualInputDevice::PLAYER_COUNT; ++player)
+            EXPECT_EQ(focus.GetHovered(player), nullptr);
+    }
+}
+
 } // namespace

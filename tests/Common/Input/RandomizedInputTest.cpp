@@ -75,9 +75,10 @@ private:
             target->SetTransparent(true);
             break;
         default:
-            if (target->IsAlive()) {
+            // As a script deletes: the manager may be holding the control.
+            if (target->IsAlive() && !target->GetBusyMark().IsDeleted()) {
                 ++shared.deleted;
-                delete target->GetParent()->GetActors().Extract(target);
+                DeleteWhenIdle(target->GetParent()->GetActors().Extract(target));
             }
             break;
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Common/Input/FocusManager.h"
+#include "Common/Objects/BusyHold.h"
 #include "Common/Scene/Scene.h"
 #include "tests/Common/Input/DesktopInputFixture.h"
 #include "tests/Common/Scene/SceneFixtures.h"
@@ -36,11 +37,29 @@ public:
             onModalInput(event);
     }
     void DoOtherInput(const InputEvent&) override { Note("other"); }
+    // As a script control does, the control holds itself busy while its
+    // handler runs, so a handler may delete it.
+    bool WantFocus() override
+    {
+        const BusyHold busy(this);
+        if (onWantFocus)
+            onWantFocus();
+        return Control::WantFocus();
+    }
+    bool WantInput() override
+    {
+        const BusyHold busy(this);
+        if (onWantInput)
+            onWantInput();
+        return Control::WantInput();
+    }
     void OnFocusGained() override { Note("gained"); }
     void OnFocusLost() override { Note("lost"); }
 
     std::function<void(const InputEvent&)> onFocusedInput;
     std::function<void(const InputEvent&)> onModalInput;
+    std::function<void()> onWantFocus;
+    std::function<void()> onWantInput;
 
 private:
     void Note(const char* what)
