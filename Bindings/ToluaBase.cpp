@@ -265,6 +265,37 @@ bool ToluaBase::PushMethod(const char* name) const
     return true;
 }
 
+bool ToluaBase::ProtectedPushMethod(const char* name, bool& failed) const
+{
+    failed = false;
+    if (!state_)
+        return false;
+    lua_State* L = RunningScriptThread::Of(state_);
+    // The look-up runs on L itself: the call it prepares, or its error, is L's.
+    callState_ = L;
+    const int top = lua_gettop(L);
+    struct LookUp {
+        const ToluaBase* instance;
+        const char* name;
+    } lookUp { this, name };
+    lua_pushcfunction(L, [](lua_State* thread) {
+        const auto* lookUp = static_cast<const LookUp*>(lua_touserdata(thread, 1));
+        lua_settop(thread, 0);
+        return lookUp->instance->PushMethod(lookUp->name) ? 2 : 0;
+    });
+    lua_pushlightuserdata(L, &lookUp);
+    int status;
+    {
+        const PanicRecovery::Suspension scriptMayRun;
+        status = lua_pcall(L, 1, LUA_MULTRET, 0);
+    }
+    if (status != 0) {
+        failed = true;
+        return false;
+    }
+    return lua_gettop(L) > top;
+}
+
 int ToluaBase::IndexAgain(lua_State* main, lua_State* L, const char* name)
 {
     const PanicRecovery::Suspension scriptMayRun;

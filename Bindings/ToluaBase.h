@@ -48,6 +48,11 @@ public:
     // other value is called, so a number there is the script's error.
     // `name` is a string literal (its address identifies the name).
     bool PushMethod(const char* name) const;
+    // PushMethod under a protected call, for callers whose caller must not
+    // be unwound (the look-up runs an `__index` function, which may raise):
+    // false with nothing pushed when there is no method, false with the
+    // error pushed (`failed` set) when the look-up raised one.
+    bool ProtectedPushMethod(const char* name, bool& failed) const;
 
     // Arguments after what PushMethod pushed.
     // (Inline, as the frame update passes its time to thousands of scripts.)

@@ -10,6 +10,38 @@ using namespace Zobrel;
 
 namespace {
 
+// Held by each callback from before the look-up of its script method, which
+// may run script code (an `__index` function) as the method itself may: a
+// script deleting the listener meanwhile gets a script error instead of
+// leaving the callback in freed memory.
+class InUse {
+public:
+    explicit InUse(const void* listener)
+        : listener(listener)
+    {
+        Box2DWorlds::MarkCallbackInUse(listener, 1);
+    }
+    ~InUse() { Box2DWorlds::MarkCallbackInUse(listener, -1); }
+    InUse(const InUse&) = delete;
+    InUse& operator=(const InUse&) = delete;
+
+private:
+    const void* listener;
+};
+
+// The script method `name` pushed as PushMethod pushes it. The look-up may
+// run script code (an `__index` function): its error is kept like the
+// method's own, and the callback answers as for a missing method.
+bool PushMethodKept(const ToluaBase& instance, const char* name)
+{
+    bool failed;
+    if (instance.ProtectedPushMethod(name, failed))
+        return true;
+    if (failed)
+        Box2DCallbackErrors::Report(instance.GetState());
+    return false;
+}
+
 // What PushMethod pushed plus `argumentCount` arguments, called protected.
 // False after an error, which is kept while Box2D runs the callback.
 bool CallKept(const ToluaBase& instance, int argumentCount, int resultCount)
@@ -54,7 +86,8 @@ Lua__b2ContactFilter::~Lua__b2ContactFilter()
 
 bool Lua__b2ContactFilter::ShouldCollide(b2Fixture* fixtureA, b2Fixture* fixtureB)
 {
-    if (!instance_.PushMethod("ShouldCollide"))
+    const InUse busy(this);
+    if (!PushMethodKept(instance_, "ShouldCollide"))
         return b2ContactFilter::ShouldCollide(fixtureA, fixtureB);
     lua_State* L = instance_.GetState();
     PushFixture(L, fixtureA);
@@ -73,7 +106,8 @@ Lua__b2ContactListener::~Lua__b2ContactListener()
 
 void Lua__b2ContactListener::Notify(const char* method, b2Contact* contact)
 {
-    if (!instance_.PushMethod(method))
+    const InUse busy(this);
+    if (!PushMethodKept(instance_, method))
         return;
     tolua_pushusertype(instance_.GetState(), contact, "b2Contact");
     CallKept(instance_, 1, 0);
@@ -86,7 +120,8 @@ Lua__b2DestructionListener::~Lua__b2DestructionListener()
 
 void Lua__b2DestructionListener::SayGoodbye(b2Joint* joint)
 {
-    if (!instance_.PushMethod("SayGoodbye")) {
+    const InUse busy(this);
+    if (!PushMethodKept(instance_, "SayGoodbye")) {
         ReportNotImplemented(instance_, "b2DestructionListener::SayGoodbye");
         return;
     }
@@ -96,7 +131,8 @@ void Lua__b2DestructionListener::SayGoodbye(b2Joint* joint)
 
 void Lua__b2DestructionListener::SayGoodbye(b2Fixture* fixture)
 {
-    if (!instance_.PushMethod("SayGoodbye")) {
+    const InUse busy(this);
+    if (!PushMethodKept(instance_, "SayGoodbye")) {
         ReportNotImplemented(instance_, "b2DestructionListener::SayGoodbye");
         return;
     }
@@ -106,7 +142,8 @@ void Lua__b2DestructionListener::SayGoodbye(b2Fixture* fixture)
 
 bool Lua__b2QueryCallback::ReportFixture(b2Fixture* fixture)
 {
-    if (!instance_.PushMethod("ReportFixture")) {
+    const InUse busy(this);
+    if (!PushMethodKept(instance_, "ReportFixture")) {
         ReportNotImplemented(instance_, "b2QueryCallback::ReportFixture");
         return false;
     }
@@ -122,7 +159,8 @@ bool Lua__b2QueryCallback::ReportFixture(b2Fixture* fixture)
 float Lua__b2ZobrelRayCastCallback::ReportFixture(b2Fixture* fixture, const Vector2& point, const Vector2& normal,
     float fraction)
 {
-    if (!instance_.PushMethod("ReportFixture")) {
+    const InUse busy(this);
+    if (!PushMethodKept(instance_, "ReportFixture")) {
         ReportNotImplemented(instance_, "b2ZobrelRayCastCallback::ReportFixture");
         return 0.0f;
     }

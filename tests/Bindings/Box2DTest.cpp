@@ -458,6 +458,37 @@ TEST_F(Box2DTest, ScriptErrorsInCallbacksLeaveTheWorldUsable)
         "pure-virtual method b2QueryCallback::ReportFixture not implemented.");
 }
 
+// The look-up of a script method runs script code too (an `__index`
+// function), which may delete the listener whose callback is looking it up.
+TEST_F(Box2DTest, AListenerDeletedByItsMethodLookUpIsAScriptError)
+{
+    struct Row {
+        const char* maker;
+        const char* call;
+    };
+    const Row rows[] = {
+        { "Lua__b2ContactListener", "l:BeginContact(nil)" },
+        { "Lua__b2ContactListener", "l:EndContact(nil)" },
+        { "Lua__b2ContactFilter", "l:ShouldCollide(boxFixture, groundFixture)" },
+        { "Lua__b2DestructionListener", "l:SayGoodbye(boxFixture)" },
+        { "Lua__b2QueryCallback", "l:ReportFixture(boxFixture)" },
+        { "Lua__b2ZobrelRayCastCallback", "l:ReportFixture(boxFixture, V(0, 0), V(0, 1), 0.5)" },
+        { "Lua__b2QueryCallback", "world:QueryAABB(l, Z.Aabb2(-100, -100, 100, 100))" },
+        // Installed, and called by Box2D in a step.
+        { "Lua__b2ContactFilter", "world:SetContactFilter(l); StepFor(120); world:SetContactFilter(nil)" },
+        { "Lua__b2ContactListener",
+            "box:SetTransform(V(0, 3), 0); box.awake = true; world:SetContactListener(l); StepFor(120)" },
+    };
+    for (const Row& row : rows) {
+        const std::string chunk = std::string("local l = ") + row.maker + ":new_local(); "
+            + "l:tolua__set_instance(setmetatable({}, { __index = function() l:delete() end })); " + row.call;
+        EXPECT_EQ(ErrorOf(chunk), "Box2D listener deleted while the world calls it") << chunk;
+    }
+    // The world was left unlocked, and it can still step.
+    ExpectValues({ { "world:IsLocked()", "false" } });
+    Check("world:SetContactFilter(nil); world:SetContactListener(nil); StepFor(1)");
+}
+
 TEST_F(Box2DTest, DestroyedObjectsAreScriptErrors)
 {
     Check(R"(
