@@ -11,6 +11,7 @@
 #include "Common/Storage/BundleSystem.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace Zobrel {
 
@@ -56,6 +57,12 @@ void SetSystemCursor(const std::string& image, int hotspotX, int hotspotY)
         host->SetSystemCursor(image, hotspotX, hotspotY);
 }
 
+auto FindCopy(std::vector<CursorManager::CursorCopy>& cursors, const Graphic* cursor)
+{
+    return std::find_if(cursors.begin(), cursors.end(),
+                        [cursor](const CursorManager::CursorCopy& copy) { return copy.get() == cursor; });
+}
+
 } // namespace
 
 CursorManager::CursorManager() = default;
@@ -80,7 +87,7 @@ int CursorManager::RegisterCursor(Graphic* cursor)
     if (!cursor->GetMarkers().FindByName("FadeOut"))
         PanicError(__FILE__, __LINE__, "Marker 'FadeOut' not found in cursor");
     const int key = nextKey++;
-    registeredCursors.emplace_back(key, std::unique_ptr<Graphic>(CloneGraphic(*cursor)));
+    registeredCursors.emplace_back(key, CursorCopy(CloneGraphic(*cursor)));
     return key;
 }
 
@@ -113,21 +120,27 @@ void CursorManager::SetHoveredCursor(int player, int key)
     // The old cursor stays until its fade-out has played, unless the
     // fade-out destroyed it.
     if (!cursors.empty()) {
-        cursors.back()->PlayAnimation("FadeOut");
-        if (!cursors.back()->IsAlive())
-            cursors.pop_back();
+        Graphic* fading = cursors.back().get();
+        const BusyHold busy(fading);
+        fading->PlayAnimation("FadeOut");
+        auto found = FindCopy(cursors, fading);
+        if (!fading->IsAlive() && found != cursors.end())
+            cursors.erase(found);
     }
     const Graphic* registered = FindRegisteredCursor(key);
     if (!registered)
         return;
-    std::unique_ptr<Graphic> cursor(CloneGraphic(*registered));
+    CursorCopy cursor(CloneGraphic(*registered));
     if (!cursor)
         return;
     if (player == 0)
         ApplySystemCursor(*cursor);
-    cursor->PlayAnimation("Loop");
-    PlaceAt(*cursor, CursorPosOf(player));
-    cursor->Update(0);
+    {
+        const BusyHold busy(cursor.get());
+        cursor->PlayAnimation("Loop");
+        PlaceAt(*cursor, CursorPosOf(player));
+        cursor->Update(0);
+    }
     if (cursor->IsAlive())
         cursors.push_back(std::move(cursor));
 }
@@ -159,13 +172,30 @@ void CursorManager::SetSystemCursorsEnabled(bool enabled)
     SetHoveredCursor(0, key);
 }
 
+template <class Action>
+void CursorManager::ForEachActiveCursor(int player, Action&& action)
+{
+    auto& cursors = activeCursors[player];
+    for (size_t index = 0; index < cursors.size();) {
+        Graphic* cursor = cursors[index].get();
+        const BusyHold busy(cursor);
+        const bool stays = action(*cursor);
+        auto found = FindCopy(cursors, cursor);
+        if (found == cursors.end())
+            return;
+        index = static_cast<size_t>(found - cursors.begin());
+        if (stays)
+            ++index;
+        else
+            cursors.erase(found);
+    }
+}
+
 void CursorManager::Update(int elapsedMilliseconds)
 {
     for (int player = 0; player < VirtualInputDevice::PLAYER_COUNT; ++player) {
         const Vector2 position = CursorPosOf(player);
-        auto& cursors = activeCursors[player];
-        for (auto it = cursors.begin(); it != cursors.end();) {
-            Graphic& cursor = **it;
+        ForEachActiveCursor(player, [&](Graphic& cursor) {
             PlaceAt(cursor, position);
             cursor.SafeUpdate(elapsedMilliseconds);
             if (Graphic* systemImage = FindGraphicChild(cursor, "SystemCursor"))
@@ -173,8 +203,8 @@ void CursorManager::Update(int elapsedMilliseconds)
             if (systemCursorsEnabled)
                 if (Graphic* standard = FindGraphicChild(cursor, "StandardCursor"))
                     standard->SetVisible(false);
-            it = cursor.IsPlaying() && cursor.IsAlive() ? it + 1 : cursors.erase(it);
-        }
+            return cursor.IsPlaying() && cursor.IsAlive();
+        });
     }
 }
 
@@ -184,30 +214,38 @@ void CursorManager::Render()
         if (!InputSystem::GetInstance()->GetVirtualDevice(player)->IsPluggedAndEnabled())
             continue;
         // Newer cursors are drawn over older ones.
-        for (const auto& cursor : activeCursors[player])
-            cursor->Render();
+        ForEachActiveCursor(player, [](Graphic& cursor) {
+            cursor.Render();
+            return true;
+        });
     }
 }
 
 void CursorManager::LoadResources()
 {
-    for (auto& cursors : activeCursors)
-        for (const auto& cursor : cursors)
-            cursor->LoadResources();
+    for (int player = 0; player < VirtualInputDevice::PLAYER_COUNT; ++player)
+        ForEachActiveCursor(player, [](Graphic& cursor) {
+            cursor.LoadResources();
+            return true;
+        });
 }
 
 void CursorManager::UnloadResources()
 {
-    for (auto& cursors : activeCursors)
-        for (const auto& cursor : cursors)
-            cursor->UnloadResources();
+    for (int player = 0; player < VirtualInputDevice::PLAYER_COUNT; ++player)
+        ForEachActiveCursor(player, [](Graphic& cursor) {
+            cursor.UnloadResources();
+            return true;
+        });
 }
 
 void CursorManager::Clear()
 {
+    // Emptied before the copies go: freeing one may run its code, which may
+    // reach the manager again.
     for (auto& cursors : activeCursors)
-        cursors.clear();
-    registeredCursors.clear();
+        std::exchange(cursors, {});
+    std::exchange(registeredCursors, {});
 }
 
 } // namespace Zobrel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Common/Input/VirtualInputDevice.h"
+#include "Common/Objects/BusyHold.h"
 #include "Common/Scene/SceneServices.h"
 
 #include <array>
@@ -19,8 +20,15 @@ class Graphic;
 // A cursor whose timeline destroys it is deleted here at once, which takes
 // it off the kill list: the frame's deletion of killed actors never frees a
 // cursor the manager still holds.
+//
+// The copies are not in a scene, so no walk holds them: the manager holds a
+// copy busy while its code runs, since that code (a script object in the
+// cursor) may change or clear the cursors. A copy dropped meanwhile goes
+// when the manager is done with it.
 class CursorManager : public CursorService {
 public:
+    using CursorCopy = std::unique_ptr<Graphic, DeleteWhenIdleDeleter>;
+
     CursorManager();
     ~CursorManager() override;
 
@@ -41,7 +49,7 @@ public:
     void Clear();
 
     // Cursor actors alive for the player, oldest first.
-    const std::vector<std::unique_ptr<Graphic>>& GetActiveCursors(int player) const
+    const std::vector<CursorCopy>& GetActiveCursors(int player) const
     {
         return activeCursors[CheckPlayer(player)];
     }
@@ -50,10 +58,17 @@ private:
     // The player index, fatal outside 0..3.
     static int CheckPlayer(int player);
     void ApplySystemCursor(Graphic& cursor);
+    // Runs the action on each active cursor of the player, oldest first,
+    // each held busy. The action may change the cursors: the walk goes on
+    // by index, and stops for the player when the cursor it ran is gone.
+    // The action says whether the cursor stays; one that does not is
+    // dropped.
+    template <class Action>
+    void ForEachActiveCursor(int player, Action&& action);
 
     bool systemCursorsEnabled = true;
-    std::array<std::vector<std::unique_ptr<Graphic>>, VirtualInputDevice::PLAYER_COUNT> activeCursors;
-    std::vector<std::pair<int, std::unique_ptr<Graphic>>> registeredCursors;
+    std::array<std::vector<CursorCopy>, VirtualInputDevice::PLAYER_COUNT> activeCursors;
+    std::vector<std::pair<int, CursorCopy>> registeredCursors;
     int nextKey = 1;
     std::array<int, VirtualInputDevice::PLAYER_COUNT> hoveredKey {};
 };

@@ -6,7 +6,10 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
 #include <memory>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -173,6 +176,67 @@ TEST_F(CursorManagerTest, ACursorThatDestroysItselfLeavesItsSlotAtOnce)
         EXPECT_EQ(ActiveNames(0), c.remaining);
         cursors.SetHoveredCursor(0, 0);
         cursors.Update(1000);
+    }
+}
+
+// An actor in a cursor copy that runs an action from inside the copy's
+// code, as a script object in a cursor may.
+class CursorMeddler : public RTTIClass<CursorMeddler, Actor> {
+public:
+    void Update(int timeDelta) override
+    {
+        Actor::Update(timeDelta);
+        Meddle();
+    }
+    void LoadResources() override
+    {
+        Actor::LoadResources();
+        Meddle();
+    }
+    void RenderInContext(const RenderContext& context) override
+    {
+        Actor::RenderInContext(context);
+        Meddle();
+    }
+
+    std::function<void()> action;
+
+private:
+    void Meddle()
+    {
+        if (auto run = std::exchange(action, nullptr))
+            run();
+    }
+};
+
+// Whatever a cursor copy's code does to the cursors (clears them all, or
+// hovers others in) while the manager runs it, the manager finishes with
+// that copy and walks on safely.
+TEST_F(CursorManagerTest, ACursorsCodeMayChangeTheCursorsWhileItRuns)
+{
+    const std::function<void()> runs[] = {
+        [&] { cursors.Update(10); },
+        [&] { cursors.Render(); },
+        [&] { cursors.LoadResources(); },
+    };
+    for (const auto& run : runs) {
+        const std::function<void()> actions[] = {
+            [&] { cursors.Clear(); },
+            [&] {
+                for (int i = 0; i < 8; ++i)
+                    cursors.SetHoveredCursor(0, Register("N" + std::to_string(i)));
+            },
+        };
+        for (const auto& action : actions) {
+            cursors.Clear();
+            cursors.SetHoveredCursor(0, 0);
+            cursors.SetHoveredCursor(0, Register("K"));
+            auto* meddler = new CursorMeddler();
+            meddler->action = action;
+            cursors.GetActiveCursors(0).back()->GetActors().Add(meddler);
+            run();
+            run();
+        }
     }
 }
 
