@@ -147,6 +147,54 @@ cursor:delete()
     EXPECT_THAT(Program().WaitForExit(), Optional(0));
 }
 
+// A script object in a cursor that clears the cursors as the cursor
+// updates: the copy that runs it lives until its update ends.
+TEST_F(FrameLoopTest, ACursorThatClearsTheCursorsAsItUpdatesLeavesTheGameRunning)
+{
+    StartGame(R"(
+local updates = 0
+local cleared = false
+Listen({ OnUpdate = function(self)
+    if cleared then
+        Print('Cursors cleared')
+        application:Terminate()
+    end
+end })
+application:Startup()
+local clearing = Zobrel.Lua__ClassInfo:new('Game::Clearing', Zobrel.ClassRegistry:GetInstance():FindClass('Zobrel::Graphic'))
+clearing:tolua__set_instance({ CreateInstance = function(self)
+    local copy = Zobrel.Lua__Graphic:new()
+    copy:tolua__set_instance({ Update = function()
+        updates = updates + 1
+        -- Past the update that starts the cursor: this one is the manager's.
+        if updates == 3 then
+            application:CleanupCursorManager()
+            cleared = true
+        end
+    end })
+    copy:OverrideClassInfo(clearing)
+    return copy
+end })
+local cursor = Zobrel.Graphic:new()
+cursor.compound = true
+cursor.markers:Create('Loop', 0, Zobrel.MARKER_PLAY)
+cursor.markers:Create('FadeOut', 72000, Zobrel.MARKER_DESTROY)
+local bit = Zobrel.Graphic:new()
+bit:OverrideClassInfo(clearing)
+cursor.actors:Add(bit)
+local area = Zobrel.Graphic:new()
+area.size = Zobrel.Vector2(2000, 2000)
+application.rootScene.actors:Add(area)
+area:SetCursor(0, cursor)
+cursor:delete()
+)");
+    const Window window = WaitForGameWindow();
+    ASSERT_NE(0u, window);
+    VandrilTest::MovePointer(Server().Connection(), window, 100, 100);
+    EXPECT_THAT(Program().WaitForExit(), Optional(0));
+    EXPECT_THAT(Program().Output(), HasSubstr("Cursors cleared"));
+}
+
 TEST_F(FrameLoopTest, TheRootSceneOutlivesADestroyMarkerAndAKill)
 {
     StartGame(R"(
