@@ -58,6 +58,12 @@ bool ReplaceInstanceTable(lua_State* L, int index);
 void* ToluaToSelf(lua_State* L, const char* typeName, const char* member = nullptr);
 // Self that is an engine object: also the destroyed-object check.
 Object* ToluaToSelfObject(lua_State* L, const char* typeName, const char* member = nullptr);
+// Every wrapper but `delete` holds the engine object it read as self busy
+// until it returns (Common/Objects/BusyHold.h): a method a script calls
+// directly (a script scene's base update) may run script code that deletes
+// its object (a child's update), and goes on with that object afterwards;
+// no walk of the engine's holds it then.
+using ScriptCallHold = BusyHold<Object>;
 
 // A parameter that takes any script value (lua_Object): its stack index,
 // holding nil when the script left the argument out. (The library answers 0

@@ -11,6 +11,8 @@
 --   `(unsigned int)` cast of a negative double is undefined behaviour;
 -- * a script-value parameter (lua_Object) the script leaves out is nil, not
 --   the stock index 0, which names the slot above the arguments;
+-- * an engine object that is self of a method or field is held busy until
+--   the wrapper returns (ScriptCallHold), as the engine's walks hold theirs;
 -- * a missing or wrong-class self, value or object argument is a script
 --   error naming the member, not a null or mistyped pointer handed to the
 --   engine; an object parameter the engine copes without is declared
@@ -407,6 +409,9 @@ local function Rewrite(line)
             line = string.gsub(line, "%(([%w_: ]-)%*%)%s*" .. reader .. "%(tolua_S,1,0%)", function(ctype)
                 return "(" .. ctype .. "*) " .. HelperCall(helper, nil, ctype)
             end)
+        end
+        if not inDeleteWrapper and string.find(line, "Zobrel::ToluaToSelfObject(", 1, true) then
+            line = line .. " Zobrel::ScriptCallHold selfHold(self);"
         end
     end
     -- Values (dereferenced): present and of the value's family.

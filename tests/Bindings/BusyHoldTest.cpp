@@ -106,6 +106,33 @@ TEST_F(BusyHoldTest, AMethodLookUpMayDeleteTheActorItLooksIn)
     }
 }
 
+// An engine method a script calls works on its object until it returns: a
+// child's update deleting the object the script called Update on (or a
+// script scene's base update) leaves the call with a live object.
+TEST_F(BusyHoldTest, AnEngineMethodAScriptCallsHoldsItsObject)
+{
+    struct Case {
+        const char* made;
+        const char* call;
+    };
+    const Case cases[] = {
+        { "Z.Actor:new()", "target:Update(10)" },
+        { "Z.Scene:new()", "target:Update(10)" },
+        { "Z.Lua__Scene:new()", "target:Scene__Update(10)" },
+    };
+    for (const Case& test : cases) {
+        Check("function alive(x) return (pcall(function() return x.name end)) end"
+              "; target = "
+            + std::string(test.made)
+            + "; target.name = 'target'; target.compound = true"
+              "; hero = Z.Lua__Actor:new(); target.actors:Add(hero)"
+              "; hero:tolua__set_instance({ Update = function() if alive(target) then target:delete() end end })");
+        Check(test.call);
+        EXPECT_EQ(Eval("alive(target)"), "false") << test.call;
+        EXPECT_EQ(Actor::GetLiveActorCount(), 0) << test.call;
+    }
+}
+
 // A script class's CreateInstance runs while an object is cloned or dumped;
 // deleting that object there leaves the copy or the text whole.
 TEST_F(BusyHoldTest, AnObjectBeingClonedOrDumpedOutlivesItsDeletion)
