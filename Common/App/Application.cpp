@@ -300,7 +300,9 @@ void Application::TakeSkin(Actor* loaded)
 void Application::SetSkin(Scene* skin)
 {
     SceneServices::SetSkinScene(nullptr);
-    delete skin_;
+    // A skin replaced from inside its own callback is freed when the engine
+    // is done with it.
+    DeleteWhenIdle(skin_);
     skin_ = skin;
     SceneServices::SetSkinScene(skin_);
 }

@@ -7,6 +7,7 @@
 #include "Common/Storage/FileOpenFlags.h"
 #include "Common/Scene/SceneFiles.h"
 
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -98,13 +99,17 @@ void Actor::LoadSource()
         PanicErrorString(__FILE__, __LINE__, Sprintf("Cyclic dependency of scenes has detected: %s", full.c_str()));
     if (!BundleSystem::GetInstance()->PathExists(full, FIND_FILE))
         return;
+    // Taking the source over runs script code, which may delete this actor
+    // or the source (Common/Objects/BusyHold.h).
+    const BusyHold busy(this);
     loading.insert(full);
-    Actor* loaded = CreateSceneFromFile(full);
+    Actor* read = CreateSceneFromFile(full);
     loading.erase(full);
-    ApplySource(loaded);
-    markers.CopyFrom(loaded->markers);
-    AdoptChildren(loaded);
-    delete loaded;
+    const BusyHold busyRead(read);
+    const std::unique_ptr<Actor, DeleteWhenIdleDeleter> loaded(read);
+    ApplySource(read);
+    markers.CopyFrom(read->markers);
+    AdoptChildren(read);
 }
 
 bool Actor::Contains(const Actor* other) const

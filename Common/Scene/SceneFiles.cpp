@@ -39,8 +39,13 @@ namespace {
 Actor* CreateSceneFromFile(const std::string& path)
 {
     Actor* actor = ReadSceneRoot(path);
+    // The root's notifications and the sources it loads run script code,
+    // which may delete it (Common/Objects/BusyHold.h).
+    const BusyHold busy(actor);
     actor->SetBasePath(ExtractBranch(path));
     actor->LoadExternalAssets();
+    if (actor->GetBusyMark().IsDeleted())
+        PanicErrorString(__FILE__, __LINE__, "The root of " + path + " was deleted while it was being loaded");
     return actor;
 }
 
@@ -51,9 +56,14 @@ Actor* CreateSceneFromFile(const std::string& folder, const std::string& fileNam
 
 void LoadSceneFromFile(Actor* actor, const std::string& path)
 {
-    std::unique_ptr<Actor> loaded(ReadSceneRoot(path));
-    actor->Assign(loaded.get());
-    actor->AdoptChildren(loaded.get());
+    // Reading the file, copying its root and the notifications run script
+    // code, which may delete the actor or the root read.
+    const BusyHold busy(actor);
+    Actor* read = ReadSceneRoot(path);
+    const BusyHold busyRead(read);
+    const std::unique_ptr<Actor, DeleteWhenIdleDeleter> loaded(read);
+    actor->Assign(read);
+    actor->AdoptChildren(read);
     actor->SetBasePath(ExtractBranch(path));
     actor->LoadExternalAssets();
 }

@@ -164,6 +164,41 @@ TEST_F(BusyHoldTest, AnObjectBeingClonedOrDumpedOutlivesItsDeletion)
     }
 }
 
+// Loading a scene holds the actor it loads into, and the root it reads, for
+// the whole load: a notification deleting it there leaves the load working
+// on a live actor, freed once the load is done.
+TEST_F(BusyHoldTest, AnActorDeletedWhileASceneLoadsIntoItLivesUntilTheLoadIsDone)
+{
+    Check("function alive(x) return (pcall(function() return x.name end)) end"
+          "; local s = Z.Scene:new(); s.actors:Add(Z.Actor:new())"
+          "; Z.SaveStringToFile('scene.txt', Z.DumpObject(s)); s:delete()"
+          "; target = Z.Lua__Scene:new()"
+          "; target:tolua__set_instance({ OnBasePathChanged = function()"
+          "    if alive(target) then target:delete() end end })");
+    Check("Z.LoadSceneFromFile(target, 'scene.txt')");
+    EXPECT_EQ(Eval("alive(target)"), "false");
+    EXPECT_EQ(Actor::GetLiveActorCount(), 0);
+}
+
+using BusyHoldDeathTest = BusyHoldTest;
+
+// A root that its own notification deletes while the file is being read
+// can't be handed out: the load ends with its fatal error.
+TEST_F(BusyHoldDeathTest, ASceneRootDeletedWhileItIsReadIsFatal)
+{
+    Check("function alive(x) return (pcall(function() return x.name end)) end"
+          "; registry = Z.ClassRegistry:GetInstance()"
+          "; cls = Z.Lua__ClassInfo:new('Test::Doomed', registry:FindClass('Zobrel::Actor'))"
+          "; cls:tolua__set_instance({ CreateInstance = function()"
+          "    local a = Z.Lua__Actor:new(); a:tolua__set_instance({ OnBasePathChanged = function()"
+          "        if alive(a) then a:delete() end end }); a:OverrideClassInfo(cls); return a end })"
+          "; local s = Z.Actor:new(); s:OverrideClassInfo(cls)"
+          "; Z.SaveStringToFile('doomed.txt', Z.DumpObject(s)); s:delete()");
+    EXPECT_EXIT(Run("Z.CreateSceneFromFile('doomed.txt')"), testing::ExitedWithCode(1),
+        "was deleted while it was being loaded");
+    Check("cls:delete()");
+}
+
 // A script property's record, its class and the object stay while the
 // property is set or read, though the script deletes the object and the
 // class there.

@@ -214,6 +214,30 @@ application:SetListener(listener)
     EXPECT_THAT(Program().Output(), HasSubstr("Skin switches: "));
 }
 
+// A skin loaded from inside a callback of its own actor replaces the one
+// the engine is walking, which is freed once the walk has left it.
+TEST_F(ProgramTest, ASkinReloadedFromInsideItselfEndsCleanly)
+{
+    Program().WriteGameFile("Skin.scene", R"("Zobrel::Scene" {
+	Actors [ "Zobrel::Visual" { Name "A" } ]
+}
+)");
+    Program().WriteGameFile("Main.lua", R"(
+local application = Zobrel.Application:GetInstance()
+application:Startup()
+application:LoadSkin("Skin.scene")
+local reloader = Zobrel.Lua__Actor:new()
+reloader:tolua__set_instance({ Update = function() application:LoadSkin("Skin.scene") end })
+application.skin.actors:Add(reloader)
+application.skin:SafeUpdate(10)
+Print('Skin actors: ' .. application.skin.actors.count)
+application:Terminate()
+)");
+    Program().Start();
+    EXPECT_THAT(Program().WaitForExit(), Optional(0));
+    EXPECT_THAT(Program().Output(), HasSubstr("Skin actors: 1"));
+}
+
 // A game whose OnClose runs `onClose` with its window open.
 std::string GameClosingWith(const std::string& onClose)
 {
