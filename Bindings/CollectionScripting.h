@@ -8,6 +8,7 @@
 #include <tolua++.h>
 
 #include <concepts>
+#include <string>
 #include <type_traits>
 
 // The members that the four script collection classes (ObjectCollection,
@@ -145,6 +146,9 @@ bool GetOwnsObjects(const C* self)
 template <ScriptCollection C>
 void SetOwnsObjects(C* self, lua_State* L, bool owns)
 {
+    const std::string refusal = self->DescribeRefusedOwnsObjects(owns);
+    if (!refusal.empty())
+        luaL_error(L, "ownsObjects: %s", refusal.c_str());
     if (owns && !self->GetOwnsObjects()) {
         for (int i = 0; i < self->GetCount(); ++i) {
             const auto* item = self->Get(i);

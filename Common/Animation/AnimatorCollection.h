@@ -21,6 +21,8 @@ public:
 
     AnimableObject* GetOwner() const { return owner; }
     std::string DescribeAsOwner() const;
+    // Every frame applies each animator, and every store reads them all.
+    static constexpr bool ALWAYS_OWNS = true;
 
     // The animator bound to the property of that exact name, or null.
     Animator* Find(const std::string& propertyName) const;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <type_traits>
 
 namespace Zobrel {
@@ -68,6 +69,17 @@ public:
     std::string DescribeAsOwner() const { return "an object collection"; }
     // Whether a script may delete an item, which then leaves the collection.
     static constexpr bool ITEMS_LEAVE_WHEN_DELETED = false;
+    // Whether the collection keeps owning its items (ownsObjects can't become
+    // false): its hooks and look-ups read every item it holds, and an item
+    // given up would be anyone's to delete under it.
+    static constexpr bool ALWAYS_OWNS = false;
+    // Why ownsObjects can't become `owns`; empty when it can.
+    std::string DescribeRefusedOwnsObjects(bool owns) const
+    {
+        if (owns || !Derived::ALWAYS_OWNS)
+            return std::string();
+        return static_cast<const Derived*>(this)->DescribeAsOwner() + " always own what they hold";
+    }
 
     Item* operator[](int index) const
     {
@@ -362,6 +374,9 @@ void Collection<Derived, Item>::SetOwnsObjects(bool owns)
 {
     if (owns == ownsObjects)
         return;
+    const std::string refusal = DescribeRefusedOwnsObjects(owns);
+    if (!refusal.empty())
+        PanicErrorString(__FILE__, __LINE__, refusal);
     if (!owns) {
         for (uint32_t i = 0; i < count; ++i)
             LetGo(items[i].item);

@@ -24,6 +24,8 @@ public:
 
     Actor* GetOwner() const { return owner; }
     std::string DescribeAsOwner() const;
+    // Each marker links back here, and the order check reads its neighbours.
+    static constexpr bool ALWAYS_OWNS = true;
 
     Marker* FindByName(const std::string& name) const;
     // As FindByName; no match is fatal.

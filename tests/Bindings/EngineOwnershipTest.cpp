@@ -57,7 +57,11 @@ TEST_F(EngineOwnershipTest, AMarkerBelongsToTheListItIsIn)
 {
     // The list frees its markers, and a marker does not leave it when
     // destroyed: it has to be taken out first.
-    Check("a = Z.Actor(); m = Z.Marker:new(); a.markers:Add(m)");
+    Check("a = Z.Actor(); a.name = 'timeline'; m = Z.Marker:new(); a.markers:Add(m)");
+    // Nor does the list give it up: its hooks and look-ups read every marker
+    // it holds, which a script could otherwise delete under it.
+    EXPECT_EQ(ErrorOf("a.markers.ownsObjects = false"), "ownsObjects: the markers of 'timeline' always own what they hold");
+    EXPECT_EQ(Eval("a.markers.ownsObjects"), "true");
     EXPECT_EQ(ErrorOf("m:delete()"), "delete: the engine owns this Zobrel::Marker");
     EXPECT_EQ(ErrorOf("tolua.takeownership(m)"), "takeownership: the engine owns this Zobrel::Marker");
     Check("a.markers:Extract(m); m:delete(); a = nil");
@@ -74,6 +78,7 @@ TEST_F(EngineOwnershipTest, AnItemBelongsToTheOwningCollectionThatHoldsIt)
         { "o:delete()", "delete: the engine owns this Zobrel::Object" },
         { "tolua.takeownership(o)", "takeownership: the engine owns this Zobrel::Object" },
         { "tolua.takeownership(an)", "takeownership: the engine owns this Zobrel::Animator" },
+        { "g.animators.ownsObjects = false", "ownsObjects: the animators of a Test::Dial always own what they hold" },
     };
     for (const ScriptCase& refusal : refusals)
         EXPECT_EQ(ErrorOf(refusal.expression), refusal.expected) << refusal.expression;
