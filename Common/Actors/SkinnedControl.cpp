@@ -3,6 +3,7 @@
 #include "Common/Actors/TextPresenter.h"
 #include "Common/Actors/Visual.h"
 #include "Common/Objects/BusyHold.h"
+#include "Common/Objects/ObjectOwner.h"
 #include "Common/Objects/PropertyRegistration.h"
 #include "Common/Scene/ClassMetadata.h"
 #include "Common/Scene/Scene.h"
@@ -91,6 +92,7 @@ Graphic* SkinnedControl::GetSkin()
         skin = this;
     } else if (Visual* visual = FindSkinVisual()) {
         skin = static_cast<Graphic*>(visual->CloneRecursive());
+        KeepAsEngineCopy(skin);
         skin->SetBasePath(SceneServices::GetSkinScene()->GetBasePath());
     }
     if (skin)

@@ -5,6 +5,7 @@
 #include "Common/Input/InputHost.h"
 #include "Common/Input/InputSystem.h"
 #include "Common/Objects/ClassRegistry.h"
+#include "Common/Objects/ObjectOwner.h"
 #include "Common/Objects/TypedPropertyInfo.h"
 #include "Common/Scene/Graphic.h"
 #include "Common/Scene/Marker.h"
@@ -29,6 +30,7 @@ Graphic* CloneGraphic(const Graphic& source)
     Graphic* graphic = DynamicCast<Graphic>(clone);
     if (!graphic)
         delete clone;
+    KeepAsEngineCopy(graphic);
     return graphic;
 }
 

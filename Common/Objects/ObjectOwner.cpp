@@ -54,6 +54,23 @@ namespace {
 
 } // namespace
 
+namespace {
+
+    std::string DescribeEngineCopy(const void*) { return "a copy the engine keeps"; }
+
+    // Its keeper frees it; nothing else lets it go.
+    void ReleaseEngineCopy(void*, void*) {}
+
+    const OwnerType ENGINE_COPY { OwnerKind::ENGINE_SLOT, &DescribeEngineCopy, &ReleaseEngineCopy };
+
+} // namespace
+
+void KeepAsEngineCopy(Object* copy)
+{
+    if (copy)
+        copy->GetOwnerRecord().Take(ENGINE_COPY, copy, copy, copy->GetClassName().c_str());
+}
+
 EngineInstance::EngineInstance(Object* made)
     : object(made)
 {

@@ -91,6 +91,13 @@ std::string DescribeOwnerRefusal(const Object* object);
 // nobody owns.
 void ReleaseFromOwner(Object* object);
 
+// Makes the engine the owner of a copy it keeps for itself outside the
+// scene tree (a control's copy of its skin, the cursor manager's copies):
+// code inside the copy may reach it, but no collection takes it and no
+// script deletes it. The keeper frees it (DeleteWhenIdle). Fatal for an
+// object that has an engine owner: the copy is new.
+void KeepAsEngineCopy(Object* copy);
+
 // An instance the engine makes for itself (the defaults an object is
 // compared with when written, an object being read): an engine slot while
 // the engine works with it. It deletes the instance only if the slot still

@@ -315,4 +315,62 @@ TEST_F(ProgramTest, AQuitSignalEndsAGameThatStaysOpenOnCloseAndASecondOneEndsAHu
     EXPECT_THAT(Program().EndingSignal(), Optional(SIGTERM));
 }
 
+// The copy the engine makes of a control's skin is its own: a script inside
+// it that deletes the copy gets a script error, and the engine frees the
+// copy once, when it drops it.
+TEST_F(ProgramTest, ASkinCopyIsTheEnginesToDelete)
+{
+    Program().WriteGameFile("Skin.scene", R"("Zobrel::Scene" {
+	Actors [
+		"Zobrel::Visual" {
+			Name "A"
+			Markers [ "Zobrel::Marker" { Name "Normal" Command 1 } ]
+		}
+	]
+}
+)");
+    Program().WriteGameFile("Main.lua", R"(
+local application = Zobrel.Application:GetInstance()
+application:Startup()
+application:LoadSkin("Skin.scene")
+local button = Zobrel.Button:new()
+button.visualName = "A"
+local refusals = {}
+local deleter = Zobrel.Lua__ClassInfo:new("Game::Deleter", Zobrel.ClassRegistry:GetInstance():FindClass("Zobrel::Graphic"))
+deleter:tolua__set_instance({
+    CreateInstance = function(self)
+        local copy = Zobrel.Lua__Graphic:new()
+        copy:tolua__set_instance({
+            Update = function()
+                local ok, message = pcall(function() copy.parent:delete() end)
+                if not ok then refusals[#refusals + 1] = message end
+            end,
+        })
+        copy:OverrideClassInfo(deleter)
+        return copy
+    end,
+})
+local inSkin = Zobrel.Graphic:new()
+inSkin:OverrideClassInfo(deleter)
+application.skin.actors:FindByName("A").actors:Add(inSkin)
+application.rootScene.actors:Add(button)
+local updates = 0
+listener = Zobrel.Lua__ApplicationListener:new_local()
+listener:tolua__set_instance({
+    OnUpdate = function(self)
+        updates = updates + 1
+        if updates == 5 then
+            Print('Refused: ' .. #refusals .. ' ' .. tostring(refusals[1]))
+            application.rootScene.actors:Clear()
+            application:Terminate()
+        end
+    end,
+})
+application:SetListener(listener)
+)");
+    Program().Start();
+    EXPECT_THAT(Program().WaitForExit(), Optional(0));
+    EXPECT_THAT(Program().Output(), testing::ContainsRegex("Refused: [1-9][0-9]* .*the engine owns this"));
+}
+
 } // namespace
