@@ -62,7 +62,6 @@ Control* PickDefaultFocus(const std::vector<Control*>& list)
     int bestScore = -1;
     for (int i = 0; i <= end; ++i) {
         Control* control = list[i];
-        const BusyHold<Control> held(control);
         if (!WantsFocus(control))
             continue;
         const int score = (control->GetDefaultFocus() ? 1 : 0) + control->GetFocusStamp();
