@@ -149,12 +149,14 @@ application:Startup()
     EXPECT_THAT(Program().Output(), HasSubstr("Skin alive: true"));
 }
 
-// A button's copy of its skin visual runs the code of the script objects in
-// it; one that points the button at another visual drops the copy that runs
-// it, which lives on until the button is done with it.
-TEST_F(ProgramTest, AButtonsSkinCopySwitchedFromInsideItselfEndsCleanly)
+// A game whose skin, "Skin.scene", has the visuals "A" and "B", and whose
+// button, shown on the root scene, wears "A". InSkin(names, onUpdate) puts in
+// each named visual an object of a script class, whose copies (a button
+// copies its visual) call onUpdate(copy) as they update, and returns that
+// class. Then comes `script`, and last the button goes on the root scene.
+void WriteSkinGame(VandrilTest::ProgramDriver& program, const std::string& script)
 {
-    Program().WriteGameFile("Skin.scene", R"("Zobrel::Scene" {
+    program.WriteGameFile("Skin.scene", R"("Zobrel::Scene" {
 	Actors [
 		"Zobrel::Visual" {
 			Name "A"
@@ -167,33 +169,44 @@ TEST_F(ProgramTest, AButtonsSkinCopySwitchedFromInsideItselfEndsCleanly)
 	]
 }
 )");
-    Program().WriteGameFile("Main.lua", R"(
+    program.WriteGameFile("Main.lua", R"(
 local application = Zobrel.Application:GetInstance()
 application:Startup()
 application:LoadSkin("Skin.scene")
-local button = Zobrel.Button:new()
+button = Zobrel.Button:new()
 button.visualName = "A"
-local switches = 0
-local switcher = Zobrel.Lua__ClassInfo:new("Game::Switcher", Zobrel.ClassRegistry:GetInstance():FindClass("Zobrel::Graphic"))
-switcher:tolua__set_instance({
-    CreateInstance = function(self)
-        local copy = Zobrel.Lua__Graphic:new()
-        copy:tolua__set_instance({
-            Update = function()
-                switches = switches + 1
-                button.visualName = button.visualName == "A" and "B" or "A"
-            end,
-        })
-        copy:OverrideClassInfo(switcher)
-        return copy
-    end,
-})
-for _, visual in ipairs({ "A", "B" }) do
-    local inSkin = Zobrel.Graphic:new()
-    inSkin:OverrideClassInfo(switcher)
-    application.skin.actors:FindByName(visual).actors:Add(inSkin)
-end
+function InSkin(names, onUpdate)
+    local class = Zobrel.Lua__ClassInfo:new("Game::InSkin", Zobrel.ClassRegistry:GetInstance():FindClass("Zobrel::Graphic"))
+    class:tolua__set_instance({
+        CreateInstance = function(self)
+            local copy = Zobrel.Lua__Graphic:new()
+            copy:tolua__set_instance({ Update = function() onUpdate(copy) end })
+            copy:OverrideClassInfo(class)
+            return copy
+        end,
+    })
+    for _, name in ipairs(names) do
+        local inSkin = Zobrel.Graphic:new()
+        inSkin:OverrideClassInfo(class)
+        application.skin.actors:FindByName(name).actors:Add(inSkin)
+    end
+    return class
+end)" + script + R"(
 application.rootScene.actors:Add(button)
+)");
+}
+
+// A button's copy of its skin visual runs the code of the script objects in
+// it; one that points the button at another visual drops the copy that runs
+// it, which lives on until the button is done with it.
+TEST_F(ProgramTest, AButtonsSkinCopySwitchedFromInsideItselfEndsCleanly)
+{
+    WriteSkinGame(Program(), R"(
+local switches = 0
+local switcher = InSkin({ "A", "B" }, function()
+    switches = switches + 1
+    button.visualName = button.visualName == "A" and "B" or "A"
+end)
 listener = Zobrel.Lua__ApplicationListener:new_local()
 listener:tolua__set_instance({
     OnUpdate = function(self)
@@ -320,40 +333,12 @@ TEST_F(ProgramTest, AQuitSignalEndsAGameThatStaysOpenOnCloseAndASecondOneEndsAHu
 // copy once, when it drops it.
 TEST_F(ProgramTest, ASkinCopyIsTheEnginesToDelete)
 {
-    Program().WriteGameFile("Skin.scene", R"("Zobrel::Scene" {
-	Actors [
-		"Zobrel::Visual" {
-			Name "A"
-			Markers [ "Zobrel::Marker" { Name "Normal" Command 1 } ]
-		}
-	]
-}
-)");
-    Program().WriteGameFile("Main.lua", R"(
-local application = Zobrel.Application:GetInstance()
-application:Startup()
-application:LoadSkin("Skin.scene")
-local button = Zobrel.Button:new()
-button.visualName = "A"
+    WriteSkinGame(Program(), R"(
 local refusals = {}
-local deleter = Zobrel.Lua__ClassInfo:new("Game::Deleter", Zobrel.ClassRegistry:GetInstance():FindClass("Zobrel::Graphic"))
-deleter:tolua__set_instance({
-    CreateInstance = function(self)
-        local copy = Zobrel.Lua__Graphic:new()
-        copy:tolua__set_instance({
-            Update = function()
-                local ok, message = pcall(function() copy.parent:delete() end)
-                if not ok then refusals[#refusals + 1] = message end
-            end,
-        })
-        copy:OverrideClassInfo(deleter)
-        return copy
-    end,
-})
-local inSkin = Zobrel.Graphic:new()
-inSkin:OverrideClassInfo(deleter)
-application.skin.actors:FindByName("A").actors:Add(inSkin)
-application.rootScene.actors:Add(button)
+InSkin({ "A" }, function(copy)
+    local ok, message = pcall(function() copy.parent:delete() end)
+    if not ok then refusals[#refusals + 1] = message end
+end)
 local updates = 0
 listener = Zobrel.Lua__ApplicationListener:new_local()
 listener:tolua__set_instance({
