@@ -17,10 +17,16 @@ namespace {
     // that a class holds already (the engine's, or one registered before)
     // would be freed by both.
     template <class Record>
-    Record* TakeRecord(lua_State* L, Record* record, const char* action)
+    void RefuseOwnedRecord(lua_State* L, const Record* record, const char* action)
     {
         if (!IsScriptRecord(record))
             luaL_error(L, "%s: the record '%s' already has an owner: a class", action, record->GetName().c_str());
+    }
+
+    template <class Record>
+    Record* TakeRecord(lua_State* L, Record* record, const char* action)
+    {
+        RefuseOwnedRecord(L, record, action);
         ReleaseLuaOwnership(L, RecordIndex);
         ForgetScriptRecord(record);
         return record;
@@ -30,6 +36,15 @@ namespace {
 
 void RegisterScriptProperty(ClassInfo* self, lua_State* L, PropertyInfo* property)
 {
+    // A record is handed the objects of the class that holds it, and of the
+    // classes derived from that one: they must be of its own class. That
+    // also keeps a class from holding the record of a class that holds its
+    // own, which would keep both alive for good once deleted.
+    RefuseOwnedRecord(L, property, "RegisterProperty");
+    const ClassInfo* recordClass = property->GetOwnerClass();
+    if (recordClass && !self->IsKindOf(recordClass))
+        luaL_error(L, "RegisterProperty: the record '%s' is for %s objects, and a %s is not one",
+            property->GetName().c_str(), recordClass->GetClassName().c_str(), self->GetClassName().c_str());
     self->RegisterProperty(TakeRecord(L, property, "RegisterProperty"));
 }
 

@@ -74,6 +74,8 @@ void AdoptChildrenOf(Actor* self, lua_State* L, Actor* other)
 int SetParentFromScript(lua_State* L)
 {
     auto* self = static_cast<Actor*>(ToluaToSelfObject(L, "const Zobrel::Actor", "parent"));
+    // The actor hears of the change at once, and its script may delete it.
+    const ScriptCallHold selfHold(self);
     // nil or an actor; another kind is a script error naming the field.
     auto* parent = static_cast<Actor*>(ToluaToObject(L, 2, "const Zobrel::Actor", "parent"));
     if (parent != self->GetParent())

@@ -141,6 +141,17 @@ Matrix44 MakeTranslationMatrix(const Vector3& offset)
     return Made([&offset](Matrix44& matrix) { matrix.MakeTranslation(offset.x, offset.y, offset.z); });
 }
 
+void ResizeStringVector(StringVector* self, lua_State* L, unsigned size)
+{
+    // A negative size reads as a huge one, whose allocation fails with an
+    // exception Lua cannot report.
+    constexpr unsigned MaxSize = 1u << 22;
+    if (size > MaxSize)
+        luaL_error(L, "StringVector size %s is more than a list holds (%s)", std::to_string(size).c_str(),
+            std::to_string(MaxSize).c_str());
+    self->resize(size);
+}
+
 std::string GetElement(const StringVector* self, lua_State* L, unsigned index)
 {
     CheckIndex(L, self, index);

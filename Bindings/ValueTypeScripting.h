@@ -63,6 +63,8 @@ Matrix44 MakeTranslationMatrix(const Vector3& offset);
 
 // StringVector elements by 0-based index; outside 0..size-1 a script error.
 std::string GetElement(const StringVector* self, lua_State* L, unsigned index);
+// resize, up to a size far beyond any list of names; above it a script error.
+void ResizeStringVector(StringVector* self, lua_State* L, unsigned size);
 void SetElement(StringVector* self, lua_State* L, unsigned index, const std::string& text);
 
 // The script constructors that differ from the C++ ones.

@@ -180,6 +180,8 @@ RenderSystem::RenderSystem()
 RenderSystem::~RenderSystem()
 {
     for (Texture*& texture : currentTextures_) {
+        if (texture)
+            texture->SetBoundBy(nullptr);
         ReleaseTextureReference(texture);
         texture = nullptr;
     }
@@ -508,10 +510,29 @@ void RenderSystem::SetCurrentTexture(Texture* texture, int stage)
 {
     if (currentTextures_[stage] == texture)
         return;
-    ReleaseTextureReference(currentTextures_[stage]);
+    // Unbound first: letting go of a managed texture may free it.
+    Texture* previous = currentTextures_[stage];
     currentTextures_[stage] = texture;
+    if (previous && !IsBound(previous))
+        previous->SetBoundBy(nullptr);
+    ReleaseTextureReference(previous);
+    if (texture)
+        texture->SetBoundBy(this);
     AddTextureReference(texture);
     CheckOperation("SetCurrentTexture", Device()->SetTexture(stage, HandleOf(texture)));
+}
+
+void RenderSystem::ForgetTexture(const Texture* texture)
+{
+    // A managed texture is held while bound, so only a texture of some
+    // other owner ends up here; it held no reference to let go of.
+    for (DWORD stage = 0; stage < 2; ++stage) {
+        if (currentTextures_[stage] != texture)
+            continue;
+        currentTextures_[stage] = nullptr;
+        if (IDirect3DDevice8* device = GetCurrentDevice())
+            device->SetTexture(stage, nullptr);
+    }
 }
 
 void RenderSystem::SetTextureCombineMode(int mode)

@@ -51,6 +51,7 @@ public:
     void PushTransform(bool withCamera) override;
     void PopTransform(bool withCamera) override;
     void SetCurrentTexture(Texture* texture, int stage) override;
+    void ForgetTexture(const Texture* texture) override;
     void DrawVector2d(const Vector2& from, const Vector2& to, Color fromColor, Color toColor, float width) override;
     void DrawCircle2d(const Vector2& center, float radius, Color color, int segments = -1) override;
     void DrawGradientCircle2d(const Vector2& center, float radius, Color inner, Color outer,
@@ -93,6 +94,10 @@ private:
     void SetTransform(D3DTRANSFORMSTATETYPE state, const D3DXMATRIX& matrix);
     void Draw(const char* operation, D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices, UINT stride);
     void UnbindStage(int stage) { SetCurrentTexture(nullptr, stage); }
+    bool IsBound(const Texture* texture) const
+    {
+        return currentTextures_[0] == texture || currentTextures_[1] == texture;
+    }
     // Position-and-colour vertices, with no texture bound.
     void DrawPlain(const char* operation, D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices);
     // Two triangles of four textured vertices under the combine mode, which

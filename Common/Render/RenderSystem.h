@@ -103,6 +103,9 @@ public:
     virtual void PushTransform(bool withCamera) = 0;
     virtual void PopTransform(bool withCamera) = 0;
     virtual void SetCurrentTexture(Texture* texture, int stage) = 0;
+    // The texture is being destroyed: where it is bound, nothing is now
+    // (Texture's destructor, for the textures SetCurrentTexture marks).
+    virtual void ForgetTexture(const Texture* texture) { (void)texture; }
     virtual void DrawVector2d(const Vector2& from, const Vector2& to, Color fromColor, Color toColor,
                               float width) = 0;
     virtual void DrawCircle2d(const Vector2& center, float radius, Color color, int segments = -1) = 0;

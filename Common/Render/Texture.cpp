@@ -1,6 +1,14 @@
 #include "Common/Render/Texture.h"
 
+#include "Common/Render/RenderSystem.h"
+
 namespace Zobrel {
+
+Texture::~Texture()
+{
+    if (boundBy_)
+        boundBy_->ForgetTexture(this);
+}
 
 int Texture::GetMemorySize() const
 {

@@ -5,6 +5,8 @@
 
 namespace Zobrel {
 
+class RenderSystem;
+
 // Everything drawn with an image draws a texture. The width and height are
 // those of the image; the texture width and height those of the stored
 // texture, which formats and devices may raise (block multiples, powers of
@@ -12,7 +14,9 @@ namespace Zobrel {
 class Texture {
 public:
     Texture() = default;
-    virtual ~Texture() = default;
+    // A texture still bound for drawing when it goes (a movie's frame that a
+    // script deletes later in the frame) tells the render system first.
+    virtual ~Texture();
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
 
@@ -37,6 +41,9 @@ public:
     int GetTextureHeight() const { return textureHeight_; }
     TextureFormat GetFormat() const { return format_; }
 
+    // Kept by the render system while it has the texture bound.
+    void SetBoundBy(RenderSystem* render) { boundBy_ = render; }
+
 protected:
     float scaleX_ = 1.0f;
     float scaleY_ = 1.0f;
@@ -45,6 +52,9 @@ protected:
     int textureWidth_ = 0;
     int textureHeight_ = 0;
     TextureFormat format_ = TEXTURE_FORMAT_A8R8G8B8;
+
+private:
+    RenderSystem* boundBy_ = nullptr;
 };
 
 } // namespace Zobrel

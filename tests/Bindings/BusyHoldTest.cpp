@@ -133,6 +133,49 @@ TEST_F(BusyHoldTest, AnEngineMethodAScriptCallsHoldsItsObject)
     }
 }
 
+// A list's store or extraction hands the moved actor back after the actor
+// heard of its move; a notification that deleted it, or the list's owner,
+// leaves the call with nothing freed under it.
+TEST_F(BusyHoldTest, AnActorDeletedByTheNewsOfItsMoveIsNotHandedBack)
+{
+    for (const char* deleted : { "child", "holder" }) {
+        for (const char* call : { "holder.actors:Add(child)", "holder.actors:Insert(0, child)",
+                 "holder.actors:Put(0, child)", "box.actors:Extract(child)" }) {
+            Check("function alive(x) return (pcall(function() return x.name end)) end"
+                  "; holder, box = Z.Actor:new(), Z.Actor:new(); holder.compound, box.compound = true, true"
+                  "; holder.actors:Add(Z.Actor:new())"
+                  "; child = Z.Lua__Actor:new(); child.name = 'child'; box.actors:Add(child); box.actors:Extract(child)"
+                  "; if string.find('"
+                + std::string(call)
+                + "', 'Extract') then box.actors:Add(child) end"
+                  "; child:tolua__set_instance({ OnBasePathChanged = function()"
+                  "    if alive("
+                + deleted + ") then " + deleted
+                + ":delete() end end })");
+            EXPECT_EQ(Run("result = " + std::string(call)), "") << deleted << ": " << call;
+            EXPECT_EQ(Eval("alive(" + std::string(deleted) + ")"), "false") << deleted << ": " << call;
+            EXPECT_EQ(Eval("(result ~= nil and alive(result)) == alive(child)"), "true") << deleted << ": " << call;
+            Check("for _, x in ipairs({ holder, box, child }) do if alive(x) and x.parent == nil then x:delete() end end");
+            EXPECT_EQ(Actor::GetLiveActorCount(), 0) << deleted << ": " << call;
+        }
+    }
+}
+
+// Setting an actor's parent field to the parent it has tells the actor at
+// once; a notification deleting that parent there (and the actor with it)
+// leaves the setter with a live actor.
+TEST_F(BusyHoldTest, AParentDeletedWhileTheParentFieldIsSetLeavesTheSetterAnActor)
+{
+    Check("function alive(x) return (pcall(function() return x.name end)) end"
+          "; holder = Z.Actor:new(); holder.compound = true"
+          "; child = Z.Lua__Graphic:new(); holder.actors:Add(child)"
+          "; child:tolua__set_instance({ OnBasePathChanged = function()"
+          "    if alive(holder) then holder:delete() end end })");
+    Check("child.parent = holder");
+    ExpectValues({ { "alive(holder)", "false" }, { "alive(child)", "false" } });
+    EXPECT_EQ(Actor::GetLiveActorCount(), 0);
+}
+
 // A script class's CreateInstance runs while an object is cloned or dumped;
 // deleting that object there leaves the copy or the text whole.
 TEST_F(BusyHoldTest, AnObjectBeingClonedOrDumpedOutlivesItsDeletion)

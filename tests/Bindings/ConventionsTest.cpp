@@ -36,6 +36,11 @@ TEST_F(ConventionsTest, ArgumentsReadAsTheirDeclaredKinds)
     });
     // -1 read as unsigned is 4294967295.
     EXPECT_EQ(ErrorOf("return Z.StringVector()[-1]"), "StringVector index 4294967295 out of range (size 0)");
+    // A size no list of names comes near is refused before anything is
+    // allocated (the allocation itself would fail, or take the memory).
+    EXPECT_EQ(ErrorOf("local v = Z.StringVector(); v:resize(-1)"),
+        "StringVector size 4294967295 is more than a list holds (4194304)");
+    EXPECT_EQ(Eval("(function() local v = Z.StringVector(); v:resize(3); return v:size() .. v[2] end)()"), "3");
 }
 
 TEST_F(ConventionsTest, StringsAreCutAtTheirFirstZeroByte)

@@ -228,6 +228,27 @@ TEST_F(EngineOwnershipTest, ARecordBelongsToOneClass)
     CollectGarbage();
 }
 
+// A record serves the objects of its class: a class takes it only as its
+// own or as one of a base. (Two classes each holding the other's record
+// would also keep each other alive for good once deleted.)
+TEST_F(EngineOwnershipTest, AClassTakesOnlyARecordOfItselfOrOfABase)
+{
+    Check("base = Z.ClassInfo:new('Test::Base', nil); derived = Z.Lua__ClassInfo:new('Test::Derived', base)"
+          "; other = Z.ClassInfo:new('Test::Other', nil)"
+          "; ofBase = Z.Lua__IntPropertyInfo:new('b', base, 0); ofDerived = Z.Lua__IntPropertyInfo:new('d', derived, 0)"
+          "; ofNone = Z.Lua__IntPropertyInfo:new('n', nil, 0)");
+    ExpectValues({
+        { "select(2, pcall(base.RegisterProperty, base, ofDerived))",
+            "RegisterProperty: the record 'd' is for Test::Derived objects, and a Test::Base is not one" },
+        { "select(2, pcall(other.RegisterProperty, other, ofBase))",
+            "RegisterProperty: the record 'b' is for Test::Base objects, and a Test::Other is not one" },
+    });
+    Check("derived:RegisterProperty(ofBase); derived:RegisterProperty(ofDerived); other:RegisterProperty(ofNone)"
+          "; derived:delete(); base:delete(); other:delete()");
+    EXPECT_EQ(Eval("(pcall(function() return ofBase.name end))"), "false");
+    CollectGarbage();
+}
+
 // A collector is its class's and Lua's: called by hand on anything else
 // (the root scene, an object a collection holds, an object of another
 // class), it leaves it alone.

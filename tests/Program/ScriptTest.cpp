@@ -5,6 +5,7 @@
 #include "Common/Storage/FileOpenFlags.h"
 #include "Common/Storage/PackedBundle.h"
 #include "Platforms/wxWidgets/FileSystem.h"
+#include "tests/Common/Video/TestMovie.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -585,6 +586,66 @@ end)
 )"));
     Program().Start();
     EXPECT_THAT(Program().WaitForExit(VandrilTest::milliseconds(60'000)), Optional(0));
+    EXPECT_THAT(Program().Output(), HasSubstr("Still playing"));
+}
+
+// A script drawn after a playing movie deletes it in the same frame: the
+// movie's frame, still bound for drawing, goes with it, and the frame ends
+// and the game goes on.
+TEST_F(ProgramTest, AMovieDeletedRightAfterItWasDrawnLeavesTheGamePlaying)
+{
+    Zobrel::Testing::TestMovieOptions movie;
+    Program().WriteGameFile("Intro.ogv",
+        Zobrel::Testing::EncodeTestMovie(movie, std::vector(4, Zobrel::Testing::MakeFlatFrame(movie, 145, 54, 34))));
+    Program().WriteGameFile("Show.scene", R"("Zobrel::Scene" {
+	Actors [
+		"Zobrel::Movie" {
+			Name "Intro"
+			Size [ 200.00000 150.00000 ]
+			File "Intro.ogv"
+			Flags 1
+			Animators [
+				"Zobrel::TypedAnimator<Zobrel::Movie::Action>" {
+					Property "Action@Zobrel::Movie"
+					Frames [ 0 ]
+					Attributes [ 0 ]
+					Keys [ 0 ]
+				}
+			]
+		}
+	]
+}
+)");
+    Program().WriteGameFile("Main.lua", PlayingGame(R"(
+local scene = Zobrel.CreateSceneFromFile('Show.scene')
+local movie = scene.actors:FindByName('Intro')
+local armed = false
+-- Drawn after the movie: the first child is drawn last.
+local deleter = Zobrel.Lua__Actor:new()
+deleter:tolua__set_instance({ RenderInContext = function(self, context)
+    if armed and movie then
+        local drawn = movie
+        movie = nil
+        drawn:delete()
+        Print('Movie deleted after its draw')
+    end
+end })
+scene.actors:Insert(0, deleter)
+Play(function(updates)
+    if updates == 2 then
+        scene:PlayAnimation(0) -- reaches the Play key
+    elseif updates == 4 then
+        armed = true
+    elseif updates == 8 then
+        Print('Still playing')
+        application:Terminate()
+    end
+end)
+application.rootScene.actors:Add(scene)
+)"));
+    Program().Start();
+    EXPECT_THAT(Program().WaitForExit(VandrilTest::milliseconds(60'000)), Optional(0));
+    EXPECT_THAT(Program().Output(), HasSubstr("Movie deleted after its draw"));
     EXPECT_THAT(Program().Output(), HasSubstr("Still playing"));
 }
 

@@ -187,6 +187,27 @@ TEST_F(MovieTest, DrawsItsFrameOnlyWithAnOpenTextureAndNoEffectDrawingIt)
     EXPECT_EQ(DrawCount(movie), 0);
 }
 
+// A script later in the frame may delete a movie that was just drawn, or
+// give it another file: its frame texture goes while still bound for
+// drawing, and the frame's end must not reach it.
+TEST_F(MovieTest, AMovieTextureFreedWhileBoundLeavesTheFrameDrawing)
+{
+    for (const bool deleted : { true, false }) {
+        Movie* movie = MakeMovie("intro.ogv");
+        movie->SetSize(Vector2(64.0f, 32.0f));
+        Apply(movie, Movie::PLAY);
+        BeginFrame();
+        movie->Render();
+        if (deleted)
+            delete movie;
+        else
+            movie->SetFile("other.ogv");
+        EndFrame();
+        EXPECT_EQ(Draws().size(), 1u) << deleted;
+        Root()->GetActors().Clear();
+    }
+}
+
 TEST_F(MovieTest, SceneFilesBringMediaActorsWithTheirKeys)
 {
     WriteMovie("clip.ogv");

@@ -129,6 +129,31 @@ void CallProgram(lua_State* L, const char* function, const std::uint8_t* data, s
     lua_settop(L, 0);
 }
 
+// After a fatal error the program ends; here the engine goes on, with the
+// state and what it made left behind. Nothing may call into that state any
+// more (a script class in the registry, an actor of it in the root scene),
+// or its script would run against engine objects that later inputs free: the
+// watches that run as a state closes (bound objects let go of their script)
+// run now, without closing it.
+void AbandonState(lua_State* L)
+{
+    lua_pushnil(L);
+    while (lua_next(L, LUA_REGISTRYINDEX) != 0) {
+        const bool watch = lua_type(L, -2) == LUA_TSTRING && lua_type(L, -1) == LUA_TUSERDATA && lua_objlen(L, -1) == 1;
+        if (watch && lua_getmetatable(L, -1)) {
+            lua_getfield(L, -1, "__gc");
+            if (lua_iscfunction(L, -1)) {
+                lua_pushvalue(L, -3);
+                lua_call(L, 1, 0);
+            } else {
+                lua_pop(L, 1);
+            }
+            lua_pop(L, 1);
+        }
+        lua_pop(L, 1);
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -157,6 +182,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // the unwinding may have left objects half-changed.
         if (Tracing())
             std::fprintf(stderr, "fatal error: %s\n", GetPanicText());
+        lua_settop(L, 0);
+        AbandonState(L);
         VandrilFuzz::ClearRecordedCalls();
         return 0;
     }
