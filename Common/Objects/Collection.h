@@ -176,10 +176,12 @@ private:
                 item->GetOwnerRecord().Take(OWNER_TYPE, this, item, item->GetClassName().c_str());
         }
     }
+    // A collection that does not own its items only refers to them: one may
+    // be freed already, and is never read.
     void LetGo(Item* item)
     {
         if constexpr (ItemsAreObjects()) {
-            if (item && item->GetOwnerRecord().IsHeldBy(this))
+            if (ownsObjects && item && item->GetOwnerRecord().IsHeldBy(this))
                 item->GetOwnerRecord().Clear();
         }
     }

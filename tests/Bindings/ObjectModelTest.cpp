@@ -93,6 +93,18 @@ TEST_F(ObjectModelTest, CollectionsDeleteOwnedItemsWhenTheyShrink)
     EXPECT_EQ(LiveObjects::Count(), before);
 }
 
+// A collection that does not own its items only refers to them: an item
+// deleted meanwhile is a stale entry, which every later change of the
+// collection drops without reaching the freed object.
+TEST_F(ObjectModelTest, AnItemDeletedWhileACollectionRefersToItIsDroppedUntouched)
+{
+    for (const char* change : { "c:Put(0, nil)", "c:Remove(0)", "c:Extract(0)", "c.count = 0", "c:Clear()" }) {
+        Check("c = Z.ObjectCollection(false); o = Z.Object:new(); c:Add(o); o:delete()");
+        Check(change);
+        EXPECT_EQ(Eval("c:IndexOf(o)"), "-1") << change;
+    }
+}
+
 TEST_F(ObjectModelTest, ReadsOutsideACollectionAreFatal)
 {
     Check("c = Z.ObjectCollection(); c.count = 2");
