@@ -15,7 +15,9 @@ ClassRegistry& ClassRegistry::GetInstance()
 
 void ClassRegistry::RegisterClass(ClassInfo* info)
 {
-    classes_[info->GetClassName()] = info;
+    std::vector<ClassInfo*>& descriptions = classes_[info->GetClassName()];
+    descriptions.erase(std::remove(descriptions.begin(), descriptions.end(), info), descriptions.end());
+    descriptions.push_back(info);
 }
 
 void ClassRegistry::UnregisterClass(ClassInfo* info)
@@ -23,17 +25,16 @@ void ClassRegistry::UnregisterClass(ClassInfo* info)
     const auto entry = classes_.find(info->GetClassName());
     if (entry == classes_.end())
         return;
-    // A script may have made a second description of the name, which took
-    // the entry over: the entry is that one's, not this one's.
-    if (entry->second != info)
-        return;
-    classes_.erase(entry);
+    std::vector<ClassInfo*>& descriptions = entry->second;
+    descriptions.erase(std::remove(descriptions.begin(), descriptions.end(), info), descriptions.end());
+    if (descriptions.empty())
+        classes_.erase(entry);
 }
 
 ClassInfo* ClassRegistry::FindClass(std::string_view name) const
 {
     const auto entry = classes_.find(name);
-    return entry == classes_.end() ? nullptr : entry->second;
+    return entry == classes_.end() ? nullptr : entry->second.back();
 }
 
 ClassInfo* ClassRegistry::GetClass(const std::string& name) const
@@ -53,7 +54,7 @@ void ClassRegistry::GetClassList(std::vector<ClassInfo*>& out) const
 {
     out.clear();
     for (const auto& entry : classes_)
-        out.push_back(entry.second);
+        out.push_back(entry.second.back());
     std::stable_sort(out.begin(), out.end(), &CompareClassNames);
 }
 

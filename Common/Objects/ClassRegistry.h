@@ -19,7 +19,9 @@ public:
     // Made on the first call; lives until the process ends.
     static ClassRegistry& GetInstance();
 
-    // A name registered before is taken over by the new description.
+    // A name registered before is taken over by the new description; when
+    // that one goes, the one it took over answers for the name again (a
+    // script class named like an engine class leaves the engine's behind).
     void RegisterClass(ClassInfo* info);
     void UnregisterClass(ClassInfo* info);
 
@@ -44,8 +46,9 @@ private:
 
     // Hashed, as the object reader looks up every object's class, and
     // transparent, so that it can look up the tag it has in place. The class
-    // list sorts for itself.
-    std::unordered_map<std::string, ClassInfo*, NameHash, std::equal_to<>> classes_;
+    // list sorts for itself. Each name's descriptions in the order they
+    // registered: the last one answers.
+    std::unordered_map<std::string, std::vector<ClassInfo*>, NameHash, std::equal_to<>> classes_;
 };
 
 } // namespace Zobrel

@@ -208,12 +208,24 @@ TEST_F(ClassInfoTest, ADescriptionOfTheSameNameTakesOverUntilItGoes)
     {
         ClassInfo scripted("Test::Widget", Widget::GetClassInfo(), nullptr, nullptr, false);
         EXPECT_EQ(registry.FindClass("Test::Widget"), &scripted);
-        // The description that was taken over leaves the entry alone.
-        registry.UnregisterClass(Widget::GetClassInfo());
+        {
+            ClassInfo again("Test::Widget", nullptr, nullptr, nullptr, false);
+            EXPECT_EQ(registry.FindClass("Test::Widget"), &again);
+        }
+        // The one it took over answers again, with the engine's class behind.
         EXPECT_EQ(registry.FindClass("Test::Widget"), &scripted);
+        std::vector<ClassInfo*> list;
+        registry.GetClassList(list);
+        EXPECT_EQ(std::count(list.begin(), list.end(), &scripted), 1);
+        EXPECT_EQ(std::count(list.begin(), list.end(), Widget::GetClassInfo()), 0);
     }
-    EXPECT_EQ(registry.FindClass("Test::Widget"), nullptr);
-    registry.RegisterClass(Widget::GetClassInfo());
+    EXPECT_EQ(registry.FindClass("Test::Widget"), Widget::GetClassInfo());
+
+    // A description that goes while another answers for the name leaves it.
+    auto first = std::make_unique<ClassInfo>("Test::Fleeting", nullptr, nullptr, nullptr, false);
+    ClassInfo second("Test::Fleeting", nullptr, nullptr, nullptr, false);
+    first.reset();
+    EXPECT_EQ(registry.FindClass("Test::Fleeting"), &second);
 }
 
 TEST_F(ClassInfoTest, RegistrationRunsOnceAndBaseLinksLeadToObject)
