@@ -859,7 +859,9 @@ function ExtendedRecords()
     Keep(Scripted(Z.Lua__ClassInfo, "Fuzz::Class2", nil))
     Keep(registry:FindClass("Zobrel::Text"))
     local made = Z.Actor:new()
-    made:OverrideClassInfo(class)
+    -- A script class an earlier input made and never deleted may answer for
+    -- "Zobrel::Actor", and then Class0 is no class of the actor's.
+    pcall(made.OverrideClassInfo, made, class)
     Stage.actors:Add(made)
     Keep(made)
     Keep({ [".c_instance"] = V(1, 2) })
