@@ -1,5 +1,6 @@
 #include "Bindings/Lua__ClassInfo.h"
 
+#include "Bindings/EngineOwnership.h"
 #include "Common/App/ScriptObjects.h"
 #include "Common/Core/Strings.h"
 #include "Common/Objects/Object.h"
@@ -30,14 +31,32 @@ Object* Lua__ClassInfo::CreateInstance()
     lua_pop(L, 1);
     // The caller owns what it gets, and frees it: anything another owner
     // holds (Lua included) would be freed twice.
-    if (object && object->GetOwnerRecord().HasOwner())
+    if (!object)
+        return nullptr;
+    if (object->GetOwnerRecord().HasOwner())
         instance_.RaiseScriptError(Sprintf("CreateInstance of '%s' must return a new object that nobody owns; %s "
                                            "(object %d) already has an owner: %s",
             GetClassName().c_str(), object->GetClassName().c_str(), object->GetObjectId(),
             object->GetOwnerRecord().DescribeOwner().c_str()));
+    // The engine reads and writes this class's properties in what it gets.
+    const ClassInfo* engineClass = EngineClassOf(this);
+    if (engineClass && !object->IsKindOf(engineClass))
+        instance_.RaiseScriptError(Sprintf("CreateInstance of '%s' must return an object of its class; %s (object "
+                                           "%d) is no %s",
+            GetClassName().c_str(), object->GetClassName().c_str(), object->GetObjectId(),
+            engineClass->GetClassName().c_str()));
     return object;
 }
 
 Object* Lua__ClassInfo::ClassInfo__CreateInstance() { return ClassInfo::CreateInstance(); }
+
+bool IsScriptClass(const ClassInfo* info) { return dynamic_cast<const Lua__ClassInfo*>(info) || IsScriptRecord(info); }
+
+const ClassInfo* EngineClassOf(const ClassInfo* info)
+{
+    while (info && IsScriptClass(info))
+        info = info->GetBaseClassInfo();
+    return info;
+}
 
 } // namespace Zobrel

@@ -19,23 +19,6 @@ const ClassInfo* GetOwnerClass(const PropertyInfo* self) { return self->GetOwner
 
 AnimatorCollection* GetAnimators(AnimableObject* self) { return &self->GetAnimators(); }
 
-namespace {
-
-    bool IsScriptClass(const ClassInfo* info)
-    {
-        return dynamic_cast<const Lua__ClassInfo*>(info) || IsScriptRecord(info);
-    }
-
-    // The engine class a script class derives from, or the class itself.
-    const ClassInfo* EngineClassOf(const ClassInfo* info)
-    {
-        while (info && IsScriptClass(info))
-            info = info->GetBaseClassInfo();
-        return info;
-    }
-
-} // namespace
-
 void OverrideObjectClass(Object* self, lua_State* L, ClassInfo* info)
 {
     const ClassInfo* own = EngineClassOf(self->classInfo);

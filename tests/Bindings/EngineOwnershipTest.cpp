@@ -174,6 +174,15 @@ TEST_F(EngineOwnershipTest, CreateInstanceMustReturnANewObjectNobodyOwns)
     };
     for (const ScriptCase& refusal : refusals)
         EXPECT_EQ(WithoutObjectNumbers(ErrorOf(refusal.expression)), refusal.expected) << refusal.expression;
+    // The engine reads the class's properties from what it gets: an object
+    // of another kind would be read past its end.
+    Check("dial = Z.Lua__ClassInfo:new('Test::MadeDial', registry:FindClass('Test::Dial')); plain = Z.Object:new()"
+          "; dial:tolua__set_instance({ CreateInstance = function() return plain end })"
+          "; d = registry:CreateObject('Test::Dial'); d:OverrideClassInfo(dial)");
+    EXPECT_EQ(WithoutObjectNumbers(ErrorOf("Z.DumpObject(d)")),
+        "CreateInstance of 'Test::MadeDial' must return an object of its class; Zobrel::Object (object #) is "
+        "no Test::Dial");
+    Check("d:delete(); plain:delete(); dial:delete()");
     CollectGarbage();
     ExpectValues({ { "owning.count", "1" }, { "held.className", "Zobrel::Object" } });
     EXPECT_NE(root.GetObjectId(), 0);
