@@ -2,6 +2,7 @@
 
 #include "Common/Core/Fatal.h"
 #include "Common/Objects/BusyHold.h"
+#include "Common/Objects/LiveObjects.h"
 #include "Common/Objects/ObjectOwner.h"
 
 #include <cstdint>
@@ -19,6 +20,10 @@ namespace Zobrel {
 // collection of engine objects is their owner in their owner records
 // (Common/Objects/ObjectOwner.h): storing an object that has another owner
 // is fatal, so the script interface checks DescribeOwnerRefusal first.
+// A collection of engine objects that does not own them only refers to
+// them: an item deleted elsewhere reads as an empty slot (by the id it had
+// when stored, so a new object at its address is not taken for it), and is
+// never read.
 //
 // The concrete class Derived learns of every change through two hooks it may
 // declare (publicly), which the operations call directly:
@@ -43,6 +48,9 @@ public:
     struct Entry {
         Item* item;
         int32_t data;
+        // The object id of an engine object item when it was stored (in what
+        // would be padding): what tells a referred item that was deleted.
+        int32_t itemId;
     };
 
     // Counts stay representable as int, the index type of every caller.
@@ -84,12 +92,12 @@ public:
     Item* operator[](int index) const
     {
         CheckIndex(index, __LINE__);
-        return items[index].item;
+        return ItemOf(items[index]);
     }
     Item* Get(int index) const
     {
         CheckIndex(index, __LINE__);
-        return items[index].item;
+        return ItemOf(items[index]);
     }
     int GetItemData(int index) const
     {
@@ -104,12 +112,12 @@ public:
     Item* GetFirst() const
     {
         CheckIndex(0, __LINE__);
-        return items[0].item;
+        return ItemOf(items[0]);
     }
     Item* GetLast() const
     {
         CheckIndex(0, __LINE__);
-        return items[count - 1].item;
+        return ItemOf(items[count - 1]);
     }
 
     void Put(int index, Item* item, int data = 0);
@@ -154,6 +162,22 @@ private:
     // Asked only inside the members: Item may be incomplete where the class
     // is declared.
     static constexpr bool ItemsAreObjects() { return std::is_base_of_v<Object, Item>; }
+    static Entry MakeEntry(Item* item, int data)
+    {
+        if constexpr (ItemsAreObjects())
+            return Entry { item, data, item ? item->GetObjectId() : 0 };
+        else
+            return Entry { item, data, 0 };
+    }
+    // The item, or null for one that was deleted while only referred to.
+    Item* ItemOf(const Entry& entry) const
+    {
+        if constexpr (ItemsAreObjects()) {
+            if (!ownsObjects && entry.item && LiveObjects::FindId(entry.item) != entry.itemId)
+                return nullptr;
+        }
+        return entry.item;
+    }
     static std::string DescribeHolder(const void* holder)
     {
         return static_cast<const Derived*>(holder)->DescribeAsOwner();
@@ -223,7 +247,7 @@ void Collection<Derived, Item>::Put(int index, Item* item, int data)
         if (ownsObjects)
             Self().DeleteItem(dropped);
     }
-    items[index] = Entry { item, data };
+    items[index] = MakeEntry(item, data);
     Self().OnItemAdded(index);
     change.Finish();
 }
@@ -239,7 +263,7 @@ Item* Collection<Derived, Item>::Add(Item* item, int data)
         ++count;
     else
         SetCount(count + 1);
-    items[count - 1] = Entry { item, data };
+    items[count - 1] = MakeEntry(item, data);
     Self().OnItemAdded(static_cast<int>(count - 1));
     change.Finish();
     return item;
@@ -254,7 +278,7 @@ void Collection<Derived, Item>::Insert(int index, Item* item, int data)
     typename Derived::ChangeScope change;
     SetCount(count + 1);
     std::memmove(&items[index + 1], &items[index], (count - 1 - index) * sizeof(Entry));
-    items[index] = Entry { item, data };
+    items[index] = MakeEntry(item, data);
     Self().OnItemAdded(index);
     change.Finish();
 }
@@ -323,7 +347,7 @@ template <class Derived, class Item>
 int Collection<Derived, Item>::IndexOf(const Item* item) const
 {
     for (uint32_t i = 0; i < count; ++i) {
-        if (items[i].item == item)
+        if (ItemOf(items[i]) == item)
             return static_cast<int>(i);
     }
     return -1;
@@ -351,7 +375,7 @@ Item* Collection<Derived, Item>::Extract(int index)
     CheckIndex(index, __LINE__);
     typename Derived::ChangeScope change;
     Self().OnItemRemoved(index);
-    Item* item = items[index].item;
+    Item* item = ItemOf(items[index]);
     LetGo(item);
     // The emptied last entry is cut off without a hook or a delete.
     CloseGap(index);
@@ -383,6 +407,10 @@ void Collection<Derived, Item>::SetOwnsObjects(bool owns)
         for (uint32_t i = 0; i < count; ++i)
             LetGo(items[i].item);
     }
+    // What was deleted while only referred to leaves an empty slot, which
+    // nothing will free again.
+    for (uint32_t i = 0; owns && i < count; ++i)
+        items[i].item = ItemOf(items[i]);
     ownsObjects = owns;
     // Fatal for an item another owner holds, or one stored twice.
     for (uint32_t i = 0; owns && i < count; ++i)

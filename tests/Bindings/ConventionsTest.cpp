@@ -88,13 +88,14 @@ TEST_F(ConventionsTest, AUsedDestroyedObjectIsAScriptErrorCaughtByPcall)
     EXPECT_EQ(Eval("ok"), "false");
 }
 
-TEST_F(ConventionsTest, AnObjectPushedAfterItDiedIsADestroyedObject)
+TEST_F(ConventionsTest, AnItemLuaCollectedUnderACollectionThatRefersToItIsGone)
 {
-    // The collection keeps the pointer of an item that Lua collected.
     Check("keeper = Z.ObjectCollection(false); keeper:Add(Z.Object())");
     CollectGarbage();
-    EXPECT_EQ(ErrorOf("return keeper:Get(0).className"),
-        "Attempt to access destroyed Zobrel::Object (object id: 0, reference id: 0)");
+    EXPECT_EQ(Eval("keeper:Get(0)"), "nil");
+    // A new object at the freed address is not taken for the item.
+    Check("fresh = {}; for i = 1, 64 do fresh[i] = Z.Object() end");
+    EXPECT_EQ(Eval("keeper:Get(0)"), "nil");
 }
 
 TEST_F(ConventionsTest, LuaOwnedObjectsAreDestroyedExactlyOnce)

@@ -103,6 +103,15 @@ TEST_F(ObjectModelTest, AnItemDeletedWhileACollectionRefersToItIsDroppedUntouche
         Check(change);
         EXPECT_EQ(Eval("c:IndexOf(o)"), "-1") << change;
     }
+    // Until then the slot reads as empty, also once the collection owns.
+    Check("c = Z.ObjectCollection(false); o = Z.Object:new(); kept = Z.Object:new(); c:Add(o); c:Add(kept)"
+          "; o:delete()");
+    ExpectValues({ { "c:Get(0)", "nil" }, { "c[0]", "nil" }, { "c:GetFirst()", "nil" }, { "c:IndexOf(nil)", "0" },
+        { "rawequal(c:GetLast(), kept)", "true" } });
+    Check("c.ownsObjects = true; c:Clear()");
+    EXPECT_NE(Eval("kept.className").find("destroyed"), std::string::npos) << "the collection owned what it held";
+    Check("c = Z.ObjectCollection(false); o = Z.Object:new(); c:Add(o); o:delete()");
+    EXPECT_EQ(Eval("c:Extract(0)"), "nil");
 }
 
 TEST_F(ObjectModelTest, ReadsOutsideACollectionAreFatal)
