@@ -9,12 +9,42 @@
 #include "Common/Scene/Scene.h"
 #include "Common/Scene/SceneServices.h"
 
+#include <vector>
+
 namespace Zobrel {
 
 namespace {
     // Attribute bits a skin must not keep: they would hide it from the
     // walks that reach it through the control.
     constexpr unsigned kSkinClearedAttributes = 0x01 | 0x04;
+
+    // The skin visuals whose copies are being made and set to their first
+    // state. A copy's own controls make their skins as it plays; one that
+    // shows a visual still being made would copy it again without end.
+    class SkinBeingMade {
+    public:
+        explicit SkinBeingMade(const Visual* visual)
+            : visual(visual)
+        {
+            for (const Visual* making : Making()) {
+                if (making == visual)
+                    PanicErrorString(__FILE__, __LINE__,
+                        "The skin '" + visual->GetName() + "' holds a control that shows the same skin");
+            }
+            Making().push_back(visual);
+        }
+        ~SkinBeingMade() { std::erase(Making(), visual); }
+        SkinBeingMade(const SkinBeingMade&) = delete;
+        SkinBeingMade& operator=(const SkinBeingMade&) = delete;
+
+    private:
+        static std::vector<const Visual*>& Making()
+        {
+            static std::vector<const Visual*> visuals;
+            return visuals;
+        }
+        const Visual* visual;
+    };
 } // namespace
 
 std::string SkinnedControl::GetStateName(int state)
@@ -91,9 +121,12 @@ Graphic* SkinnedControl::GetSkin()
     if (GetActors().GetCount() > 0) {
         skin = this;
     } else if (Visual* visual = FindSkinVisual()) {
+        const SkinBeingMade making(visual);
         skin = static_cast<Graphic*>(visual->CloneRecursive());
         KeepAsEngineCopy(skin);
         skin->SetBasePath(SceneServices::GetSkinScene()->GetBasePath());
+        UpdateSkinState();
+        return skin;
     }
     if (skin)
         UpdateSkinState();

@@ -252,6 +252,18 @@ TEST_F(ControlTest, ASkinSwitchedFromInsideItselfLivesUntilTheControlIsDone)
     }
 }
 
+// A skin holding a control that shows the same skin would copy itself
+// without end: the skin scene is damaged.
+using ControlDeathTest = ControlTest;
+TEST_F(ControlDeathTest, ASkinHoldingAControlThatShowsItIsFatal)
+{
+    auto* visual = DynamicCast<Visual>(skin->GetActors().FindByName("Zobrel::Button"));
+    ASSERT_NE(visual, nullptr);
+    visual->GetActors().Add(new Button());
+    EXPECT_EXIT(Add(new Button()), testing::ExitedWithCode(1),
+        "The skin 'Zobrel::Button' holds a control that shows the same skin");
+}
+
 // The skin is made by the first update, which must also fill its text, or
 // the first drawn frame of a new control shows none.
 TEST_F(ControlTest, AFreshControlShowsItsTextFromItsFirstUpdate)
