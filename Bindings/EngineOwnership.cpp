@@ -7,6 +7,7 @@
 #include "Common/App/ApplicationListener.h"
 #include "Common/App/ElementReference.h"
 #include "Common/App/ScriptObjects.h"
+#include "Common/Objects/LiveObjects.h"
 #include "Common/Objects/Object.h"
 #include "Common/Objects/RecordScriptValues.h"
 
@@ -162,10 +163,14 @@ namespace {
         Object* object = nullptr;
         if (IsObjectReference(L, 1))
             object = LuaToObject(L, 1, nullptr);
+        const int objectId = object ? object->GetObjectId() : 0;
         lua_pushvalue(L, lua_upvalueindex(1));
         lua_insert(L, 1);
         lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
-        NoteLuaOwnership(object);
+        // The call allocates, and a collector run there may have freed the
+        // object (with the Lua-owned parent it was a child of).
+        if (object && LiveObjects::FindId(object) == objectId)
+            NoteLuaOwnership(object);
         return lua_gettop(L);
     }
 

@@ -319,6 +319,13 @@ TEST_F(EngineOwnershipTest, TakeownershipNeedsALiveObjectAndACollector)
     EXPECT_THAT(ErrorOf("tolua.takeownership(c)"), testing::StartsWith("Attempt to access destroyed Zobrel::Object"));
     Check("d:delete()");
     CollectGarbage();
+    // A collector that runs inside the call (here at every allocation) may
+    // free the object under it: Lua then owns nothing.
+    Check("p = Z.Actor(); p.compound = true; c = Z.Actor:new(); p.actors:Add(c); p = nil"
+          "; collectgarbage('setpause', 0); collectgarbage('setstepmul', 1000000)"
+          "; ok = pcall(tolua.takeownership, c); collectgarbage('setpause', 200); collectgarbage('setstepmul', 200)");
+    EXPECT_THAT(Eval("c.className"), testing::HasSubstr("Attempt to access destroyed Zobrel::Object"));
+    CollectGarbage();
 }
 
 TEST_F(EngineOwnershipTest, ScriptsDestroyWhatTheyMadeOnce)
