@@ -227,6 +227,33 @@ application:SetListener(listener)
     EXPECT_THAT(Program().Output(), HasSubstr("Skin switches: "));
 }
 
+// A skin visual holding a control that shows the same visual would be
+// copied without end: the game ends with a fatal error naming it.
+TEST_F(ProgramTest, ASkinHoldingAControlThatShowsItEndsTheGameWithItsName)
+{
+    Program().WriteGameFile("Skin.scene", R"("Zobrel::Scene" {
+	Actors [
+		"Zobrel::Visual" {
+			Name "A"
+			Actors [ "Zobrel::Button" { VisualName "A" } ]
+			Markers [ "Zobrel::Marker" { Name "Normal" Command 1 } ]
+		}
+	]
+}
+)");
+    Program().WriteGameFile("Main.lua", R"(
+local application = Zobrel.Application:GetInstance()
+application:Startup()
+application:LoadSkin("Skin.scene")
+local button = Zobrel.Button:new()
+button.visualName = "A"
+application.rootScene.actors:Add(button)
+)");
+    Program().Start();
+    EXPECT_THAT(Program().WaitForExit(), Optional(1));
+    EXPECT_THAT(Program().Output(), HasSubstr("The skin 'A' holds a control that shows the same skin"));
+}
+
 // A skin loaded from inside a callback of its own actor replaces the one
 // the engine is walking, which is freed once the walk has left it.
 TEST_F(ProgramTest, ASkinReloadedFromInsideItselfEndsCleanly)
