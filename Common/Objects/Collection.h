@@ -170,13 +170,20 @@ private:
             return Entry { item, data, 0 };
     }
     // The item, or null for one that was deleted while only referred to.
+    // Items that leave when deleted (child actors) are never referred to
+    // after they went, and a collection that always owns never only refers:
+    // their reads, inside every walk of the tree, ask nothing.
     Item* ItemOf(const Entry& entry) const
     {
-        if constexpr (ItemsAreObjects()) {
-            if (!ownsObjects && entry.item && LiveObjects::FindId(entry.item) != entry.itemId)
-                return nullptr;
+        if constexpr (ItemsAreObjects() && !Derived::ITEMS_LEAVE_WHEN_DELETED && !Derived::ALWAYS_OWNS) {
+            if (!ownsObjects) [[unlikely]]
+                return ReferredItem(entry);
         }
         return entry.item;
+    }
+    [[gnu::noinline]] static Item* ReferredItem(const Entry& entry)
+    {
+        return entry.item && LiveObjects::FindId(entry.item) != entry.itemId ? nullptr : entry.item;
     }
     static std::string DescribeHolder(const void* holder)
     {
