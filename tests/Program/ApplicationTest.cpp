@@ -149,6 +149,13 @@ application:Startup()
     EXPECT_THAT(Program().Output(), HasSubstr("Skin alive: true"));
 }
 
+// The start of a game that plays with the skin "Skin.scene".
+constexpr const char* SkinGameOpening = R"(
+local application = Zobrel.Application:GetInstance()
+application:Startup()
+application:LoadSkin("Skin.scene")
+)";
+
 // A game whose skin, "Skin.scene", has the visuals "A" and "B", and whose
 // button, shown on the root scene, wears "A". InSkin(names, onUpdate) puts in
 // each named visual an object of a script class, whose copies (a button
@@ -169,11 +176,7 @@ void WriteSkinGame(VandrilTest::ProgramDriver& program, const std::string& scrip
 	]
 }
 )");
-    program.WriteGameFile("Main.lua", R"(
-local application = Zobrel.Application:GetInstance()
-application:Startup()
-application:LoadSkin("Skin.scene")
-button = Zobrel.Button:new()
+    program.WriteGameFile("Main.lua", std::string(SkinGameOpening) + R"(button = Zobrel.Button:new()
 button.visualName = "A"
 function InSkin(names, onUpdate)
     local class = Zobrel.Lua__ClassInfo:new("Game::InSkin", Zobrel.ClassRegistry:GetInstance():FindClass("Zobrel::Graphic"))
@@ -241,11 +244,7 @@ TEST_F(ProgramTest, ASkinHoldingAControlThatShowsItEndsTheGameWithItsName)
 	]
 }
 )");
-    Program().WriteGameFile("Main.lua", R"(
-local application = Zobrel.Application:GetInstance()
-application:Startup()
-application:LoadSkin("Skin.scene")
-local button = Zobrel.Button:new()
+    Program().WriteGameFile("Main.lua", std::string(SkinGameOpening) + R"(local button = Zobrel.Button:new()
 button.visualName = "A"
 application.rootScene.actors:Add(button)
 )");
@@ -262,11 +261,7 @@ TEST_F(ProgramTest, ASkinReloadedFromInsideItselfEndsCleanly)
 	Actors [ "Zobrel::Visual" { Name "A" } ]
 }
 )");
-    Program().WriteGameFile("Main.lua", R"(
-local application = Zobrel.Application:GetInstance()
-application:Startup()
-application:LoadSkin("Skin.scene")
-local reloader = Zobrel.Lua__Actor:new()
+    Program().WriteGameFile("Main.lua", std::string(SkinGameOpening) + R"(local reloader = Zobrel.Lua__Actor:new()
 reloader:tolua__set_instance({ Update = function() application:LoadSkin("Skin.scene") end })
 application.skin.actors:Add(reloader)
 application.skin:SafeUpdate(10)
