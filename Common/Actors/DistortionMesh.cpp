@@ -2,8 +2,11 @@
 
 #include "Common/Actors/MeshPoint.h"
 #include "Common/Animation/AnimatablePropertyRegistration.h"
+#include "Common/Core/Fatal.h"
 #include "Common/Render/RenderSystem.h"
 #include "Common/Scene/ClassMetadata.h"
+
+#include <string>
 
 namespace Zobrel {
 
@@ -44,6 +47,11 @@ bool DistortionMesh::IsConsistent() const
 
 void DistortionMesh::RestoreConsistency()
 {
+    const std::int64_t points = (std::int64_t(numRows) + 1) * (std::int64_t(numCols) + 1);
+    if (numRows >= 0 && numCols >= 0 && points > MAX_POINTS)
+        PanicErrorString(__FILE__, __LINE__,
+            "A distortion mesh of " + std::to_string(numRows) + " x " + std::to_string(numCols)
+                + " cells has more than the " + std::to_string(MAX_POINTS) + " points a mesh may have");
     GetActors().Clear();
     for (std::int64_t r = 0; r <= numRows; ++r) {
         for (std::int64_t c = 0; c <= numCols; ++c) {

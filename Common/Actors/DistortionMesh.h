@@ -32,6 +32,10 @@ public:
 
     std::string GetTexturePath() const { return texture.GetPath(); }
     void SetTexturePath(std::string path) { texture.SetPath(*this, path); }
+    // The most points a grid may have, (rows + 1) x (cols + 1): a larger one
+    // is fatal when the grid is built.
+    static constexpr std::int64_t MAX_POINTS = 1 << 20;
+
     int GetNumRows() const { return numRows; }
     void SetNumRows(int value) { numRows = value; }
     int GetNumCols() const { return numCols; }

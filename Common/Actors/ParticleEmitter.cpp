@@ -130,7 +130,9 @@ void ParticleEmitter::Update(int timeDelta)
     }
     // The effect is already running when it is first drawn.
     prewarmPending = false;
-    int remaining = std::max(timeDelta, TruncateToInt(timeShift * 1000.0f));
+    // A pre-warm longer than MAX_PREWARM_MS would hold the frame for as long
+    // as a script or a scene asks: 1e30 s is 53 million steps.
+    int remaining = std::max(timeDelta, std::min(TruncateToInt(timeShift * 1000.0f), MAX_PREWARM_MS));
     for (int steps = remaining / PREWARM_STEP; steps > 0; --steps)
         Step(PREWARM_STEP);
     remaining %= PREWARM_STEP;

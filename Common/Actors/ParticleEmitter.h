@@ -42,6 +42,9 @@ public:
     static constexpr int MAX_SHAPE_POINTS = 32;
     // Steps of the pre-warm, in milliseconds.
     static constexpr int PREWARM_STEP = 40;
+    // The longest pre-warm, ten minutes: the effect has long been running by
+    // then.
+    static constexpr int MAX_PREWARM_MS = 600'000;
 
     // A magnet found for one step, with its transforms to and from the
     // linkage space.

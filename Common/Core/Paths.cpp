@@ -21,7 +21,9 @@ namespace {
         if (kept == 0) {
             buffer = "..";
         } else if (kept >= 2 && buffer.compare(kept - 2, 2, "..") == 0) {
-            buffer = buffer.substr(0, kept) + "/..";
+            // Appended in place: a copy per ".." made a long climb quadratic.
+            buffer.resize(kept);
+            buffer += "/..";
         } else {
             const std::size_t slash = buffer.rfind('/', kept - 1);
             buffer.resize(slash == std::string::npos ? 0 : slash + 1);

@@ -524,6 +524,36 @@ Print('went on after binding')
     EXPECT_THAT(output, testing::Not(HasSubstr("went on after binding")));
 }
 
+// Sizes a script gives beyond what the engine takes end in time: a climb of
+// 100,000 "..", a pre-warm of 1e30 seconds (ten minutes are simulated), and
+// a mesh of 100,000 x 100,000 cells, which is fatal and named.
+TEST_F(ProgramTest, HugeSizesFromAScriptEndInTimeOrInANamedFatalError)
+{
+    Program().WriteGameFile("Main.lua", R"(
+local application = Zobrel.Application:GetInstance()
+application:Startup()
+Print('climbed ' .. #Zobrel.GetNormalizedPath(string.rep('../', 100000) .. 'a'))
+local emitter = Zobrel.ParticleEmitter:new()
+emitter.timeShift = 1e30
+application.rootScene.actors:Add(emitter)
+emitter:Update(16)
+Print('pre-warmed')
+local mesh = Zobrel.DistortionMesh:new()
+mesh.numRows = 100000
+mesh.numCols = 100000
+mesh:RestoreConsistency()
+Print('went on after the mesh')
+)");
+    Program().Start();
+    EXPECT_THAT(Program().WaitForExit(), Optional(1));
+    const std::string output = Program().Output();
+    EXPECT_THAT(output, HasSubstr("climbed 300001"));
+    EXPECT_THAT(output, HasSubstr("pre-warmed"));
+    EXPECT_THAT(output,
+        HasSubstr("A distortion mesh of 100000 x 100000 cells has more than the 1048576 points a mesh may have"));
+    EXPECT_THAT(output, testing::Not(HasSubstr("went on after the mesh")));
+}
+
 // An actor's Update moves the actor out of its parent and deletes the parent
 // (and, later, another one's parent after AdoptChildren took it away) while
 // the frame's walk is still in that parent; the game plays on.

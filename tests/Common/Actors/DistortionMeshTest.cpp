@@ -74,6 +74,17 @@ TEST(DistortionMeshGrid, ConsistencyCountsInSixtyFourBits)
     EXPECT_FALSE(mesh.IsConsistent());
 }
 
+// A script or a scene may give any size: a grid of 100,000 x 100,000 cells
+// made points until the memory ran out.
+TEST(DistortionMeshGridDeathTest, AGridOfMoreThanAMillionPointsIsFatal)
+{
+    DistortionMesh mesh;
+    mesh.SetNumRows(100'000);
+    mesh.SetNumCols(100'000);
+    EXPECT_EXIT(mesh.RestoreConsistency(), testing::ExitedWithCode(1),
+        "A distortion mesh of 100000 x 100000 cells has more than the 1048576 points a mesh may have");
+}
+
 // A 200 x 100 mesh over a 4 x 4 picture, drawn on the recording device.
 class DistortionMeshTest : public ActorTest {
 protected:

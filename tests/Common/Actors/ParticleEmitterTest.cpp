@@ -47,6 +47,24 @@ TEST_F(ParticleEmitterTest, FirstUpdatePreWarmsInFortyMillisecondSteps)
     }
 }
 
+// A scene or a script may give any TimeShift: 1e30 s took 53 million steps.
+TEST_F(ParticleEmitterTest, APreWarmSimulatesTenMinutesAtMost)
+{
+    for (const float timeShift : { 600.0f, 1e7f, 1e30f, INFINITY }) {
+        SCOPED_TRACE(timeShift);
+        auto* emitter = new ParticleEmitter();
+        Root()->GetActors().Add(emitter);
+        AddTemplate(*emitter);
+        emitter->SetLife({ 0.1f, 0.0f });
+        emitter->SetNumber(1.0f);
+        emitter->SetTimeShift(timeShift);
+        frameRateQueries = 0;
+        emitter->Update(16);
+        EXPECT_EQ(frameRateQueries, 600'000 / 40);
+        delete emitter;
+    }
+}
+
 TEST_F(ParticleEmitterTest, LowFrameRatesOweAFifthUnlessFrameRateIndependent)
 {
     struct Case {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 using namespace Zobrel;
 
 namespace {
@@ -34,6 +36,20 @@ TEST(PathsTest, Normalization)
     };
     for (const PathCase& c : cases)
         EXPECT_EQ(GetNormalizedPath(c.path), c.expected) << c.path;
+}
+
+// Each ".." above the start is appended, not copied with all before it: a
+// script's path of 200,000 of them took minutes.
+TEST(PathsTest, ALongClimbAboveTheStartStaysWhole)
+{
+    constexpr int CLIMBS = 200'000;
+    std::string path;
+    std::string expected;
+    for (int i = 0; i < CLIMBS; ++i) {
+        path += "../";
+        expected += i == 0 ? ".." : "/..";
+    }
+    EXPECT_EQ(GetNormalizedPath(path + "a"), expected + "/a");
 }
 
 TEST(PathsTest, SlashingAndJoining)
