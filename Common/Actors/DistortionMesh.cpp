@@ -41,14 +41,12 @@ DistortionMesh::~DistortionMesh() = default;
 
 bool DistortionMesh::IsConsistent() const
 {
-    const std::int64_t expected = (std::int64_t(numRows) + 1) * (std::int64_t(numCols) + 1);
-    return GetActors().GetCount() == expected && Graphic::IsConsistent();
+    return GetActors().GetCount() == GetPointCount() && Graphic::IsConsistent();
 }
 
 void DistortionMesh::RestoreConsistency()
 {
-    const std::int64_t points = (std::int64_t(numRows) + 1) * (std::int64_t(numCols) + 1);
-    if (numRows >= 0 && numCols >= 0 && points > MAX_POINTS)
+    if (numRows >= 0 && numCols >= 0 && GetPointCount() > MAX_POINTS)
         PanicErrorString(__FILE__, __LINE__,
             "A distortion mesh of " + std::to_string(numRows) + " x " + std::to_string(numCols)
                 + " cells has more than the " + std::to_string(MAX_POINTS) + " points a mesh may have");

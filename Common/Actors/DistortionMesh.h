@@ -49,6 +49,8 @@ private:
         Vector2 texCoord;
         Color color;
     };
+    // (rows + 1) x (cols + 1), in 64 bits: the largest sizes overflow 32.
+    std::int64_t GetPointCount() const { return (std::int64_t(numRows) + 1) * (std::int64_t(numCols) + 1); }
     // The child index of the point at row r, column c.
     std::int64_t GridIndex(std::int64_t r, std::int64_t c) const { return r * (std::int64_t(numCols) + 1) + c; }
     void PrepareVertices(const RenderContext& context);
