@@ -11,16 +11,23 @@
 -- makes, registers, overrides and deletes script classes and properties,
 -- clones, dumps, saves and reads objects of script classes, runs all of it
 -- from coroutines too, builds deep trees and tries the binding library's
--- internal fields. Each call is protected: a script error is an answer; the
+-- internal fields. Its script classes' methods (Assign, OnBasePathChanged,
+-- property getters and setters, GetCollection, CreateInstance) store what
+-- they are handed in collections that own it, drop and collect those
+-- collections, move objects off their class and delete it, and call the
+-- same object again from another coroutine; it builds cycles (an object in
+-- its own collection), long chains of derived classes and deep nestings. Each call is protected: a script error is an answer; the
 -- host ends the input at the engine's first fatal error. The Lua debug
 -- library and newproxy are left out: scripts that use them are trusted.
 --
--- Only an input whose first byte is ExtendedMark runs all of that. Any other
--- input runs the program as it was before (the kept seeds were made for it):
--- no owner, record, engine-walk, coroutine, slot, deep-tree or forgery
--- operation, no callback tricks, one shared instance table.
-local ExtendedMark = 0xA5
-local Extended = false
+-- Only an input whose first byte is AttackMark runs all of that. One whose
+-- first byte is ExtendedMark runs it without what script classes do to the
+-- engine, and any other input runs the program as it was before: no owner,
+-- record, engine-walk, coroutine, slot, deep-tree or forgery operation, no
+-- callback tricks, one shared instance table. The kept seeds were made for
+-- those programs, and each takes the path it was kept for.
+local ExtendedMark, AttackMark = 0xA5, 0xA6
+local Extended, Attacking = false, false
 
 local Z = Zobrel
 local V = Z.Vector2
@@ -195,7 +202,9 @@ end
 -- run a few operations, and answer with a picked value (an error now and
 -- then, of any value); a script class's CreateInstance answers with one of
 -- the results below.
-local CallbackTricks, Instantiate
+local CallbackTricks, AttackTricks, Instantiate, ReenterElsewhere, Collection, ScriptedOf
+-- The name of the engine's call that runs, for the tricks.
+local Calling
 local function ClassicCallback(...)
     for i = 1, select("#", ...) do Keep((select(i, ...))) end
     if depth < MaxDepth then
@@ -212,27 +221,45 @@ function Callback(name, object, ...)
     if budget == 0 then return nil end
     for i = 1, select("#", ...) do Keep((select(i, ...))) end
     local trick = Byte()
+    local tricks = Attacking and AttackTricks or CallbackTricks
     if depth < MaxDepth then
         depth = depth + 1
-        local ok, result = pcall(CallbackTricks[trick % #CallbackTricks + 1], object, ...)
-        if TRACE then Trace(depth, "trick", trick % #CallbackTricks + 1, "in", name, ok, tostring(result)) end
+        local previous = Calling
+        Calling = name
+        local ok, result = pcall(tricks[trick % #tricks + 1], object, ...)
+        Calling = previous
+        if TRACE then Trace(depth, "trick", trick % #tricks + 1, "in", name, ok, tostring(result)) end
         pcall(RunOperations, Byte() % 4)
         depth = depth - 1
     end
     if name == "CreateInstance" then return Instantiate(object) end
+    if Attacking then
+        -- Whatever the callback dropped is freed before the engine goes on.
+        if Byte() % 4 == 1 then collectgarbage("collect") end
+        -- A script class's collection is the one the script keeps for the
+        -- object, made on first use and owning what it holds.
+        if name == "GetCollection" and trick % 8 ~= 7 then return Collection((...)) end
+    end
     if trick % 32 == 31 then error(Pick(Byte())) end
     return Pick(Byte())
 end
 
 -- The instance of a script-implemented object: every method it is asked
 -- for runs the callback, told which object it runs for. Now and then the
--- look-up itself runs operations first, as an instance's __index function
--- may.
+-- look-up itself runs operations first, or calls the same object from
+-- another coroutine, as an instance's __index function may.
 local InstanceMeta = {}
 InstanceMeta.__index = function(instance, name)
-    if Extended and budget > 0 and Byte() % 16 == 0 and depth < MaxDepth then
+    local b = Extended and budget > 0 and Byte() or 2
+    if b % 16 == 0 and depth < MaxDepth then
         depth = depth + 1
         pcall(RunOperations, Byte() % 3)
+        depth = depth - 1
+    elseif Attacking and b % 16 == 1 and depth < MaxDepth then
+        -- The same object's callbacks, run from another coroutine while
+        -- the engine looks this method up.
+        depth = depth + 1
+        pcall(ReenterElsewhere, rawget(instance, "object"))
         depth = depth - 1
     end
     return function(self, ...)
@@ -545,6 +572,10 @@ function Instantiate(class)
     if b < 128 or not IsA(class, Z.ClassInfo) then
         return InstanceResults[b % #InstanceResults + 1](class)
     end
+    if Attacking and b % 2 == 0 then
+        local scripted = ScriptedOf(class)
+        if scripted then return scripted end
+    end
     local base = class.baseClassInfo
     local object = base and Z.ClassRegistry:GetInstance():CreateObject(base.className) or Z.Object:new()
     if object then pcall(object.OverrideClassInfo, object, class) end
@@ -690,6 +721,262 @@ local function Forge()
     return ForgeSteps[Byte() % #ForgeSteps + 1]()
 end
 
+---------------------------------------------------------------------------
+-- Script classes against the engine that calls them: their methods store
+-- what they are handed in collections that own it, drop those collections
+-- and collect them, move objects off their class and delete the class, call
+-- the same object again from another coroutine, and build cycles and long
+-- chains.
+
+-- Owning collections only the script holds: a few shared ones, and one for
+-- each object (what a script class's GetCollection answers for it).
+local Hoards, Collections = {}, {}
+
+local function OwningCollection()
+    return Z.ObjectCollection:new_local(true)
+end
+
+function Collection(owner)
+    local collection = Collections[owner]
+    if not collection then
+        collection = OwningCollection()
+        Collections[owner] = collection
+    end
+    return collection
+end
+
+local function Hoard(b)
+    local slot = b % 4 + 1
+    Hoards[slot] = Hoards[slot] or OwningCollection()
+    return Hoards[slot]
+end
+
+-- Stores a value in a shared collection, in the collection of the object
+-- the script runs for, or in its own (a cycle).
+local function Store(object, value, b)
+    if not IsA(value, Z.Object) then return end
+    local into
+    if b % 3 == 0 or object == nil then into = Hoard(Byte())
+    elseif b % 3 == 1 then into = Collection(object)
+    else into = Collection(value) end
+    if b % 8 < 2 then Detached(value) end
+    return into:Add(value)
+end
+
+-- Lets go of collections (a shared one, the one of an object, all of them)
+-- and collects: what they own goes with them.
+local function Drop(b, owner)
+    local which = b % 4
+    if which == 0 then Hoards[Byte() % 4 + 1] = nil
+    elseif which == 1 and owner ~= nil then Collections[owner] = nil
+    elseif which == 2 then
+        for key in pairs(Collections) do Collections[key] = nil end
+        for slot = 1, 4 do Hoards[slot] = nil end
+        for i = 1, KeptSize do
+            if IsA(Kept[i], Z.ObjectCollection) then Kept[i] = nil end
+        end
+    else
+        local key = next(Collections)
+        if key ~= nil then Collections[key] = nil end
+    end
+    collectgarbage("collect")
+end
+
+local function IsScriptClass(class)
+    return class ~= nil and class.className:sub(1, 6) == "Fuzz::"
+end
+
+local function ClassOf(value)
+    return Z.ClassRegistry:GetInstance():FindClass(value.className)
+end
+
+-- A kept object of a script class, or nil.
+local function ScriptClassObject(b)
+    local found = {}
+    for i = 1, KeptSize do
+        local value = Kept[i]
+        if IsA(value, Z.Object) and value.className:sub(1, 6) == "Fuzz::" then found[#found + 1] = value end
+    end
+    if #found == 0 then return nil end
+    return found[b % #found + 1]
+end
+
+-- Moves an object of a script class onto its engine base (or any class)
+-- and deletes the class it had.
+local function Uproot(value)
+    if not IsA(value, Z.Object) then return end
+    local class = ClassOf(value)
+    if not IsScriptClass(class) then return end
+    local base = class.baseClassInfo
+    while IsScriptClass(base) do base = base.baseClassInfo end
+    if Byte() % 4 == 0 then base = AnyClass(Byte()) end
+    if TRACE then Trace(depth, "uproot", class.className, "to", base and base.className) end
+    value:OverrideClassInfo(base)
+    class:delete()
+end
+
+-- An object whose operations run the script, of a script class: the
+-- scripted engine kind the class stands on.
+local ScriptedKinds = { { "Zobrel::Scene", Z.Lua__Scene }, { "Zobrel::Control", Z.Lua__Control },
+    { "Zobrel::Graphic", Z.Lua__Graphic }, { "Zobrel::Actor", Z.Lua__Actor }, { "Zobrel::Object", Z.Lua__Object } }
+
+function ScriptedOf(class)
+    local registry = Z.ClassRegistry:GetInstance()
+    for _, kind in ipairs(ScriptedKinds) do
+        if class:IsKindOf(registry:FindClass(kind[1])) then
+            local object = Scripted(kind[2])
+            object:OverrideClassInfo(class)
+            return object
+        end
+    end
+end
+
+local function AnyScriptClass(b)
+    if b % 2 == 0 then return Z.ClassRegistry:GetInstance():FindClass("Fuzz::Class" .. b % 3) end
+    local class = KeptInstance(Z.ClassInfo, b)
+    if IsScriptClass(class) then return class end
+end
+
+-- A call of the object that runs one of its script's methods.
+local function Reenter(object)
+    local n = Byte()
+    if IsA(object, Z.Actor) then
+        local calls = {
+            function() object:Update(n % 50) end,
+            function() object:Render() end,
+            function() object:OnBasePathChanged() end,
+            function() object:Assign(AnyActor(n)) end,
+            function() object:AssignRecursive(AnyActor(n)) end,
+            function() return object:GetDefaultSize() end,
+        }
+        return calls[Byte() % #calls + 1]()
+    elseif IsA(object, Z.ClassInfo) then return object:CreateInstance()
+    elseif IsA(object, Z.ObjectCollectionInfo) then return object:GetCollection(KeptInstance(Z.Object, n))
+    elseif IsA(object, Z.PropertyInfo) then return object:GetValue(KeptInstance(Z.Object, n))
+    elseif IsA(object, Z.ApplicationListener) then return object:OnUpdate(n)
+    end
+end
+
+-- The thread that ran the call is gone when the caller goes on.
+function ReenterElsewhere(object)
+    local co = coroutine.create(Reenter)
+    local ok, result = coroutine.resume(co, object)
+    if TRACE then Trace(depth, "reentered", tolua.type(object), ok, tostring(result)) end
+    co = nil
+    collectgarbage("collect")
+end
+
+-- The engine's own behaviour, run from inside the script's replacement.
+local BasePrefixes = { "Actor__", "Scene__", "Graphic__", "Control__", "ClassInfo__", "ObjectCollectionInfo__" }
+
+local function CallBase(object, ...)
+    if type(object) ~= "userdata" or Calling == nil then return end
+    for _, prefix in ipairs(BasePrefixes) do
+        local found, base = pcall(function() return object[prefix .. Calling] end)
+        if found and type(base) == "function" then return base(object, ...) end
+    end
+end
+
+-- A chain of derived script classes, once an input, from 15,000 to
+-- 60,000 long, over the first script class: objects moved onto its end,
+-- walked, and the chain deleted from either end.
+local chainBuilt = false
+
+local ChainSteps = {
+    function(root, leaf) local x = Z.Actor:new(); x:OverrideClassInfo(leaf); return Z.DumpObject(x) end,
+    function(root, leaf) local x = ScriptedOf(leaf); return AnyActor(Byte()):Assign(x) end,
+    function(root, leaf) local x = ScriptedOf(leaf); Stage.actors:Add(x); return x:CloneRecursive() end,
+    function(root, leaf) return leaf:CreateInstance() end,
+    function(root, leaf) return leaf:FindProperty("p") end,
+    function(root, leaf) return Z.ClassRegistry:GetInstance():CreateObject(leaf.className) end,
+}
+
+local function ClassChain()
+    if chainBuilt then return end
+    chainBuilt = true
+    local root = Z.ClassRegistry:GetInstance():FindClass("Fuzz::Class0")
+    if not root then return end
+    local count = (Byte() % 4 + 1) * 15000
+    local chain = { root }
+    for i = 2, count do chain[i] = Z.Lua__ClassInfo:new("Fuzz::Chain" .. i, chain[i - 1]) end
+    local step = Byte() % (#ChainSteps + 1) + 1
+    if TRACE then Trace(depth, "chain", count, step) end
+    if step > #ChainSteps then
+        -- Deleted from the root, each class is held by the next; deleting
+        -- the end lets go of them all.
+        for i = 2, count do chain[i]:delete() end
+        return
+    end
+    local ok, result = pcall(ChainSteps[step], root, chain[count])
+    for i = count, 2, -1 do pcall(chain[i].delete, chain[i]) end
+    if not ok then error(result, 0) end
+    return result
+end
+
+-- A nesting of objects of the first script class, once an input, each in
+-- the collection of the one above, 1,000 to 4,000 deep; and an object in
+-- its own collection.
+local nestBuilt = false
+
+local function Nest()
+    local class = Z.ClassRegistry:GetInstance():FindClass("Fuzz::Class0")
+    if not class then return end
+    if nestBuilt or Byte() % 2 == 0 then
+        local x = ScriptClassObject(Byte()) or ScriptedOf(class)
+        Collection(x):Add(Detached(x))
+        return Walk(x)
+    end
+    nestBuilt = true
+    local count = (Byte() % 4 + 1) * 1000
+    local top = ScriptedOf(class)
+    local above = top
+    for _ = 2, count do
+        local x = Z.Actor:new()
+        x:OverrideClassInfo(class)
+        Collection(above):Add(x)
+        above = x
+    end
+    Keep(top)
+    if TRACE then Trace(depth, "nest", count) end
+    return Walk(top)
+end
+
+-- The scene an object dumps to, loaded where it becomes a source: an
+-- actor's source path, a graphic's default size.
+local SourceSteps = {
+    function(x) WriteGameFile("scene.txt", Z.DumpObject(x)); AnyActor(Byte()).sourcePath = "scene.txt" end,
+    function(x)
+        WriteGameFile("scene.txt", Z.DumpObject(x))
+        local graphic = KeptInstance(Z.Graphic, Byte())
+        graphic.sourcePath = "scene.txt"
+        return graphic:GetDefaultSize()
+    end,
+}
+
+local function Walk(x)
+    local step = Byte() % (#EngineSteps + #SourceSteps) + 1
+    if TRACE then Trace(depth, "walk", step, tolua.type(x)) end
+    if step > #EngineSteps then return SourceSteps[step - #EngineSteps](x) end
+    return EngineSteps[step](x)
+end
+
+local AttackSteps = {
+    function() return Store(KeptInstance(Z.Object, Byte()), Moved(Byte()), Byte()) end,
+    function() Drop(Byte(), KeptInstance(Z.Object, Byte())) end,
+    function() Uproot(ScriptClassObject(Byte())) end,
+    function() return ScriptedOf(AnyScriptClass(Byte())) end,
+    function() ReenterElsewhere(Pick(Byte())) end,
+    function() return Walk(ScriptClassObject(Byte()) or KeptInstance(Z.Object, Byte())) end,
+    ClassChain,
+    Nest,
+}
+
+local function Attack()
+    local step = Byte() % #AttackSteps + 1
+    if TRACE then Trace(depth, "attack", step) end
+    return AttackSteps[step]()
+end
+
 -- What a callback does to the object it runs for (and its arguments) before
 -- its operations.
 local function IsActor(value) return IsA(value, Z.Actor) end
@@ -736,15 +1023,36 @@ CallbackTricks = {
     function(object) coroutine.yield(object) end,
 }
 
+-- What a script class's callback does besides.
+local ScriptClassTricks = {
+    -- What the call is handed, stored where the script owns it.
+    function(object, ...)
+        for i = 1, select("#", ...) do pcall(Store, object, (select(i, ...)), Byte()) end
+        if Byte() % 4 == 0 then return Store(object, object, Byte()) end
+    end,
+    function(object, ...) Drop(Byte(), (...)) end,
+    -- The object the call runs for, or the one it is handed (a property's
+    -- owner, a collection's owner), moved off its class, the class deleted.
+    function(object, ...) Uproot(Byte() % 2 == 0 and object or (...)) end,
+    function(object) ReenterElsewhere(object) end,
+    function(object, ...) return CallBase(object, ...) end,
+}
+AttackTricks = {}
+for _, tricks in ipairs({ CallbackTricks, ScriptClassTricks }) do
+    for _, trick in ipairs(tricks) do AttackTricks[#AttackTricks + 1] = trick end
+end
+
 local ClassicOperations = { CallEntry, CallEntry, CallEntry, CallEntry, CallEntry, CallEntry, Create, Create,
     Tree, Tree, Frame, Frame, Physics, Delete, Collect, SetInstance, Library }
 local ExtendedOperations = { CallEntry, CallEntry, CallEntry, CallEntry, CallEntry, CallEntry, Create, Create,
     Tree, Tree, Frame, Frame, Physics, Delete, Collect, SetInstance, Library, Move, Move, Records, Records, Engine,
     Engine, Coroutine, Slots, Deep, Forge }
+local AttackOperations = { Attack, Attack, Attack }
+for i = #ExtendedOperations, 1, -1 do table.insert(AttackOperations, 1, ExtendedOperations[i]) end
 OperationNames = { [CallEntry] = "call", [Create] = "create", [Tree] = "tree", [Frame] = "frame", [Physics] = "physics",
     [Delete] = "delete", [Collect] = "collect", [SetInstance] = "instance", [Library] = "library", [Move] = "move",
     [Records] = "records", [Engine] = "engine", [Coroutine] = "coroutine", [Slots] = "slots", [Deep] = "deep",
-    [Forge] = "forge" }
+    [Forge] = "forge", [Attack] = "attack" }
 
 ---------------------------------------------------------------------------
 -- What every input starts from.
@@ -864,16 +1172,22 @@ function ExtendedRecords()
     pcall(made.OverrideClassInfo, made, class)
     Stage.actors:Add(made)
     Keep(made)
+    -- An object of the class whose operations run the script as well.
+    if Attacking then
+        local ok, scripted = pcall(ScriptedOf, class)
+        if ok and scripted then Stage.actors:Add(scripted); Keep(scripted) end
+    end
     Keep({ [".c_instance"] = V(1, 2) })
 end
 
 -- Runs one input.
 function Run(bytes)
     input, at, budget, depth = bytes, 0, 0, 0
-    Extended = input:byte(1) == ExtendedMark
+    Attacking = input:byte(1) == AttackMark
+    Extended = Attacking or input:byte(1) == ExtendedMark
     if Extended then at = 1 end
     deniedNames.SaveApplicationData = not Extended
-    Operations = Extended and ExtendedOperations or ClassicOperations
+    Operations = Attacking and AttackOperations or Extended and ExtendedOperations or ClassicOperations
     ListSurface()
     Prelude()
     budget = MaxOperations
@@ -885,6 +1199,7 @@ end
 -- Frees what the script made that the engine does not free by itself.
 function Teardown()
     if Extended and App then pcall(AppFrame) end
+    if Attacking then pcall(Drop, 2) end
     Kept = {}
     for _, name in ipairs({ "Stage", "World" }) do
         local value = rawget(_G, name)
