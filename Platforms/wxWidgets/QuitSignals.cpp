@@ -53,11 +53,13 @@ void SetAction(int signal, void (*handler)(int))
 // Runs inside the signal handler, on any thread: only async-signal-safe
 // calls. The default action is back in place before anything else happens,
 // so that a second signal ends the process even while the main thread is
-// stuck.
+// stuck; a signal that was ignored at start stays ignored, also while the
+// game's OnClose saves.
 extern "C" void OnQuitSignal(int signal)
 {
-    for (int quitSignal : QUIT_SIGNALS)
-        SetAction(quitSignal, SIG_DFL);
+    for (std::size_t i = 0; i < std::size(QUIT_SIGNALS); ++i)
+        if (!IsIgnored(OriginalActions[i]))
+            SetAction(QUIT_SIGNALS[i], SIG_DFL);
     int early = 0;
     if (EarlySignal.compare_exchange_strong(early, signal))
         return; // kept for the event loop, or for the end of a run without one
