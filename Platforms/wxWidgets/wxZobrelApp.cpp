@@ -21,6 +21,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -157,20 +158,34 @@ int wxZobrelApp::OnExit()
 
 void wxZobrelApp::OnFatalException()
 {
+    EndWithExceptionReport(FatalSignals::CaughtName(), nullptr);
+}
+
+void wxZobrelApp::OnUnhandledException()
+{
+    // wxWidgets calls this inside its catch of an exception that escaped a
+    // frame; its text is the one clue to the cause.
+    std::string text = "Exception of an unknown type";
+    try {
+        throw;
+    } catch (const std::exception& exception) {
+        text = std::string("Exception: ") + exception.what();
+    } catch (...) {
+    }
+    EndWithExceptionReport(nullptr, text.c_str());
+}
+
+void wxZobrelApp::EndWithExceptionReport(const char* signalName, const char* exceptionText)
+{
     // The frame handlers stop before the report is made. Inside a signal
     // handler no dialog is safe, so the report is saved and named on stderr.
     NoteFailingThread();
     FatalErrorRaised = true;
     // A crash of the report dialog itself: the report is written already.
     if (!CrashReporter::HasBegun())
-        CrashReporter::ReportException(FatalSignals::CaughtName());
+        CrashReporter::ReportException(signalName, exceptionText);
     std::fflush(stderr);
     _exit(EXIT_STATUS_FAILED);
-}
-
-void wxZobrelApp::OnUnhandledException()
-{
-    OnFatalException();
 }
 
 int wxZobrelApp::ProgramExitStatus(int entryStatus)
