@@ -18,6 +18,7 @@
 #include "Platforms/wxWidgets/Application.h"
 #include "Platforms/wxWidgets/CrashReporter.h"
 #include "Platforms/wxWidgets/FatalGLibMessages.h"
+#include "Platforms/wxWidgets/LaunchMode.h"
 #include "Platforms/wxWidgets/PlatformFiles.h"
 #include "Platforms/wxWidgets/PlatformInput.h"
 #include "Platforms/wxWidgets/QuitSignals.h"
@@ -95,6 +96,7 @@ int main(int argc, char** argv)
     // still starts; the game then ends cleanly all the same.
     Zobrel::wxWidgets::QuitSignals::CatchEarly();
     Zobrel::wxWidgets::MarkStartupTime("main");
+    Zobrel::wxWidgets::SetProgramPath(Zobrel::wxWidgets::FindProgramPath(argv[0]));
     // The sound driver takes tens of milliseconds to open its device; that
     // runs beside the toolkit's and the window's start-up, and the sound
     // system, created in its usual place, takes the device or the failure.

@@ -43,13 +43,11 @@ namespace {
         return value && *value;
     }
 
-    // The program file by the name it was started with: a copy or hard link
+    // The program file by the name it was started with: a copy or link
     // named "X.scr" runs as a screen saver.
     wxFileName ProgramFile()
     {
-        std::vector<char> buffer(4096);
-        const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
-        return wxFileName(length > 0 ? wxString::FromUTF8(buffer.data(), std::size_t(length)) : wxString());
+        return wxFileName(wxString::FromUTF8(GetProgramPath()));
     }
 
     void ShowMessage(const char* text)
