@@ -3,6 +3,7 @@
 #include "Common/Core/Fatal.h"
 #include "Platforms/wxWidgets/Application.h"
 #include "Platforms/wxWidgets/CrashReporter.h"
+#include "Platforms/wxWidgets/VandrilStartup.h"
 
 #include <wx/app.h>
 
@@ -21,6 +22,9 @@ constexpr int QUIT_SIGNALS[] = { SIGTERM, SIGINT, SIGHUP };
 // The first quit signal until its listener is there; HANDED_OVER from then on.
 constexpr int HANDED_OVER = -1;
 std::atomic<int> EarlySignal { 0 };
+// While the toolkit starts, a quit signal ends the run.
+std::atomic<bool> EndingAtOnce { false };
+static_assert(std::atomic<bool>::is_always_lock_free, "read inside a signal handler");
 static_assert(std::atomic<int>::is_always_lock_free, "read and written inside a signal handler");
 // How long a quit signal lets a failing thread finish its crash report. A
 // second signal ends the process at once all the same.
@@ -57,6 +61,8 @@ void SetAction(int signal, void (*handler)(int))
 // game's OnClose saves.
 extern "C" void OnQuitSignal(int signal)
 {
+    if (EndingAtOnce)
+        _exit(EXIT_STATUS_OK);
     for (std::size_t i = 0; i < std::size(QUIT_SIGNALS); ++i)
         if (!IsIgnored(OriginalActions[i]))
             SetAction(QUIT_SIGNALS[i], SIG_DFL);
@@ -78,6 +84,12 @@ void QuitSignals::CatchEarly()
         if (!IsIgnored(OriginalActions[i]))
             SetAction(QUIT_SIGNALS[i], &OnQuitSignal);
     }
+    EndingAtOnce = true;
+}
+
+void QuitSignals::ToolkitStarted()
+{
+    EndingAtOnce = false;
 }
 
 void QuitSignals::Install(void (*beforeHandOver)())

@@ -3,6 +3,8 @@
 #include "Common/App/Application.h"
 #include "Common/Core/Fatal.h"
 #include "Common/Core/MainThreadWait.h"
+#include "Platforms/Direct3D8/Direct3D8.h"
+#include "Platforms/FmodEx/Output.h"
 #include "Platforms/wxWidgets/Application.h"
 #include "Platforms/wxWidgets/CrashReporter.h"
 #include "Platforms/wxWidgets/FatalSignals.h"
@@ -72,6 +74,14 @@ wxZobrelApp::~wxZobrelApp() = default;
 
 bool wxZobrelApp::OnInit()
 {
+    QuitSignals::ToolkitStarted();
+    // The sound driver takes tens of milliseconds to open its device; that
+    // runs beside the window's start-up, and the sound system, created in
+    // its usual place, takes the device or the failure.
+    FmodEx::Output::BeginOpeningDefaultDevice();
+    // Finding out what OpenGL offers sets up a second screen in the driver,
+    // as long again; it overlaps the start-up the same way.
+    BeginProbingDirect3D();
     wxHandleFatalExceptions(true);
     FatalSignals::Install();
     if (IsNonInteractive())
