@@ -1,5 +1,6 @@
 #include "Platforms/wxWidgets/DisplayConnection.h"
 
+#include "Common/Core/CallbackPanic.h"
 #include "Platforms/wxWidgets/VandrilStartup.h"
 
 #include <X11/Xlib.h>
@@ -23,7 +24,22 @@ extern "C" void EndForDisplayWithoutAnswer(int)
     _exit(EXIT_STATUS_FAILED);
 }
 
+int EndForLostDisplay(Display*)
+{
+    const char* name = std::getenv("DISPLAY");
+    const std::string text = "Lost the connection to the display DISPLAY=" + std::string(name ? name : "")
+        + " (its X server went away)";
+    // No dialog can show on a display that is gone.
+    unsetenv("DISPLAY");
+    PanicErrorFromCallback(__FILE__, __LINE__, text);
+}
+
 } // namespace
+
+void DisplayConnection::TreatLossAsFatal()
+{
+    XSetIOErrorHandler(&EndForLostDisplay);
+}
 
 void DisplayConnection::EnsureItAnswers(std::chrono::seconds limit)
 {

@@ -17,6 +17,11 @@ public:
     // 1 and a message that names DISPLAY. A display that refuses, or no
     // DISPLAY, is left to the toolkit, which says so itself.
     static void EnsureItAnswers(std::chrono::seconds limit = ANSWER_LIMIT);
+
+    // Once the toolkit has started: a display lost while the game runs (its
+    // X server killed), which the toolkit ends silently with status 1, is a
+    // fatal error that says so, with its crash report and no dialog.
+    static void TreatLossAsFatal();
 };
 
 } // namespace Zobrel::wxWidgets

@@ -7,6 +7,7 @@
 #include "Platforms/FmodEx/Output.h"
 #include "Platforms/wxWidgets/Application.h"
 #include "Platforms/wxWidgets/CrashReporter.h"
+#include "Platforms/wxWidgets/DisplayConnection.h"
 #include "Platforms/wxWidgets/FatalSignals.h"
 #include "Platforms/wxWidgets/ImageHandlers.h"
 #include "Platforms/wxWidgets/LaunchMode.h"
@@ -75,6 +76,7 @@ wxZobrelApp::~wxZobrelApp() = default;
 bool wxZobrelApp::OnInit()
 {
     QuitSignals::ToolkitStarted();
+    DisplayConnection::TreatLossAsFatal();
     // The sound driver takes tens of milliseconds to open its device; that
     // runs beside the window's start-up, and the sound system, created in
     // its usual place, takes the device or the failure.
