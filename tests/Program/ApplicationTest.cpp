@@ -307,6 +307,20 @@ TEST_F(ProgramTest, AQuitSignalClosesTheGameAsItsWindowWouldAndEndsCleanly)
     }
 }
 
+// The README's way to give a run a time limit, from a session of its own:
+// the game gets one signal, closes and saves.
+TEST_F(ProgramTest, ATimeLimitThatSignalsTheProgramOnceClosesTheGame)
+{
+    Program().WriteGameFile("Main.lua",
+        GameClosingWith("Zobrel.SaveStringToFile('Saved.txt', 'saved on close')\n"
+                        "application:Terminate()"));
+    Program().Start({ "timeout", "--foreground", "2", VandrilTest::ProgramDriver::DefaultProgram() }, "/usr/bin/setsid");
+    // timeout's own status for a command it had to end
+    EXPECT_THAT(Program().WaitForExit(), Optional(124));
+    EXPECT_EQ("saved on close", VandrilTest::ReadWholeFile(Program().GamePath("Saved.txt")));
+    EXPECT_THAT(Program().Output(), HasSubstr("Cleanup ran"));
+}
+
 // nohup, or a shell's background job, starts the program with a quit signal
 // ignored: that one leaves the game playing, also while its OnClose runs;
 // the others still close it.
