@@ -17,7 +17,9 @@
 #include "Platforms/FmodEx/Output.h"
 #include "Platforms/wxWidgets/Application.h"
 #include "Platforms/wxWidgets/CrashReporter.h"
+#include "Platforms/wxWidgets/DisplayConnection.h"
 #include "Platforms/wxWidgets/FatalGLibMessages.h"
+#include "Platforms/wxWidgets/LaunchMode.h"
 #include "Platforms/wxWidgets/PlatformFiles.h"
 #include "Platforms/wxWidgets/PlatformInput.h"
 #include "Platforms/wxWidgets/QuitSignals.h"
@@ -95,13 +97,7 @@ int main(int argc, char** argv)
     // still starts; the game then ends cleanly all the same.
     Zobrel::wxWidgets::QuitSignals::CatchEarly();
     Zobrel::wxWidgets::MarkStartupTime("main");
-    // The sound driver takes tens of milliseconds to open its device; that
-    // runs beside the toolkit's and the window's start-up, and the sound
-    // system, created in its usual place, takes the device or the failure.
-    Zobrel::FmodEx::Output::BeginOpeningDefaultDevice();
-    // Finding out what OpenGL offers sets up a second screen in the driver,
-    // as long again; it overlaps the toolkit's start-up the same way.
-    Zobrel::BeginProbingDirect3D();
+    Zobrel::wxWidgets::SetProgramPath(Zobrel::wxWidgets::FindProgramPath(argv[0]));
     RegisterEngineClasses();
     Zobrel::wxWidgets::InstallPlatformFiles();
     Zobrel::wxWidgets::InstallPlatformInput();
@@ -116,6 +112,10 @@ int main(int argc, char** argv)
 
     wxSetAssertHandler(nullptr);
     wxLog::SetLogLevel(wxLOG_Info);
+    // No thread of the program's own runs before the toolkit has started:
+    // its accessibility bridge may fork a bus launcher, which must not
+    // inherit locks held by other threads.
+    Zobrel::wxWidgets::DisplayConnection::EnsureItAnswers();
     const int status = Zobrel::wxWidgets::wxZobrelApp::ProgramExitStatus(wxEntry(argc, argv));
     // A run that ends early (a second instance) may still be opening the
     // sound device; nothing is torn down around that opening.

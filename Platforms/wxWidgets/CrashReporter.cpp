@@ -222,13 +222,15 @@ void CrashReporter::Report(const char* panicText)
     Write(panicText, CanShowPreview());
 }
 
-void CrashReporter::ReportException(const char* signalName)
+void CrashReporter::ReportException(const char* signalName, const char* exceptionText)
 {
     std::signal(SIGALRM, &GiveUpOnTheReport);
     alarm(SIGNAL_REPORT_TIME_LIMIT_SECONDS);
     std::fprintf(stderr, "%s\n", EXCEPTION_TEXT);
     if (signalName)
         std::fprintf(stderr, "Fatal signal: %s\n", signalName);
+    if (exceptionText)
+        std::fprintf(stderr, "%s\n", exceptionText);
     Write(EXCEPTION_TEXT, false);
 }
 

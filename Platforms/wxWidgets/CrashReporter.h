@@ -24,10 +24,10 @@ public:
     // already: stderr gets it too unless that is where the debug output goes.
     static void Report(const char* panicText);
     // The report of an unhandled exception (a fatal signal, named by
-    // `signalName` when it is known), made inside a signal handler, where no
-    // dialog is safe. Nothing printed its text before, so stderr always gets
-    // it.
-    static void ReportException(const char* signalName);
+    // `signalName` when it is known, or a C++ exception that says
+    // `exceptionText`), made where no dialog is safe. Nothing printed its text
+    // before, so stderr always gets it.
+    static void ReportException(const char* signalName, const char* exceptionText = nullptr);
     // Whether a report was begun: a crash while it is being shown must not
     // start another one.
     static bool HasBegun();

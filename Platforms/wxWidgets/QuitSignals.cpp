@@ -3,6 +3,7 @@
 #include "Common/Core/Fatal.h"
 #include "Platforms/wxWidgets/Application.h"
 #include "Platforms/wxWidgets/CrashReporter.h"
+#include "Platforms/wxWidgets/VandrilStartup.h"
 
 #include <wx/app.h>
 
@@ -21,6 +22,9 @@ constexpr int QUIT_SIGNALS[] = { SIGTERM, SIGINT, SIGHUP };
 // The first quit signal until its listener is there; HANDED_OVER from then on.
 constexpr int HANDED_OVER = -1;
 std::atomic<int> EarlySignal { 0 };
+// While the toolkit starts, a quit signal ends the run.
+std::atomic<bool> EndingAtOnce { false };
+static_assert(std::atomic<bool>::is_always_lock_free, "read inside a signal handler");
 static_assert(std::atomic<int>::is_always_lock_free, "read and written inside a signal handler");
 // How long a quit signal lets a failing thread finish its crash report. A
 // second signal ends the process at once all the same.
@@ -53,11 +57,15 @@ void SetAction(int signal, void (*handler)(int))
 // Runs inside the signal handler, on any thread: only async-signal-safe
 // calls. The default action is back in place before anything else happens,
 // so that a second signal ends the process even while the main thread is
-// stuck.
+// stuck; a signal that was ignored at start stays ignored, also while the
+// game's OnClose saves.
 extern "C" void OnQuitSignal(int signal)
 {
-    for (int quitSignal : QUIT_SIGNALS)
-        SetAction(quitSignal, SIG_DFL);
+    if (EndingAtOnce)
+        _exit(EXIT_STATUS_OK);
+    for (std::size_t i = 0; i < std::size(QUIT_SIGNALS); ++i)
+        if (!IsIgnored(OriginalActions[i]))
+            SetAction(QUIT_SIGNALS[i], SIG_DFL);
     int early = 0;
     if (EarlySignal.compare_exchange_strong(early, signal))
         return; // kept for the event loop, or for the end of a run without one
@@ -76,6 +84,12 @@ void QuitSignals::CatchEarly()
         if (!IsIgnored(OriginalActions[i]))
             SetAction(QUIT_SIGNALS[i], &OnQuitSignal);
     }
+    EndingAtOnce = true;
+}
+
+void QuitSignals::ToolkitStarted()
+{
+    EndingAtOnce = false;
 }
 
 void QuitSignals::Install(void (*beforeHandOver)())

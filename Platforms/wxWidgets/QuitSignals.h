@@ -16,6 +16,11 @@ public:
     // with status 0), instead of killing the program half-started.
     static void CatchEarly();
 
+    // Until then, from CatchEarly on, nothing of the game exists and the
+    // toolkit may wait on a display that never answers: a quit signal ends
+    // the run at once, as a finished one. Call it once the toolkit started.
+    static void ToolkitStarted();
+
     // Needs the wxWidgets application object; call it before the game starts.
     // `beforeHandOver` runs once the handlers are in place, right before a
     // kept signal is handed on: a test lands a signal in that moment.

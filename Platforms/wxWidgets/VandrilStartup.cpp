@@ -102,10 +102,13 @@ namespace {
         SubSystemSingleton<PlayHaven>::Destroy();
     }
 
+    // A screen saver's game lies beside the program file by the name it was
+    // started with (a link's folder, not its target's).
     std::string BaseFolder()
     {
-        Zobrel::FileSystem* files = Zobrel::FileSystem::GetInstance();
-        return IsScreenSaverMode() ? files->GetExecutableDirectory() : files->GetCurrentDirectory();
+        if (IsScreenSaverMode())
+            return ExtractBranch(GetProgramPath());
+        return Zobrel::FileSystem::GetInstance()->GetCurrentDirectory();
     }
 
     void MountPackageIfPresent(const std::string& baseFolder, const char* name)

@@ -3,8 +3,11 @@
 #include "Common/App/Application.h"
 #include "Common/Core/Fatal.h"
 #include "Common/Core/MainThreadWait.h"
+#include "Platforms/Direct3D8/Direct3D8.h"
+#include "Platforms/FmodEx/Output.h"
 #include "Platforms/wxWidgets/Application.h"
 #include "Platforms/wxWidgets/CrashReporter.h"
+#include "Platforms/wxWidgets/DisplayConnection.h"
 #include "Platforms/wxWidgets/FatalSignals.h"
 #include "Platforms/wxWidgets/ImageHandlers.h"
 #include "Platforms/wxWidgets/LaunchMode.h"
@@ -21,6 +24,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -42,13 +46,11 @@ namespace {
         return value && *value;
     }
 
-    // The program file by the name it was started with: a copy or hard link
+    // The program file by the name it was started with: a copy or link
     // named "X.scr" runs as a screen saver.
     wxFileName ProgramFile()
     {
-        std::vector<char> buffer(4096);
-        const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
-        return wxFileName(length > 0 ? wxString::FromUTF8(buffer.data(), std::size_t(length)) : wxString());
+        return wxFileName(wxString::FromUTF8(GetProgramPath()));
     }
 
     void ShowMessage(const char* text)
@@ -73,6 +75,15 @@ wxZobrelApp::~wxZobrelApp() = default;
 
 bool wxZobrelApp::OnInit()
 {
+    QuitSignals::ToolkitStarted();
+    DisplayConnection::TreatLossAsFatal();
+    // The sound driver takes tens of milliseconds to open its device; that
+    // runs beside the window's start-up, and the sound system, created in
+    // its usual place, takes the device or the failure.
+    FmodEx::Output::BeginOpeningDefaultDevice();
+    // Finding out what OpenGL offers sets up a second screen in the driver,
+    // as long again; it overlaps the start-up the same way.
+    BeginProbingDirect3D();
     wxHandleFatalExceptions(true);
     FatalSignals::Install();
     if (IsNonInteractive())
@@ -157,20 +168,34 @@ int wxZobrelApp::OnExit()
 
 void wxZobrelApp::OnFatalException()
 {
+    EndWithExceptionReport(FatalSignals::CaughtName(), nullptr);
+}
+
+void wxZobrelApp::OnUnhandledException()
+{
+    // wxWidgets calls this inside its catch of an exception that escaped a
+    // frame; its text is the one clue to the cause.
+    std::string text = "Exception of an unknown type";
+    try {
+        throw;
+    } catch (const std::exception& exception) {
+        text = std::string("Exception: ") + exception.what();
+    } catch (...) {
+    }
+    EndWithExceptionReport(nullptr, text.c_str());
+}
+
+void wxZobrelApp::EndWithExceptionReport(const char* signalName, const char* exceptionText)
+{
     // The frame handlers stop before the report is made. Inside a signal
     // handler no dialog is safe, so the report is saved and named on stderr.
     NoteFailingThread();
     FatalErrorRaised = true;
     // A crash of the report dialog itself: the report is written already.
     if (!CrashReporter::HasBegun())
-        CrashReporter::ReportException(FatalSignals::CaughtName());
+        CrashReporter::ReportException(signalName, exceptionText);
     std::fflush(stderr);
     _exit(EXIT_STATUS_FAILED);
-}
-
-void wxZobrelApp::OnUnhandledException()
-{
-    OnFatalException();
 }
 
 int wxZobrelApp::ProgramExitStatus(int entryStatus)

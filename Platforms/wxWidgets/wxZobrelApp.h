@@ -28,6 +28,7 @@ public:
     static int ProgramExitStatus(int entryStatus);
 
 private:
+    [[noreturn]] static void EndWithExceptionReport(const char* signalName, const char* exceptionText);
     bool OpenPreview(unsigned long hostWindow);
     bool Decline(int exitStatus);
 

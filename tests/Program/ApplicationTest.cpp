@@ -307,16 +307,37 @@ TEST_F(ProgramTest, AQuitSignalClosesTheGameAsItsWindowWouldAndEndsCleanly)
     }
 }
 
+// The README's way to give a run a time limit, from a session of its own:
+// the game gets one signal, closes and saves.
+TEST_F(ProgramTest, ATimeLimitThatSignalsTheProgramOnceClosesTheGame)
+{
+    Program().WriteGameFile("Main.lua",
+        GameClosingWith("Zobrel.SaveStringToFile('Saved.txt', 'saved on close')\n"
+                        "application:Terminate()"));
+    Program().Start({ "timeout", "--foreground", "2", VandrilTest::ProgramDriver::DefaultProgram() }, "/usr/bin/setsid");
+    // timeout's own status for a command it had to end
+    EXPECT_THAT(Program().WaitForExit(), Optional(124));
+    EXPECT_EQ("saved on close", VandrilTest::ReadWholeFile(Program().GamePath("Saved.txt")));
+    EXPECT_THAT(Program().Output(), HasSubstr("Cleanup ran"));
+}
+
 // nohup, or a shell's background job, starts the program with a quit signal
-// ignored: that one leaves the game playing, the others still close it.
+// ignored: that one leaves the game playing, also while its OnClose runs;
+// the others still close it.
 TEST_F(ProgramTest, AQuitSignalIgnoredAtTheStartStaysIgnored)
 {
-    Program().WriteGameFile("Main.lua", GameClosingWith("Print('closing')\napplication:Terminate()"));
+    // OnClose runs until the test lets it finish.
+    Program().WriteGameFile("Main.lua",
+        GameClosingWith("Print('closing')\n"
+                        "while not Zobrel.FileSystem:GetInstance():PathExists('Finish.txt') do end\n"
+                        "Print('closed')\n"
+                        "application:Terminate()"));
     const int signals[] = { SIGHUP, SIGINT, SIGTERM };
     for (std::size_t i = 0; i < std::size(signals); ++i) {
         const int ignored = signals[i];
         const int closing = signals[(i + 1) % std::size(signals)];
         SCOPED_TRACE(std::string(sigabbrev_np(ignored)) + " ignored");
+        std::filesystem::remove(Program().GamePath("Finish.txt"));
         Program().SetIgnoredSignals({ ignored });
         Program().Start();
         ASSERT_TRUE(Program().WaitForOutput("Lua script finished."));
@@ -326,8 +347,12 @@ TEST_F(ProgramTest, AQuitSignalIgnoredAtTheStartStaysIgnored)
         std::this_thread::sleep_for(milliseconds(1'000));
         EXPECT_TRUE(Program().IsRunning());
         Program().SendSignal(closing);
+        ASSERT_TRUE(Program().WaitForOutput("closing"));
+        Program().SendSignal(ignored);
+        std::this_thread::sleep_for(milliseconds(500));
+        Program().WriteGameFile("Finish.txt", "");
         EXPECT_THAT(Program().WaitForExit(), Optional(0));
-        EXPECT_THAT(Program().Output(), HasSubstr("closing"));
+        EXPECT_THAT(Program().Output(), HasSubstr("closed"));
     }
 }
 

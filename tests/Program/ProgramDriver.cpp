@@ -1,11 +1,18 @@
 #include "ProgramDriver.h"
+// Before Xlib's headers, whose macros (None, Bool) would break it.
+#include <gtest/gtest.h>
+
 #include "tests/support/Waits.h"
 
 #include "XvfbServer.h"
 #include "tests/support/NetworkNamespace.h"
 
+#include <algorithm>
+#include <array>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <fcntl.h>
 #include <filesystem>
 #include <stdexcept>
@@ -27,23 +34,53 @@ namespace {
         return std::filesystem::exists(path) ? ReadWholeFile(path) : std::string();
     }
 
-    // The test's environment without Wayland and with `settings` in place of
-    // the variables of the same names.
-    std::vector<std::string> ChildEnvironment(const std::vector<std::pair<std::string, std::string>>& settings)
+    // The test's environment without Wayland and the `unset` variables, and
+    // with `settings` in place of the variables of the same names; of two
+    // settings of one name the later holds.
+    std::vector<std::string> ChildEnvironment(const std::vector<std::pair<std::string, std::string>>& settings,
+        std::vector<std::string> unset)
     {
+        unset.push_back("WAYLAND_DISPLAY");
+        const auto isLeftOut = [&](const std::string& name, std::size_t settingsFrom) {
+            if (std::find(unset.begin(), unset.end(), name) != unset.end())
+                return true;
+            for (std::size_t i = settingsFrom; i < settings.size(); ++i)
+                if (settings[i].first == name)
+                    return true;
+            return false;
+        };
         std::vector<std::string> environment;
         for (char** entry = environ; *entry; ++entry) {
             const std::string text = *entry;
-            const std::string name = text.substr(0, text.find('='));
-            bool replaced = name == "WAYLAND_DISPLAY";
-            for (const auto& setting : settings)
-                replaced = replaced || setting.first == name;
-            if (!replaced)
+            if (!isLeftOut(text.substr(0, text.find('=')), 0))
                 environment.push_back(text);
         }
-        for (const auto& setting : settings)
-            environment.push_back(setting.first + "=" + setting.second);
+        for (std::size_t i = 0; i < settings.size(); ++i)
+            if (!isLeftOut(settings[i].first, i + 1))
+                environment.push_back(settings[i].first + "=" + settings[i].second);
         return environment;
+    }
+
+    // How long gdb may take to attach to a run and walk its stacks (a
+    // sanitized program has many libraries to read).
+    constexpr int STACK_DUMP_TIME_LIMIT_SECONDS = 120;
+
+    // Every thread's stack of the running process `pid`, as gdb shows them,
+    // for the test's output: a run that hung once is diagnosable from that
+    // one failure.
+    void PrintThreadStacks(pid_t pid)
+    {
+        const std::string command = "timeout " + std::to_string(STACK_DUMP_TIME_LIMIT_SECONDS)
+            + " gdb -batch -nx -p " + std::to_string(pid) + " -ex 'thread apply all bt' 2>&1";
+        std::string stacks;
+        if (FILE* gdb = popen(command.c_str(), "r")) {
+            std::array<char, 4096> buffer;
+            for (std::size_t read; (read = std::fread(buffer.data(), 1, buffer.size(), gdb)) > 0;)
+                stacks.append(buffer.data(), read);
+            pclose(gdb);
+        }
+        std::cerr << "The program (process " << pid << ") is still running; the stacks of its threads:\n"
+                  << stacks << std::endl;
     }
 
 } // namespace
@@ -58,6 +95,10 @@ ProgramDriver::ProgramDriver(const XvfbServer& server)
 
 ProgramDriver::~ProgramDriver()
 {
+    // A test that failed while the program still ran may have waited for
+    // something that a hung run never printed.
+    if (testing::Test::HasFailure() && IsRunning())
+        PrintThreadStacks(pid_);
     Kill();
 }
 
@@ -107,7 +148,7 @@ void ProgramDriver::Start(const std::vector<std::string>& arguments, const std::
     settings.insert(settings.end(), environment_.begin(), environment_.end());
     // Everything the child needs is made before the fork: a test program may
     // have threads, and the child must not allocate.
-    std::vector<std::string> environment = ChildEnvironment(settings);
+    std::vector<std::string> environment = ChildEnvironment(settings, unset_);
     std::vector<char*> envp;
     for (std::string& entry : environment)
         envp.push_back(entry.data());
@@ -170,6 +211,7 @@ std::optional<int> ProgramDriver::WaitForExit(milliseconds timeout)
         if (Reap())
             break;
         if (deadline.Passed()) {
+            PrintThreadStacks(pid_);
             Kill();
             break;
         }

@@ -21,7 +21,9 @@ using std::chrono::milliseconds;
 // folders, non-interactive, with its debug output and crash reports in files.
 // The driver waits for printed lines and for the exit, with timeouts given
 // as in the normal build (AllowedWait lengthens them in slower builds); a run
-// still going when the driver goes is killed.
+// still going when the driver goes is killed. A run that outlives a wait for
+// its exit, or a failed test, has every thread's stack printed to stderr
+// first (by gdb).
 class ProgramDriver {
 public:
     static constexpr milliseconds DEFAULT_TIMEOUT { 20'000 };
@@ -41,11 +43,15 @@ public:
     void SetInteractive(bool interactive) { interactive_ = interactive; }
     // Limits the program's address space (RLIMIT_AS) in the runs that follow.
     void SetAddressSpaceLimit(std::uint64_t bytes) { addressSpaceLimit_ = bytes; }
-    // Sets an environment variable of the runs that follow.
+    // Sets an environment variable of the runs that follow, also one the
+    // driver sets itself (DISPLAY, NO_AT_BRIDGE).
     void SetEnvironment(const std::string& name, const std::string& value)
     {
         environment_.emplace_back(name, value);
     }
+    // Leaves an environment variable out of the runs that follow, also one
+    // the driver sets itself.
+    void UnsetEnvironment(const std::string& name) { unset_.push_back(name); }
     // Runs the program in a network namespace of its own whose one local
     // port for outgoing connections is `port` (see NetworkNamespace.h).
     void SetOnlyLocalPort(std::uint16_t port) { onlyLocalPort_ = port; }
@@ -88,6 +94,7 @@ private:
     bool debugOutputToStderr_ = false;
     std::optional<std::uint64_t> addressSpaceLimit_;
     std::vector<std::pair<std::string, std::string>> environment_;
+    std::vector<std::string> unset_;
     std::optional<std::uint16_t> onlyLocalPort_;
     std::vector<int> ignoredSignals_;
 };

@@ -154,6 +154,32 @@ TEST_F(ScreenSaverTest, BlankFramesCoverTheDisplayInBlack)
     }
 }
 
+// A symbolic link is a screen saver by its own name, whatever the file it
+// leads to is called; its picture and its game lie beside the link, not
+// beside that file nor in the working folder.
+TEST_F(ScreenSaverTest, ASymbolicLinkNamedScrIsAScreenSaverWithItsFilesBesideIt)
+{
+    namespace fs = std::filesystem;
+    const VandrilTest::TempDir linkFolder;
+    const std::string link = linkFolder / "Game.scr";
+    fs::create_symlink(VandrilTest::ProgramDriver::DefaultProgram(), link);
+    fs::copy_file(FixturePath("Program/PreviewImage.png"), linkFolder / "Game.png");
+    linkFolder.WriteFile("Main.lua", SaverGame);
+    linkFolder.WriteFile("DisableLuaDebugger", "");
+
+    const Window host = CreateHostWindow(160, 120);
+    Program().Start({ "/p", std::to_string(host) }, link);
+    EXPECT_EQ("", WaitForPicture(host, FixturePath("Program/PreviewStretched.png"), milliseconds(20'000)));
+    XDestroyWindow(Server().Connection(), host);
+    XSync(Server().Connection(), False);
+    EXPECT_THAT(Program().WaitForExit(), Optional(0));
+
+    Program().Start({ "/s" }, link);
+    ASSERT_TRUE(Program().WaitForOutput("Saver running", milliseconds(20'000)));
+    EXPECT_EQ(0, DriveRenderWindow("key space"));
+    EXPECT_THAT(Program().WaitForExit(), Optional(0));
+}
+
 TEST_F(ScreenSaverTest, OptionsRequestPrintsThatThereAreNone)
 {
     Program().Start({ "/c:4711" }, saver_);

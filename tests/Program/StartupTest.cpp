@@ -4,14 +4,19 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <netinet/in.h>
 #include <pwd.h>
 #include <sstream>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -166,6 +171,109 @@ TEST_F(ProgramTest, ASoundServerThatNeverAnswersLeavesEveryRunWithoutSoundInstea
         EXPECT_GT(server.AcceptedConnections(), 0);
         EXPECT_FALSE(server.AClientHungUp());
     });
+}
+
+// An X display on the loopback interface that takes connections and never
+// answers, as a stalled forwarded display or a frozen X server does: the
+// system completes each connection, nobody reads from it.
+class SilentDisplay {
+public:
+    SilentDisplay()
+    {
+        socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        for (number_ = 100; number_ < 400; ++number_) {
+            sockaddr_in address {};
+            address.sin_family = AF_INET;
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            address.sin_port = htons(std::uint16_t(6000 + number_));
+            if (::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
+                && ::listen(socket_, 16) == 0)
+                return;
+        }
+        ADD_FAILURE() << "no free display number";
+    }
+    ~SilentDisplay() { ::close(socket_); }
+    SilentDisplay(const SilentDisplay&) = delete;
+    SilentDisplay& operator=(const SilentDisplay&) = delete;
+
+    std::string Name() const { return "127.0.0.1:" + std::to_string(number_); }
+
+private:
+    int socket_ = -1;
+    int number_ = 0;
+};
+
+// The program gives such a display a deadline and names it; a quit signal
+// while it waits ends the start at once, as a finished run.
+TEST_F(ProgramTest, ADisplayThatNeverAnswersEndsTheStartNamingIt)
+{
+    const SilentDisplay display;
+    Program().SetEnvironment("DISPLAY", display.Name());
+    Program().WriteGameFile("Main.lua", ShortGame);
+    RecordStartupMarks(Program());
+
+    Program().Start();
+    EXPECT_THAT(Program().WaitForExit(WHOLE_RUN_TIMEOUT), Optional(1));
+    EXPECT_THAT(Program().Output(), HasSubstr("DISPLAY=" + display.Name()));
+
+    Program().Start();
+    ASSERT_TRUE(Program().WaitForOutput("main "));
+    std::this_thread::sleep_for(milliseconds(500));
+    Program().SendSignal(SIGTERM);
+    EXPECT_THAT(Program().WaitForExit(), Optional(0));
+}
+
+// A session bus of the test's own, as a player's desktop has one; the
+// accessibility bus is started through it when a program asks for it.
+class SessionBus {
+public:
+    SessionBus()
+    {
+        if (FILE* daemon = popen("dbus-daemon --session --fork --print-address=1 --print-pid=1", "r")) {
+            char line[512] = {};
+            if (std::fgets(line, sizeof line, daemon))
+                address_ = std::string(line, std::strcspn(line, "\n"));
+            if (std::fgets(line, sizeof line, daemon))
+                pid_ = std::atoi(line);
+            pclose(daemon);
+        }
+        EXPECT_NE("", address_) << "dbus-daemon did not start";
+    }
+    ~SessionBus()
+    {
+        if (pid_ > 0)
+            ::kill(pid_, SIGTERM);
+    }
+    SessionBus(const SessionBus&) = delete;
+    SessionBus& operator=(const SessionBus&) = delete;
+
+    const std::string& Address() const { return address_; }
+
+private:
+    std::string address_;
+    pid_t pid_ = -1;
+};
+
+// Players run the program without NO_AT_BRIDGE, which the test command sets:
+// the toolkit's accessibility bridge then talks to the session bus at
+// start-up, or, with none, forks a bus launcher (dbus-launch, when it is
+// installed). Neither may hold up the start; a fork from a program whose
+// own threads already run can (under the sanitizers, it once did).
+TEST_F(ProgramTest, StartsWithTheToolkitsAccessibilityBridgeAsOnAPlayersDesktop)
+{
+    Program().UnsetEnvironment("NO_AT_BRIDGE");
+    Program().WriteGameFile("Main.lua", ShortGame);
+    {
+        SCOPED_TRACE("session bus");
+        const SessionBus bus;
+        Program().SetEnvironment("DBUS_SESSION_BUS_ADDRESS", bus.Address());
+        Program().Start();
+        EXPECT_THAT(Program().WaitForExit(WHOLE_RUN_TIMEOUT), Optional(0));
+    }
+    SCOPED_TRACE("no session bus");
+    Program().UnsetEnvironment("DBUS_SESSION_BUS_ADDRESS");
+    Program().Start();
+    EXPECT_THAT(Program().WaitForExit(WHOLE_RUN_TIMEOUT), Optional(0));
 }
 
 // A game that runs until it is closed.

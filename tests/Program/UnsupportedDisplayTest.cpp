@@ -1,4 +1,8 @@
+#include "CrashReportFiles.h"
 #include "ProgramTestFixture.h"
+
+#include <filesystem>
+#include <memory>
 
 #include <string>
 #include <utility>
@@ -59,6 +63,22 @@ TEST(UnsupportedDisplayTest, ShowsTheMessageAndEndsWithStatus1)
                       "Rationale: failed to initialize Direct3D ("));
         EXPECT_THAT(program.Output(), Not(HasSubstr("Executing Lua script.")));
     }
+}
+
+// A display that goes away while the game plays (its X server killed) is a
+// fatal error: status 1, a text that says so, and the crash report.
+TEST(LostDisplayTest, EndsWithAFatalErrorSayingTheDisplayWentAway)
+{
+    auto server = std::make_unique<XvfbServer>();
+    ProgramDriver program(*server);
+    program.WriteGameFile("Main.lua", GameThatPlaysOn);
+    program.Start();
+    ASSERT_TRUE(program.WaitForOutput("playing"));
+    server.reset();
+    EXPECT_THAT(program.WaitForExit(), Optional(1));
+    EXPECT_THAT(program.Output(), HasSubstr("Lost the connection to the display"));
+    const std::string report = VandrilTest::CrashReportPath(program.Output());
+    EXPECT_TRUE(!report.empty() && std::filesystem::exists(report)) << program.Output();
 }
 
 } // namespace

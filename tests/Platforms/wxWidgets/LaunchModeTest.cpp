@@ -1,6 +1,10 @@
 #include "Platforms/wxWidgets/LaunchMode.h"
 
+#include "tests/support/TempDir.h"
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include <string>
 #include <vector>
@@ -47,6 +51,36 @@ TEST(LaunchModeTest, DecidesFromExtensionAndArguments)
 TEST(LaunchModeTest, PreviewTakesTheDecimalWindowId)
 {
     EXPECT_EQ(4194311ul, DecideLaunchMode("scr", { "Vandril.scr", "/p", "4194311" }).previewWindow);
+}
+
+// The name the program was started with decides, found as the system found
+// it; a link stays itself.
+TEST(LaunchModeTest, ProgramPathIsTheFileByTheNameItWasStartedWith)
+{
+    namespace fs = std::filesystem;
+    const VandrilTest::TempDir folder;
+    folder.WriteFile("bin/Game.scr", "");
+    fs::permissions(folder / "bin/Game.scr", fs::perms::owner_all);
+    fs::create_symlink(folder / "bin/Game.scr", folder / "Link.scr");
+    folder.WriteFile("bin/Data.scr", ""); // not executable
+
+    struct Case {
+        std::string argument0;
+        std::string searchPath;
+        std::string expected;
+    };
+    const Case cases[] = {
+        { folder / "bin/Game.scr", "", folder / "bin/Game.scr" },
+        { "bin/../Link.scr", "", folder / "Link.scr" },
+        { "Game.scr", "/nowhere:" + folder / "bin", folder / "bin/Game.scr" },
+        { "Link.scr", "/nowhere::", folder / "Link.scr" },
+        { "Data.scr", folder / "bin", "" },
+        { "Game.scr", "/nowhere", "" },
+        { "", folder / "bin", "" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected, Zobrel::wxWidgets::ProgramPathFromCommandLine(c.argument0, folder.Path(), c.searchPath))
+            << c.argument0 << " in " << c.searchPath;
 }
 
 } // namespace

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <chrono>
+
+namespace Zobrel::wxWidgets {
+
+// The toolkit connects to the X display named by DISPLAY without a deadline:
+// a display that takes the connection and never answers (a stalled
+// forwarded display, a frozen X server) would hold the start-up for ever.
+class DisplayConnection {
+public:
+    static constexpr std::chrono::seconds ANSWER_LIMIT { 10 };
+
+    // Before any thread of the program's own and before the toolkit starts:
+    // makes Xlib safe for threads, then connects to the display once. When
+    // the display has not answered within `limit`, the run ends with status
+    // 1 and a message that names DISPLAY. A display that refuses, or no
+    // DISPLAY, is left to the toolkit, which says so itself.
+    static void EnsureItAnswers(std::chrono::seconds limit = ANSWER_LIMIT);
+
+    // Once the toolkit has started: a display lost while the game runs (its
+    // X server killed), which the toolkit ends silently with status 1, is a
+    // fatal error that says so, with its crash report and no dialog.
+    static void TreatLossAsFatal();
+};
+
+} // namespace Zobrel::wxWidgets
