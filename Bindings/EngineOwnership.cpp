@@ -40,8 +40,6 @@ namespace {
         return *values;
     }
 
-    void* PointerOf(lua_State* L, int index) { return *static_cast<void**>(lua_touserdata(L, index)); }
-
     bool HasCollector(lua_State* L, int index)
     {
         if (!lua_getmetatable(L, index))
@@ -224,22 +222,44 @@ void ForgetScriptRecord(const void* record)
     ScriptValues().erase(record);
 }
 
+namespace {
+
+    // An engine object goes by its owner record, whatever class it is seen
+    // as; a destroyed one is the script's error, before its memory is
+    // looked at.
+    bool ObjectKeptFromScripts(lua_State* L, int index)
+    {
+        return !IsObjectReference(L, index) || LuaToObject(L, index, nullptr)->GetOwnerRecord().KeepsFromScripts();
+    }
+
+    // A class, property or collection record is the script's only while it
+    // made it and no class took it over.
+    bool RecordKeptFromScripts(lua_State* L, int index)
+    {
+        return !ScriptRecords().contains(PointerOf(L, index)) || !OwnedByScriptAsItIs(L, index);
+    }
+
+    // Any other value is the script's only as the class it was made as or
+    // Lua owns it as, while nothing of the engine holds it (an installed
+    // application listener).
+    bool ValueKeptFromScripts(lua_State* L, int index)
+    {
+        if (const OwnerRecord* owner = ValueOwnerRecord(L, index); owner && owner->KeepsFromScripts())
+            return true;
+        return !HasCollector(L, index) || !OwnedByScriptAsItIs(L, index);
+    }
+
+} // namespace
+
 bool IsEngineOwned(lua_State* L, int index)
 {
-    if (lua_type(L, index) != LUA_TUSERDATA || IsValueUserdata(L, index))
+    if (lua_type(L, index) != LUA_TUSERDATA || IsValueUserdata(L, index) || !PointerOf(L, index))
         return false;
-    const void* pointer = PointerOf(L, index);
-    if (!pointer)
-        return false;
-    // Engine objects go by the object, whatever class they are seen as.
-    // A destroyed one is the script's error, before its memory is looked at.
     if (BoundTypeCache::IsOfType(L, index, "const Zobrel::Object"))
-        return !IsObjectReference(L, index) || LuaToObject(L, index, nullptr)->GetOwnerRecord().KeepsFromScripts();
+        return ObjectKeptFromScripts(L, index);
     if (IsRecordValue(L, index))
-        return !ScriptRecords().contains(pointer) || !OwnedByScriptAsItIs(L, index);
-    if (const OwnerRecord* owner = ValueOwnerRecord(L, index); owner && owner->KeepsFromScripts())
-        return true;
-    return !HasCollector(L, index) || !OwnedByScriptAsItIs(L, index);
+        return RecordKeptFromScripts(L, index);
+    return ValueKeptFromScripts(L, index);
 }
 
 void CheckScriptMayDestroy(lua_State* L, int index, const char* action)

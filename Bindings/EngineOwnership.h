@@ -50,13 +50,9 @@ inline void NoteScriptMade(const CollectionInfo* record) { NoteScriptRecord(reco
 void NoteScriptValue(const void* value, const char* typeName);
 
 // Whether the script value at `index` names something the script may not
-// destroy. The rule: a script destroys only what nobody else owns. An
-// engine object goes by its owner record (one that an owner other than Lua
-// holds is the engine's; a child actor leaves its list when deleted); any
-// other value is the script's only as the class a script made it as, or
-// Lua owns it as, while no class, installation or engine singleton holds
-// it. A value that claims an engine-object class without being an engine
-// object's reference is nobody's to destroy.
+// destroy. The rule: a script destroys only what nobody else owns; engine
+// objects, records and other values each say so in their own way (see
+// EngineOwnership.cpp).
 bool IsEngineOwned(lua_State* L, int index);
 
 // A script error when the value at `index` is engine-owned; `action` names

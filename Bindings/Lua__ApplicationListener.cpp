@@ -8,12 +8,13 @@ namespace Zobrel {
 void Lua__ApplicationListener::OnUpdate(int milliseconds)
 {
     const BusyHold<ApplicationListener> busy(this);
-    if (!instance_.PushMethod("OnUpdate")) {
+    ScriptMethodCall call = instance_.PushMethod("OnUpdate");
+    if (!call) {
         ApplicationListener::OnUpdate(milliseconds);
         return;
     }
-    instance_.PushInteger(milliseconds);
-    instance_.Call(1);
+    call.PushInteger(milliseconds);
+    call.Call(1);
 }
 
 void Lua__ApplicationListener::OnClose()

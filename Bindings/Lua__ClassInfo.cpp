@@ -19,9 +19,10 @@ Object* Lua__ClassInfo::CreateInstance()
 {
     // The script may delete this class; it is freed once the call is done.
     const BusyHold busy(this);
-    if (!instance_.PushMethod("CreateInstance"))
+    ScriptMethodCall call = instance_.PushMethod("CreateInstance");
+    if (!call)
         return ClassInfo::CreateInstance();
-    lua_State* L = instance_.CallForResult(0);
+    lua_State* L = call.CallForResult(0);
     const int result = lua_gettop(L); // the binding library's checks take absolute indices only
     tolua_Error error;
     Object* object = nullptr;

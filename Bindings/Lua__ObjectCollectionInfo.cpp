@@ -16,10 +16,11 @@ ObjectCollection* Lua__ObjectCollectionInfo::GetCollection(const Object* owner) 
     // The script may free the record's class, and the class its records:
     // this one goes once the call is done (Common/Objects/BusyHold.h).
     const BusyHold busy(this);
-    if (!instance_.PushMethod("GetCollection"))
+    ScriptMethodCall call = instance_.PushMethod("GetCollection");
+    if (!call)
         instance_.AbstractCall(GetCollectionOperation);
-    instance_.PushObject(const_cast<Object*>(owner));
-    lua_State* L = instance_.CallForResult(1);
+    call.PushObject(const_cast<Object*>(owner));
+    lua_State* L = call.CallForResult(1);
     const int result = lua_gettop(L); // the binding library's checks take absolute indices only
     tolua_Error error;
     ObjectCollection* collection = nullptr;

@@ -21,7 +21,7 @@ namespace {
     struct ScriptValue<int> {
         static constexpr const char* GetOperation = "Zobrel::IntPropertyInfo::GetValue";
         static constexpr const char* SetOperation = "Zobrel::IntPropertyInfo::SetValue";
-        static void Push(const ToluaBase& instance, int value) { instance.PushInteger(value); }
+        static void Push(const ScriptMethodCall& call, int value) { call.PushInteger(value); }
         // Truncated toward zero; a value that is no number reads 0.
         static int Read(lua_State* L, int index)
         {
@@ -33,7 +33,7 @@ namespace {
     struct ScriptValue<bool> {
         static constexpr const char* GetOperation = "Zobrel::BoolPropertyInfo::GetValue";
         static constexpr const char* SetOperation = "Zobrel::BoolPropertyInfo::SetValue";
-        static void Push(const ToluaBase& instance, bool value) { instance.PushBoolean(value); }
+        static void Push(const ScriptMethodCall& call, bool value) { call.PushBoolean(value); }
         static bool Read(lua_State* L, int index) { return lua_toboolean(L, index) != 0; }
     };
 
@@ -41,7 +41,7 @@ namespace {
     struct ScriptValue<float> {
         static constexpr const char* GetOperation = "Zobrel::FloatPropertyInfo::GetValue";
         static constexpr const char* SetOperation = "Zobrel::FloatPropertyInfo::SetValue";
-        static void Push(const ToluaBase& instance, float value) { instance.PushNumber(value); }
+        static void Push(const ScriptMethodCall& call, float value) { call.PushNumber(value); }
         static float Read(lua_State* L, int index) { return static_cast<float>(lua_tonumber(L, index)); }
     };
 
@@ -49,7 +49,7 @@ namespace {
     struct ScriptValue<std::string> {
         static constexpr const char* GetOperation = "Zobrel::StringPropertyInfo::GetValue";
         static constexpr const char* SetOperation = "Zobrel::StringPropertyInfo::SetValue";
-        static void Push(const ToluaBase& instance, const std::string& value) { instance.PushString(value); }
+        static void Push(const ScriptMethodCall& call, const std::string& value) { call.PushString(value); }
         // A number gives its Lua text; anything else but a string, "".
         static std::string Read(lua_State* L, int index) { return lua_isstring(L, index) ? lua_tostring(L, index) : ""; }
     };
@@ -76,10 +76,11 @@ template <class T>
 T ScriptPropertyInfo<T>::GetValue(const Object* object) const
 {
     const Holds holds(this, object);
-    if (!instance_.PushMethod("GetValue"))
+    ScriptMethodCall call = instance_.PushMethod("GetValue");
+    if (!call)
         instance_.AbstractCall(ScriptValue<T>::GetOperation);
-    instance_.PushObject(const_cast<Object*>(object));
-    lua_State* L = instance_.CallForResult(1);
+    call.PushObject(const_cast<Object*>(object));
+    lua_State* L = call.CallForResult(1);
     T value = ScriptValue<T>::Read(L, -1);
     lua_pop(L, 1);
     return value;
@@ -89,11 +90,12 @@ template <class T>
 void ScriptPropertyInfo<T>::SetValue(Object* object, T value) const
 {
     const Holds holds(this, object);
-    if (!instance_.PushMethod("SetValue"))
+    ScriptMethodCall call = instance_.PushMethod("SetValue");
+    if (!call)
         instance_.AbstractCall(ScriptValue<T>::SetOperation);
-    instance_.PushObject(object);
-    ScriptValue<T>::Push(instance_, value);
-    instance_.Call(2);
+    call.PushObject(object);
+    ScriptValue<T>::Push(call, value);
+    call.Call(2);
 }
 
 template class ScriptPropertyInfo<int>;

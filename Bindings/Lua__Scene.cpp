@@ -11,10 +11,11 @@ bool Lua__Scene::ScriptTakesNotification(const char* name, Object* control)
     // The control that sent the notification goes on when it returns.
     const BusyHold busy(this);
     const BusyHold busySender(control);
-    if (!instance_.PushMethod(name))
+    ScriptMethodCall call = instance_.PushMethod(name);
+    if (!call)
         return false;
-    instance_.PushObject(control);
-    CallScript(1);
+    call.PushObject(control);
+    call.Call(1);
     return true;
 }
 

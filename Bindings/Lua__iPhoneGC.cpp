@@ -2,22 +2,29 @@
 
 namespace Zobrel {
 
+// Each callback holds the object busy from the look-up of its method on:
+// the script may delete it in either.
+
 void Lua__iPhoneGC::AuthenticateResponder(const std::string& playerId, const std::string& playerName)
 {
-    if (!instance_.PushMethod("AuthenticateResponder"))
+    const BusyHold busy(this);
+    ScriptMethodCall call = instance_.PushMethod("AuthenticateResponder");
+    if (!call)
         return iPhoneGC::AuthenticateResponder(playerId, playerName);
-    instance_.PushString(playerId);
-    instance_.PushString(playerName);
-    instance_.Call(2);
+    call.PushString(playerId);
+    call.PushString(playerName);
+    call.Call(2);
 }
 
 void Lua__iPhoneGC::OnGetGameKitAchievement(const std::string& achievementId, double percentage)
 {
-    if (!instance_.PushMethod("OnGetGameKitAchievement"))
+    const BusyHold busy(this);
+    ScriptMethodCall call = instance_.PushMethod("OnGetGameKitAchievement");
+    if (!call)
         return iPhoneGC::OnGetGameKitAchievement(achievementId, percentage);
-    instance_.PushString(achievementId);
-    instance_.PushNumber(percentage);
-    instance_.Call(2);
+    call.PushString(achievementId);
+    call.PushNumber(percentage);
+    call.Call(2);
 }
 
 void Lua__iPhoneGC::iPhoneGC__AuthenticateResponder(std::string& playerId, std::string& playerName)

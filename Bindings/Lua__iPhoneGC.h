@@ -2,6 +2,7 @@
 
 #include "Bindings/ToluaBase.h"
 #include "Common/App/iPhoneGC.h"
+#include "Common/Objects/BusyHold.h"
 
 namespace Zobrel {
 
@@ -18,8 +19,12 @@ public:
     void iPhoneGC__AuthenticateResponder(std::string& playerId, std::string& playerName);
     void iPhoneGC__OnGetGameKitAchievement(std::string& achievementId, double percentage);
 
+    // Scripts make and delete these (Common/Objects/BusyHold.h).
+    BusyMark& GetBusyMark() const { return busyMark_; }
+
 private:
     ToluaBase instance_;
+    mutable BusyMark busyMark_;
 };
 
 } // namespace Zobrel

@@ -24,72 +24,70 @@ public:
     void ToLuaEnforceClassWrapper() override
     {
         const BusyHold busy(this);
-        CallScriptMethod("ToLuaEnforceClassWrapper");
+        instance_.CallMethod("ToLuaEnforceClassWrapper");
     }
 
     void Assign(const Actor* source) override
     {
         const BusyHold busy(this);
         const BusyHold busySource(source);
-        if (!instance_.PushMethod("Assign"))
+        ScriptMethodCall call = instance_.PushMethod("Assign");
+        if (!call)
             return Base::Assign(source);
-        instance_.PushObject(const_cast<Actor*>(source));
-        CallScript(1);
+        call.PushObject(const_cast<Actor*>(source));
+        call.Call(1);
     }
 
     void AssignRecursive(const Actor* source) override
     {
         const BusyHold busy(this);
         const BusyHold busySource(source);
-        if (!instance_.PushMethod("AssignRecursive"))
+        ScriptMethodCall call = instance_.PushMethod("AssignRecursive");
+        if (!call)
             return Base::AssignRecursive(source);
-        instance_.PushObject(const_cast<Actor*>(source));
-        CallScript(1);
+        call.PushObject(const_cast<Actor*>(source));
+        call.Call(1);
     }
 
     void Update(int timeDelta) override
     {
         const BusyHold busy(this);
-        if (!instance_.PushMethod("Update"))
+        ScriptMethodCall call = instance_.PushMethod("Update");
+        if (!call)
             return Base::Update(timeDelta);
-        instance_.PushInteger(timeDelta);
-        CallScript(1);
+        call.PushInteger(timeDelta);
+        call.Call(1);
     }
 
     bool HitTestInContext(const RenderContext& context, const Vector2& point) override
     {
         const BusyHold busy(this);
-        if (!instance_.PushMethod("HitTestInContext"))
+        ScriptMethodCall call = instance_.PushMethod("HitTestInContext");
+        if (!call)
             return Base::HitTestInContext(context, point);
-        instance_.PushConstReference(&context, "const Zobrel::RenderContext");
-        instance_.PushConstReference(&point, "const Zobrel::Vector2");
-        return CallScriptForTruth(2);
+        call.PushConstReference(&context, "const Zobrel::RenderContext");
+        call.PushConstReference(&point, "const Zobrel::Vector2");
+        return call.CallForTruth(2);
     }
 
     void RenderInContext(const RenderContext& context) override
     {
         const BusyHold busy(this);
-        if (!instance_.PushMethod("RenderInContext"))
+        ScriptMethodCall call = instance_.PushMethod("RenderInContext");
+        if (!call)
             return Base::RenderInContext(context);
-        instance_.PushConstReference(&context, "const Zobrel::RenderContext");
-        CallScript(1);
+        call.PushConstReference(&context, "const Zobrel::RenderContext");
+        call.Call(1);
     }
 
     void OnBasePathChanged() override
     {
         const BusyHold busy(this);
-        if (!CallScriptMethod("OnBasePathChanged"))
+        if (!instance_.CallMethod("OnBasePathChanged"))
             Base::OnBasePathChanged();
     }
 
 protected:
-    // The calls of what instance_.PushMethod pushed, made while the
-    // operation holds the actor.
-    void CallScript(int argumentCount) const { instance_.Call(argumentCount); }
-    bool CallScriptForTruth(int argumentCount) const { return instance_.CallForTruth(argumentCount); }
-    lua_State* CallScriptForResult(int argumentCount) const { return instance_.CallForResult(argumentCount); }
-    bool CallScriptMethod(const char* name) const { return instance_.CallMethod(name); }
-
     ToluaBase instance_;
 };
 

@@ -36,22 +36,25 @@ public:
     bool WantFocus() override
     {
         const BusyHold busy(this);
-        return this->instance_.PushMethod("WantFocus") ? this->CallScriptForTruth(0) : Base::WantFocus();
+        ScriptMethodCall call = this->instance_.PushMethod("WantFocus");
+        return call ? call.CallForTruth(0) : Base::WantFocus();
     }
 
     bool WantInput() override
     {
         const BusyHold busy(this);
-        return this->instance_.PushMethod("WantInput") ? this->CallScriptForTruth(0) : Base::WantInput();
+        ScriptMethodCall call = this->instance_.PushMethod("WantInput");
+        return call ? call.CallForTruth(0) : Base::WantInput();
     }
 
 private:
     bool ScriptTakesInput(const char* name, const InputEvent& event)
     {
-        if (!this->instance_.PushMethod(name))
+        ScriptMethodCall call = this->instance_.PushMethod(name);
+        if (!call)
             return false;
-        this->instance_.PushConstReference(&event, "const Zobrel::InputEvent");
-        this->CallScript(1);
+        call.PushConstReference(&event, "const Zobrel::InputEvent");
+        call.Call(1);
         return true;
     }
 };

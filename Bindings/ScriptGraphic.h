@@ -17,19 +17,21 @@ public:
     Vector2 GetDefaultSize() override
     {
         const BusyHold busy(this);
-        if (!this->instance_.PushMethod("GetDefaultSize"))
+        ScriptMethodCall call = this->instance_.PushMethod("GetDefaultSize");
+        if (!call)
             return Base::GetDefaultSize();
-        return PopScriptDefaultSize(this->CallScriptForResult(0));
+        return PopScriptDefaultSize(call.CallForResult(0));
     }
 
     void SetCursor(int deviceSlot, Graphic* cursor) override
     {
         const BusyHold busy(this);
-        if (!this->instance_.PushMethod("SetCursor"))
+        ScriptMethodCall call = this->instance_.PushMethod("SetCursor");
+        if (!call)
             return Base::SetCursor(deviceSlot, cursor);
-        this->instance_.PushInteger(deviceSlot);
-        this->instance_.PushObject(cursor);
-        this->CallScript(2);
+        call.PushInteger(deviceSlot);
+        call.PushObject(cursor);
+        call.Call(2);
     }
 };
 

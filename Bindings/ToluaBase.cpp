@@ -206,7 +206,6 @@ void ToluaBase::Unbind()
 {
     BoundHolders::Unlink(this);
     state_ = nullptr;
-    callState_ = nullptr;
     reference_ = NoReference;
     directReference_ = NoReference;
     boundTable_ = false;
@@ -228,19 +227,17 @@ void ToluaBase::SetInstance(lua_State* L, int index)
     Release();
     BoundHolders::Link(this);
     state_ = main;
-    callState_ = main;
     reference_ = reference;
     directReference_ = directReference;
     boundTable_ = lua_istable(L, index);
 }
 
-bool ToluaBase::PushMethod(const char* name) const
+ScriptMethodCall ToluaBase::PushMethod(const char* name) const
 {
     if (!state_)
-        return false;
-    lua_State* L = RunningScriptThread::Of(state_);
-    callState_ = L;
-    referenceCount_ = 0;
+        return ScriptMethodCall(state_);
+    ScriptMethodCall call(RunningScriptThread::Of(state_));
+    lua_State* L = call.thread_;
     lua_rawgeti(L, LUA_REGISTRYINDEX, directReference_);
     MethodNames.Push(state_, L, name);
     int type;
@@ -259,20 +256,22 @@ bool ToluaBase::PushMethod(const char* name) const
     }
     if (type == LUA_TNIL || (type == LUA_TFUNCTION && lua_iscfunction(L, -1))) {
         lua_pop(L, 2);
-        return false;
+        return call;
     }
     lua_insert(L, -2);
-    return true;
+    call.found_ = true;
+    return call;
 }
 
-bool ToluaBase::ProtectedPushMethod(const char* name, bool& failed) const
+ScriptMethodCall ToluaBase::ProtectedPushMethod(const char* name, bool& failed) const
 {
     failed = false;
     if (!state_)
-        return false;
-    lua_State* L = RunningScriptThread::Of(state_);
-    // The look-up runs on L itself: the call it prepares, or its error, is L's.
-    callState_ = L;
+        return ScriptMethodCall(state_);
+    // The look-up runs on the thread itself: the call it prepares, or its
+    // error, is that thread's.
+    ScriptMethodCall call(RunningScriptThread::Of(state_));
+    lua_State* L = call.thread_;
     const int top = lua_gettop(L);
     struct LookUp {
         const ToluaBase* instance;
@@ -289,11 +288,9 @@ bool ToluaBase::ProtectedPushMethod(const char* name, bool& failed) const
         const PanicRecovery::Suspension scriptMayRun;
         status = lua_pcall(L, 1, LUA_MULTRET, 0);
     }
-    if (status != 0) {
-        failed = true;
-        return false;
-    }
-    return lua_gettop(L) > top;
+    failed = status != 0;
+    call.found_ = !failed && lua_gettop(L) > top;
+    return call;
 }
 
 int ToluaBase::IndexAgain(lua_State* main, lua_State* L, const char* name)
@@ -305,24 +302,24 @@ int ToluaBase::IndexAgain(lua_State* main, lua_State* L, const char* name)
     return lua_type(L, -1);
 }
 
-void ToluaBase::PushNumber(double value) const
+void ScriptMethodCall::PushNumber(double value) const
 {
-    lua_pushnumber(callState_, value);
+    lua_pushnumber(thread_, value);
 }
 
-void ToluaBase::PushBoolean(bool value) const
+void ScriptMethodCall::PushBoolean(bool value) const
 {
-    lua_pushboolean(callState_, value);
+    lua_pushboolean(thread_, value);
 }
 
-void ToluaBase::PushString(const std::string& value) const
+void ScriptMethodCall::PushString(const std::string& value) const
 {
-    lua_pushstring(callState_, value.c_str());
+    lua_pushstring(thread_, value.c_str());
 }
 
-void ToluaBase::PushObject(Object* object) const
+void ScriptMethodCall::PushObject(Object* object) const
 {
-    LuaPushObject(callState_, object, "Zobrel::Object");
+    LuaPushObject(thread_, object, "Zobrel::Object");
 }
 
 namespace {
@@ -338,21 +335,21 @@ namespace {
 
 } // namespace
 
-void ToluaBase::PushConstReference(const void* value, const char* constTypeName) const
+void ScriptMethodCall::PushConstReference(const void* value, const char* constTypeName)
 {
     // A value of its own for each call, not the binding library's cached one
     // for the address: the argument lives only during the call (the next
     // event may sit at the same address), and the library's re-push of a
     // cached value upsets the stack for a type registered without a class.
-    auto* block = static_cast<ConstReferenceBlock*>(lua_newuserdata(callState_, sizeof(ConstReferenceBlock)));
+    auto* block = static_cast<ConstReferenceBlock*>(lua_newuserdata(thread_, sizeof(ConstReferenceBlock)));
     *block = { value, &ConstReferenceMark };
-    luaL_getmetatable(callState_, constTypeName);
-    lua_setmetatable(callState_, -2);
+    luaL_getmetatable(thread_, constTypeName);
+    lua_setmetatable(thread_, -2);
     // No peer table, as the library marks its own values.
-    lua_pushvalue(callState_, LUA_REGISTRYINDEX);
-    lua_setfenv(callState_, -2);
+    lua_pushvalue(thread_, LUA_REGISTRYINDEX);
+    lua_setfenv(thread_, -2);
     if (referenceCount_ < MaxReferences)
-        referenceSlots_[referenceCount_++] = lua_gettop(callState_);
+        referenceSlots_[referenceCount_++] = lua_gettop(thread_);
 }
 
 bool ToluaBase::IsConstReference(lua_State* L, int index)
@@ -398,61 +395,56 @@ public:
 private:
     lua_State* L_;
     int count_;
-    int references_[ToluaBase::MaxReferences] {};
+    int references_[ScriptMethodCall::MaxReferences] {};
 };
 
 } // namespace
 
-void ToluaBase::CallExpiringReferences(lua_State* L, int valueCount, int resultCount) const
+void ScriptMethodCall::CallExpiringReferences(int valueCount, int resultCount)
 {
-    // Taken over first: a callback inside this call prepares calls of its own.
-    const ExpiringReferences expiring(L, referenceSlots_, referenceCount_);
+    const ExpiringReferences expiring(thread_, referenceSlots_, referenceCount_);
     referenceCount_ = 0;
-    lua_call(L, valueCount, resultCount);
+    lua_call(thread_, valueCount, resultCount);
 }
 
-void ToluaBase::RawCall(lua_State* L, int valueCount, int resultCount) const
+void ScriptMethodCall::RawCall(int valueCount, int resultCount)
 {
     const PanicRecovery::Suspension scriptRuns;
     if (referenceCount_ == 0)
-        lua_call(L, valueCount, resultCount);
+        lua_call(thread_, valueCount, resultCount);
     else
-        CallExpiringReferences(L, valueCount, resultCount);
+        CallExpiringReferences(valueCount, resultCount);
 }
 
 bool ToluaBase::CallMethod(const char* name) const
 {
-    if (!PushMethod(name))
+    ScriptMethodCall call = PushMethod(name);
+    if (!call)
         return false;
-    Call(0);
+    call.Call(0);
     return true;
 }
 
-bool ToluaBase::CallForTruth(int argumentCount) const
+bool ScriptMethodCall::CallForTruth(int argumentCount)
 {
-    // The thread is read before the call: a callback inside it may call this
-    // holder again from another thread.
-    lua_State* L = callState_;
-    RawCall(L, argumentCount + 1, 1);
-    const bool truth = lua_toboolean(L, -1) != 0;
-    lua_pop(L, 1);
+    RawCall(argumentCount + 1, 1);
+    const bool truth = lua_toboolean(thread_, -1) != 0;
+    lua_pop(thread_, 1);
     return truth;
 }
 
-bool ToluaBase::ProtectedCall(int argumentCount, int resultCount) const
+bool ScriptMethodCall::ProtectedCall(int argumentCount, int resultCount)
 {
-    lua_State* L = callState_;
     const PanicRecovery::Suspension scriptRuns;
-    const ExpiringReferences expiring(L, referenceSlots_, referenceCount_);
+    const ExpiringReferences expiring(thread_, referenceSlots_, referenceCount_);
     referenceCount_ = 0;
-    return lua_pcall(L, argumentCount + 1, resultCount, 0) == 0;
+    return lua_pcall(thread_, argumentCount + 1, resultCount, 0) == 0;
 }
 
-lua_State* ToluaBase::CallForResult(int argumentCount) const
+lua_State* ScriptMethodCall::CallForResult(int argumentCount)
 {
-    lua_State* L = callState_;
-    RawCall(L, argumentCount + 1, 1);
-    return L;
+    RawCall(argumentCount + 1, 1);
+    return thread_;
 }
 
 void ToluaBase::AbstractCall(const char* operation) const
@@ -477,7 +469,7 @@ namespace {
 
 void ToluaBase::RaiseScriptError(const std::string& text) const
 {
-    lua_error(PushErrorAtScriptPosition(state_, text));
+    lua_error(PushErrorAtScriptPosition(RunningScriptThread::Of(state_), text));
     std::abort(); // not reached: lua_error unwinds
 }
 

@@ -33,10 +33,6 @@ namespace {
         luaL_error(L, "invalid 'self' (%s expected, got %s)", ScriptClassName(typeName), luaL_typename(L, 1));
     }
 
-    // Every script value of a bound class holds the pointer first; one
-    // that refers into another object is checked against its owner.
-    void* PointerOf(lua_State* L, int index) { return ElementReference::PointerOf(L, index); }
-
     const ScriptObjectReference* AsReference(lua_State* L, int index)
     {
         if (lua_type(L, index) != LUA_TUSERDATA || lua_objlen(L, index) < sizeof(ScriptObjectReference))
@@ -136,7 +132,7 @@ void RaiseWrongKind(lua_State* L, int index, const char* typeName, const char* m
 void* ToluaToSelf(lua_State* L, const char* typeName, const char* member)
 {
     CheckSelf(L, typeName, member);
-    void* self = PointerOf(L, 1);
+    void* self = ElementReference::PointerOf(L, 1);
     if (!self)
         luaL_error(L, "Attempt to access a deleted %s", ScriptClassName(typeName));
     return self;
@@ -161,7 +157,7 @@ void* ToluaToValue(lua_State* L, int index, const char* typeName, const char* me
 {
     if (MatchArgument(L, index, typeName) != ArgumentMatch::OF_CLASS)
         RaiseWrongKind(L, index, typeName, member);
-    return PointerOf(L, index);
+    return ElementReference::PointerOf(L, index);
 }
 
 void* ToluaToPointer(lua_State* L, int index, const char* typeName, const char* member)
@@ -174,7 +170,7 @@ void* ToluaToPointer(lua_State* L, int index, const char* typeName, const char* 
     case ArgumentMatch::OF_CLASS:
         break;
     }
-    return PointerOf(L, index);
+    return ElementReference::PointerOf(L, index);
 }
 
 Object* ToluaToObject(lua_State* L, int index, const char* typeName, const char* member)

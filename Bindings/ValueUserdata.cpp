@@ -16,8 +16,6 @@ namespace Zobrel {
 
 namespace {
 
-void* PointerOf(lua_State* L, int index) { return *static_cast<void**>(lua_touserdata(L, index)); }
-
 // As the binding library re-types an object it pushes again under
 // another name: unless the value already is of that type (the name, or a
 // base or twin of its class), it takes that type.

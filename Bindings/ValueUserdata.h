@@ -49,6 +49,11 @@ template <class T> struct ValueBlock {
 // peer table (the binding library's mark for that).
 void SetUpValueUserdata(lua_State* L, const char* typeName);
 
+// The pointer every script value of a bound class holds first (the value
+// at `index` is a userdata), unchecked: ElementReference::PointerOf checks
+// one that refers into another object.
+inline void* PointerOf(lua_State* L, int index) { return *static_cast<void**>(lua_touserdata(L, index)); }
+
 // Whether the script value at `index` is such a userdata: its pointer points
 // right behind itself, which no other script object's can.
 bool IsValueUserdata(lua_State* L, int index);

@@ -32,30 +32,28 @@ private:
 // The script method `name` pushed as PushMethod pushes it. The look-up may
 // run script code (an `__index` function): its error is kept like the
 // method's own, and the callback answers as for a missing method.
-bool PushMethodKept(const ToluaBase& instance, const char* name)
+ScriptMethodCall PushMethodKept(const ToluaBase& instance, const char* name)
 {
     bool failed;
-    if (instance.ProtectedPushMethod(name, failed))
-        return true;
+    ScriptMethodCall call = instance.ProtectedPushMethod(name, failed);
     if (failed)
-        Box2DCallbackErrors::Report(instance.GetState());
-    return false;
+        Box2DCallbackErrors::Report(call.GetState());
+    return call;
 }
 
 // What PushMethod pushed plus `argumentCount` arguments, called protected.
 // False after an error, which is kept while Box2D runs the callback.
-bool CallKept(const ToluaBase& instance, int argumentCount, int resultCount)
+bool CallKept(ScriptMethodCall& call, int argumentCount, int resultCount)
 {
-    lua_State* L = instance.GetState();
     bool called;
     {
         // What the script method calls raises its errors at once, to the
         // method's own protected call.
         const Box2DCallbackErrors::Scope scriptRuns(false);
-        called = instance.ProtectedCall(argumentCount, resultCount);
+        called = call.ProtectedCall(argumentCount, resultCount);
     }
     if (!called)
-        Box2DCallbackErrors::Report(L);
+        Box2DCallbackErrors::Report(call.GetState());
     return called;
 }
 
@@ -87,12 +85,13 @@ Lua__b2ContactFilter::~Lua__b2ContactFilter()
 bool Lua__b2ContactFilter::ShouldCollide(b2Fixture* fixtureA, b2Fixture* fixtureB)
 {
     const InUse busy(this);
-    if (!PushMethodKept(instance_, "ShouldCollide"))
+    ScriptMethodCall call = PushMethodKept(instance_, "ShouldCollide");
+    if (!call)
         return b2ContactFilter::ShouldCollide(fixtureA, fixtureB);
-    lua_State* L = instance_.GetState();
+    lua_State* L = call.GetState();
     PushFixture(L, fixtureA);
     PushFixture(L, fixtureB);
-    if (!CallKept(instance_, 2, 1))
+    if (!CallKept(call, 2, 1))
         return b2ContactFilter::ShouldCollide(fixtureA, fixtureB);
     const bool answer = lua_toboolean(L, -1);
     lua_pop(L, 1);
@@ -107,10 +106,11 @@ Lua__b2ContactListener::~Lua__b2ContactListener()
 void Lua__b2ContactListener::Notify(const char* method, b2Contact* contact)
 {
     const InUse busy(this);
-    if (!PushMethodKept(instance_, method))
+    ScriptMethodCall call = PushMethodKept(instance_, method);
+    if (!call)
         return;
-    tolua_pushusertype(instance_.GetState(), contact, "b2Contact");
-    CallKept(instance_, 1, 0);
+    tolua_pushusertype(call.GetState(), contact, "b2Contact");
+    CallKept(call, 1, 0);
 }
 
 Lua__b2DestructionListener::~Lua__b2DestructionListener()
@@ -121,35 +121,38 @@ Lua__b2DestructionListener::~Lua__b2DestructionListener()
 void Lua__b2DestructionListener::SayGoodbye(b2Joint* joint)
 {
     const InUse busy(this);
-    if (!PushMethodKept(instance_, "SayGoodbye")) {
+    ScriptMethodCall call = PushMethodKept(instance_, "SayGoodbye");
+    if (!call) {
         ReportNotImplemented(instance_, "b2DestructionListener::SayGoodbye");
         return;
     }
-    PushScriptBox2D(instance_.GetState(), joint, "b2Joint");
-    CallKept(instance_, 1, 0);
+    PushScriptBox2D(call.GetState(), joint, "b2Joint");
+    CallKept(call, 1, 0);
 }
 
 void Lua__b2DestructionListener::SayGoodbye(b2Fixture* fixture)
 {
     const InUse busy(this);
-    if (!PushMethodKept(instance_, "SayGoodbye")) {
+    ScriptMethodCall call = PushMethodKept(instance_, "SayGoodbye");
+    if (!call) {
         ReportNotImplemented(instance_, "b2DestructionListener::SayGoodbye");
         return;
     }
-    PushFixture(instance_.GetState(), fixture);
-    CallKept(instance_, 1, 0);
+    PushFixture(call.GetState(), fixture);
+    CallKept(call, 1, 0);
 }
 
 bool Lua__b2QueryCallback::ReportFixture(b2Fixture* fixture)
 {
     const InUse busy(this);
-    if (!PushMethodKept(instance_, "ReportFixture")) {
+    ScriptMethodCall call = PushMethodKept(instance_, "ReportFixture");
+    if (!call) {
         ReportNotImplemented(instance_, "b2QueryCallback::ReportFixture");
         return false;
     }
-    lua_State* L = instance_.GetState();
+    lua_State* L = call.GetState();
     PushFixture(L, fixture);
-    if (!CallKept(instance_, 1, 1))
+    if (!CallKept(call, 1, 1))
         return false;
     const bool answer = lua_toboolean(L, -1);
     lua_pop(L, 1);
@@ -160,17 +163,18 @@ float Lua__b2ZobrelRayCastCallback::ReportFixture(b2Fixture* fixture, const Vect
     float fraction)
 {
     const InUse busy(this);
-    if (!PushMethodKept(instance_, "ReportFixture")) {
+    ScriptMethodCall call = PushMethodKept(instance_, "ReportFixture");
+    if (!call) {
         ReportNotImplemented(instance_, "b2ZobrelRayCastCallback::ReportFixture");
         return 0.0f;
     }
-    lua_State* L = instance_.GetState();
+    lua_State* L = call.GetState();
     PushFixture(L, fixture);
     // They live only during the call.
-    instance_.PushConstReference(&point, "const Zobrel::Vector2");
-    instance_.PushConstReference(&normal, "const Zobrel::Vector2");
+    call.PushConstReference(&point, "const Zobrel::Vector2");
+    call.PushConstReference(&normal, "const Zobrel::Vector2");
     lua_pushnumber(L, fraction);
-    if (!CallKept(instance_, 4, 1))
+    if (!CallKept(call, 4, 1))
         return 0.0f;
     const float answer = static_cast<float>(lua_tonumber(L, -1));
     lua_pop(L, 1);

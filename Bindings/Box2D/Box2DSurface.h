@@ -73,7 +73,9 @@ concept Box2DCallbackClass = std::is_base_of_v<b2ContactListener, T> || std::is_
     || std::is_base_of_v<b2RayCastCallback, T>;
 
 // A world goes with everything it holds; a listener leaves every world that
-// calls it. Either names nothing afterwards. (The collectors.)
+// calls it. Either names nothing afterwards. (The collectors.) A listener
+// Box2D may still call (a world dropped it inside its own callback) is freed
+// once it is done with it.
 void ToluaDelete(lua_State* L, b2World* world);
 template <Box2DCallbackClass T>
 void ToluaDelete(lua_State* L, T* listener)
@@ -81,7 +83,10 @@ void ToluaDelete(lua_State* L, T* listener)
     if (!listener)
         return;
     Box2DWorlds::ForgetListener(static_cast<void*>(listener));
-    DestroyScriptValue(L, listener, true);
+    ReleaseLuaOwnership(L, 1);
+    ForgetDestroyedValue(L, 1);
+    Box2DWorlds::DeleteWhenUnused(
+        static_cast<void*>(listener), [](const void* unused) { delete static_cast<const T*>(unused); });
 }
 
 // `delete`: the same, but neither may go while Box2D is running them (Box2D

@@ -78,6 +78,11 @@ namespace {
         KeptValue keptContactFilter;
         KeptValue keptDestructionListener;
         int busy = 0;
+        // Listeners replaced while the world was busy: Box2D may still be
+        // in the middle of calling one (a contact's update calls the
+        // listener it started with), so each is in use until the world is
+        // idle again.
+        std::vector<const void*> droppedWhileBusy;
     };
 
     struct LiveObject {
@@ -90,6 +95,12 @@ namespace {
     std::uint32_t LastGeneration = 0;
     std::unordered_map<const b2Joint*, LineMotor> LineMotors;
     std::unordered_map<const void*, int> CallbacksInUse;
+    // Listeners collected while in use, freed once nothing uses them.
+    struct PendingFree {
+        const void* listener;
+        void (*free)(const void*);
+    };
+    std::vector<PendingFree> PendingFrees;
     struct GearParts {
         const b2Joint* joint1;
         const b2Joint* joint2;
@@ -217,10 +228,43 @@ void CheckUnlocked(lua_State* L, const b2World* world, const char* call)
             call);
 }
 
+namespace {
+
+    void FreeUnusedListeners()
+    {
+        std::vector<PendingFree> ready;
+        std::erase_if(PendingFrees, [&](const PendingFree& pending) {
+            if (IsListenerInUse(pending.listener))
+                return false;
+            ready.push_back(pending);
+            return true;
+        });
+        for (const PendingFree& pending : ready)
+            pending.free(pending.listener);
+    }
+
+    // The world's listener `installed` gives way to `next`.
+    template <class Listener>
+    void Replace(WorldState& state, Listener*& installed, Listener* next)
+    {
+        if (installed && installed != next && IsBusy(state.world.get()))
+            state.droppedWhileBusy.push_back(installed);
+        installed = next;
+    }
+
+} // namespace
+
 void MarkBusy(const b2World* world, int change)
 {
-    if (WorldState* state = FindState(world))
-        state->busy += change;
+    WorldState* state = FindState(world);
+    if (!state)
+        return;
+    state->busy += change;
+    if (state->busy > 0 || state->droppedWhileBusy.empty())
+        return;
+    state->droppedWhileBusy.clear();
+    if (!PendingFrees.empty())
+        FreeUnusedListeners();
 }
 
 void SetContactListener(lua_State* L, b2World* world, b2ContactListener* listener, int index)
@@ -228,7 +272,7 @@ void SetContactListener(lua_State* L, b2World* world, b2ContactListener* listene
     WorldState* state = FindState(world);
     if (!state)
         return;
-    state->contactListener = listener;
+    Replace(*state, state->contactListener, listener);
     state->world->SetContactListener(listener);
     state->keptContactListener.Set(L, index);
 }
@@ -238,7 +282,7 @@ void SetContactFilter(lua_State* L, b2World* world, b2ContactFilter* filter, int
     WorldState* state = FindState(world);
     if (!state)
         return;
-    state->contactFilter = filter;
+    Replace(*state, state->contactFilter, filter);
     state->world->SetContactFilter(filter);
     state->keptContactFilter.Set(L, index);
 }
@@ -248,7 +292,7 @@ void SetDestructionListener(lua_State* L, b2World* world, b2DestructionListener*
     WorldState* state = FindState(world);
     if (!state)
         return;
-    state->destruction.script = listener;
+    Replace(*state, state->destruction.script, listener);
     state->keptDestructionListener.Set(L, index);
 }
 
@@ -256,17 +300,17 @@ void ForgetListener(const void* listener)
 {
     for (auto& [world, state] : Worlds) {
         if (state->contactListener == listener) {
-            state->contactListener = nullptr;
+            Replace<b2ContactListener>(*state, state->contactListener, nullptr);
             state->world->SetContactListener(nullptr);
             state->keptContactListener.Release();
         }
         if (state->contactFilter == listener) {
-            state->contactFilter = nullptr;
+            Replace<b2ContactFilter>(*state, state->contactFilter, nullptr);
             state->world->SetContactFilter(nullptr);
             state->keptContactFilter.Release();
         }
         if (state->destruction.script == listener) {
-            state->destruction.script = nullptr;
+            Replace<b2DestructionListener>(*state, state->destruction.script, nullptr);
             state->keptDestructionListener.Release();
         }
     }
@@ -281,14 +325,27 @@ bool IsListenerInUse(const void* listener)
             || state->destruction.script == listener;
         if (holds && IsBusy(world))
             return true;
+        if (std::ranges::find(state->droppedWhileBusy, listener) != state->droppedWhileBusy.end())
+            return true;
     }
     return false;
 }
 
 void MarkCallbackInUse(const void* callback, int change)
 {
-    if ((CallbacksInUse[callback] += change) <= 0)
-        CallbacksInUse.erase(callback);
+    if ((CallbacksInUse[callback] += change) > 0)
+        return;
+    CallbacksInUse.erase(callback);
+    if (!PendingFrees.empty())
+        FreeUnusedListeners();
+}
+
+void DeleteWhenUnused(const void* listener, void (*free)(const void*))
+{
+    if (IsListenerInUse(listener))
+        PendingFrees.push_back({ listener, free });
+    else
+        free(listener);
 }
 
 void NoteGear(b2Joint* gear, b2Joint* joint1, b2Joint* joint2)

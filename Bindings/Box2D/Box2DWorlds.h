@@ -88,8 +88,12 @@ namespace Box2DWorlds {
     void ForgetListener(const void* listener);
     // Whether Box2D may call the listener or callback now: a busy world
     // holds it, or a query or ray cast runs with it.
+    // Also a listener a busy world dropped, until that world is idle again.
     bool IsListenerInUse(const void* listener);
     void MarkCallbackInUse(const void* callback, int change);
+    // Frees the listener by `free` now, or once nothing uses it (the
+    // collector of one a world dropped inside its own callback).
+    void DeleteWhenUnused(const void* listener, void (*free)(const void*));
 
     // Gear joints, the joints they couple and those joints' bodies.
     void NoteGear(b2Joint* gear, b2Joint* joint1, b2Joint* joint2);

@@ -37,17 +37,38 @@ namespace {
         lua_State* main_;
     };
 
-    // Upvalue 1: the resume function that was installed before; upvalue 2:
-    // the main thread, as a light userdata.
-    int TrackingResume(lua_State* L)
+    // The resume function at `resume` (the one installed before: the
+    // library's, or the debugger client's), run for the calling frame with
+    // the thread at 1 and its values after it, the thread recorded as
+    // running. A C function without upvalues runs in this frame itself, so a
+    // backtrace across the resume shows one frame, as plain Lua's does.
+    bool HasUpvalues(lua_State* L, int function)
     {
-        const ResumedThreadScope resumed(
-            lua_tothread(L, 1), static_cast<lua_State*>(lua_touserdata(L, lua_upvalueindex(2))));
-        lua_pushvalue(L, lua_upvalueindex(1));
+        if (!lua_getupvalue(L, function, 1))
+            return false;
+        lua_pop(L, 1);
+        return true;
+    }
+
+    int ResumeInThisFrame(lua_State* L, int resume, lua_State* main)
+    {
+        const ResumedThreadScope resumed(lua_tothread(L, 1), main);
+        if (lua_CFunction function = lua_tocfunction(L, resume); function && !HasUpvalues(L, resume))
+            return function(L);
+        lua_pushvalue(L, resume);
         lua_insert(L, 1);
         lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
         return lua_gettop(L);
     }
+
+    lua_State* MainOf(lua_State* L, int upvalue)
+    {
+        return static_cast<lua_State*>(lua_touserdata(L, lua_upvalueindex(upvalue)));
+    }
+
+    // Upvalue 1: the resume function that was installed before; upvalue 2:
+    // the main thread, as a light userdata.
+    int TrackingResume(lua_State* L) { return ResumeInThisFrame(L, lua_upvalueindex(1), MainOf(L, 2)); }
 
     // Upvalue 1: the create function that was installed before.
     int CountingCreate(lua_State* L)
@@ -65,18 +86,15 @@ namespace {
         return lua_gettop(L);
     }
 
-    // Upvalue 1: the thread; upvalue 2: the resume function. Errors of the
-    // thread become errors of the caller, with the caller's position added to
-    // a text message, as the standard library's wrap does.
+    // Upvalues 1 to 2 as TrackingResume's; upvalue 3: the thread. Errors of
+    // the thread become errors of the caller, with the caller's position
+    // added to a text message, as the standard library's wrap does.
     int ResumeWrapped(lua_State* L)
     {
-        const int arguments = lua_gettop(L);
-        lua_pushvalue(L, lua_upvalueindex(2));
-        lua_pushvalue(L, lua_upvalueindex(1));
-        for (int i = 1; i <= arguments; ++i)
-            lua_pushvalue(L, i);
-        lua_call(L, arguments + 1, LUA_MULTRET);
-        const int first = arguments + 1;
+        lua_pushvalue(L, lua_upvalueindex(3));
+        lua_insert(L, 1);
+        const int results = ResumeInThisFrame(L, lua_upvalueindex(1), MainOf(L, 2));
+        const int first = lua_gettop(L) - results + 1;
         if (!lua_toboolean(L, first)) {
             if (lua_isstring(L, -1)) {
                 luaL_where(L, 1);
@@ -85,17 +103,20 @@ namespace {
             }
             lua_error(L);
         }
-        return lua_gettop(L) - first;
+        return results - 1;
     }
 
-    // Upvalue 1: the coroutine table.
+    // Upvalue 1: the coroutine table; upvalues 2 to 3: TrackingResume's.
     int Wrap(lua_State* L)
     {
         lua_getfield(L, lua_upvalueindex(1), "create");
         lua_insert(L, 1);
         lua_call(L, lua_gettop(L) - 1, 1);
-        lua_getfield(L, lua_upvalueindex(1), "resume");
-        lua_pushcclosure(L, ResumeWrapped, 2);
+        lua_pushvalue(L, lua_upvalueindex(2));
+        lua_insert(L, -2);
+        lua_pushvalue(L, lua_upvalueindex(3));
+        lua_insert(L, -2);
+        lua_pushcclosure(L, ResumeWrapped, 3);
         return 1;
     }
 
@@ -114,12 +135,14 @@ void InstallScriptThreadCounter(lua_State* main)
     lua_getfield(main, -1, "create");
     lua_pushcclosure(main, CountingCreate, 1);
     lua_setfield(main, -2, "create");
-    lua_getfield(main, -1, "resume");
-    lua_pushlightuserdata(main, main);
-    lua_pushcclosure(main, TrackingResume, 2);
-    lua_setfield(main, -2, "resume");
     lua_pushvalue(main, -1);
-    lua_pushcclosure(main, Wrap, 1);
+    lua_getfield(main, -2, "resume");
+    lua_pushlightuserdata(main, main);
+    lua_pushvalue(main, -2);
+    lua_pushvalue(main, -2);
+    lua_pushcclosure(main, TrackingResume, 2);
+    lua_setfield(main, -5, "resume");
+    lua_pushcclosure(main, Wrap, 3);
     lua_setfield(main, -2, "wrap");
     lua_pop(main, 1);
 }

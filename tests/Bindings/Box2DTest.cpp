@@ -489,6 +489,33 @@ TEST_F(Box2DTest, AListenerDeletedByItsMethodLookUpIsAScriptError)
     Check("world:SetContactFilter(nil); world:SetContactListener(nil); StepFor(1)");
 }
 
+// A listener the world drops inside its own callback, and that Lua then
+// collects there, lives until Box2D is done with it: the rest of the step
+// calls it no more, and the next step goes on without it.
+TEST_F(Box2DTest, AListenerDroppedAndCollectedInsideItsCallbackOutlivesTheStep)
+{
+    struct Row {
+        const char* maker;
+        const char* setter;
+        const char* methods;
+    };
+    const Row rows[] = {
+        { "Lua__b2ContactListener", "SetContactListener",
+            "{ BeginContact = function() calls = calls + 1; world:SetContactListener(nil); collectgarbage() end }" },
+        { "Lua__b2ContactFilter", "SetContactFilter",
+            "{ ShouldCollide = function() calls = calls + 1; world:SetContactFilter(nil); collectgarbage(); "
+            "return true end }" },
+    };
+    for (const Row& row : rows) {
+        Check(std::string("calls = 0; box:SetTransform(V(0, 3), 0); box.linearVelocity = V(0, 0); box.awake = true"
+                          "; local l = ")
+            + row.maker + "(); l:tolua__set_instance(" + row.methods + "); world:" + row.setter
+            + "(l); l = nil; StepFor(120); collectgarbage()");
+        EXPECT_EQ(Eval("calls"), "1") << row.maker;
+        EXPECT_EQ(Eval("box:GetPosition().y < 3"), "true") << row.maker;
+    }
+}
+
 TEST_F(Box2DTest, DestroyedObjectsAreScriptErrors)
 {
     Check(R"(

@@ -38,9 +38,10 @@ namespace {
     [[gnu::noinline]] void CallWithMatrix(const ToluaBase& holder, const char* method)
     {
         const Matrix32 matrix;
-        ASSERT_TRUE(holder.PushMethod(method));
-        holder.PushConstReference(&matrix, "const Zobrel::Matrix32");
-        holder.Call(1);
+        ScriptMethodCall call = holder.PushMethod(method);
+        ASSERT_TRUE(call);
+        call.PushConstReference(&matrix, "const Zobrel::Matrix32");
+        call.Call(1);
     }
 
     class CallbackClassesTest : public CallbackTest {
@@ -409,7 +410,10 @@ namespace {
     {
         Check("failing = Z.Lua__Actor(); failing:tolua__set_instance({ Update = function() error('in update') end })"
               "; counting = Z.Lua__Actor(); counting:tolua__set_instance({ Update = function(self, ms)"
-              " record(coroutine.running() and 'coroutine' or 'main', ms) end })");
+              " record(coroutine.running() and 'coroutine' or 'main', ms) end })"
+              "; registry = Z.ClassRegistry:GetInstance(); owning = Z.ObjectCollection(); held = Z.Object:new(); owning:Add(held)"
+              "; refusing = Z.Lua__ClassInfo:new('Test::Refusing', registry:FindClass('Zobrel::Object'))"
+              "; refusing:tolua__set_instance({ CreateInstance = function() return held end })");
         for (const ScriptCase& c : {
                  ScriptCase { "coroutine.resume(coroutine.create(function() failing:Update(0) end))",
                      "false test:1: in update" },
@@ -419,6 +423,11 @@ namespace {
                  // Results after the callback are the coroutine's own.
                  ScriptCase { "coroutine.resume(coroutine.create(function() counting:Update(3); return 1, 2 end))",
                      "true 1 2" },
+                 // The engine's own refusal of what a script gave it.
+                 ScriptCase { "coroutine.resume(coroutine.create(function()"
+                              " local ok, message = pcall(registry.CreateObject, registry, 'Test::Refusing')"
+                              " return ok, string.match(message, '^[^;]*') end))",
+                     "true false CreateInstance of 'Test::Refusing' must return a new object that nobody owns" },
              }) {
             Check(std::string("local results = { ") + c.expression
                 + " }; for i = 1, #results do results[i] = tostring(results[i]) end; joined = table.concat(results, ' ')");
@@ -434,6 +443,61 @@ namespace {
         EXPECT_EQ(Eval("tostring(ok) .. ' ' .. message"), "false test:1: in update");
         Global<Lua__Actor>("counting")->Update(6);
         EXPECT_EQ(TakeCalls(), "main 6");
+        Check("refusing:delete()");
+    }
+
+    // Each call keeps the thread it runs on: a method look-up that calls the
+    // same object back from a coroutine, which is gone by the time the
+    // look-up returns, leaves the outer call on its own thread.
+    TEST_F(CallbackClassesTest, ACallbackReenteredFromAnotherCoroutineKeepsEachCallOnItsThread)
+    {
+        Check("reentering = Z.Lua__Actor(); reentering:tolua__set_instance(setmetatable({}, { __index = function()"
+              "   if not inner then"
+              "     inner = true; coroutine.resume(coroutine.create(function() reentering:Update(1) end))"
+              "     collectgarbage(); collectgarbage()"
+              "   end"
+              "   return function(self, ms) record(coroutine.running() and 'coroutine' or 'main', ms) end"
+              " end }))");
+        Global<Lua__Actor>("reentering")->Update(2);
+        EXPECT_EQ(TakeCalls(), "coroutine 1|main 2");
+        // The same from a script's call in a coroutine of its own.
+        Check("inner = false; coroutine.resume(coroutine.create(function() reentering:Update(3) end))");
+        EXPECT_EQ(TakeCalls(), "coroutine 1|coroutine 3");
+    }
+
+    // Every callback holds its object from the look-up of the method on: an
+    // `__index` that deletes the object leaves the callback a live one, and
+    // the object goes when the callback returns.
+    TEST_F(CallbackClassesTest, ACallbackObjectDeletedByItsMethodLookUpLivesUntilTheCallbackReturns)
+    {
+        struct Case {
+            const char* made;
+            const char* call;
+            const char* calls;
+        };
+        const Case cases[] = {
+            { "Z.Lua__iPhoneGC()", "target:AuthenticateResponder('player', 'Name')", "called player Name" },
+            { "Z.Lua__iPhoneGC()", "target:OnGetGameKitAchievement('medal', 50)", "called medal 50" },
+            { "Z.Lua__Object:new()", "EnforceClassWrapperOfTarget()", "called" },
+        };
+        lua_register(L, "EnforceClassWrapperOfTarget", [](lua_State* state) {
+            lua_getglobal(state, "target");
+            auto* object = dynamic_cast<Lua__Object*>(LuaToObject(state, -1, nullptr));
+            if (!object)
+                return luaL_error(state, "no object");
+            object->ToLuaEnforceClassWrapper();
+            return 0;
+        });
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.call);
+            Check(std::string("target = ") + c.made
+                + "; target:tolua__set_instance(setmetatable({}, { __index = function()"
+                  " target:delete(); collectgarbage()"
+                  " return function(self, ...) record('called', ...) end end }))");
+            Check(c.call);
+            EXPECT_EQ(TakeCalls(), c.calls);
+            EXPECT_NE(ErrorOf(c.call), "");
+        }
     }
 
     TEST_F(CallbackClassesTest, AnAbstractOperationWithoutAScriptMethodIsAScriptErrorOnceBound)

@@ -377,7 +377,8 @@ application.rootScene.actors:Add(graphic)
 }
 
 // A scripted sequence in a coroutine whose actor callback fails hears of it
-// from its resume, in the main chunk and in a frame, and the game goes on.
+// from its resume, in the main chunk and in a frame, and the game goes on;
+// so does one whose pcall the engine refuses what a script class made.
 TEST_F(ProgramTest, ACallbackErrorInACoroutineGoesToItsResume)
 {
     Program().WriteGameFile("Main.lua", PlayingGame(R"(
@@ -395,6 +396,15 @@ Play(function(updates)
 end)
 local ok, message = coroutine.resume(coroutine.create(step))
 Print('main: ' .. tostring(ok) .. ' ' .. message)
+local registry = Zobrel.ClassRegistry:GetInstance()
+owning, held = Zobrel.ObjectCollection(), Zobrel.Object:new()
+owning:Add(held)
+local made = Zobrel.Lua__ClassInfo:new('Game::Made', registry:FindClass('Zobrel::Object'))
+made:tolua__set_instance({ CreateInstance = function() return held end })
+local _, created, refusal = coroutine.resume(coroutine.create(function()
+    return pcall(registry.CreateObject, registry, 'Game::Made')
+end))
+Print('refused: ' .. tostring(created) .. ' ' .. tostring(refusal))
 )"));
     Program().Start();
     // A sanitized build under load starts slowly.
@@ -402,6 +412,8 @@ Print('main: ' .. tostring(ok) .. ' ' .. message)
     const std::string output = Program().Output();
     EXPECT_THAT(output, HasSubstr("main: false Main.lua:3: sequence broke"));
     EXPECT_THAT(output, HasSubstr("frame: false Main.lua:3: sequence broke"));
+    EXPECT_THAT(output, HasSubstr("refused: false CreateInstance of 'Game::Made' must return a new object that nobody "
+                                  "owns; Zobrel::Object"));
     EXPECT_THAT(output, HasSubstr("Still playing"));
 }
 

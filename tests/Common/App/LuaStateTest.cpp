@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -222,6 +223,43 @@ TEST_F(ScriptTest, LiveThreadsAreCountedAndWrapStillWorks)
     EXPECT_EQ(Eval("first .. ',' .. second"), "2,20");
     EXPECT_EQ(Run("local f = coroutine.wrap(function() error('inner') end)\nf()"), "test:2: test:1: inner");
     EXPECT_EQ(GetLiveScriptThreadCount(L), 5);
+}
+
+// A backtrace across a resume (what the debugger shows) has no frame that
+// plain Lua's would not: the engine's resume and wrap resume the thread
+// themselves, and the errors they pass on read the same.
+TEST_F(ScriptTest, AStackAcrossAResumeReadsAsPlainLuas)
+{
+    // Each chunk leaves in `seen` what a coroutine saw of its resumer's stack.
+    const char* const chunks[] = {
+        "local outer\n"
+        "local function gen() seen = debug.traceback(outer) end\n"
+        "local function runco() coroutine.resume(coroutine.create(gen)) end\n"
+        "outer = coroutine.create(runco)\n"
+        "coroutine.resume(outer)",
+        "local outer\n"
+        "local function runco()\n"
+        "  local gen = coroutine.wrap(function() seen = debug.traceback(outer) end)\n"
+        "  gen()\n"
+        "end\n"
+        "outer = coroutine.create(runco)\n"
+        "coroutine.resume(outer)",
+        "seen = select(2, pcall(coroutine.wrap(function() error('inner') end)))",
+        "seen = table.concat({ tostring(coroutine.resume(coroutine.create(function() error('inner') end))) }, ' ')",
+        "local co = coroutine.create(function() end)\ncoroutine.resume(co)\n"
+        "seen = select(2, coroutine.resume(co)) .. ' ' .. select(2, pcall(coroutine.resume, 1))",
+    };
+    lua_State* plain = luaL_newstate();
+    luaL_openlibs(plain);
+    for (const char* chunk : chunks) {
+        ASSERT_EQ(Run(chunk), "") << chunk;
+        ASSERT_EQ(luaL_loadbuffer(plain, chunk, std::strlen(chunk), "=test") || lua_pcall(plain, 0, 0, 0), 0)
+            << lua_tostring(plain, -1);
+        lua_getglobal(plain, "seen");
+        EXPECT_EQ(Eval("seen"), lua_tostring(plain, -1)) << chunk;
+        lua_pop(plain, 1);
+    }
+    lua_close(plain);
 }
 
 // A stand-in for the debugger client, recording what the state asks of it.
