@@ -8,6 +8,7 @@
 #include "Common/Core/Platform.h"
 #include "Common/Core/Random.h"
 #include "Common/Core/Strings.h"
+#include "Common/Objects/ArchiveNesting.h"
 #include "Common/Scene/Graphic.h"
 #include "Common/Scene/SceneFiles.h"
 
@@ -35,6 +36,35 @@ double RoundNumber(double x) { return std::floor(x + 0.5); }
 double FloorNumber(double x) { return std::floor(x); }
 
 double CeilNumber(double x) { return std::ceil(x); }
+
+namespace {
+
+    // The error is raised once the writer's frames are gone: a script error
+    // unwinds as an exception of its own.
+    template <class Write>
+    auto WriteForScript(lua_State* L, const char* operation, Write write)
+    {
+        std::string refusal;
+        try {
+            return write();
+        } catch (const ArchiveTooDeep& tooDeep) {
+            refusal = tooDeep.what();
+        }
+        luaL_error(L, "%s: %s", operation, refusal.c_str());
+        return decltype(write()) {};
+    }
+
+} // namespace
+
+std::string DumpObjectForScript(lua_State* L, const Object* object)
+{
+    return WriteForScript(L, "DumpObject", [&] { return DumpObject(object); });
+}
+
+int SaveApplicationDataForScript(lua_State* L, const Object* object)
+{
+    return WriteForScript(L, "SaveApplicationData", [&] { return SaveApplicationData(object); });
+}
 
 int NextRandom() { return Rand(); }
 

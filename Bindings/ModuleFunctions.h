@@ -58,6 +58,11 @@ unsigned GetMillisecondCount();
 void CalcGraphicBasis(Graphic* graphic, Actor* relativeTo, Vector2& origin, Vector2& scale, float& angle);
 int GetPlatform();
 
+// The object writer for scripts: an object that nests deeper than an
+// archive may is the script's error, and nothing is written or saved.
+std::string DumpObjectForScript(lua_State* L, const Object* object);
+int SaveApplicationDataForScript(lua_State* L, const Object* object);
+
 // Strings: a negative count reads as a huge unsigned one, the whole text.
 std::string LeftPart(const std::string& text, unsigned count);
 std::string RightPart(const std::string& text, unsigned count);

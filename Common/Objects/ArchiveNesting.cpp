@@ -11,4 +11,9 @@ void ArchiveNesting::TooDeep() const
         Sprintf("Archive \"%s\" nests structures and collections more than %d deep", sourceName_.c_str(), MAX_DEPTH));
 }
 
+ArchiveTooDeep::ArchiveTooDeep()
+    : std::runtime_error(Sprintf("the object nests structures and collections more than %d deep", ArchiveNesting::MAX_DEPTH))
+{
+}
+
 } // namespace Zobrel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <stdexcept>
 #include <string>
 
 namespace Zobrel {
@@ -28,6 +29,16 @@ private:
 
     const std::string& sourceName_;
     int depth_ = 0;
+};
+
+// What an archive writer throws rather than nest deeper than MAX_DEPTH,
+// which the readers would refuse: an object that holds itself in a
+// collection would otherwise be written without end. Only the script
+// utilities that write archives start writers; they make it the script's
+// error.
+class ArchiveTooDeep : public std::runtime_error {
+public:
+    ArchiveTooDeep();
 };
 
 } // namespace Zobrel

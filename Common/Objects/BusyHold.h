@@ -20,6 +20,11 @@ class Object;
 //     object, and its source;
 //   - reading or setting a script property holds the property record, the
 //     class record that owns it and the object.
+// A hold on an object also holds the class it had: an object moved off a
+// script class while it is held (OverrideClassInfo) keeps that class until
+// the outermost hold ends, so that what the operation walks of the class
+// (its property and collection records, its archive layout) stays whole
+// though the script deletes the class meanwhile.
 // Deleting a busy object (DeleteWhenIdle) takes it out of its owner at once
 // and frees it when the outermost hold on it ends; scripts lose it at once.
 // Deleting an idle object frees it at once. Any code that deletes an object
@@ -32,21 +37,33 @@ class BusyMark {
 public:
     bool IsBusy() const { return state >= ONE_HOLD; }
     bool IsDeleted() const { return (state & DELETED) != 0; }
+    bool KeepsClasses() const { return (state & KEEPS_CLASSES) != 0; }
 
     void Take() { state += ONE_HOLD; }
-    // True when that was the outermost hold on a deleted object: it is to
-    // be freed now.
-    bool Drop() { return (state -= ONE_HOLD) == DELETED; }
+    // True when that was the outermost hold and something waited for it:
+    // the object is to be freed, or the classes it left let go.
+    bool Drop() { return (state -= ONE_HOLD) - 1 < WAITING; }
     void MarkDeleted() { state |= DELETED; }
+    void MarkKeepsClasses() { state |= KEEPS_CLASSES; }
+    void ClearKeepsClasses() { state &= ~KEEPS_CLASSES; }
 
 private:
-    // The count of holds, shifted, and the deleted bit beside it: one
-    // subtraction and one comparison tell that the last hold on a deleted
-    // object went.
+    // The count of holds, shifted, and two bits of what waits for the last
+    // hold beside it: one subtraction and one comparison tell that the last
+    // hold went and something waited for it.
     static constexpr uint32_t DELETED = 1;
-    static constexpr uint32_t ONE_HOLD = 2;
+    static constexpr uint32_t KEEPS_CLASSES = 2;
+    static constexpr uint32_t WAITING = DELETED | KEEPS_CLASSES;
+    static constexpr uint32_t ONE_HOLD = 4;
     uint32_t state = 0;
 };
+
+namespace BusyHoldDetail {
+    // Lets go of the classes the object left while it was held
+    // (Common/Objects/Object.cpp); nothing for anything else.
+    void ReleaseKeptClasses(const Object* object);
+    inline void ReleaseKeptClasses(const void*) {}
+} // namespace BusyHoldDetail
 
 // Holds the object busy while it lives (nothing for null). T is an object or
 // a record class: anything whose GetBusyMark() gives its mark and whose
@@ -62,13 +79,20 @@ public:
     }
     ~BusyHold()
     {
-        if (object && object->GetBusyMark().Drop())
-            delete const_cast<T*>(object);
+        if (object && object->GetBusyMark().Drop()) [[unlikely]]
+            EndLastHold(object);
     }
     BusyHold(const BusyHold&) = delete;
     BusyHold& operator=(const BusyHold&) = delete;
 
 private:
+    [[gnu::noinline]] static void EndLastHold(const T* object)
+    {
+        BusyHoldDetail::ReleaseKeptClasses(object);
+        if (object->GetBusyMark().IsDeleted())
+            delete const_cast<T*>(object);
+    }
+
     const T* object;
 };
 

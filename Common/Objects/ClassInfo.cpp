@@ -23,14 +23,17 @@ namespace {
         return nullptr;
     }
 
-    template <class Descriptor>
-    void GatherChain(const ClassInfo* info, const std::vector<Descriptor*>& own, std::vector<Descriptor*>& out,
-        bool withBases, void (ClassInfo::*gather)(std::vector<Descriptor*>&, bool) const)
+    // A loop, not a recursion: scripts may derive classes from classes as
+    // deep as they like.
+    template <class Descriptor, class Key>
+    void GatherChain(const ClassInfo* info, std::vector<Descriptor*>& out, bool withBases, Key&& listOf)
     {
         out.clear();
-        if (withBases && info->GetBaseClassInfo())
-            (info->GetBaseClassInfo()->*gather)(out, true);
-        out.insert(out.end(), own.begin(), own.end());
+        std::vector<const ClassInfo*> chain;
+        for (; info; info = withBases ? info->GetBaseClassInfo() : nullptr)
+            chain.push_back(info);
+        for (auto level = chain.rbegin(); level != chain.rend(); ++level)
+            out.insert(out.end(), listOf(*level).begin(), listOf(*level).end());
     }
 
     template <class Descriptor>
@@ -57,6 +60,32 @@ ClassInfo::ClassInfo(const std::string& name, ClassInfo* base, Factory factory,
         registerProperties();
 }
 
+namespace {
+
+    // Frees a class whose last holder let go. A class lets go of its base
+    // in its destructor, which may free the base in turn: the classes freed
+    // meanwhile wait here and are freed one after another, so that a chain
+    // of derived classes of any length goes without a recursion.
+    void FreeLetGoClass(ClassInfo* info)
+    {
+        // Never destroyed: objects that outlive static destruction let go of
+        // their classes at exit.
+        static auto& waiting = *new std::vector<ClassInfo*>;
+        static bool freeing = false;
+        waiting.push_back(info);
+        if (freeing)
+            return;
+        freeing = true;
+        while (!waiting.empty()) {
+            ClassInfo* next = waiting.back();
+            waiting.pop_back();
+            delete next;
+        }
+        freeing = false;
+    }
+
+} // namespace
+
 void HeldClass::Set(ClassInfo* newInfo)
 {
     const bool holdNew = newInfo && newInfo->MayGoWhileHad();
@@ -67,7 +96,7 @@ void HeldClass::Set(ClassInfo* newInfo)
     info = newInfo;
     held = holdNew;
     if (heldOld && old->GetBusyMark().Drop())
-        delete old;
+        FreeLetGoClass(old);
 }
 
 namespace BusyHoldDetail {
@@ -165,17 +194,17 @@ CollectionInfo* ClassInfo::GetCollection(const std::string& name, bool searchBas
 
 void ClassInfo::GetProperties(std::vector<PropertyInfo*>& out, bool withBases) const
 {
-    GatherChain(this, properties, out, withBases, &ClassInfo::GetProperties);
+    GatherChain(this, out, withBases, [](const ClassInfo* info) -> auto& { return info->properties; });
 }
 
 void ClassInfo::GetObsoleteProperties(std::vector<PropertyInfo*>& out, bool withBases) const
 {
-    GatherChain(this, obsoleteProperties, out, withBases, &ClassInfo::GetObsoleteProperties);
+    GatherChain(this, out, withBases, [](const ClassInfo* info) -> auto& { return info->obsoleteProperties; });
 }
 
 void ClassInfo::GetCollections(std::vector<CollectionInfo*>& out, bool withBases) const
 {
-    GatherChain(this, collections, out, withBases, &ClassInfo::GetCollections);
+    GatherChain(this, out, withBases, [](const ClassInfo* info) -> auto& { return info->collections; });
 }
 
 const ClassInfo::ArchiveLayout& ClassInfo::GatherArchiveLayout() const

@@ -16,14 +16,20 @@ namespace Zobrel {
 // An ordered array of item pointers, each with a small per-item value. An
 // owning collection deletes every item it drops (replaced by Put, removed by
 // Remove, cut off by SetCount, or still held when cleared or destroyed),
-// exactly once; Extract hands an item out without deleting it. An owning
-// collection of engine objects is their owner in their owner records
-// (Common/Objects/ObjectOwner.h): storing an object that has another owner
-// is fatal, so the script interface checks DescribeOwnerRefusal first.
+// exactly once, and always through DeleteWhenIdle: an item that engine code
+// works on goes when that work ends (Common/Objects/BusyHold.h), whichever
+// of these paths dropped it. Extract hands an item out without deleting it.
+// An owning collection of engine objects is their owner in their owner
+// records (Common/Objects/ObjectOwner.h): storing an object that has another
+// owner is fatal, so the script interface checks DescribeOwnerRefusal first.
 // A collection of engine objects that does not own them only refers to
 // them: an item deleted elsewhere reads as an empty slot (by the id it had
 // when stored, so a new object at its address is not taken for it), and is
 // never read.
+//
+// A collection carries a busy mark of its own: code that walks it while
+// script code runs (the archive reader and writer) holds it, so that one a
+// script drops meanwhile is freed when the walk is done.
 //
 // The concrete class Derived learns of every change through two hooks it may
 // declare (publicly), which the operations call directly:
@@ -31,15 +37,14 @@ namespace Zobrel {
 //   OnItemRemoved(index)  before an item leaves index, while it is still
 //                         alive and in place (for a null item only through
 //                         Extract and Remove);
-//   DeleteItem(item)      when an owned item that has left is to be deleted
-//                         (by default at once, or for an object that engine
-//                         code works on, when that work ends);
 // and a type ChangeScope, made around every operation that adds or drops
 // items, whose Finish() runs once the collection is whole again, as the
 // operation's last use of it (by default nothing): what the hooks set off
-// may wait for it.
+// may wait for it. It may also say how its owner records let go of an item
+// (ReleaseItem) and name itself in refusals (DescribeAsOwner).
 // A Derived with hooks clears itself in its own destructor, so that its hooks
-// still see a whole object; the collection's destructor only frees.
+// still see a whole object; the collection's destructor drops what is left
+// without hooks.
 template <class Derived, class Item>
 class Collection {
 public:
@@ -145,16 +150,11 @@ public:
     };
     void OnItemAdded(int) {}
     void OnItemRemoved(int) {}
-    // An object that engine code still works on goes when that work ends.
-    static void DeleteItem(Item* item)
-    {
-        if constexpr (ItemsAreObjects())
-            DeleteWhenIdle(item);
-        else
-            delete item;
-    }
     // The owner record lets go of the item at index (ReleaseFromOwner).
     void ReleaseItem(int index) { Extract(index); }
+
+    // Whether a walk holds the collection (Common/Objects/BusyHold.h).
+    BusyMark& GetBusyMark() const { return busyMark; }
 
 private:
     Derived& Self() { return static_cast<Derived&>(*this); }
@@ -216,6 +216,16 @@ private:
                 item->GetOwnerRecord().Clear();
         }
     }
+    // The owner record lets go of an owned item that left; an object that
+    // engine code still works on goes when that work ends.
+    void DeleteDropped(Item* item)
+    {
+        LetGo(item);
+        if constexpr (ItemsAreObjects())
+            DeleteWhenIdle(item);
+        else
+            delete item;
+    }
     void CheckIndex(int index, int line) const
     {
         if (static_cast<uint32_t>(index) >= count)
@@ -233,6 +243,7 @@ private:
     uint32_t count = 0;
     uint32_t capacity = 0;
     bool ownsObjects;
+    mutable BusyMark busyMark;
 };
 
 template <class Derived, class Item>
@@ -250,9 +261,8 @@ void Collection<Derived, Item>::Put(int index, Item* item, int data)
         Self().OnItemRemoved(index);
         Item* dropped = items[index].item;
         items[index] = Entry {};
-        LetGo(dropped);
         if (ownsObjects)
-            Self().DeleteItem(dropped);
+            DeleteDropped(dropped);
     }
     items[index] = MakeEntry(item, data);
     Self().OnItemAdded(index);
@@ -311,8 +321,7 @@ void Collection<Derived, Item>::Shrink(uint32_t newCount)
         if (ownsObjects) {
             Item* dropped = items[i].item;
             items[i] = Entry {};
-            LetGo(dropped);
-            Self().DeleteItem(dropped);
+            DeleteDropped(dropped);
         }
     }
     if (newCount == 0) {
@@ -398,7 +407,7 @@ void Collection<Derived, Item>::Remove(int index)
     typename Derived::ChangeScope change;
     Item* item = Extract(index);
     if (ownsObjects)
-        Self().DeleteItem(item);
+        DeleteDropped(item);
     change.Finish();
 }
 
@@ -427,9 +436,11 @@ void Collection<Derived, Item>::SetOwnsObjects(bool owns)
 template <class Derived, class Item>
 void Collection<Derived, Item>::DropAllWithoutHooks()
 {
-    if (ownsObjects) {
-        for (uint32_t i = 0; i < count; ++i)
-            delete items[i].item;
+    for (uint32_t i = 0; ownsObjects && i < count; ++i) {
+        if (Item* dropped = items[i].item) {
+            items[i] = Entry {};
+            DeleteDropped(dropped);
+        }
     }
     std::free(items);
     items = nullptr;

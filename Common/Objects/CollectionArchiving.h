@@ -29,10 +29,13 @@ Item* ReadCollectionItemFromArchive(IArchive& archive)
 }
 
 // Replaces the collection's content with the list at the archive's position.
-// An item that `keep` refuses is deleted instead of added.
+// An item that `keep` refuses is deleted instead of added. Reading an item
+// runs script code (its class's CreateInstance), which may drop the
+// collection: the walk holds it.
 template <class Coll, class Keep>
 void ReadCollectionFromArchive(Coll& collection, IArchive& archive, Keep keep)
 {
+    const BusyHold busy(&collection);
     archive.BeginCollection();
     collection.SetCount(0);
     while (!archive.AtCollectionEnd()) {
@@ -53,10 +56,12 @@ void ReadCollectionFromArchive(Coll& collection, IArchive& archive)
     ReadCollectionFromArchive(collection, archive, [](const auto&) { return true; });
 }
 
-// An empty collection is an empty single-line list.
+// An empty collection is an empty single-line list. Writing an item runs
+// script code, which may drop the collection: the walk holds it.
 template <class Coll>
 void WriteCollectionToArchive(const Coll& collection, OArchive& archive)
 {
+    const BusyHold busy(&collection);
     archive.BeginCollection(!collection.IsEmpty());
     for (int i = 0; i < collection.GetCount(); ++i) {
         const Object* item = collection[i];

@@ -1,10 +1,18 @@
 #include "Common/Objects/OArchive.h"
 
 #include "Common/Core/RandomPair.h"
+#include "Common/Objects/ArchiveNesting.h"
 #include "Common/Core/Vector2.h"
 #include "Common/Core/Vector3.h"
 
 namespace Zobrel {
+
+void OArchive::EnterNesting()
+{
+    if (depth_ == ArchiveNesting::MAX_DEPTH)
+        throw ArchiveTooDeep();
+    ++depth_;
+}
 
 void OArchive::WriteFloatTuple(const float* values, int count)
 {

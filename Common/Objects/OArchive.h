@@ -37,8 +37,17 @@ public:
     void WriteVector3(const Vector3& value);
     void WriteRandomPair(const RandomPair& value);
 
+protected:
+    // Every structure and collection a writer begins and ends: as deep as
+    // the readers take (ArchiveNesting::MAX_DEPTH), and throws
+    // ArchiveTooDeep past it.
+    void EnterNesting();
+    void LeaveNesting() { --depth_; }
+
 private:
     void WriteFloatTuple(const float* values, int count);
+
+    int depth_ = 0;
 };
 
 } // namespace Zobrel

@@ -35,16 +35,19 @@ void OBinaryArchive::AppendEndWord()
 
 void OBinaryArchive::BeginStructure(const std::string& tag)
 {
+    EnterNesting();
     WriteString(tag);
 }
 
 void OBinaryArchive::EndStructure()
 {
+    LeaveNesting();
     AppendEndWord();
 }
 
 void OBinaryArchive::EndCollection()
 {
+    LeaveNesting();
     AppendEndWord();
 }
 

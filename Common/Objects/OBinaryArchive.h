@@ -20,7 +20,7 @@ public:
 
     void BeginStructure(const std::string& tag) override;
     void EndStructure() override;
-    void BeginCollection(bool) override {}
+    void BeginCollection(bool) override { EnterNesting(); }
     void EndCollection() override;
     void BeginItem() override {}
     void EndItem() override {}

@@ -56,6 +56,7 @@ void OTextArchive::PutNewline()
 
 void OTextArchive::BeginStructure(const std::string& tag)
 {
+    EnterNesting();
     const bool singleLine = OnSingleLine();
     Push(StructureContext);
     if (singleLine) {
@@ -72,6 +73,7 @@ void OTextArchive::BeginStructure(const std::string& tag)
 
 void OTextArchive::EndStructure()
 {
+    LeaveNesting();
     Pop(StructureContext);
     if (OnSingleLine()) {
         Put("}");
@@ -85,6 +87,7 @@ void OTextArchive::EndStructure()
 
 void OTextArchive::BeginCollection(bool multiline)
 {
+    EnterNesting();
     Push(multiline ? MultiLineCollectionContext : SingleLineCollectionContext);
     Put("[");
     if (OnSingleLine())
@@ -95,6 +98,7 @@ void OTextArchive::BeginCollection(bool multiline)
 
 void OTextArchive::EndCollection()
 {
+    LeaveNesting();
     if (OnSingleLine()) {
         PopCollection();
         Put(" ]");

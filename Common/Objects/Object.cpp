@@ -19,6 +19,20 @@ namespace {
 
     int NextObjectId = 1;
 
+    // The classes that held objects left, each held for its object until the
+    // object's last hold ends. Few and short-lived: an object leaves its
+    // class while an operation holds it only when a script moves it.
+    struct KeptClass {
+        const Object* object;
+        std::unique_ptr<HeldClass> info;
+    };
+    std::vector<KeptClass>& KeptClasses()
+    {
+        // Never destroyed: objects outlive static destruction.
+        static auto* kept = new std::vector<KeptClass>;
+        return *kept;
+    }
+
     // A tag "Class/Runtime/..." names the class and the runtime class; further
     // pieces mean nothing. Returns false when the tag holds no "/".
     bool SplitTag(std::string_view tag, std::string_view& className, std::string_view& runtimeClass)
@@ -81,9 +95,36 @@ Object::Object()
 
 Object::~Object()
 {
+    BusyHoldDetail::ReleaseKeptClasses(this);
     LiveObjects::Erase(this);
     objectId = 0;
     delete runtimeClass;
+}
+
+void Object::OverrideClassInfo(ClassInfo* info)
+{
+    ClassInfo* left = classInfo;
+    if (busyMark.IsBusy() && left && left != info && left->MayGoWhileHad()) {
+        KeptClasses().push_back(KeptClass { this, std::make_unique<HeldClass>(left) });
+        busyMark.MarkKeepsClasses();
+    }
+    classInfo = info;
+}
+
+void BusyHoldDetail::ReleaseKeptClasses(const Object* object)
+{
+    BusyMark& mark = object->GetBusyMark();
+    if (!mark.KeepsClasses())
+        return;
+    mark.ClearKeepsClasses();
+    // Letting go may free a class, and with it records: out of the list first.
+    std::vector<KeptClass> released;
+    std::erase_if(KeptClasses(), [&](KeptClass& kept) {
+        if (kept.object != object)
+            return false;
+        released.push_back(std::move(kept));
+        return true;
+    });
 }
 
 bool Object::IsKindOf(const std::string& name) const

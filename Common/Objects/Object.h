@@ -29,8 +29,9 @@ public:
 
     const std::string& GetClassName() const { return classInfo->GetClassName(); }
     // From now on the object is archived, compared and tested for kinship as
-    // an object of that class.
-    void OverrideClassInfo(ClassInfo* info) { classInfo = info; }
+    // an object of that class. A held object keeps the class it leaves until
+    // the last hold on it ends (Common/Objects/BusyHold.h).
+    void OverrideClassInfo(ClassInfo* info);
     // False for a name that is not registered.
     bool IsKindOf(const std::string& name) const;
     bool IsKindOf(const ClassInfo* info) const { return classInfo->IsKindOf(info); }

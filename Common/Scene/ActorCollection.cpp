@@ -84,8 +84,6 @@ void ActorCollection::OnItemRemoved(int index)
         child->SetParent(nullptr);
 }
 
-void ActorCollection::DeleteItem(Actor* item) { DeleteWhenIdle(item); }
-
 void ActorCollection::ReleaseItem(int index)
 {
     const TreeChangeBatch silent;

@@ -108,8 +108,6 @@ public:
     using ChangeScope = TreeChangeBatch;
     void OnItemAdded(int index);
     void OnItemRemoved(int index);
-    // A busy child is freed when the operations holding it end.
-    static void DeleteItem(Actor* item);
     // Only a deleted child is let go by its owner record: like one being
     // destroyed, it leaves without a word, and so do its descendants.
     void ReleaseItem(int index);

@@ -314,6 +314,88 @@ TEST_F(BusyHoldTest, ARecordOfAFreedClassIsDestroyedForScripts)
     }
 }
 
+// The engine holds a script class's collection while it writes or reads
+// it: an item's CreateInstance that drops the collection and collects it
+// leaves the walk on a whole collection, which goes when the walk is done.
+TEST_F(BusyHoldTest, AScriptCollectionDroppedDuringItsWalkLivesUntilTheWalkEnds)
+{
+    Check(R"(
+        function alive(x) return (pcall(function() return x.name end)) end
+        local registry = Z.ClassRegistry:GetInstance()
+        bag = Z.Lua__ClassInfo:new('Test::Bag', registry:FindClass('Zobrel::Actor'))
+        dropper = Z.Lua__ClassInfo:new('Test::Dropper', registry:FindClass('Zobrel::Actor'))
+        bags, dropping = {}, false
+        bag:tolua__set_instance({ CreateInstance = function()
+            local a = Z.Actor:new(); a:OverrideClassInfo(bag); a.items = Z.ObjectCollection(true)
+            bags[#bags + 1] = a; return a end })
+        dropper:tolua__set_instance({ CreateInstance = function()
+            if dropping then
+                for _, b in ipairs(bags) do if alive(b) then b.items = nil end end
+                collectgarbage()
+            end
+            local a = Z.Actor:new(); a:OverrideClassInfo(dropper); return a end })
+        local items = Z.Lua__ObjectCollectionInfo:new('items')
+        items:tolua__set_instance({ GetCollection = function(self, o) return o.items end })
+        bag:RegisterCollection(items)
+        written = bag:CreateInstance()
+        for i = 1, 3 do written.items:Add(dropper:CreateInstance()) end
+        Z.SaveStringToFile('bag.txt', Z.DumpObject(written))
+        dropping = true
+    )");
+    EXPECT_EQ(Eval("select(2, Z.DumpObject(written):gsub('Test::Dropper', ''))"), "3");
+    Check("read = Z.CreateSceneFromFile('bag.txt')");
+    ExpectValues({ { "read.className", "Test::Bag" }, { "read.items", "nil" } });
+    Check("for _, b in ipairs(bags) do if alive(b) then b:delete() end end; bags = {}");
+}
+
+// An object an operation holds keeps the class it had when the operation
+// began: a script property's getter or a collection's GetCollection that
+// moves the object off its script class and deletes the class leaves an
+// assignment or a read walking a whole class, freed once they are done.
+TEST_F(BusyHoldTest, AClassAnObjectLeavesWhileItIsHeldLivesUntilTheHoldEnds)
+{
+    const char* const uses[] = {
+        "target:Assign(source)",
+        "target:AssignRecursive(source)",
+        "Z.CreateSceneFromFile('fleeting.txt')",
+    };
+    for (const char* use : uses) {
+        Check(R"(
+            function alive(x) return (pcall(function() return x.name end)) end
+            local registry = Z.ClassRegistry:GetInstance()
+            actorClass = registry:FindClass('Zobrel::Actor')
+            cls = Z.Lua__ClassInfo:new('Test::Fleeting', actorClass)
+            made = {}
+            cls:tolua__set_instance({ CreateInstance = function()
+                local a = Z.Actor:new(); a:OverrideClassInfo(cls); made[#made + 1] = a; return a end })
+            fleeing = false
+            local function flee()
+                if fleeing and cls then
+                    local c = cls; cls = nil
+                    for _, a in ipairs(made) do if alive(a) then a:OverrideClassInfo(actorClass) end end
+                    c:delete(); collectgarbage()
+                end
+                return 1
+            end
+            for i = 1, 3 do
+                local p = Z.Lua__IntPropertyInfo:new('n' .. i, cls, 0)
+                p:tolua__set_instance({ GetValue = flee, SetValue = function() end })
+                cls:RegisterProperty(p)
+                local c = Z.Lua__ObjectCollectionInfo:new('c' .. i)
+                c:tolua__set_instance({ GetCollection = function(self, o) flee(); return Z.ObjectCollection() end })
+                cls:RegisterCollection(c)
+            end
+            source, target = cls:CreateInstance(), cls:CreateInstance()
+            Z.SaveStringToFile('fleeting.txt', Z.DumpObject(source))
+            fleeing = true
+        )");
+        Check(use);
+        EXPECT_EQ(Eval("cls"), "nil") << use;
+        EXPECT_EQ(Eval("Z.ClassRegistry:GetInstance():FindClass('Test::Fleeting')"), "nil") << use;
+        Check("for _, a in ipairs(made) do if alive(a) then a:delete() end end; made = {}; collectgarbage()");
+    }
+}
+
 // The tree is as deep as the walks can go on any build: a deeper one is
 // refused where it would be made, with the script's error.
 TEST_F(BusyHoldTest, ATreeDeeperThanTheLimitIsRefused)

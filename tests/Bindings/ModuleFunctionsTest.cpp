@@ -4,7 +4,10 @@
 #include "Common/App/PlayHaven.h"
 #include "Common/App/Steam.h"
 #include "Common/Core/SubSystemSingleton.h"
+#include "Common/Objects/ObjectClasses.h"
 #include "Common/Storage/Localization.h"
+
+#include <gmock/gmock.h>
 
 namespace BindingsTest {
 namespace {
@@ -111,6 +114,37 @@ TEST_F(ModuleFunctionsTest, ObjectsTheOperationsUseMustBeGiven)
              "Z.LoadSceneFromFile(nil, 'a.scene')", "Z.CalcGraphicRelativeBasis(nil, nil, Z.Vector2(), Z.Vector2())" })
         EXPECT_EQ(ErrorOf(call).find("bad argument #1"), 0u) << call;
     EXPECT_EQ(Eval("Z.DumpObject(Z.Object()):match('^[^\\n]*')"), "\"Zobrel::Object\" {");
+}
+
+// The writer goes as deep as the readers read and no deeper: an object that
+// holds itself in a script collection is the script's error, not a write
+// without end. A chain of 512 objects (a structure and a list each) fits.
+TEST_F(ModuleFunctionsTest, ObjectsAreWrittenNoDeeperThanArchivesAreRead)
+{
+    RegisterObjectClasses();
+    Check(R"(
+        cls = Z.Lua__ClassInfo:new('Test::Nest', Z.ClassRegistry:GetInstance():FindClass('Zobrel::Object'))
+        cls:tolua__set_instance({ CreateInstance = function()
+            local o = Z.Object:new(); o:OverrideClassInfo(cls); o.items = Z.ObjectCollection(false); return o end })
+        local items = Z.Lua__ObjectCollectionInfo:new('items')
+        items:tolua__set_instance({ GetCollection = function(self, o) return o.items end })
+        cls:RegisterCollection(items)
+        made = {}
+        function Chain(length)
+            local first = cls:CreateInstance(); made[#made + 1] = first
+            local last = first
+            for i = 2, length do
+                local o = cls:CreateInstance(); made[#made + 1] = o; last.items:Add(o); last = o
+            end
+            return first, last
+        end
+        nest = Chain(1); nest.items:Add(nest)
+    )");
+    for (const char* write : { "Z.DumpObject(nest)", "Z.SaveApplicationData(nest)", "Z.DumpObject(Chain(513))" })
+        EXPECT_THAT(ErrorOf(write), testing::EndsWith(": the object nests structures and collections more than 1024 deep"))
+            << write;
+    EXPECT_EQ(Eval("select(2, Z.DumpObject(Chain(512)):gsub('Test::Nest', ''))"), "512");
+    Check("for _, o in ipairs(made) do o:delete() end; cls:delete()");
 }
 
 TEST_F(ModuleFunctionsTest, OtherPlatformsServicesAnswerFixedValues)

@@ -18,6 +18,7 @@ namespace {
 
 int GetterCalls = 0;
 int SetterCalls = 0;
+int RecordsFreed = 0;
 
 // Counts its accessor calls.
 class Counted : public RTTIClass<Counted, Object> {
@@ -238,6 +239,34 @@ TEST_F(ClassInfoTest, RegistrationRunsOnceAndBaseLinksLeadToObject)
     EXPECT_EQ(Gadget::GetClassInfo()->GetBaseClassInfo(), Widget::GetClassInfo());
     EXPECT_EQ(Widget::GetClassInfo()->GetBaseClassInfo(), Object::GetClassInfo());
     EXPECT_EQ(Object::GetClassInfo()->GetBaseClassInfo(), nullptr);
+}
+
+// Scripts may derive classes from classes as deep as they like: the lists
+// of a chain of 300,000 are gathered, and the chain, deleted from its root
+// on, is freed when its last class goes, without a call per level.
+TEST_F(ClassInfoTest, AChainOfDerivedClassesOfAnyLengthIsWalkedAndFreed)
+{
+    struct FreedRecord : LooseProperty {
+        using LooseProperty::LooseProperty;
+        ~FreedRecord() override { ++RecordsFreed; }
+    };
+    constexpr int LENGTH = 300000;
+    std::vector<ClassInfo*> chain;
+    for (int i = 0; i < LENGTH; ++i)
+        chain.push_back(
+            new ClassInfo("Test::Level" + std::to_string(i), chain.empty() ? nullptr : chain.back(), nullptr, nullptr, false));
+    chain.front()->RegisterProperty(new FreedRecord("Deepest", chain.front(), 0));
+    chain.back()->RegisterProperty(new LooseProperty("Own", chain.back(), 0));
+    std::vector<PropertyInfo*> properties;
+    chain.back()->GetProperties(properties, true);
+    EXPECT_EQ(NamesOf(properties), (std::vector<std::string> { "Deepest", "Own" }));
+    EXPECT_EQ(chain.back()->GetArchiveLayout().properties.size(), 2u);
+
+    RecordsFreed = 0;
+    for (ClassInfo* info : chain)
+        DeleteWhenIdle(info);
+    EXPECT_EQ(ClassRegistry::GetInstance().FindClass("Test::Level0"), nullptr);
+    EXPECT_EQ(RecordsFreed, 1);
 }
 
 TEST_F(ClassInfoTest, DynamicCastTestsTheClass)

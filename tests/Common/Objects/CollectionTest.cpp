@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -154,22 +155,25 @@ TEST_F(CollectionTest, PuttingAnOwnedItemInItsOwnPlaceKeepsIt)
 
 // An owned item that engine code is working on (a script callback of it
 // runs) leaves the collection at once and is deleted when that work ends,
-// however the collection drops it.
+// however the collection drops it, destroying it included.
 TEST_F(CollectionTest, AnOwnedItemDroppedWhileBusyIsDeletedWhenIdle)
 {
-    const std::function<void(HookedCollection&)> drops[] = {
-        [](HookedCollection& collection) { collection.Clear(); },
-        [](HookedCollection& collection) { collection.Remove(0); },
-        [](HookedCollection& collection) { collection.Put(0, new Tracked("other")); },
+    using Owning = std::unique_ptr<ObjectCollection>;
+    const std::function<void(Owning&)> drops[] = {
+        [](Owning& collection) { collection->Clear(); },
+        [](Owning& collection) { collection->Remove(0); },
+        [](Owning& collection) { collection->Put(0, new Tracked("other")); },
+        [](Owning& collection) { collection.reset(); },
     };
     for (const auto& drop : drops) {
         Events.clear();
-        HookedCollection collection(true);
-        Tracked* busyItem = collection.Add(new Tracked("busy"));
+        auto collection = std::make_unique<ObjectCollection>(true);
+        auto* busyItem = static_cast<Tracked*>(collection->Add(new Tracked("busy")));
         {
             const BusyHold busy(busyItem);
             drop(collection);
-            EXPECT_FALSE(collection.Exists(busyItem));
+            EXPECT_FALSE(collection && collection->Exists(busyItem));
+            EXPECT_FALSE(busyItem->GetOwnerRecord().HasOwner());
             EXPECT_EQ(busyItem->name, "busy");
             EXPECT_EQ(std::count(Events.begin(), Events.end(), "delete busy"), 0);
         }
