@@ -23,6 +23,10 @@ namespace {
     // it.
     void RaiseOnRefusedChild(lua_State* L, const ActorCollection* collection, const Actor* item, const char* action)
     {
+        // This refusal stands for the fatal error of storing an actor that
+        // has a parent, and keeps its text.
+        if (item && item->GetParent())
+            luaL_error(L, "%s: Actor already in collection: %s", action, DescribeOwnerRefusal(item).c_str());
         CheckMayTakeOwnership(L, item, action);
         if (item && !item->GetParent() && collection->GetOwner()->IsCompound())
             RaiseUnlessEmpty(L, collection->DescribeRefusedChild(item));

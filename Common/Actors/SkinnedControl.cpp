@@ -84,9 +84,8 @@ SkinnedControl::~SkinnedControl() { DeleteClonedSkin(); }
 // of the skin may point the control at another visual) goes when that ends.
 void SkinnedControl::DeleteClonedSkin()
 {
-    if (skin != this)
-        DeleteWhenIdle(skin);
     skin = nullptr;
+    skinCopy.Free();
 }
 
 void SkinnedControl::PlaySkinState(const std::string& marker)
@@ -122,8 +121,8 @@ Graphic* SkinnedControl::GetSkin()
         skin = this;
     } else if (Visual* visual = FindSkinVisual()) {
         const SkinBeingMade making(visual);
-        skin = static_cast<Graphic*>(visual->CloneRecursive());
-        KeepAsEngineCopy(skin);
+        skinCopy.Reset(static_cast<Graphic*>(visual->CloneRecursive()));
+        skin = skinCopy.Get();
         skin->SetBasePath(SceneServices::GetSkinScene()->GetBasePath());
         UpdateSkinState();
         return skin;

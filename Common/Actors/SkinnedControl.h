@@ -72,7 +72,9 @@ private:
 
     bool suppressSkin = false;
     std::string visualName;
+    // The control itself, its copy of the skin visual, or null.
     Graphic* skin = nullptr;
+    EngineOwned<Graphic> skinCopy { nullptr, "a control's copy of its skin" };
 };
 
 template <>

@@ -51,14 +51,6 @@ namespace {
         const Application& application_;
     };
 
-    // The listener slot owns the installed listener without freeing it:
-    // whoever made it deletes it once it is out of the slot.
-    std::string DescribeListenerSlot(const void*) { return "the application's listener"; }
-
-    void ReleaseListenerSlot(void* slot, void*) { *static_cast<ApplicationListener**>(slot) = nullptr; }
-
-    const OwnerType LISTENER_SLOT { OwnerKind::ENGINE_SLOT, &DescribeListenerSlot, &ReleaseListenerSlot };
-
 } // namespace
 
 Application::Application(FrameClock& clock)
@@ -70,13 +62,8 @@ Application::Application(FrameClock& clock)
 // cleared before the object behind it goes.
 void Application::SetListener(ApplicationListener* listener)
 {
-    if (listener == listener_)
-        return;
-    if (listener_)
-        listener_->GetOwnerRecord().Release(listener_);
-    if (listener)
-        listener->GetOwnerRecord().Take(LISTENER_SLOT, &listener_, listener, "The application listener");
-    listener_ = listener;
+    if (listener != listener_.Get())
+        listener_.Put(listener);
 }
 
 Application::~Application()
@@ -190,11 +177,11 @@ void Application::Update()
     rootScene_->SafeUpdate(lastTick_);
     Actor::DeleteKilledActors();
 
-    if (listener_ && deviceListChanged_)
-        listener_->OnInputDeviceListChange();
+    if (listener_.Get() && deviceListChanged_)
+        listener_.Get()->OnInputDeviceListChange();
     deviceListChanged_ = false;
-    if (listener_)
-        listener_->OnUpdate(lastTick_);
+    if (listener_.Get())
+        listener_.Get()->OnUpdate(lastTick_);
 
     SoundSystem::GetInstance()->Update(float(lastTick_) * 0.001f);
     TextureManager::GetInstance().Update(lastTick_);
@@ -251,20 +238,20 @@ void Application::DrawStatistics()
 
 void Application::OnGainFocus()
 {
-    if (listener_)
-        listener_->OnGainFocus();
+    if (listener_.Get())
+        listener_.Get()->OnGainFocus();
 }
 
 void Application::OnLoseFocus()
 {
-    if (listener_)
-        listener_->OnLoseFocus();
+    if (listener_.Get())
+        listener_.Get()->OnLoseFocus();
 }
 
 void Application::OnWindowClose()
 {
-    if (listener_)
-        listener_->OnClose();
+    if (listener_.Get())
+        listener_.Get()->OnClose();
 }
 
 void Application::AdjustRenderWindow(const IntVector2& size, bool fullscreen)

@@ -5,6 +5,7 @@
 #include "Common/Core/Aabb2.h"
 #include "Common/Core/Color.h"
 #include "Common/Core/IntVector2.h"
+#include "Common/Objects/ObjectOwner.h"
 
 #include <functional>
 #include <memory>
@@ -53,7 +54,7 @@ public:
     // else may take or delete it) but never frees it; null stops every
     // notification.
     void SetListener(ApplicationListener* listener);
-    ApplicationListener* GetListener() const { return listener_; }
+    ApplicationListener* GetListener() const { return listener_.Get(); }
 
     void AdjustRenderWindow(const IntVector2& size, bool fullscreen);
     // Replaces the skin scene with the scene file's; a file that holds no
@@ -111,7 +112,9 @@ private:
     int lastTick_ = 0;
     bool deviceListChanged_ = false;
     bool initialized_ = false;
-    ApplicationListener* listener_ = nullptr;
+    // Owns the installed listener without freeing it: whoever made it
+    // deletes it once it is out of the slot.
+    EngineSlot<ApplicationListener> listener_ { "the application's listener" };
     std::function<int()> scriptThreadCounter_;
 };
 

@@ -24,14 +24,13 @@ const char* const IMAGE_CLASS = "Zobrel::Image";
 
 Vector2 CursorPosOf(int player) { return InputSystem::GetInstance()->GetVirtualDevice(player)->GetCursorPos(); }
 
-Graphic* CloneGraphic(const Graphic& source)
+CursorManager::CursorCopy CloneGraphic(const Graphic& source)
 {
     Actor* clone = source.CloneRecursive();
     Graphic* graphic = DynamicCast<Graphic>(clone);
     if (!graphic)
         delete clone;
-    KeepAsEngineCopy(graphic);
-    return graphic;
+    return CursorManager::CursorCopy(graphic, "the cursor manager's copy of a cursor");
 }
 
 void PlaceAt(Graphic& cursor, const Vector2& position)
@@ -62,7 +61,7 @@ void SetSystemCursor(const std::string& image, int hotspotX, int hotspotY)
 auto FindCopy(std::vector<CursorManager::CursorCopy>& cursors, const Graphic* cursor)
 {
     return std::find_if(cursors.begin(), cursors.end(),
-                        [cursor](const CursorManager::CursorCopy& copy) { return copy.get() == cursor; });
+                        [cursor](const CursorManager::CursorCopy& copy) { return copy.Get() == cursor; });
 }
 
 } // namespace
@@ -89,7 +88,7 @@ int CursorManager::RegisterCursor(Graphic* cursor)
     if (!cursor->GetMarkers().FindByName("FadeOut"))
         PanicError(__FILE__, __LINE__, "Marker 'FadeOut' not found in cursor");
     const int key = nextKey++;
-    registeredCursors.emplace_back(key, CursorCopy(CloneGraphic(*cursor)));
+    registeredCursors.emplace_back(key, CloneGraphic(*cursor));
     return key;
 }
 
@@ -109,7 +108,7 @@ Graphic* CursorManager::FindRegisteredCursor(int key) const
         return nullptr;
     for (const auto& [registeredKey, graphic] : registeredCursors)
         if (registeredKey == key)
-            return graphic.get();
+            return graphic.Get();
     return nullptr;
 }
 
@@ -122,7 +121,7 @@ void CursorManager::SetHoveredCursor(int player, int key)
     // The old cursor stays until its fade-out has played, unless the
     // fade-out destroyed it.
     if (!cursors.empty()) {
-        Graphic* fading = cursors.back().get();
+        Graphic* fading = cursors.back().Get();
         const BusyHold busy(fading);
         fading->PlayAnimation("FadeOut");
         auto found = FindCopy(cursors, fading);
@@ -132,13 +131,13 @@ void CursorManager::SetHoveredCursor(int player, int key)
     const Graphic* registered = FindRegisteredCursor(key);
     if (!registered)
         return;
-    CursorCopy cursor(CloneGraphic(*registered));
+    CursorCopy cursor = CloneGraphic(*registered);
     if (!cursor)
         return;
     if (player == 0)
         ApplySystemCursor(*cursor);
     {
-        const BusyHold busy(cursor.get());
+        const BusyHold busy(cursor.Get());
         cursor->PlayAnimation("Loop");
         PlaceAt(*cursor, CursorPosOf(player));
         cursor->Update(0);
@@ -179,7 +178,7 @@ void CursorManager::ForEachActiveCursor(int player, Action&& action)
 {
     auto& cursors = activeCursors[player];
     for (size_t index = 0; index < cursors.size();) {
-        Graphic* cursor = cursors[index].get();
+        Graphic* cursor = cursors[index].Get();
         const BusyHold busy(cursor);
         const bool stays = action(*cursor);
         auto found = FindCopy(cursors, cursor);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Common/Input/VirtualInputDevice.h"
-#include "Common/Objects/BusyHold.h"
+#include "Common/Objects/ObjectOwner.h"
 #include "Common/Scene/SceneServices.h"
 
 #include <array>
@@ -27,7 +27,7 @@ class Graphic;
 // when the manager is done with it.
 class CursorManager : public CursorService {
 public:
-    using CursorCopy = std::unique_ptr<Graphic, DeleteWhenIdleDeleter>;
+    using CursorCopy = EngineOwned<Graphic>;
 
     CursorManager();
     ~CursorManager() override;

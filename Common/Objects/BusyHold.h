@@ -125,14 +125,4 @@ void DeleteWhenIdle(T* object)
     BusyHoldDetail::Release(object);
 }
 
-// For a std::unique_ptr to an object the engine made but that script code
-// reached meanwhile.
-struct DeleteWhenIdleDeleter {
-    template <class T>
-    void operator()(T* object) const
-    {
-        DeleteWhenIdle(object);
-    }
-};
-
 } // namespace Zobrel

@@ -8,7 +8,6 @@
 #include "Common/Objects/OArchive.h"
 #include "Common/Objects/PropertyInfo.h"
 
-#include <memory>
 #include <string_view>
 #include <typeinfo>
 #include <vector>
@@ -161,18 +160,18 @@ void Object::WriteFields(OArchive& archive) const
     // holds, since a reader starts from a fresh instance.
     const BusyHold<ClassInfo> busyClass(classInfo);
     // A script class makes it, and its script may hand it on meanwhile.
-    auto defaults = std::make_unique<EngineInstance>(classInfo->IsAbstract() ? nullptr : classInfo->CreateInstance());
+    EngineOwned<Object> defaults(classInfo->IsAbstract() ? nullptr : classInfo->CreateInstance());
     for (size_t i = 0; i < layout.properties.size(); ++i) {
         const PropertyInfo* property = layout.properties[i];
         if (property->IsReadOnly() || property->IsObsolete())
             continue;
-        if (defaults->Get() && property->IsEqual(defaults->Get(), this))
+        if (defaults && property->IsEqual(defaults.Get(), this))
             continue;
         archive.BeginField(property->GetName());
         property->Write(this, archive);
         archive.EndField();
     }
-    defaults.reset();
+    defaults.Free();
 
     for (size_t i = 0; i < layout.collections.size(); ++i) {
         const CollectionInfo* collection = layout.collections[i];
@@ -221,7 +220,7 @@ Object* ReadObjectFromArchive(IArchive& archive)
     ClassInfo* info = ClassRegistry::GetInstance().FindClass(className);
     if (!info)
         PanicErrorString(__FILE__, __LINE__, "Unregistered class: " + std::string(className));
-    EngineInstance object(info->CreateInstance());
+    EngineOwned<Object> object(info->CreateInstance());
     if (!object.Get())
         PanicErrorString(__FILE__, __LINE__, "Class cannot be instantiated: " + std::string(className));
     if (!runtimeName.empty())

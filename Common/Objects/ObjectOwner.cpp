@@ -2,7 +2,6 @@
 
 #include "Common/Core/Fatal.h"
 #include "Common/Core/Strings.h"
-#include "Common/Objects/BusyHold.h"
 #include "Common/Objects/Object.h"
 
 namespace Zobrel {
@@ -43,58 +42,11 @@ void ReleaseFromOwner(Object* object)
         object->GetOwnerRecord().Release(object);
 }
 
-namespace {
+const OwnerType EngineSlotBase::OWNER_TYPE { OwnerKind::ENGINE_SLOT, &EngineSlotBase::Describe, &EngineSlotBase::Forget };
 
-    std::string DescribeEngineInstance(const void*) { return "an instance the engine is working with"; }
+std::string EngineSlotBase::Describe(const void* slot) { return static_cast<const EngineSlotBase*>(slot)->name; }
 
-    // The slot forgets the object; it is no longer the engine's to delete.
-    void ReleaseEngineInstance(void* slot, void*) { *static_cast<Object**>(slot) = nullptr; }
-
-    const OwnerType ENGINE_INSTANCE { OwnerKind::ENGINE_SLOT, &DescribeEngineInstance, &ReleaseEngineInstance };
-
-} // namespace
-
-namespace {
-
-    std::string DescribeEngineCopy(const void*) { return "a copy the engine keeps"; }
-
-    // Its keeper frees it; nothing else lets it go.
-    void ReleaseEngineCopy(void*, void*) {}
-
-    const OwnerType ENGINE_COPY { OwnerKind::ENGINE_SLOT, &DescribeEngineCopy, &ReleaseEngineCopy };
-
-} // namespace
-
-void KeepAsEngineCopy(Object* copy)
-{
-    if (copy)
-        copy->GetOwnerRecord().Take(ENGINE_COPY, copy, copy, copy->GetClassName().c_str());
-}
-
-EngineInstance::EngineInstance(Object* made)
-    : object(made)
-{
-    if (object)
-        object->GetOwnerRecord().Take(ENGINE_INSTANCE, &object, object, object->GetClassName().c_str());
-}
-
-EngineInstance::~EngineInstance()
-{
-    if (object && object->GetOwnerRecord().IsHeldBy(&object)) {
-        object->GetOwnerRecord().Clear();
-        DeleteWhenIdle(object);
-    }
-}
-
-Object* EngineInstance::Release()
-{
-    Object* released = object;
-    if (released && released->GetOwnerRecord().IsHeldBy(&object))
-        released->GetOwnerRecord().Clear();
-    else
-        released = nullptr;
-    object = nullptr;
-    return released;
-}
+// The thing left the slot: it is no longer the engine's to free.
+void EngineSlotBase::Forget(void* slot, void*) { static_cast<EngineSlotBase*>(slot)->held = nullptr; }
 
 } // namespace Zobrel

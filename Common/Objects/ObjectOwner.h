@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Common/Objects/BusyHold.h"
+
 #include <cstdint>
 #include <string>
 
@@ -16,8 +18,9 @@ class Object;
 //   collection    an owning collection holds it (actor, marker, animator and
 //                 object collections);
 //   record        a class holds it (property and collection records);
-//   engine slot   the engine holds it in a slot of its own (the root scene,
-//                 the skin scene, an instance the engine made for itself).
+//   engine slot   the engine holds it in a slot of its own (EngineSlot: the
+//                 root scene, the skin scene, the listener, a temporary it
+//                 works with, a copy it keeps).
 // Taking ownership of an object that already has an owner is refused: by
 // the script interface with a script error naming the object and its owner
 // (DescribeOwnerRefusal), and by the engine's own code as a fatal error,
@@ -25,7 +28,8 @@ class Object;
 // takes a Lua-owned object takes it from Lua. Giving ownership up leaves
 // the object to nobody. Whoever asks "may this be freed here?" (delete,
 // the collectors, takeownership, the engine's own clean-ups) asks this
-// record.
+// record, and engine code frees only what its own slot still holds
+// (EngineSlot::Free).
 
 enum class OwnerKind : uint8_t {
     NOBODY,
@@ -91,32 +95,158 @@ std::string DescribeOwnerRefusal(const Object* object);
 // nobody owns.
 void ReleaseFromOwner(Object* object);
 
-// Makes the engine the owner of a copy it keeps for itself outside the
-// scene tree (a control's copy of its skin, the cursor manager's copies):
-// code inside the copy may reach it, but no collection takes it and no
-// script deletes it. The keeper frees it (DeleteWhenIdle). Fatal for an
-// object that has an engine owner: the copy is new.
-void KeepAsEngineCopy(Object* copy);
-
-// An instance the engine makes for itself (the defaults an object is
-// compared with when written, an object being read): an engine slot while
-// the engine works with it. It deletes the instance only if the slot still
-// holds it; whatever a script did with it meanwhile, it is then another
-// owner's or nobody's. Release hands it to the caller instead.
-class EngineInstance {
+// What every engine slot shares: its one owner type, which names the slot
+// in refusals and empties the slot when the thing leaves it.
+class EngineSlotBase {
 public:
-    // Fatal for an object that has an owner: the engine checks first.
-    explicit EngineInstance(Object* object);
-    ~EngineInstance();
-    EngineInstance(const EngineInstance&) = delete;
-    EngineInstance& operator=(const EngineInstance&) = delete;
+    EngineSlotBase(const EngineSlotBase&) = delete;
+    EngineSlotBase& operator=(const EngineSlotBase&) = delete;
 
-    Object* Get() const { return object; }
-    // Null when the slot no longer holds it.
-    Object* Release();
+protected:
+    // `name` says in refusals what the slot is ("the application's root
+    // scene"); it outlives the slot.
+    explicit EngineSlotBase(const char* name)
+        : name(name)
+    {
+    }
+    ~EngineSlotBase() = default;
+
+    static const OwnerType OWNER_TYPE;
+    const char* name;
+    void* held = nullptr;
 
 private:
-    Object* object;
+    static std::string Describe(const void* slot);
+    static void Forget(void* slot, void* owned);
+};
+
+// A place where the engine owns one thing of type T (an engine object, or
+// anything else with an owner record): the application's scenes and
+// listener, a temporary it works with, a copy it keeps. While the slot
+// holds it, no other owner takes it and no script deletes it.
+template <class T>
+class EngineSlot : public EngineSlotBase {
+public:
+    explicit EngineSlot(const char* name)
+        : EngineSlotBase(name)
+    {
+    }
+    // Its keeper empties it before it goes; what it holds may be gone by then.
+    ~EngineSlot() = default;
+
+    T* Get() const { return static_cast<T*>(held); }
+    // Owns `thing` from now on (null empties the slot); what the slot held
+    // before is let go, nobody's. Fatal for a thing that has another engine
+    // owner: the engine checks first.
+    void Put(T* thing)
+    {
+        Release();
+        if (!thing)
+            return;
+        thing->GetOwnerRecord().Take(OWNER_TYPE, this, thing, NameOf(thing));
+        held = thing;
+    }
+    // Hands out what the slot still holds, nobody's from now on; null when
+    // it holds nothing.
+    T* Release()
+    {
+        T* thing = Get();
+        held = nullptr;
+        if (!thing || !thing->GetOwnerRecord().IsHeldBy(this))
+            return nullptr;
+        thing->GetOwnerRecord().Clear();
+        return thing;
+    }
+    // Frees what the slot still holds (when the engine is done with it);
+    // what left the slot meanwhile is another owner's, or nobody's, and
+    // stays. The one way engine code frees what it made for itself.
+    void Free() { DeleteWhenIdle(Release()); }
+
+private:
+    static const char* NameOf(const T* thing)
+    {
+        if constexpr (requires { thing->GetClassName(); })
+            return thing->GetClassName().c_str();
+        else
+            return "The engine's object";
+    }
+};
+
+// An engine slot that frees what it still holds when it goes: a temporary
+// the engine works with while script code runs, or a copy it keeps. It
+// moves like a std::unique_ptr.
+template <class T>
+class EngineOwned {
+public:
+    explicit EngineOwned(T* thing = nullptr, const char* name = "an instance the engine is working with")
+        : slot(name)
+    {
+        slot.Put(thing);
+    }
+    ~EngineOwned() { slot.Free(); }
+    EngineOwned(EngineOwned&& other) noexcept
+        : slot(other.slot.name)
+    {
+        slot.Put(other.slot.Release());
+    }
+    EngineOwned& operator=(EngineOwned&& other) noexcept
+    {
+        if (&other != this) {
+            T* taken = other.slot.Release();
+            slot.Free();
+            slot.name = other.slot.name;
+            slot.Put(taken);
+        }
+        return *this;
+    }
+
+    T* Get() const { return slot.Get(); }
+    T* operator->() const { return slot.Get(); }
+    T& operator*() const { return *slot.Get(); }
+    explicit operator bool() const { return slot.Get() != nullptr; }
+    // Hands it to the caller, nobody's; null when it left the slot.
+    T* Release() { return slot.Release(); }
+    void Free() { slot.Free(); }
+    // Frees what it holds, and owns `thing` instead.
+    void Reset(T* thing)
+    {
+        slot.Free();
+        slot.Put(thing);
+    }
+
+private:
+    // The slot's name moves with what it holds.
+    struct MovableSlot : EngineSlot<T> {
+        using EngineSlot<T>::EngineSlot;
+        using EngineSlot<T>::name;
+    };
+    MovableSlot slot;
+};
+
+// What the engine works with while it runs script code (a scene it loads,
+// a copy it makes): held busy, and owned by an engine slot, for the scope.
+// A script can neither delete it nor keep it meanwhile; at the end the slot
+// frees it unless it was handed on (Release). The hold ends last, so what
+// the slot frees while engine code still works on it goes when that ends.
+template <class T>
+class [[nodiscard]] EngineTemporary {
+public:
+    EngineTemporary(T* thing, const char* name)
+        : busy(thing)
+        , owned(thing, name)
+        , thing(thing)
+    {
+    }
+
+    T* Get() const { return thing; }
+    T* operator->() const { return thing; }
+    // Hands it to the caller, nobody's; null when it left the slot.
+    T* Release() { return owned.Release(); }
+
+private:
+    BusyHold<T> busy;
+    EngineOwned<T> owned;
+    T* thing;
 };
 
 } // namespace Zobrel

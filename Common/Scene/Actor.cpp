@@ -10,7 +10,6 @@
 #include "Common/Scene/Scene.h"
 #include "Common/Scene/SceneServices.h"
 
-#include <memory>
 #include <vector>
 
 namespace Zobrel {
@@ -208,8 +207,8 @@ void Actor::AssignRecursive(const Actor* source)
     // A source below this actor would be deleted with the children it
     // replaces: copy from a copy of it.
     if (source != this && Contains(source)) {
-        const std::unique_ptr<Actor> copy(source->CloneRecursive());
-        Actor::AssignRecursive(copy.get());
+        const EngineTemporary<Actor> copy(source->CloneRecursive(), "a copy being assigned");
+        Actor::AssignRecursive(copy.Get());
         return;
     }
     Assign(source);
@@ -245,13 +244,13 @@ Actor* Actor::CloneRecursive() const
 
 Actor* Actor::CopyOf(const Actor* source, void (Actor::*assign)(const Actor*))
 {
-    Actor* copy = source->CreateSameClass();
-    const BusyHold busyCopy(copy);
-    (copy->*assign)(source);
+    // The copy's own code, which copying runs, may try to delete or keep it.
+    EngineTemporary<Actor> copy(source->CreateSameClass(), "a copy being made");
+    (copy.Get()->*assign)(source);
     if (copy->GetBusyMark().IsDeleted())
         PanicErrorString(__FILE__, __LINE__,
             "Zobrel::Actor: the copy of '" + source->name + "' was deleted while it was being made");
-    return copy;
+    return copy.Release();
 }
 
 // ---- the tree ----

@@ -7,7 +7,6 @@
 #include "Common/Storage/FileOpenFlags.h"
 #include "Common/Scene/SceneFiles.h"
 
-#include <memory>
 #include <set>
 #include <vector>
 
@@ -21,6 +20,32 @@ namespace {
     {
         static std::set<std::string> paths;
         return paths;
+    }
+
+    // Marks a scene file as being loaded for as long as it lives, so that
+    // a load a script error ends is no longer taken for one in progress.
+    class SceneBeingLoaded {
+    public:
+        explicit SceneBeingLoaded(const std::string& path)
+            : path(path)
+        {
+            if (!ScenesBeingLoaded().insert(path).second)
+                PanicErrorString(
+                    __FILE__, __LINE__, Sprintf("Cyclic dependency of scenes has detected: %s", path.c_str()));
+        }
+        ~SceneBeingLoaded() { ScenesBeingLoaded().erase(path); }
+        SceneBeingLoaded(const SceneBeingLoaded&) = delete;
+        SceneBeingLoaded& operator=(const SceneBeingLoaded&) = delete;
+
+    private:
+        const std::string& path;
+    };
+
+    // The scene a source path names, loaded while it is marked.
+    Actor* ReadSourceScene(const std::string& path)
+    {
+        const SceneBeingLoaded loading(path);
+        return CreateSceneFromFile(path);
     }
 
 } // namespace
@@ -94,22 +119,15 @@ void Actor::LoadSource()
     actors.Clear();
     markers.Clear();
     const std::string full = GetCompletePath(*sourcePath);
-    std::set<std::string>& loading = ScenesBeingLoaded();
-    if (loading.count(full))
-        PanicErrorString(__FILE__, __LINE__, Sprintf("Cyclic dependency of scenes has detected: %s", full.c_str()));
     if (!BundleSystem::GetInstance()->PathExists(full, FIND_FILE))
         return;
-    // Taking the source over runs script code, which may delete this actor
-    // or the source (Common/Objects/BusyHold.h).
+    // Taking the source over runs script code, which may delete this actor,
+    // or try to keep the source (Common/Objects/BusyHold.h).
     const BusyHold busy(this);
-    loading.insert(full);
-    Actor* read = CreateSceneFromFile(full);
-    loading.erase(full);
-    const BusyHold busyRead(read);
-    const std::unique_ptr<Actor, DeleteWhenIdleDeleter> loaded(read);
-    ApplySource(read);
+    const EngineTemporary<Actor> read(ReadSourceScene(full), SCENE_BEING_LOADED);
+    ApplySource(read.Get());
     markers.CopyFrom(read->markers);
-    AdoptChildren(read);
+    AdoptChildren(read.Get());
 }
 
 bool Actor::Contains(const Actor* other) const

@@ -12,7 +12,6 @@
 
 #include <cmath>
 #include <cstddef>
-#include <memory>
 
 namespace Zobrel {
 
@@ -313,8 +312,9 @@ Vector2 Graphic::GetDefaultSize()
     if (!source.empty()) {
         const std::string basePath = GetBasePath();
         if (BundleSystem::GetInstance()->PathExists(ConcatPaths(basePath, source), FIND_FILE)) {
-            std::unique_ptr<Actor> scene(CreateSceneFromFile(basePath, source));
-            if (const Graphic* root = DynamicCast<Graphic>(scene.get()))
+            // The root's script code may try to keep it meanwhile.
+            const EngineTemporary<Actor> scene(CreateSceneFromFile(basePath, source), SCENE_BEING_LOADED);
+            if (const Graphic* root = DynamicCast<Graphic>(scene.Get()))
                 return root->size;
         }
     }

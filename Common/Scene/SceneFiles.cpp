@@ -13,6 +13,8 @@
 
 namespace Zobrel {
 
+const char* const SCENE_BEING_LOADED = "a scene being loaded";
+
 namespace {
 
     // The root actor of the file; anything else is fatal.
@@ -38,15 +40,14 @@ namespace {
 
 Actor* CreateSceneFromFile(const std::string& path)
 {
-    Actor* actor = ReadSceneRoot(path);
     // The root's notifications and the sources it loads run script code,
-    // which may delete it (Common/Objects/BusyHold.h).
-    const BusyHold busy(actor);
-    actor->SetBasePath(ExtractBranch(path));
-    actor->LoadExternalAssets();
-    if (actor->GetBusyMark().IsDeleted())
+    // which may try to delete or keep it (Common/Objects/BusyHold.h).
+    EngineTemporary<Actor> root(ReadSceneRoot(path), SCENE_BEING_LOADED);
+    root->SetBasePath(ExtractBranch(path));
+    root->LoadExternalAssets();
+    if (root->GetBusyMark().IsDeleted())
         PanicErrorString(__FILE__, __LINE__, "The root of " + path + " was deleted while it was being loaded");
-    return actor;
+    return root.Release();
 }
 
 Actor* CreateSceneFromFile(const std::string& folder, const std::string& fileName)
@@ -57,13 +58,11 @@ Actor* CreateSceneFromFile(const std::string& folder, const std::string& fileNam
 void LoadSceneFromFile(Actor* actor, const std::string& path)
 {
     // Reading the file, copying its root and the notifications run script
-    // code, which may delete the actor or the root read.
+    // code, which may delete the actor, or try to keep the root read.
     const BusyHold busy(actor);
-    Actor* read = ReadSceneRoot(path);
-    const BusyHold busyRead(read);
-    const std::unique_ptr<Actor, DeleteWhenIdleDeleter> loaded(read);
-    actor->Assign(read);
-    actor->AdoptChildren(read);
+    const EngineTemporary<Actor> read(ReadSceneRoot(path), SCENE_BEING_LOADED);
+    actor->Assign(read.Get());
+    actor->AdoptChildren(read.Get());
     actor->SetBasePath(ExtractBranch(path));
     actor->LoadExternalAssets();
 }

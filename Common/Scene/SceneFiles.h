@@ -19,6 +19,9 @@ Actor* CreateSceneFromFile(const std::string& folder, const std::string& fileNam
 void LoadSceneFromFile(Actor* actor, const std::string& path);
 void LoadSceneFromFile(Actor* actor, const std::string& folder, const std::string& fileName);
 
+// How refusals name the engine's slot for a scene it is loading.
+extern const char* const SCENE_BEING_LOADED;
+
 // Whether the bundle system has a file at path.
 bool DoesFileExist(const std::string& path);
 

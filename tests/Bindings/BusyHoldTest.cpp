@@ -223,11 +223,10 @@ TEST_F(BusyHoldTest, AnActorDeletedWhileASceneLoadsIntoItLivesUntilTheLoadIsDone
     EXPECT_EQ(Actor::GetLiveActorCount(), 0);
 }
 
-using BusyHoldDeathTest = BusyHoldTest;
-
-// A root that its own notification deletes while the file is being read
-// can't be handed out: the load ends with its fatal error.
-TEST_F(BusyHoldDeathTest, ASceneRootDeletedWhileItIsReadIsFatal)
+// A root that its own notification deletes while the file is being read is
+// the engine's until the load is done: the delete is refused, and the load
+// ends with the script's error.
+TEST_F(BusyHoldTest, ASceneRootCannotBeDeletedWhileItIsRead)
 {
     Check("function alive(x) return (pcall(function() return x.name end)) end"
           "; registry = Z.ClassRegistry:GetInstance()"
@@ -237,8 +236,7 @@ TEST_F(BusyHoldDeathTest, ASceneRootDeletedWhileItIsReadIsFatal)
           "        if alive(a) then a:delete() end end }); a:OverrideClassInfo(cls); return a end })"
           "; local s = Z.Actor:new(); s:OverrideClassInfo(cls)"
           "; Z.SaveStringToFile('doomed.txt', Z.DumpObject(s)); s:delete()");
-    EXPECT_EXIT(Run("Z.CreateSceneFromFile('doomed.txt')"), testing::ExitedWithCode(1),
-        "was deleted while it was being loaded");
+    EXPECT_EQ(ErrorOf("Z.CreateSceneFromFile('doomed.txt')"), "delete: the engine owns this Zobrel::Lua__Actor");
     Check("cls:delete()");
 }
 

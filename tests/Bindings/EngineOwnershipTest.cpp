@@ -2,8 +2,13 @@
 
 #include "tests/Bindings/BindingTestClasses.h"
 
+#include "Common/Actors/ActorClasses.h"
+#include "Common/Animation/AnimationClasses.h"
 #include "Common/App/ScriptObjects.h"
 #include "Common/Objects/ClassRegistry.h"
+#include "Common/Objects/ObjectClasses.h"
+#include "Common/Scene/Actor.h"
+#include "Common/Scene/SceneClasses.h"
 #include "Common/Scene/Scene.h"
 #include "Common/Scene/SceneServices.h"
 
@@ -20,6 +25,13 @@ protected:
     {
         BindingTest::SetUp();
         RegisterDialClasses();
+    }
+
+    // Makes the scene the script's global of that name.
+    void SetGlobalScene(const char* name, Zobrel::Scene& scene)
+    {
+        Zobrel::LuaPushObject(L, &scene, "Zobrel::Scene");
+        lua_setglobal(L, name);
     }
 };
 
@@ -105,10 +117,8 @@ TEST_F(EngineOwnershipTest, AnObjectWithAnOwnerIsRefusedByEveryOtherOwner)
     Zobrel::Scene skin;
     Zobrel::SceneServices::SetRootScene(&root);
     Zobrel::SceneServices::SetSkinScene(&skin);
-    Zobrel::LuaPushObject(L, &root, "Zobrel::Scene");
-    lua_setglobal(L, "root");
-    Zobrel::LuaPushObject(L, &skin, "Zobrel::Scene");
-    lua_setglobal(L, "skin");
+    SetGlobalScene("root", root);
+    SetGlobalScene("skin", skin);
     Check("holder = Z.Actor:new(); holder.compound = true; holder.actors.count = 1; holder.name = 'holder'"
           "; parent = Z.Actor:new(); parent.compound = true; parent.name = 'box'"
           "; child = Z.Actor:new(); parent.actors:Add(child)"
@@ -122,7 +132,8 @@ TEST_F(EngineOwnershipTest, AnObjectWithAnOwnerIsRefusedByEveryOtherOwner)
         { "holder.actors:Insert(0, skin)",
             "Insert: Zobrel::Scene (object #) already has an owner: the application's skin scene" },
         { "holder.actors:Put(0, root)", "Put: Zobrel::Scene (object #) already has an owner: the application's root scene" },
-        { "holder.actors:Add(child)", "Add: Zobrel::Actor (object #) already has an owner: the actors of 'box'" },
+        { "holder.actors:Add(child)",
+            "Add: Actor already in collection: Zobrel::Actor (object #) already has an owner: the actors of 'box'" },
         { "owning:Add(o)", "Add: Zobrel::Object (object #) already has an owner: an object collection" },
         { "other:Add(root)", "Add: Zobrel::Scene (object #) already has an owner: the application's root scene" },
         { "other:Insert(0, m)", "Insert: Zobrel::Marker (object #) already has an owner: the markers of 'timeline'" },
@@ -155,8 +166,7 @@ TEST_F(EngineOwnershipTest, CreateInstanceMustReturnANewObjectNobodyOwns)
 {
     Zobrel::Scene root;
     Zobrel::SceneServices::SetRootScene(&root);
-    Zobrel::LuaPushObject(L, &root, "Zobrel::Scene");
-    lua_setglobal(L, "root");
+    SetGlobalScene("root", root);
     Check("registry = Z.ClassRegistry:GetInstance(); owning = Z.ObjectCollection(); held = Z.Object:new()"
           "; owning:Add(held); cls = Z.Lua__ClassInfo:new('Test::Made', registry:FindClass('Zobrel::Object'))"
           "; cls:tolua__set_instance({ CreateInstance = function() return result end })"
@@ -265,8 +275,7 @@ TEST_F(EngineOwnershipTest, ACollectorFreesOnlyWhatLuaOwnsAsItsClass)
 {
     Zobrel::Scene root;
     Zobrel::SceneServices::SetRootScene(&root);
-    Zobrel::LuaPushObject(L, &root, "Zobrel::Scene");
-    lua_setglobal(L, "root");
+    SetGlobalScene("root", root);
     Check("owning = Z.ObjectCollection(); held = Z.Object:new(); owning:Add(held); mine = Z.Actor()"
           "; plain = Z.Object:new(); v = Z.Vector2(1, 2)"
           "; collect = rawget(Z.Actor, '.collector'); marker = rawget(Z.Marker, '.collector')"
@@ -348,6 +357,91 @@ TEST_F(EngineOwnershipTest, ScriptsDestroyWhatTheyMadeOnce)
     Check("later = Z.ClassInfo:new('Test::Later', nil); later.metadata = 'l'");
     EXPECT_EQ(Eval("later.metadata"), "l");
     Check("later:delete()");
+}
+
+
+// The engine hands what it works with for a while (a scene it reads, a copy
+// it makes) to script code: the root's notifications, a target's Assign.
+// Script classes here react through `take(x)`: by keeping x in the owning
+// collection `keep` (mode 'take') or by raising an error (mode 'fail').
+class EngineTemporaryTest : public EngineOwnershipTest {
+protected:
+    void SetUp() override
+    {
+        EngineOwnershipTest::SetUp();
+        Zobrel::RegisterObjectClasses();
+        Zobrel::RegisterAnimationClasses();
+        Zobrel::RegisterSceneClasses();
+        Zobrel::RegisterActorClasses();
+        Check("keep = Z.ObjectCollection(); mode = nil; registry = Z.ClassRegistry:GetInstance()"
+              "; function take(x)"
+              "    if mode == 'take' and x then keep:Add(x) elseif mode == 'fail' then error('refused') end end"
+              "; takesItself = Z.Lua__ClassInfo:new('Test::TakesItself', registry:FindClass('Zobrel::Graphic'))"
+              "; takesItself:tolua__set_instance({ CreateInstance = function()"
+              "    local g = Z.Lua__Graphic:new(); g:tolua__set_instance({ OnBasePathChanged = function() take(g) end })"
+              "    g:OverrideClassInfo(takesItself); return g end })"
+              "; takesCopy = Z.Lua__ClassInfo:new('Test::TakesCopy', registry:FindClass('Zobrel::Visual'))"
+              "; takesCopy:tolua__set_instance({ CreateInstance = function()"
+              "    local v = Z.Visual:new(); v:OverrideClassInfo(takesCopy); return v end })"
+              "; local copied = Z.Lua__IntPropertyInfo:new('Copied', takesCopy, 0); takesCopy:RegisterProperty(copied)"
+              "; copied:tolua__set_instance({ GetValue = function() return 0 end,"
+              "    SetValue = function(self, object) take(object) end })"
+              "; local s = Z.Scene:new(); s.actors:Add(Z.Actor:new())"
+              "; Z.SaveStringToFile('scene.txt', Z.DumpObject(s)); s:delete()"
+              "; local r = registry:CreateObject('Test::TakesItself')"
+              "; Z.SaveStringToFile('rooted.txt', Z.DumpObject(r)); r:delete()");
+    }
+
+    void TearDown() override
+    {
+        Check("keep:Clear(); takesItself:delete(); takesCopy:delete()");
+        CollectGarbage();
+        Zobrel::Actor::DeleteKilledActors();
+        EXPECT_EQ(Zobrel::Actor::GetLiveActorCount(), 0) << "a test leaks actors";
+        EngineOwnershipTest::TearDown();
+    }
+};
+
+// While the engine works with a temporary it owns it: a script that tries
+// to keep it is refused with a script error, and the engine frees it after.
+// Each path then works again once the script stops trying.
+TEST_F(EngineTemporaryTest, AScriptCannotKeepWhatTheEngineWorksWith)
+{
+    Zobrel::Scene skin;
+    Zobrel::SceneServices::SetSkinScene(&skin);
+    SetGlobalScene("skin", skin);
+    Check("target = Z.Lua__Scene:new(); target:tolua__set_instance({ Assign = function(self, source) take(source) end })"
+          "; holder = Z.Actor:new(); holder.compound = true; holder.sourcePath = 'rooted.txt'"
+          "; sized = Z.Graphic:new(); sized.sourcePath = 'rooted.txt'"
+          "; assigned = Z.Lua__Actor:new(); assigned.compound = true"
+          "; assigned:tolua__set_instance({ Assign = function(self, source) take(source) end })"
+          "; visual = registry:CreateObject('Test::TakesCopy'); visual.name = 'Zobrel::Button'; skin.actors:Add(visual)");
+    const ScriptCase cases[] = {
+        { "Z.LoadSceneFromFile(target, 'scene.txt')", "already has an owner: a scene being loaded" },
+        { "holder:LoadExternalAssets()", "already has an owner: a scene being loaded" },
+        { "sized:GetDefaultSize()", "already has an owner: a scene being loaded" },
+        { "local inner = Z.Actor:new(); assigned.actors:Add(inner); assigned:AssignRecursive(inner)",
+            "already has an owner: a copy being assigned" },
+        { "button = button or Z.Button:new(); button:Update(0)", "already has an owner: a copy being made" },
+    };
+    for (const ScriptCase& test : cases) {
+        Check("mode = 'take'");
+        EXPECT_THAT(ErrorOf(test.expression), testing::EndsWith(test.expected)) << test.expression;
+        ASSERT_EQ(Eval("keep.count"), "0") << test.expression;
+        Check("mode = nil");
+        Check(test.expression);
+    }
+    Check("target:delete(); holder:delete(); sized:delete(); assigned:delete(); button:delete(); skin.actors:Clear()");
+    Zobrel::SceneServices::SetSkinScene(nullptr);
+}
+
+// A source scene whose load a script error ended can be loaded again: the
+// load in progress is forgotten on every way out.
+TEST_F(EngineTemporaryTest, ASourceSceneLoadEndedByAScriptErrorCanBeLoadedAgain)
+{
+    Check("holder = Z.Actor:new(); holder.compound = true; holder.sourcePath = 'rooted.txt'; mode = 'fail'");
+    EXPECT_THAT(ErrorOf("holder:LoadExternalAssets()"), testing::EndsWith("refused"));
+    Check("mode = nil; holder:LoadExternalAssets(); holder:delete()");
 }
 
 } // namespace

@@ -274,7 +274,8 @@ TEST_F(SceneGraphTest, BrokenTreesAndTimelinesAreFatal)
     // A child another list owns is the script's error, as any owned object.
     EXPECT_THAT(ErrorOf("local a, b, c = Z.Actor(), Z.Actor(), Z.Actor(); a.compound = true; b.compound = true"
                         "; a.name = 'a'; a.actors:Add(c); b.actors:Add(c)"),
-        testing::MatchesRegex("Add: Zobrel::Actor \\(object [0-9]+\\) already has an owner: the actors of 'a'"));
+        testing::MatchesRegex("Add: Actor already in collection: Zobrel::Actor \\(object [0-9]+\\) already has an "
+                              "owner: the actors of 'a'"));
 }
 
 TEST_F(SceneGraphTest, ACollectionKeptAfterItsActorDiedIsTheDestroyedObjectError)

@@ -612,6 +612,50 @@ end)
     EXPECT_THAT(output, HasSubstr("Still playing with 5 actors"));
 }
 
+// A scene being loaded is the engine's until the load is done: a script that
+// tries to keep its root from its Assign gets a script error, and the game
+// goes on loading and playing.
+TEST_F(ProgramTest, ASceneRootAScriptTriesToKeepWhileItLoadsStaysTheEngines)
+{
+    Program().WriteGameFile("Show.scene", R"("Zobrel::Scene" {
+	Name "Show"
+	Actors [
+		"Zobrel::Actor" {
+			Name "Prop"
+		}
+	]
+}
+)");
+    Program().WriteGameFile("Main.lua", PlayingGame(R"(
+Play(function(updates)
+    if updates == 3 then
+        Print('Still playing')
+        application:Terminate()
+    end
+end)
+keep = Zobrel.ObjectCollection()
+local taking = true
+local target = Zobrel.Lua__Scene:new()
+target:tolua__set_instance({ Assign = function(self, source) if taking then keep:Add(source) end end })
+local ok, message = pcall(Zobrel.LoadSceneFromFile, target, 'Show.scene')
+Print('keep: ' .. tostring(ok) .. ', ' .. tostring(message) .. ', kept ' .. keep.count)
+taking = false
+Zobrel.LoadSceneFromFile(target, 'Show.scene')
+Print('loaded ' .. target.actors.count)
+application.rootScene.actors:Add(target)
+keep:Clear()
+collectgarbage('collect')
+)"));
+    Program().Start();
+    // A sanitized build under load starts slowly.
+    EXPECT_THAT(Program().WaitForExit(VandrilTest::milliseconds(60'000)), Optional(0));
+    const std::string output = Program().Output();
+    EXPECT_THAT(output, ContainsRegex("keep: false, Main.lua:[0-9]+: Add: Zobrel::Scene \\(object [0-9]+\\) already "
+                                      "has an owner: a scene being loaded, kept 0"));
+    EXPECT_THAT(output, HasSubstr("loaded 1"));
+    EXPECT_THAT(output, HasSubstr("Still playing"));
+}
+
 // A window made as small as nothing still runs the game's frames, and the
 // game can end itself.
 TEST_F(ProgramTest, AWindowSizedToNothingKeepsTheGamePlaying)
