@@ -95,7 +95,9 @@ bool Image::HitTestInContext(const RenderContext& context, const Vector2& point)
         return false;
     if (local.x < 0.0f || local.x >= size.x || local.y < 0.0f || local.y >= size.y)
         return false;
-    const Color texel = Color::Modulate(SampleTexel(local, size.x, size.y), context.color);
+    const ManagedTexturePtr sampled = texture.Peek();
+    NoteContentsHitTest(*sampled.Get());
+    const Color texel = Color::Modulate(SampleTexel(*sampled.Get(), local, size.x, size.y), context.color);
     return texel.GetA() >= hitTestAlphaThreshold;
 }
 
@@ -108,17 +110,17 @@ Color Image::GetPixel(const Vector2& point)
     Vector2 size = GetSize();
     if (!Unmirror(local, size))
         return Color(0);
-    return Color::Modulate(SampleTexel(local, size.x, size.y), context.color);
+    const ManagedTexturePtr sampled = texture.Peek();
+    return Color::Modulate(SampleTexel(*sampled.Get(), local, size.x, size.y), context.color);
 }
 
-Color Image::SampleTexel(const Vector2& local, float w, float h) const
+Color Image::SampleTexel(const Texture& sampled, const Vector2& local, float w, float h) const
 {
-    const ManagedTexturePtr sampled = texture.Peek();
     const Vector2 uvMin = texture.MapTexCoord(texCoordForMins);
     const Vector2 uvMax = texture.MapTexCoord(texCoordForMaxs);
-    const int tx = int(((uvMax.x - uvMin.x) * (local.x / w) + uvMin.x) * float(sampled->GetWidth()));
-    const int ty = int(((uvMax.y - uvMin.y) * (local.y / h) + uvMin.y) * float(sampled->GetHeight()));
-    return sampled->GetPixel(tx, ty);
+    const int tx = int(((uvMax.x - uvMin.x) * (local.x / w) + uvMin.x) * float(sampled.GetWidth()));
+    const int ty = int(((uvMax.y - uvMin.y) * (local.y / h) + uvMin.y) * float(sampled.GetHeight()));
+    return sampled.GetPixel(tx, ty);
 }
 
 } // namespace Zobrel

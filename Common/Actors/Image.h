@@ -45,7 +45,7 @@ public:
 
 private:
     // The texel at a local point of the (unmirrored) rectangle of size w x h.
-    Color SampleTexel(const Vector2& local, float w, float h) const;
+    Color SampleTexel(const Texture& sampled, const Vector2& local, float w, float h) const;
 
     TexturePath texture;
     Vector2 texCoordForMins { 0.0f, 0.0f };

@@ -132,6 +132,7 @@ bool NineGrid::HitTestInContext(const RenderContext& context, const Vector2& poi
         return Graphic::HitTestInContext(context, point);
     const Vector2 local = context.transform.CalcInversed().TransformVector(point);
     const ManagedTexturePtr sampled = texture.Peek();
+    NoteContentsHitTest(*sampled.Get());
     for (const Cell& cell : BuildCells()) {
         if (CellHits(cell, local, *sampled.Get(), context.color))
             return true;

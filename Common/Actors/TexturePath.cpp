@@ -5,6 +5,8 @@
 #include "Common/Scene/Actor.h"
 #include "Common/Storage/BundleSystem.h"
 
+#include <unordered_set>
+
 namespace Zobrel {
 
 void TexturePath::SetPath(const Actor& owner, const std::string& path)
@@ -65,6 +67,18 @@ std::optional<Vector2> TexturePath::GetTextureSize() const
     if (!texture.Get())
         return std::nullopt;
     return Vector2(float(texture->GetWidth()) / texture->GetScaleX(), float(texture->GetHeight()) / texture->GetScaleY());
+}
+
+void NoteContentsHitTest(const ManagedTexture& sampled)
+{
+    if (sampled.HasPixelAccess() || &sampled == TextureManager::GetInstance().GetStubTexture())
+        return;
+    // Hit tests run on the main thread only.
+    static std::unordered_set<std::string> reported;
+    if (reported.insert(sampled.GetName()).second)
+        DebugPrintString(Sprintf("Texture \"%s\" has no pixel access: contents hit tests hit its whole rectangle "
+                                 "(PixelAccess \"true\" in an .attributes file gives it)\n",
+            sampled.GetName().c_str()));
 }
 
 } // namespace Zobrel

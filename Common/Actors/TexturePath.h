@@ -56,4 +56,8 @@ private:
     std::string reportedMissing_; // the texture file last found missing
 };
 
+// For a hit test on a picture's contents: a texture that keeps no pixels
+// hits all over, which the debug output says once for each such texture.
+void NoteContentsHitTest(const ManagedTexture& sampled);
+
 } // namespace Zobrel

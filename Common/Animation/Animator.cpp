@@ -13,10 +13,22 @@
 
 namespace Zobrel {
 
+namespace {
+
+// A mistake met while reading names the file and line, when there is one.
+[[noreturn]] void FailReading(IArchive* source, const char* file, int line, const std::string& message)
+{
+    if (source)
+        source->FailHere(file, line, message);
+    PanicErrorString(file, line, message);
+}
+
+} // namespace
+
 void Animator::ReadFields(IArchive& archive)
 {
     archive.ExpectField("Property");
-    ResolveProperty(archive.ReadString());
+    ResolveProperty(archive.ReadString(), &archive);
     archive.EndField();
     GetKeySequence().Read(archive);
 }
@@ -52,18 +64,22 @@ std::string Animator::GetPropertyPath() const
     return binding->property->GetName() + "@" + binding->property->GetOwnerClass()->GetClassName();
 }
 
-void Animator::ResolveProperty(const std::string& path)
+void Animator::ResolveProperty(const std::string& path, IArchive* source)
 {
     const std::vector<std::string> pieces = SplitStringBy(path, "@");
     if (pieces.size() != 2)
-        PanicErrorString(
-            __FILE__, __LINE__, "Zobrel::Animator: property path \"" + path + "\" is not <property>@<class>");
+        FailReading(source, __FILE__, __LINE__,
+            "Zobrel::Animator: property path \"" + path + "\" is not <property>@<class>");
     const std::string& propertyName = pieces[0];
-    const ClassInfo* owner = ClassRegistry::GetInstance().GetClass(pieces[1]);
+    const ClassInfo* owner = ClassRegistry::GetInstance().FindClass(pieces[1]);
+    if (!owner)
+        FailReading(source, __FILE__, __LINE__, "Unknown class: " + pieces[1]);
     const PropertyInfo* property = owner->FindProperty(propertyName, false);
     if (!property)
-        property = owner->GetObsoleteProperty(propertyName, false);
-    SetBinding(property);
+        property = owner->FindObsoleteProperty(propertyName, false);
+    if (!property)
+        FailReading(source, __FILE__, __LINE__, "Unknown property '" + propertyName + "' in " + owner->GetClassName());
+    Bind(AnimatorRegistry::GetInstance().Find(property), source);
 }
 
 void Animator::FailForTarget(const Object* target) const
@@ -75,12 +91,12 @@ void Animator::FailForTarget(const Object* target) const
             + (target ? target->GetClassName() : std::string("a null object")));
 }
 
-void Animator::Bind(const AnimatorBinding* newBinding)
+void Animator::Bind(const AnimatorBinding* newBinding, IArchive* source)
 {
     // The typed animator reads and writes the property as its own value type;
     // a property of another type would be accessed as the wrong type.
     if (newBinding && newBinding->property->GetType() != GetValueType()) {
-        PanicErrorString(__FILE__, __LINE__,
+        FailReading(source, __FILE__, __LINE__,
             "Property " + newBinding->property->GetName() + "@" + newBinding->ownerClass->GetClassName()
                 + " cannot be animated by " + GetClassName());
     }

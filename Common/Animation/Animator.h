@@ -67,7 +67,9 @@ public:
     std::string GetPropertyPath() const;
     // Binds to the property a path names. The class's own properties are
     // searched, then its own obsolete ones, so old archives stay readable.
-    void ResolveProperty(const std::string& path);
+    // A path that names none, or a property of another value type, is fatal,
+    // naming where `source` stands when the path was read from it.
+    void ResolveProperty(const std::string& path, IArchive* source = nullptr);
 
 protected:
     // The property, checked for the target: an unbound animator, or a target
@@ -85,7 +87,7 @@ protected:
 private:
     // The type of the values this animator's keys hold.
     virtual const std::type_info& GetValueType() const = 0;
-    void Bind(const AnimatorBinding* newBinding);
+    void Bind(const AnimatorBinding* newBinding, IArchive* source = nullptr);
     [[noreturn]] void FailForTarget(const Object* target) const;
     void FireKeyHookAt(AnimableObject* target, int frame);
 

@@ -51,8 +51,13 @@ void TypedKeySequence<T>::Write(OArchive& archive) const
     WriteKeyField(archive, "Keys", count, [this](int i) -> decltype(auto) { return data->GetValue(i); });
 }
 
-// The keys read are added to those already held; they may come in any frame
-// order, and a frame named twice keeps its later value and attributes.
+// Fatal, naming where the archive stands, unless every frame lies after the
+// one before it.
+void CheckFramesAscend(IArchive& archive, const std::vector<int>& frames);
+
+// The keys read are added to those already held. The frames must ascend, as
+// the writer leaves them: frames out of order or named twice are an author's
+// mistake, refused with the file and line.
 template <typename T>
 void TypedKeySequence<T>::Read(IArchive& archive)
 {
@@ -62,6 +67,7 @@ void TypedKeySequence<T>::Read(IArchive& archive)
 
     archive.ExpectField("Frames");
     ReadVector(archive, frames);
+    CheckFramesAscend(archive, frames);
     archive.EndField();
     archive.ExpectField("Attributes");
     ReadVector(archive, attributes);
@@ -72,7 +78,7 @@ void TypedKeySequence<T>::Read(IArchive& archive)
 
     // Checked before any key is added, so a damaged archive leaves nothing behind.
     if (frames.size() != attributes.size() || frames.size() != values.size())
-        PanicError(__FILE__, __LINE__,
+        archive.FailHere(__FILE__, __LINE__,
             "Zobrel::KeySequence: the archive's frames, attributes and values differ in count");
 
     for (size_t i = 0; i < frames.size(); ++i)

@@ -28,6 +28,7 @@ namespace {
         FileHandle* file;
         char* buffer;
         bool failed = false;
+        bool first = true;
     };
 
     const char* ReadChunk(lua_State*, void* data, size_t* size)
@@ -40,8 +41,12 @@ namespace {
             *size = 0;
             return nullptr;
         }
-        *size = static_cast<size_t>(count);
-        return reader.buffer;
+        // A whole buffer, or the whole file, is read first, so a mark at the
+        // start is never split.
+        const size_t skipped = reader.first ? ByteOrderMarkLength(std::string_view(reader.buffer, count)) : 0;
+        reader.first = false;
+        *size = static_cast<size_t>(count) - skipped;
+        return reader.buffer + skipped;
     }
 
     bool CanOpen(const std::string& path)

@@ -7,6 +7,7 @@
 
 #include <cstdarg>
 #include <string>
+#include <string_view>
 #include <typeinfo>
 #include <vector>
 
@@ -135,6 +136,13 @@ std::vector<std::string> SplitStringBy(const std::string& s, const char* set);
 std::u16string WidenString(const std::string& s);
 std::u16string Utf8ToWide(const std::string& s);
 std::string WideToUtf8(const std::u16string& s);
+// Windows editors start UTF-8 texts with a byte-order mark; every reader of
+// the game's texts skips it.
+constexpr std::string_view UTF8_BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+// The length of the byte-order mark `text` starts with: 3, or 0 for none.
+std::size_t ByteOrderMarkLength(std::string_view text);
+// Appends the UTF-8 bytes of one code point.
+void AppendUtf8(std::string& out, unsigned codePoint);
 // Decodes one lenient UTF-8 sequence and advances the cursor. Stray bytes
 // pass through as their own value. The first form stops at a NUL byte.
 unsigned DecodeUtf8(const char*& cursor);

@@ -23,30 +23,35 @@ namespace {
         return lead & masks[length];
     }
 
-    void AppendUtf8(std::string& out, unsigned codePoint)
-    {
-        auto put = [&out](unsigned byte) { out.push_back(static_cast<char>(byte & 0xFF)); };
-        if (codePoint < 0x80) {
-            put(codePoint);
-        } else if (codePoint < 0x800) {
-            put(0xC0 | codePoint >> 6);
-            put(0x80 | (codePoint & 0x3F));
-        } else if (codePoint < 0x10000) {
-            put(0xE0 | codePoint >> 12);
-            put(0x80 | ((codePoint >> 6) & 0x3F));
-            put(0x80 | (codePoint & 0x3F));
-        } else {
-            put(0xF0 | codePoint >> 18);
-            put(0x80 | ((codePoint >> 12) & 0x3F));
-            put(0x80 | ((codePoint >> 6) & 0x3F));
-            put(0x80 | (codePoint & 0x3F));
-        }
-    }
-
     bool IsLeadSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
     bool IsTrailSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
 } // namespace
+
+void AppendUtf8(std::string& out, unsigned codePoint)
+{
+    auto put = [&out](unsigned byte) { out.push_back(static_cast<char>(byte & 0xFF)); };
+    if (codePoint < 0x80) {
+        put(codePoint);
+    } else if (codePoint < 0x800) {
+        put(0xC0 | codePoint >> 6);
+        put(0x80 | (codePoint & 0x3F));
+    } else if (codePoint < 0x10000) {
+        put(0xE0 | codePoint >> 12);
+        put(0x80 | ((codePoint >> 6) & 0x3F));
+        put(0x80 | (codePoint & 0x3F));
+    } else {
+        put(0xF0 | codePoint >> 18);
+        put(0x80 | ((codePoint >> 12) & 0x3F));
+        put(0x80 | ((codePoint >> 6) & 0x3F));
+        put(0x80 | (codePoint & 0x3F));
+    }
+}
+
+std::size_t ByteOrderMarkLength(std::string_view text)
+{
+    return text.starts_with(UTF8_BYTE_ORDER_MARK) ? UTF8_BYTE_ORDER_MARK.size() : 0;
+}
 
 unsigned DecodeUtf8(const char*& cursor, const char* end)
 {

@@ -18,6 +18,11 @@ void IArchive::ExpectField(const std::string& expected)
         PanicErrorString(__FILE__, __LINE__, "Unexpected field name: " + std::string(name));
 }
 
+void IArchive::FailHere(const char* file, int line, const std::string& message)
+{
+    PanicErrorString(file, line, message + "\n File: " + DescribePosition());
+}
+
 std::string_view IArchive::PeekStructureTagInPlace()
 {
     heldText_ = PeekStructureTag();

@@ -44,6 +44,9 @@ public:
     // Where reading stands, for messages: the source name, and the line
     // where a format has lines.
     virtual std::string DescribePosition() { return GetSourceName(); }
+    // Fatal: `message` and where reading stands, so that an author finds the
+    // mistake in the file.
+    [[noreturn]] void FailHere(const char* file, int line, const std::string& message);
 
     // PeekStructureTag, BeginStructure and ReadFieldName for readers that
     // only look at the text: it stays valid until the next call on the

@@ -65,8 +65,8 @@ namespace {
         const ClassInfo::ArchiveLayout::Field* field = object.classInfo->GetArchiveLayout().FindField(name, cursor);
         if (!field) {
             // The name is the archive's until its next call.
-            const std::string message = "Unknown field or collection: " + std::string(name) + " in " + object.GetClassName();
-            PanicErrorString(__FILE__, __LINE__, message + "\n File: " + archive.DescribePosition());
+            archive.FailHere(
+                __FILE__, __LINE__, "Unknown field or collection: " + std::string(name) + " in " + object.GetClassName());
         }
         if (field->property)
             ReadValueOf(*field->property, &object, archive);

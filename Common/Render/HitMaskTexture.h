@@ -22,6 +22,7 @@ public:
     void* GetSystemHandle() override;
     // Opaque white on a hit, 0 on a miss and outside the image.
     Color GetPixel(int x, int y) const override;
+    bool HasPixelAccess() const override { return true; }
 
     const std::vector<std::uint8_t>& GetData() const { return data_; }
 

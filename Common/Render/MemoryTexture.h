@@ -72,6 +72,7 @@ public:
     void* GetSystemHandle() override;
     // Pixels of level 0; 0 outside the image.
     Color GetPixel(int x, int y) const override;
+    bool HasPixelAccess() const override { return true; }
 
 private:
     struct FreeDeleter {

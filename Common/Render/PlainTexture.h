@@ -18,8 +18,8 @@ public:
         UPLOAD_PIXEL_ACCESS = 2, // keep a CPU copy so that GetPixel answers real pixels
     };
 
-    // Whether GetPixel answers the image's pixels.
-    virtual bool HasPixelAccess() const = 0;
+    // Only with UPLOAD_PIXEL_ACCESS.
+    bool HasPixelAccess() const override = 0;
     virtual void Upload(const MemoryTexture& source, int flags) = 0;
     // The same for an image that is not needed afterwards: a device may take
     // its level memory instead of copying it, leaving the image without it.

@@ -27,6 +27,8 @@ public:
     // Textures without readable pixels answer opaque white, so that alpha
     // hit tests on them always hit.
     virtual Color GetPixel(int x, int y) const;
+    // Whether GetPixel answers the image's pixels.
+    virtual bool HasPixelAccess() const { return false; }
 
     float GetScaleX() const { return scaleX_; }
     float GetScaleY() const { return scaleY_; }

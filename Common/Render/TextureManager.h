@@ -27,6 +27,7 @@ public:
     int GetMemorySize() const override { return texture_->GetMemorySize(); }
     void* GetSystemHandle() override;
     Color GetPixel(int x, int y) const override { return texture_->GetPixel(x, y); }
+    bool HasPixelAccess() const override { return texture_->HasPixelAccess(); }
 
     void AddRef() { ++references_; }
     // The texture stays cached when its last user lets go.

@@ -1,6 +1,7 @@
 #include "Common/Storage/FileAttributes.h"
 
 #include "Common/Storage/Lexer.h"
+#include "Common/Core/NameCase.h"
 #include "Common/Core/Paths.h"
 #include "Common/Core/Strings.h"
 #include "Common/Storage/BundleSystem.h"
@@ -44,7 +45,7 @@ bool FileAttributes::ResolvePattern(const std::string& folder, const std::string
         else
             return false;
     }
-    prefix = LowerCase(GetNormalizedPath(resolved));
+    prefix = FoldNameCase(GetNormalizedPath(resolved));
     return true;
 }
 
@@ -70,7 +71,7 @@ std::string FileAttributes::Get(const std::string& path, const std::string& name
     auto found = attributes_.find(LowerCase(name));
     if (found == attributes_.end())
         return fallback;
-    std::string key = LowerCase(ExtractPathWithoutExtension(GetNormalizedPath(path)));
+    std::string key = FoldNameCase(ExtractPathWithoutExtension(GetNormalizedPath(path)));
     const std::vector<Entry>& entries = found->second;
     for (auto it = entries.rbegin(); it != entries.rend(); ++it)
         if (key.compare(0, it->prefix.size(), it->prefix) == 0 && it->prefix.size() <= key.size())

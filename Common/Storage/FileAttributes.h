@@ -27,7 +27,7 @@ public:
 
 private:
     struct Entry {
-        std::string prefix; // normalized, lower-cased
+        std::string prefix; // normalized, its letter case folded
         std::string value;
     };
 

@@ -4,6 +4,7 @@
 #include "Common/Core/Strings.h"
 #include "Common/Storage/MemoryStream.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -69,6 +70,12 @@ void Lexer::SetStream(Stream& stream)
 {
     stream_ = &stream;
     memoryStream_ = dynamic_cast<MemoryStream*>(&stream);
+    // Only the very start of a text can hold the mark.
+    if (stream.GetPosition() == 0) {
+        char start[UTF8_BYTE_ORDER_MARK.size()];
+        const int read = std::max(stream.Read(start, sizeof start, false), 0);
+        stream.Seek(static_cast<int>(ByteOrderMarkLength(std::string_view(start, static_cast<size_t>(read)))), 0);
+    }
 }
 
 void Lexer::OpenWindow()
@@ -349,6 +356,8 @@ std::string Lexer::SyntaxError(const std::string& message)
     std::string quoted;
     for (int c = ReadByte(); c != -1 && c != '\n' && quoted.size() < MAX_QUOTED_LINE_LENGTH; c = ReadByte())
         quoted += static_cast<char>(c);
+    if (line == 1)
+        quoted.erase(0, ByteOrderMarkLength(quoted));
     std::string text = Sprintf("Syntax error on line %d.\n Error: %s\n Line was: %s", line, message.c_str(), quoted.c_str());
     // A game has many files of each format; the message says which one.
     if (!sourceName_.empty())

@@ -21,7 +21,8 @@ public:
     Lexer() = default;
     explicit Lexer(Stream& stream) { SetStream(stream); }
 
-    // The stream is not owned and must outlive the lexer.
+    // The stream is not owned and must outlive the lexer. A byte-order mark
+    // at the stream's start is skipped.
     void SetStream(Stream& stream);
     // The file the text comes from, named in syntax errors when not empty.
     void SetSourceName(const std::string& name) { sourceName_ = name; }

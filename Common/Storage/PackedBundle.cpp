@@ -1,12 +1,14 @@
 #include "Common/Storage/PackedBundle.h"
 
 #include "Common/Core/Fatal.h"
+#include "Common/Core/NameCase.h"
 #include "Common/Core/Paths.h"
 #include "Common/Core/Strings.h"
 #include "Common/Storage/FileSystem.h"
 #include "Common/Storage/LittleEndian.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace Zobrel {
 
@@ -18,6 +20,27 @@ FileSystem* Disk()
 }
 
 constexpr std::int64_t COPY_CHUNK_BYTES = 65536;
+
+// Appends the folders an entry's name makes, relative to the listed folder:
+// those its name passes through and, for a folder's own entry, itself;
+// only the first of them unless the listing is recursive. `listed` holds the
+// folded names of those appended before, so that none comes twice.
+void ListFolders(const std::string& rest, bool isFolder, bool recursive, std::unordered_set<std::string>& listed,
+    std::vector<std::string>& out)
+{
+    std::vector<std::size_t> ends;
+    for (std::size_t slash = rest.find('/'); slash != std::string::npos; slash = rest.find('/', slash + 1))
+        ends.push_back(slash);
+    if (isFolder)
+        ends.push_back(rest.size());
+    if (!recursive && ends.size() > 1)
+        ends.resize(1);
+    for (std::size_t end : ends) {
+        std::string folder = rest.substr(0, end);
+        if (listed.insert(FoldNameCase(folder)).second)
+            out.push_back(std::move(folder));
+    }
+}
 
 } // namespace
 
@@ -203,7 +226,7 @@ bool PackedBundle::PathExists(const std::string& path, int kind)
         return true;
     std::optional<PackedBundleEntry> entry = directory_.Find(name);
     if (!entry)
-        return false;
+        return kind != FIND_FILE && directory_.HoldsNamesBelow(name);
     if (kind == FIND_DIRECTORY)
         return entry->IsDirectory();
     if (kind == FIND_FILE)
@@ -216,9 +239,10 @@ bool PackedBundle::GetDirectoryContents(std::vector<std::string>& out, const std
 {
     std::lock_guard guard(lock_);
     std::string prefix = PackedBundleDirectory::NormalizeName(path);
+    // Folders are listed once each, whether they have entries or only
+    // names below them, in the spelling met first.
+    std::unordered_set<std::string> foldersListed;
     for (const PackedBundleEntry& entry : directory_.Entries()) {
-        if ((kind == FIND_FILE && entry.IsDirectory()) || (kind == FIND_DIRECTORY && !entry.IsDirectory()))
-            continue;
         std::string name = directory_.NameOf(entry);
         // Listing compares with case, unlike lookups.
         if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0)
@@ -226,7 +250,9 @@ bool PackedBundle::GetDirectoryContents(std::vector<std::string>& out, const std
         if (!prefix.empty() && name[prefix.size()] != '/')
             continue;
         std::string rest = prefix.empty() ? name : name.substr(prefix.size() + 1);
-        if (recursive || rest.find('/') == std::string::npos)
+        if (kind != FIND_FILE)
+            ListFolders(rest, entry.IsDirectory(), recursive, foldersListed, out);
+        if (kind != FIND_DIRECTORY && !entry.IsDirectory() && (recursive || rest.find('/') == std::string::npos))
             out.push_back(std::move(rest));
     }
     return true;

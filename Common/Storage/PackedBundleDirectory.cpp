@@ -99,6 +99,10 @@ bool PackedBundleDirectory::Decode(const std::vector<unsigned char>& bytes, std:
     }
     entries_ = std::move(entries);
     names_.assign(table, table + tableSize);
+    namesBeyondAscii_ = false;
+    folded_.reset();
+    for (const PackedBundleEntry& entry : entries_)
+        NoteNewName(NameOf(entry));
     return true;
 }
 
@@ -136,7 +140,49 @@ std::optional<PackedBundleEntry> PackedBundleDirectory::Find(const std::string& 
     auto found = LowerBound(name.c_str());
     if (found != entries_.end() && CompareNames(NameOf(*found), name.c_str()) == 0)
         return *found;
-    return std::nullopt;
+    if (!NeedsFoldedIndex(name))
+        return std::nullopt;
+    const FoldedIndex& folded = Folded();
+    auto indexed = folded.entries.find(FoldNameCase(name));
+    if (indexed == folded.entries.end())
+        return std::nullopt;
+    return entries_[indexed->second];
+}
+
+bool PackedBundleDirectory::HoldsNamesBelow(const std::string& folder) const
+{
+    // Every name below the folder begins with its name and a "/", and those
+    // names follow one another in name order from there.
+    const std::string prefix = folder + "/";
+    auto first = LowerBound(prefix.c_str());
+    if (first != entries_.end()) {
+        const char* name = NameOf(*first);
+        std::size_t same = 0;
+        while (same < prefix.size() && FoldCase(name[same]) == FoldCase(prefix[same]))
+            ++same;
+        if (same == prefix.size())
+            return true;
+    }
+    return NeedsFoldedIndex(folder) && Folded().folders.contains(FoldNameCase(folder));
+}
+
+const PackedBundleDirectory::FoldedIndex& PackedBundleDirectory::Folded() const
+{
+    if (folded_)
+        return *folded_;
+    FoldedIndex& index = folded_.emplace();
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        const std::string name = FoldNameCase(NameOf(entries_[i]));
+        index.entries.emplace(name, i);
+        for (std::size_t slash = name.find('/'); slash != std::string::npos; slash = name.find('/', slash + 1))
+            index.folders.insert(name.substr(0, slash));
+    }
+    return index;
+}
+
+void PackedBundleDirectory::NoteNewName(const char* name)
+{
+    namesBeyondAscii_ = namesBeyondAscii_ || !IsAsciiText(name);
 }
 
 void PackedBundleDirectory::Store(const PackedBundleEntry& entry)
@@ -147,6 +193,8 @@ void PackedBundleDirectory::Store(const PackedBundleEntry& entry)
         return;
     }
     entries_.insert(at, entry);
+    NoteNewName(NameOf(entry));
+    folded_.reset();
 }
 
 std::uint32_t PackedBundleDirectory::AddName(const std::string& name)

@@ -1,5 +1,6 @@
 #include "Platforms/wxWidgets/CaseInsensitivePaths.h"
 
+#include "Common/Core/NameCase.h"
 #include "Common/Core/Strings.h"
 
 #include <algorithm>
@@ -77,7 +78,7 @@ bool CaseInsensitivePaths::FindInFolder(const std::string& folder, const std::st
 {
     std::lock_guard lock(mutex_);
     for (const std::string& candidate : CurrentListing(folder).names) {
-        if (StringCompareNoCase(candidate, name) == 0) {
+        if (NamesEqualIgnoringCase(candidate, name)) {
             match = candidate;
             return true;
         }

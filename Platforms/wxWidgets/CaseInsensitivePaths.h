@@ -8,7 +8,8 @@
 namespace Zobrel::Detail {
 
 // Game content names its files as authored on a case-insensitive system
-// ("Images/Logo.png" for images/logo.png). This finds the spelling on disk:
+// ("Images/Logo.png" for images/logo.png, "Ärger.png" for ärger.png; see
+// Common/Core/NameCase.h). This finds the spelling on disk:
 // each component as given when that exists, else the first name of its
 // folder that matches without regard to case. Folder listings are cached
 // and read again when the folder's modification time moves; callers also

@@ -117,6 +117,7 @@ protected:
         write("Main.lua", SnippetRunner(blocks_));
         write("Ball.png", VandrilTest::ReadWholeFile(VandrilTest::FixturePath("images/rgba32.png")));
         write("Badge.png", VandrilTest::ReadWholeFile(VandrilTest::FixturePath("images/palette.png")));
+        write("Images/Fade.png", VandrilTest::ReadWholeFile(VandrilTest::FixturePath("images/rgba32.png")));
         // A green movie.
         Zobrel::Testing::TestMovieOptions movie;
         write("Intro.ogv",
@@ -196,6 +197,7 @@ TEST_F(DocSnippetsTest, EverySnippetRunsFromLooseFilesAndFromThePackedBundle)
     EXPECT_THAT(Program().Output(), HasSubstr("Hello, player"));
     EXPECT_THAT(Program().Output(), HasSubstr("Saved progress: level=3"));
     EXPECT_THAT(Program().Output(), HasSubstr("/Example Studio/Vandril/Profile_1.2.dat"));
+    EXPECT_TRUE(Program().WaitForOutput("Fade: alpha 0, hit false", GENEROUS_TIMEOUT));
     Display* display = Server().Connection();
     const Window window = VandrilTest::WaitForWindow(display, "Vandril", GENEROUS_TIMEOUT);
     ASSERT_NE(0u, window);
@@ -259,6 +261,9 @@ TEST_F(DocSnippetsTest, EverySnippetRunsFromLooseFilesAndFromThePackedBundle)
     Program().Start();
     ASSERT_TRUE(Program().WaitForOutput("All snippets ran", GENEROUS_TIMEOUT)) << Program().Output();
     EXPECT_THAT(Program().Output(), HasSubstr("Hello, player"));
+    // The bundle has no entries for its folders; "Images/.attributes" is
+    // read all the same.
+    EXPECT_TRUE(Program().WaitForOutput("Fade: alpha 0, hit false", GENEROUS_TIMEOUT));
     const Window packedWindow = VandrilTest::WaitForWindow(display, "Vandril", GENEROUS_TIMEOUT);
     ASSERT_NE(0u, packedWindow);
     VandrilTest::SendDeleteWindow(display, packedWindow);

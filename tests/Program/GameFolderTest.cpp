@@ -123,9 +123,26 @@ TEST_F(ProgramTest, ADamagedBundleIsNamedInItsMessage)
     }
 }
 
+// An image whose one animator has the fields given; "Property" is on line 4,
+// "Frames" on line 5 and "Keys" on line 7.
+std::string ImageAnimator(const std::string& valueType, const std::string& property, const std::string& frames,
+    const std::string& attributes, const std::string& keys)
+{
+    return "\"Zobrel::Image\" {\n"
+           "    Animators [\n"
+           "        \"Zobrel::TypedAnimator<" + valueType + ">\" {\n"
+           "            Property \"" + property + "\"\n"
+           "            Frames [ " + frames + " ]\n"
+           "            Attributes [ " + attributes + " ]\n"
+           "            Keys [ " + keys + " ]\n"
+           "        }\n"
+           "    ]\n"
+           "}\n";
+}
+
 // The game's own files that a loader refuses are named, with the line where
 // the format has lines, so that the author finds what to fix.
-TEST_F(ProgramTest, AScenePropertyTheClassDoesNotHaveIsNamedWithItsFileAndLine)
+TEST_F(ProgramTest, ScenePropertyAndAnimatorMistakesAreNamedWithTheirFileAndLine)
 {
     struct Case {
         const char* file;
@@ -137,6 +154,19 @@ TEST_F(ProgramTest, AScenePropertyTheClassDoesNotHaveIsNamedWithItsFileAndLine)
         { "Menu.scene", "\"Zobrel::Text\" {\n    FontSise 12\n}\n",
             "Zobrel.LoadSceneFromFile(Zobrel.Actor:new(), 'Menu.scene')",
             "Unknown field or collection: FontSise in Zobrel::Text\n File: Menu.scene, line 2" },
+        { "Scale.scene", ImageAnimator("Zobrel::Vector2", "Scale@Zobrel::Image", "0 5", "0 0", "[ 1 1 ] [ 2 2 ]"),
+            "Zobrel.LoadSceneFromFile(Zobrel.Actor:new(), 'Scale.scene')",
+            "Unknown property 'Scale' in Zobrel::Image\n File: Scale.scene, line 4" },
+        { "Counts.scene", ImageAnimator("float", "Rotation@Zobrel::Graphic", "0 5 10", "0 0", "1 2 3"),
+            "Zobrel.LoadSceneFromFile(Zobrel.Actor:new(), 'Counts.scene')",
+            "frames, attributes and values differ in count\n File: Counts.scene, line 7" },
+        { "Type.scene", ImageAnimator("float", "Position@Zobrel::Graphic", "0", "0", "1"),
+            "Zobrel.LoadSceneFromFile(Zobrel.Actor:new(), 'Type.scene')",
+            "Property Position@Zobrel::Graphic cannot be animated by Zobrel::TypedAnimator<float>\n"
+            " File: Type.scene, line 4" },
+        { "Order.scene", ImageAnimator("float", "Rotation@Zobrel::Graphic", "0 10 5", "0 0 0", "1 2 3"),
+            "Zobrel.LoadSceneFromFile(Zobrel.Actor:new(), 'Order.scene')",
+            "Frames must ascend: 5 after 10\n File: Order.scene, line 5" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

@@ -1,10 +1,7 @@
 #include "PlayingGame.h"
 #include "ProgramTestFixture.h"
 
-#include "Common/Core/SubSystemSingleton.h"
-#include "Common/Storage/FileOpenFlags.h"
-#include "Common/Storage/PackedBundle.h"
-#include "Platforms/wxWidgets/FileSystem.h"
+#include "PackedBundleFiles.h"
 #include "tests/Common/Video/TestMovie.h"
 
 #include <cstdint>
@@ -18,6 +15,7 @@ using testing::HasSubstr;
 using testing::Optional;
 using VandrilTest::PlayingGame;
 using VandrilTest::ProgramTest;
+using VandrilTest::WritePackedBundle;
 
 struct ScriptFailure {
     const char* script;
@@ -37,24 +35,6 @@ TEST_F(ProgramTest, AMainScriptThatFailsToLoadOrRunIsFatal)
         EXPECT_THAT(Program().WaitForExit(), Optional(1)) << failure.script;
         EXPECT_THAT(Program().Output(), HasSubstr(failure.message));
     }
-}
-
-// Writes a packed bundle with the engine's own bundle code.
-void WritePackedBundle(const std::string& path, const std::map<std::string, std::string>& files)
-{
-    using FileSystemHolder = Zobrel::SubSystemSingleton<Zobrel::FileSystem, Zobrel::wxWidgets::FileSystem>;
-    FileSystemHolder::Create();
-    {
-        auto bundle = Zobrel::PackedBundle::Open(path, Zobrel::OPEN_CREATE_ALWAYS);
-        ASSERT_NE(nullptr, bundle);
-        for (const auto& [name, bytes] : files) {
-            Zobrel::FileHandle* handle = bundle->OpenFile(name, Zobrel::OPEN_CREATE_ALWAYS);
-            ASSERT_NE(nullptr, handle);
-            ASSERT_EQ(int(bytes.size()), bundle->WriteFile(handle, bytes.data(), int(bytes.size())));
-            bundle->CloseFile(handle);
-        }
-    }
-    FileSystemHolder::Destroy();
 }
 
 std::string PrintingModule(const std::string& text)

@@ -126,6 +126,28 @@ TEST(Lexer, LineNumbersCountLineFeedsBeforeThePosition)
     EXPECT_EQ(lexer.GetLineNumber(), -1);
 }
 
+// Windows editors start texts with the UTF-8 byte-order mark; only the
+// stream's very first bytes can be one.
+TEST(Lexer, AByteOrderMarkAtTheStartIsSkipped)
+{
+    const struct {
+        std::string text;
+        int position;
+        std::string rest;
+    } cases[] = {
+        { "\xEF\xBB\xBF'abc' x", 0, "'abc' x" },
+        { "\xEF\xBB\xBF", 0, "" },
+        { "\xEF\xBB'abc'", 0, "\xEF\xBB'abc'" },
+        { " \xEF\xBB\xBF'abc'", 1, "\xEF\xBB\xBF'abc'" },
+    };
+    for (const auto& c : cases) {
+        MemoryStream stream(c.text.data(), static_cast<int>(c.text.size()), 0);
+        stream.Seek(c.position, 0);
+        Lexer lexer(stream);
+        EXPECT_EQ(Remaining(stream), c.rest) << c.text;
+    }
+}
+
 TEST(LexerDeathTest, ErrorsNameTheLineAndQuoteIt)
 {
     const Failure failures[] = {
@@ -164,6 +186,15 @@ TEST(LexerDeathTest, MessageQuotesTheFailingLine)
     lexer.ReadIdentifier();
     EXPECT_EXIT(lexer.ReadInt(), testing::ExitedWithCode(1),
         Literally("Syntax error on line 3.\n Error: Couldn't find expected integer expression\n Line was: c d"));
+}
+
+TEST(LexerDeathTest, TheQuotedFirstLineLeavesOutTheByteOrderMark)
+{
+    const std::string text = "\xEF\xBB\xBF" "abc";
+    MemoryStream stream(text.data(), static_cast<int>(text.size()), 0);
+    Lexer lexer(stream);
+    EXPECT_EXIT(lexer.ReadInt(), testing::ExitedWithCode(1),
+        Literally("Syntax error on line 1.\n Error: Couldn't find expected integer expression\n Line was: abc"));
 }
 
 TEST(LexerDeathTest, ErrorAtTheEndNamesLineMinusOneAndQuotesTheFirst)

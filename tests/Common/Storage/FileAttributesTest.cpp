@@ -27,11 +27,13 @@ TEST_F(FileAttributesTest, TheMostSpecificRecordWins)
     dir.WriteFile("game/ui/icons/.attributes", "'i.png' MipMaps 'yes' 'gone.png' Gone 'true'");
     dir.WriteFile("game/uix/x.png", "");
     dir.WriteFile("game/.attributes", "'*' Root 'r' 'ui' Empty ''");
+    dir.WriteFile("game/Ärger/.attributes", "'*' Folded 'true'");
     FileAttributes& attributes = Load();
 
     EXPECT_TRUE(attributes.GetBool("ui/other.png", "MipMaps", false));
     EXPECT_TRUE(attributes.GetBool("UI/Cursor.dds", "PixelAccess", false)) << "extension and case do not count";
     EXPECT_TRUE(attributes.GetBool("ui/cursorx.png", "pixelaccess", false));
+    EXPECT_TRUE(attributes.GetBool("äRGER/x.png", "Folded", false)) << "nor the case of letters beyond ASCII";
     EXPECT_FALSE(attributes.GetBool("ui/icons/a.png", "MipMaps", true));
     EXPECT_FALSE(attributes.GetBool("ui/icons/i.png", "MipMaps", true)) << "only \"true\" is true";
     EXPECT_EQ(attributes.Get("ui/icons/gone.png", "Gone", "-"), "-") << "a record naming nothing is dropped";

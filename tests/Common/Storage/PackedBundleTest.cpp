@@ -2,6 +2,8 @@
 #include "Common/Storage/PackedBundle.h"
 #include "tests/Common/Storage/StorageFixture.h"
 
+#include <gmock/gmock.h>
+
 #include <csignal>
 #include <cstring>
 #include <map>
@@ -87,12 +89,8 @@ TEST_F(PackedBundleTest, LookupsIgnoreCaseAndTrailingSeparators)
     EXPECT_FALSE(bundle->PathExists("", FIND_FILE));
     EXPECT_TRUE(bundle->PathExists("a.txt", FIND_FILE));
     EXPECT_FALSE(bundle->PathExists("a.txt", FIND_DIRECTORY));
-    // Directories exist only as entries of their own.
-    EXPECT_FALSE(bundle->PathExists("x", FIND_DIRECTORY));
 
     std::vector<std::string> names;
-    EXPECT_TRUE(bundle->GetDirectoryContents(names, "", FIND_DIRECTORY, true));
-    EXPECT_TRUE(names.empty());
     EXPECT_TRUE(bundle->GetDirectoryContents(names, "", FIND_FILE, false));
     EXPECT_EQ(names, std::vector<std::string> { "a.txt" });
     names.clear();
@@ -100,6 +98,52 @@ TEST_F(PackedBundleTest, LookupsIgnoreCaseAndTrailingSeparators)
     EXPECT_TRUE(names.empty()) << "listing compares with case";
     EXPECT_TRUE(bundle->GetDirectoryContents(names, "fonts", FIND_FILE, true));
     EXPECT_EQ(names, std::vector<std::string> { "A.fnt" });
+}
+
+// Letters beyond A to Z fold too, also in a bundle written to, where each
+// new name must be found in its other spellings at once.
+TEST_F(PackedBundleTest, LookupsIgnoreTheCaseOfLettersBeyondAscii)
+{
+    auto bundle = PackedBundle::Open(At("u.dat"), OPEN_CREATE_ALWAYS);
+    Put(*bundle, "Ärger/Öl.txt", "1");
+    EXPECT_EQ(Get(*bundle, "äRGER/öL.TXT"), "1");
+    Put(*bundle, "ÄRGER/ÖL.TXT", "2");
+    Put(*bundle, "σοφία.txt", "3");
+    EXPECT_EQ(Get(*bundle, "Ärger/Öl.txt"), "2");
+    EXPECT_EQ(Get(*bundle, "ΣΟΦΊΑ.TXT"), "3");
+    EXPECT_EQ(Get(*bundle, "Ärger/Ol.txt"), "<missing>");
+    EXPECT_TRUE(bundle->PathExists("ärger", FIND_DIRECTORY));
+    std::vector<std::string> names;
+    bundle->GetDirectoryContents(names, "", FIND_FILE, true);
+    EXPECT_EQ(names, (std::vector<std::string> { "Ärger/Öl.txt", "σοφία.txt" }));
+}
+
+// A bundle packed without entries for its folders has the folders its
+// files' names pass through: found, and listed once each, like folders
+// with entries of their own.
+TEST_F(PackedBundleTest, FileNamesMakeTheirFolders)
+{
+    MakeBundle("f.dat", { { "Images/Corner.png", "c" }, { "Images/ui/Button.png", "b" }, { "Images.txt", "t" },
+                            { "Ärger/Öl.txt", "o" } });
+    auto bundle = PackedBundle::Open(At("f.dat"), OPEN_READ);
+    ASSERT_NE(bundle, nullptr);
+    for (const char* folder : { "Images", "images/", "IMAGES/UI", "ärger" }) {
+        EXPECT_TRUE(bundle->PathExists(folder, FIND_DIRECTORY)) << folder;
+        EXPECT_TRUE(bundle->PathExists(folder, FIND_FILE_DIRECTORY)) << folder;
+        EXPECT_FALSE(bundle->PathExists(folder, FIND_FILE)) << folder;
+    }
+    for (const char* name : { "Imag", "Images/Corner", "Images/Corner.png", "Images.txt", "Ärger/Öl" })
+        EXPECT_FALSE(bundle->PathExists(name, FIND_DIRECTORY)) << name;
+
+    std::vector<std::string> names;
+    bundle->GetDirectoryContents(names, "", FIND_DIRECTORY, true);
+    EXPECT_THAT(names, testing::UnorderedElementsAre("Images", "Images/ui", "Ärger"));
+    names.clear();
+    bundle->GetDirectoryContents(names, "", FIND_FILE_DIRECTORY, false);
+    EXPECT_THAT(names, testing::UnorderedElementsAre("Images.txt", "Images", "Ärger"));
+    names.clear();
+    bundle->GetDirectoryContents(names, "Images", FIND_DIRECTORY, false);
+    EXPECT_THAT(names, testing::UnorderedElementsAre("ui"));
 }
 
 TEST_F(PackedBundleTest, DirectoriesListAndNest)

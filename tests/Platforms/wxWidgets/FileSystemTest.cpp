@@ -170,6 +170,9 @@ TEST_F(FileSystemTest, NamesResolveWithoutRegardToCase)
     EXPECT_TRUE(fs->PathExists(At("IMAGES"), FIND_DIRECTORY));
     EXPECT_FALSE(fs->PathExists(At("images/logo.PNG"), FIND_DIRECTORY));
     EXPECT_EQ(fs->GetFileSizeByName(At("images/LOGO.png")), 3);
+    dir.WriteFile("Ärger/Größe.png", "png");
+    EXPECT_FALSE(fs->PathExists(At("ärger/GRÖSSE.png"), FIND_FILE)) << "one letter folds to one letter";
+    EXPECT_TRUE(fs->PathExists(At("ÄRGER/grÖße.PNG"), FIND_FILE));
 
     // A new file reuses the folder's spelling, and so does a rewrite.
     FileHandle* handle = fs->OpenFile(At("IMAGES/new.txt"), OPEN_CREATE_ALWAYS);
