@@ -51,13 +51,8 @@ void TypedKeySequence<T>::Write(OArchive& archive) const
     WriteKeyField(archive, "Keys", count, [this](int i) -> decltype(auto) { return data->GetValue(i); });
 }
 
-// Fatal, naming where the archive stands, unless every frame lies after the
-// one before it.
-void CheckFramesAscend(IArchive& archive, const std::vector<int>& frames);
-
-// The keys read are added to those already held. The frames must ascend, as
-// the writer leaves them: frames out of order or named twice are an author's
-// mistake, refused with the file and line.
+// The keys read are added to those already held; they may come in any frame
+// order, and a frame named twice keeps its later value and attributes.
 template <typename T>
 void TypedKeySequence<T>::Read(IArchive& archive)
 {
@@ -67,7 +62,6 @@ void TypedKeySequence<T>::Read(IArchive& archive)
 
     archive.ExpectField("Frames");
     ReadVector(archive, frames);
-    CheckFramesAscend(archive, frames);
     archive.EndField();
     archive.ExpectField("Attributes");
     ReadVector(archive, attributes);

@@ -164,9 +164,6 @@ TEST_F(ProgramTest, ScenePropertyAndAnimatorMistakesAreNamedWithTheirFileAndLine
             "Zobrel.LoadSceneFromFile(Zobrel.Actor:new(), 'Type.scene')",
             "Property Position@Zobrel::Graphic cannot be animated by Zobrel::TypedAnimator<float>\n"
             " File: Type.scene, line 4" },
-        { "Order.scene", ImageAnimator("float", "Rotation@Zobrel::Graphic", "0 10 5", "0 0 0", "1 2 3"),
-            "Zobrel.LoadSceneFromFile(Zobrel.Actor:new(), 'Order.scene')",
-            "Frames must ascend: 5 after 10\n File: Order.scene, line 5" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

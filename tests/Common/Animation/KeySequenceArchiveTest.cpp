@@ -159,6 +159,22 @@ TEST(KeySequenceArchive, RoundTripsEveryKindOfValue)
     ExpectExactRoundTrip(actions);
 }
 
+TEST(KeySequenceArchive, ReadingSortsKeysAndLaterFramesWin)
+{
+    TypedKeySequence<std::string> sorted
+        = ReadTextKeys<std::string>("Frames [ 20 10 ] Attributes [ 0 0 ] Keys [ 'b' 'a' ]");
+    ASSERT_EQ(sorted.GetKeyCount(), 2u);
+    EXPECT_EQ(sorted.GetFrameNumber(0), 10);
+    EXPECT_EQ(sorted.GetKeyValue(0), "a");
+    EXPECT_EQ(sorted.GetKeyValue(1), "b");
+
+    TypedKeySequence<std::string> twice
+        = ReadTextKeys<std::string>("Frames [ 10 10 ] Attributes [ 0 1 ] Keys [ 'a' 'b' ]");
+    ASSERT_EQ(twice.GetKeyCount(), 1u);
+    EXPECT_EQ(twice.GetKeyValue(0), "b");
+    EXPECT_EQ(twice.GetAttributes(0), 1u);
+}
+
 TEST(KeySequenceArchive, ReadingAddsToTheKeysHeld)
 {
     TypedKeySequence<int> keys;
@@ -175,12 +191,6 @@ TEST(KeySequenceArchiveDeathTest, DamagedKeyFieldsAreFatal)
 {
     EXPECT_EXIT(ReadTextKeys<int>("Frames [ 0 5 ] Attributes [ 0 ] Keys [ 1 2 ]"), testing::ExitedWithCode(1),
         "differ in count\n File: test archive, line 1");
-    // The writer leaves frames ascending; frames out of order or named twice
-    // are a mistake made by hand.
-    EXPECT_EXIT(ReadTextKeys<std::string>("Frames [ 20 10 ] Attributes [ 0 0 ] Keys [ 'b' 'a' ]"),
-        testing::ExitedWithCode(1), "Frames must ascend: 10 after 20\n File: test archive, line 1");
-    EXPECT_EXIT(ReadTextKeys<std::string>("Frames [ 10 10 ] Attributes [ 0 1 ] Keys [ 'a' 'b' ]"),
-        testing::ExitedWithCode(1), "Frames must ascend: 10 after 10");
     EXPECT_EXIT(ReadTextKeys<int>("Frames [ 0 ] Keys [ 1 ] Attributes [ 0 ]"), testing::ExitedWithCode(1),
         "Unexpected field name: Keys");
     EXPECT_EXIT(ReadTextKeys<Vector2>("Frames [ 0 ] Attributes [ 0 ] Keys [ [ 1 2 3 ] ]"),
