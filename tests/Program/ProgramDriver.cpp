@@ -4,6 +4,7 @@
 #include "XvfbServer.h"
 #include "tests/support/NetworkNamespace.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -28,7 +29,8 @@ namespace {
     }
 
     // The test's environment without Wayland and with `settings` in place of
-    // the variables of the same names.
+    // the variables of the same names; of two settings of one name, the later
+    // counts.
     std::vector<std::string> ChildEnvironment(const std::vector<std::pair<std::string, std::string>>& settings)
     {
         std::vector<std::string> environment;
@@ -41,8 +43,11 @@ namespace {
             if (!replaced)
                 environment.push_back(text);
         }
-        for (const auto& setting : settings)
-            environment.push_back(setting.first + "=" + setting.second);
+        for (auto setting = settings.begin(); setting != settings.end(); ++setting) {
+            const auto isSetAgain = [&setting](const auto& later) { return later.first == setting->first; };
+            if (std::none_of(std::next(setting), settings.end(), isSetAgain))
+                environment.push_back(setting->first + "=" + setting->second);
+        }
         return environment;
     }
 
@@ -131,9 +136,9 @@ void ProgramDriver::Start(const std::vector<std::string>& arguments, const std::
     // A test killed by its timeout takes its program with it.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0644);
-    if (addressSpaceLimit_) {
-        const rlimit limit { *addressSpaceLimit_, *addressSpaceLimit_ };
-        if (setrlimit(RLIMIT_AS, &limit) != 0)
+    for (const auto& [resource, value] : resourceLimits_) {
+        const rlimit limit { value, value };
+        if (setrlimit(static_cast<__rlimit_resource_t>(resource), &limit) != 0)
             _exit(127);
     }
     if (onlyLocalPort_ && !IsolateWithOnlyLocalPort(*onlyLocalPort_))
@@ -144,6 +149,11 @@ void ProgramDriver::Start(const std::vector<std::string>& arguments, const std::
         _exit(127);
     execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
+}
+
+void ProgramDriver::SetAddressSpaceLimit(std::uint64_t bytes)
+{
+    SetResourceLimit(RLIMIT_AS, bytes);
 }
 
 std::string ProgramDriver::Output() const
