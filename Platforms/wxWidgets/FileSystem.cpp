@@ -155,7 +155,8 @@ bool ParseProcessId(std::string_view digits, long& id)
     return id > 0;
 }
 
-// One recursive listing. Folders that link to each other would otherwise be
+// One listing of a folder, with its subfolders when recursive. Each folder
+// is entered once: folders that link to each other would otherwise be
 // listed once per path of links that leads to them, which grows with the
 // factorial of their number.
 class FolderListing {
