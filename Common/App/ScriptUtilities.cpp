@@ -82,22 +82,30 @@ int SaveApplicationData(const Object* object)
 Object* ReadApplicationData()
 {
     ProfileSystem* profiles = ProfileSystem::GetInstance();
-    if (profiles->CheckData() != PROFILE_OK)
+    const auto notRead = [profiles](const std::string& reason) -> Object* {
+        DebugPrintString(
+            Sprintf("Application data \"%s\" not read: %s\n", profiles->GetProfilePath().c_str(), reason.c_str()));
         return nullptr;
+    };
     MemoryStream stream;
-    if (profiles->Load(stream) != PROFILE_OK)
+    // A profile that is missing reads as none in silence; a damaged one, or
+    // one that an earlier release wrote, reads as none with the reason named,
+    // and the game can still start and save anew.
+    int status = profiles->CheckData();
+    if (status == PROFILE_OK)
+        status = profiles->Load(stream);
+    if (status == PROFILE_NODATA)
         return nullptr;
+    if (status != PROFILE_OK)
+        return notRead(
+            profiles->GetLastReason().empty() ? Sprintf("profile error %d", status) : profiles->GetLastReason());
     stream.Seek(0, 0);
-    // A profile that an earlier release wrote, or that was damaged with its
-    // checksum intact, reads as none; the game can still start and save anew.
     try {
         PanicRecovery recovery;
         ITextArchive archive(stream, "application data");
         return ReadObjectFromArchive(archive);
     } catch (const RecoveredPanic& failure) {
-        DebugPrintString(Sprintf(
-            "Application data \"%s\" not read: %s\n", profiles->GetProfilePath().c_str(), failure.what()));
-        return nullptr;
+        return notRead(failure.what());
     }
 }
 

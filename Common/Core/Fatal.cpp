@@ -9,6 +9,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 #include <unistd.h>
 
@@ -18,8 +19,13 @@ std::atomic<bool> FatalErrorRaised { false };
 
 namespace {
 
+    // Most texts fit here, so reporting them allocates nothing. A longer one
+    // gets a buffer of its size, taken after the fatal-error reserve is
+    // released; only when even that fails is it cut to this size.
     constexpr int PANIC_BUFFER_SIZE = 512;
     char PanicBuffer[PANIC_BUFFER_SIZE];
+    char* LongPanicText = nullptr;
+    const char* PanicText = PanicBuffer;
 
     // The thread that reports the fatal error; the id of no thread until one
     // fails.
@@ -93,13 +99,34 @@ void PanicErrorFromCallback(const char* file, int line, const std::string& text)
     Panic(file, line, text.c_str(), false);
 }
 
+namespace {
+
+    // Formats the panic text into the buffer that holds it whole.
+    template <typename... Arguments>
+    void FormatPanicText(const char* format, Arguments... arguments)
+    {
+        std::free(LongPanicText);
+        LongPanicText = nullptr;
+        PanicText = PanicBuffer;
+        const int length = std::snprintf(PanicBuffer, PANIC_BUFFER_SIZE, format, arguments...);
+        if (length < PANIC_BUFFER_SIZE)
+            return;
+        LongPanicText = static_cast<char*>(std::malloc(static_cast<size_t>(length) + 1));
+        if (!LongPanicText)
+            return;
+        std::snprintf(LongPanicText, static_cast<size_t>(length) + 1, format, arguments...);
+        PanicText = LongPanicText;
+    }
+
+} // namespace
+
 void ReportPanic(const char* file, int line, const char* text)
 {
     if (text[0] == '<' && text[1] != '\0')
-        FormatToBuffer(PANIC_BUFFER_SIZE, PanicBuffer, "%s", text + 1);
+        FormatPanicText("%s", text + 1);
     else
-        FormatToBuffer(PANIC_BUFFER_SIZE, PanicBuffer, "Panic error in file \"%s\", line %d:\n  %s", file, line, text);
-    DebugPrint(PanicBuffer);
+        FormatPanicText("Panic error in file \"%s\", line %d:\n  %s", file, line, text);
+    DebugPrint(PanicText);
     DebugPrint("\n");
 }
 
@@ -113,13 +140,13 @@ void FatalErrorExit()
     if (IsDebuggerPresent())
         std::raise(SIGTRAP);
     if (CrashReportHandler handler = InstalledHandler.load())
-        handler(PanicBuffer);
+        handler(PanicText);
     EndProcess();
 }
 
 const char* GetPanicText()
 {
-    return PanicBuffer;
+    return PanicText;
 }
 
 CrashReportHandler SetCrashReportHandler(CrashReportHandler handler)

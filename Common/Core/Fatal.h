@@ -14,7 +14,7 @@ namespace Zobrel {
 [[noreturn]] void PanicError(const char* file, int line, const char* text);
 [[noreturn]] void PanicErrorString(const char* file, int line, const std::string& text);
 
-// Formats the panic text into the panic buffer and prints it to the debug
+// Formats the panic text and prints it to the debug
 // output. Only the two entries above call it.
 void ReportPanic(const char* file, int line, const char* text);
 
@@ -26,7 +26,7 @@ void ReportPanic(const char* file, int line, const char* text);
 // do no work while it is set.
 extern std::atomic<bool> FatalErrorRaised;
 
-// The text of the last fatal error (at most 511 characters).
+// The whole text of the last fatal error.
 const char* GetPanicText();
 
 // Called by FatalErrorExit on the failing thread, which may be any thread;

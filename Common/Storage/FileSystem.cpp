@@ -25,7 +25,10 @@ std::string FileSystem::GetErrorText()
     if (!text)
         PanicErrorString(__FILE__, __LINE__,
             Sprintf("Zobrel::FileSystem.GetErrorText(): unknown error code %d", GetLastError()));
-    return text;
+    // No code of ours says what the system refused (a full disk, no
+    // descriptors left); its own text does.
+    const std::string cause = GetLastError() == FS_UNKNOWN_ERROR ? GetSystemErrorText() : std::string();
+    return cause.empty() ? std::string(text) : Sprintf("%s (%s)", text, cause.c_str());
 }
 
 bool FileSystem::GetDirectoryContents(std::vector<std::string>& out, const std::string& path, int kind, bool recursive)

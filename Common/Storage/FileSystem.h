@@ -36,7 +36,8 @@ public:
     static FileSystem* GetInstance();
 
     virtual int GetLastError() { return lastError_; }
-    // Fatal for a code without a text.
+    // Fatal for a code without a text. An unknown system error is followed by
+    // the system's own text in parentheses.
     virtual std::string GetErrorText();
     virtual int GetMediaError() { return 0; }
     virtual bool PathExists(const std::string& path, int kind) = 0;

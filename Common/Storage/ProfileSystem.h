@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 namespace Zobrel {
 
@@ -37,7 +38,14 @@ public:
     virtual ~ProfileSystem() = default;
 
     int GetLastError() const { return lastStatus_; }
-    int SetLastError(int status) { return lastStatus_ = status; }
+    // Why the last check or load failed, for the player's eyes; empty when it
+    // did not or no reason is known.
+    const std::string& GetLastReason() const { return lastReason_; }
+    int SetLastError(int status, std::string reason = std::string())
+    {
+        lastReason_ = std::move(reason);
+        return lastStatus_ = status;
+    }
     // Records the largest profile size seen.
     void SetProfileSize(int size);
     int GetProfileSize() const { return profileSize_; }
@@ -47,6 +55,7 @@ protected:
 
 private:
     int lastStatus_ = PROFILE_OK;
+    std::string lastReason_;
     int profileSize_ = 131072;
 };
 

@@ -1,13 +1,13 @@
 #include "Platforms/wxWidgets/CrashReporter.h"
 
+#include "Platforms/wxWidgets/CrashReportArchive.h"
+
 #include "Common/Core/Fatal.h"
 #include "Common/Core/FatalErrorReserve.h"
 #include "Common/Core/MainThreadWait.h"
 
 #include <wx/app.h>
 #include <wx/debugrpt.h>
-#include <wx/filefn.h>
-#include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/thread.h>
 #include <wx/wfstream.h>
@@ -64,21 +64,19 @@ bool MainThreadCanTakeReport()
 
 // A report that could not be written leaves neither its folder nor a cut
 // archive in the temporary folder.
-void RemoveUnwrittenReport(const wxString& folder, const wxString& archive)
+void RemoveUnwrittenReport(CrashReportArchive& report)
 {
-    if (!folder.empty())
-        wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
-    if (!archive.empty() && wxFileExists(archive))
-        wxRemoveFile(archive);
+    report.RemoveFolder();
+    report.RemoveArchive();
     std::fputs("Crash report could not be written\n", stderr);
 }
 
 // Whether the archive holds `count` files that read back whole: the
 // platform library may count an archive as written when the disk was too
 // full for it.
-bool IsWholeArchive(const wxString& path, std::size_t count)
+bool IsWholeArchive(const std::string& path, std::size_t count)
 {
-    wxFFileInputStream file(path);
+    wxFFileInputStream file(wxString(path.c_str(), *wxConvFileName));
     if (!file.IsOk())
         return false;
     wxZipInputStream archive(file);
@@ -94,43 +92,41 @@ bool IsWholeArchive(const wxString& path, std::size_t count)
 }
 
 // Writes the report's folder and archive; on failure removes both.
-bool SaveReport(wxDebugReportCompress& report, const char* panicText)
+bool SaveReport(CrashReportArchive& report, const char* panicText)
 {
     if (!report.IsOk()) {
         std::fputs("Crash report could not be written\n", stderr);
         return false;
     }
-    const wxString folder = report.GetDirectory();
     const wxString description = wxString::FromUTF8(panicText);
     // The stack is welcome; the description is what the report is for.
     const bool described = report.AddText(
         "Description.txt", description, wxString::FromUTF8(CrashReporter::WrapForPreview(panicText)));
     report.AddCurrentContext();
     const std::size_t count = report.GetFilesCount();
-    if (!described || !report.Process() || !IsWholeArchive(report.GetCompressedFileName(), count)) {
-        RemoveUnwrittenReport(folder, report.GetCompressedFileName());
-        report.Reset();
+    if (!described || !report.Process() || !IsWholeArchive(report.ArchivePath(), count)) {
+        RemoveUnwrittenReport(report);
         return false;
     }
     return true;
 }
 
-void PrintReportPath(wxDebugReportCompress& report)
+void PrintReportPath(const CrashReportArchive& report)
 {
-    std::fprintf(stderr, "Crash report: %s\n", report.GetCompressedFileName().utf8_str().data());
+    std::fprintf(stderr, "Crash report: %s\n", report.ArchivePath().c_str());
     std::fflush(stderr);
 }
 
 // The report is on disk already; the dialog only decides whether it
 // stays, with the files and notes the user chose.
-void ShowPreview(wxDebugReportCompress& report)
+void ShowPreview(CrashReportArchive& report)
 {
     // The report is written, so a dialog that crashes (GTK aborts or
     // traps when it cannot get memory or a thread) still ends as a
     // failure with status 1 rather than by a signal.
     std::signal(SIGTRAP, [](int) { _exit(1); });
     if (!wxDebugReportPreviewStd().Show(report)) {
-        wxRemoveFile(report.GetCompressedFileName());
+        report.RemoveArchive();
         std::fputs("Crash report declined and removed\n", stderr);
     } else if (!report.Process()) {
         std::fputs("Crash report could not be written\n", stderr);
@@ -145,12 +141,12 @@ struct Handover {
     std::mutex lock;
     std::condition_variable changed;
     State state = State::Waiting;
-    wxDebugReportCompress* report = nullptr;
+    CrashReportArchive* report = nullptr;
 };
 
 // Gives up when the main thread does not take the report in time or can no
 // longer come to it; the report stays on disk.
-void ShowOnMainThread(wxDebugReportCompress& report)
+void ShowOnMainThread(CrashReportArchive& report)
 {
     auto handover = std::make_shared<Handover>();
     handover->report = &report;
@@ -254,7 +250,7 @@ void CrashReporter::Write(const char* panicText, bool preview)
     // The report's own messages about a failure would open dialogs; the
     // failure is printed instead.
     const bool logging = wxLog::EnableLogging(false);
-    wxDebugReportCompress report;
+    CrashReportArchive report;
     const bool saved = SaveReport(report, panicText);
     wxLog::EnableLogging(logging);
     if (saved)

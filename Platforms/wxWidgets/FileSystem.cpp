@@ -12,6 +12,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <random>
+#include <set>
 #include <signal.h>
 #include <string_view>
 #include <sys/stat.h>
@@ -107,7 +108,7 @@ void ReadEntries(const std::string& folder, std::vector<std::string>& folders, s
 struct FolderIdentity {
     dev_t device;
     ino_t inode;
-    bool operator==(const FolderIdentity&) const = default;
+    auto operator<=>(const FolderIdentity&) const = default;
 };
 
 // The folder `path` and every folder above it up to "/", by what they are
@@ -130,6 +131,21 @@ std::vector<FolderIdentity> FolderAndItsParents(const std::string& path)
     }
 }
 
+// The start of the names of the files beside `name` that saves write:
+// "<name>.saving.", the name cut short where the whole would not leave room
+// for the longest process id and random part within the longest name the
+// system allows.
+std::string ReplacementPrefix(const std::string& name)
+{
+    constexpr size_t LONGEST_TAIL = sizeof "4294967295.ffffffff" - 1;
+    const std::string suffix = std::string(Zobrel::FileSystem::REPLACING_SUFFIX) + ".";
+    size_t kept = std::min(name.size(), NAME_MAX - LONGEST_TAIL - suffix.size());
+    // Cut between characters, so the name stays valid UTF-8.
+    while (kept > 0 && kept < name.size() && (static_cast<unsigned char>(name[kept]) & 0xC0) == 0x80)
+        --kept;
+    return name.substr(0, kept) + suffix;
+}
+
 // A positive process id written in decimal digits alone.
 bool ParseProcessId(std::string_view digits, long& id)
 {
@@ -139,54 +155,111 @@ bool ParseProcessId(std::string_view digits, long& id)
     return id > 0;
 }
 
-void ListFolder(std::vector<std::string>& out, const std::string& native, const std::string& relative, int kind,
-    bool recursive, std::vector<FolderIdentity>& enclosing);
+// One listing of a folder, with its subfolders when recursive. Each folder
+// is entered once: folders that link to each other would otherwise be
+// listed once per path of links that leads to them, which grows with the
+// factorial of their number.
+class FolderListing {
+public:
+    FolderListing(std::vector<std::string>& out, int kind, bool recursive)
+        : out_(out), kind_(kind), recursive_(recursive)
+    {
+    }
 
-// Lists the subfolder at `native` unless it is one of the `enclosing`
-// folders: a link ("a -> .", "up -> ..", "root -> /") or a mount that leads
-// to a folder holding the one being listed would list that folder inside
-// itself without end, so it is named but not entered. A linked folder
-// elsewhere (shared assets) is listed as if it were here.
-void ListSubfolder(std::vector<std::string>& out, const std::string& native, const std::string& relative, int kind,
-    std::vector<FolderIdentity>& enclosing)
-{
-    struct stat status;
-    if (::lstat(native.c_str(), &status) != 0)
-        return;
-    const std::vector<FolderIdentity> reached = S_ISLNK(status.st_mode)
-        ? FolderAndItsParents(native)
-        : std::vector<FolderIdentity> { { status.st_dev, status.st_ino } };
-    const auto isEnclosing = [&enclosing](const FolderIdentity& folder) {
-        return std::find(enclosing.begin(), enclosing.end(), folder) != enclosing.end();
-    };
-    if (reached.empty() || isEnclosing(reached.front()))
-        return;
-    const size_t depth = enclosing.size();
-    for (const FolderIdentity& folder : reached)
-        if (!isEnclosing(folder))
-            enclosing.push_back(folder);
-    ListFolder(out, native, relative, kind, true, enclosing);
-    enclosing.resize(depth);
-}
+    void List(const std::string& native, const std::string& relative)
+    {
+        if (!recursive_) {
+            ListFolder(native, relative);
+            return;
+        }
+        enclosing_ = FolderAndItsParents(native);
+        if (!enclosing_.empty())
+            listed_.insert(enclosing_.front());
+        ClaimPlainTree(native);
+        ListFolder(native, relative);
+    }
 
-void ListFolder(std::vector<std::string>& out, const std::string& native, const std::string& relative, int kind,
-    bool recursive, std::vector<FolderIdentity>& enclosing)
-{
-    std::vector<std::string> folders, files;
-    ReadEntries(native, folders, files);
-    if ((kind & FIND_DIRECTORY) || recursive) {
+private:
+    // Marks the folders under `native` that are reached without links: they
+    // are listed under their own paths, so a link to one is named but not
+    // entered.
+    void ClaimPlainTree(const std::string& native)
+    {
+        DIR* dir = ::opendir(native.c_str());
+        if (!dir)
+            return;
+        std::vector<std::string> subfolders;
+        while (dirent* entry = ::readdir(dir)) {
+            const std::string_view name = entry->d_name;
+            if (name == "." || name == ".." || (entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN))
+                continue;
+            const std::string path = native + "/" + std::string(name);
+            struct stat status;
+            if (::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)
+                && claimed_.insert({ status.st_dev, status.st_ino }).second)
+                subfolders.push_back(path);
+        }
+        ::closedir(dir);
+        for (const std::string& subfolder : subfolders)
+            ClaimPlainTree(subfolder);
+    }
+
+    bool IsEnclosing(const FolderIdentity& folder) const
+    {
+        return std::find(enclosing_.begin(), enclosing_.end(), folder) != enclosing_.end();
+    }
+
+    // Lists the subfolder at `native` unless it was listed already or is one
+    // of the enclosing folders: a link ("a -> .", "up -> ..", "root -> /")
+    // or a mount that leads to a folder holding the one being listed would
+    // list that folder inside itself without end, so it is named but not
+    // entered. A linked folder elsewhere (shared assets) is listed as if it
+    // were here, unless the tree holds it under a path of its own.
+    void ListSubfolder(const std::string& native, const std::string& relative)
+    {
+        struct stat status;
+        if (::lstat(native.c_str(), &status) != 0)
+            return;
+        const bool linked = S_ISLNK(status.st_mode);
+        const std::vector<FolderIdentity> reached
+            = linked ? FolderAndItsParents(native) : std::vector<FolderIdentity> { { status.st_dev, status.st_ino } };
+        if (reached.empty() || IsEnclosing(reached.front()) || listed_.count(reached.front())
+            || (linked && claimed_.count(reached.front())))
+            return;
+        listed_.insert(reached.front());
+        if (linked)
+            ClaimPlainTree(native);
+        const size_t depth = enclosing_.size();
+        for (const FolderIdentity& folder : reached)
+            if (!IsEnclosing(folder))
+                enclosing_.push_back(folder);
+        ListFolder(native, relative);
+        enclosing_.resize(depth);
+    }
+
+    void ListFolder(const std::string& native, const std::string& relative)
+    {
+        std::vector<std::string> folders, files;
+        ReadEntries(native, folders, files);
         for (const std::string& folder : folders) {
             std::string name = ConcatPaths(relative, folder);
-            if (kind & FIND_DIRECTORY)
-                out.push_back(name);
-            if (recursive)
-                ListSubfolder(out, native + "/" + folder, name, kind, enclosing);
+            if (kind_ & FIND_DIRECTORY)
+                out_.push_back(name);
+            if (recursive_)
+                ListSubfolder(native + "/" + folder, name);
         }
+        if (kind_ & FIND_FILE)
+            for (const std::string& file : files)
+                out_.push_back(ConcatPaths(relative, file));
     }
-    if (kind & FIND_FILE)
-        for (const std::string& file : files)
-            out.push_back(ConcatPaths(relative, file));
-}
+
+    std::vector<std::string>& out_;
+    const int kind_;
+    const bool recursive_;
+    std::vector<FolderIdentity> enclosing_;
+    std::set<FolderIdentity> listed_;
+    std::set<FolderIdentity> claimed_;
+};
 
 } // namespace
 
@@ -223,6 +296,7 @@ int FileSystem::MapSystemError(int errorNumber)
     case EISDIR: code = FS_ACCESS_DENIED; break;
     case EEXIST: code = FS_ALREADY_EXISTS; break;
     case ENOTEMPTY: code = FS_DIRECTORY_NOT_EMPTY; break;
+    case ENAMETOOLONG: code = FS_PATH_TOO_LONG; break;
     default: code = FS_UNKNOWN_ERROR; break;
     }
     lastError_ = code;
@@ -490,13 +564,13 @@ std::string FileSystem::NameReplacement(const std::string& path)
     // The process id tells a save still running from the leftover of one
     // that was killed; the random part makes the name hard to guess.
     thread_local std::mt19937 generator { std::random_device {}() };
-    return Sprintf("%s%s.%ld.%08x", path.c_str(), REPLACING_SUFFIX, static_cast<long>(::getpid()),
-        static_cast<unsigned>(generator()));
+    return ExtractBranch(path) + ReplacementPrefix(ExtractFileFullName(path))
+        + Sprintf("%ld.%08x", static_cast<long>(::getpid()), static_cast<unsigned>(generator()));
 }
 
 void FileSystem::RemoveAbandonedReplacements(const std::string& path)
 {
-    const std::string prefix = ExtractFileFullName(path) + REPLACING_SUFFIX + ".";
+    const std::string prefix = ReplacementPrefix(ExtractFileFullName(path));
     std::string folder = ExtractBranch(paths_.Resolve(path));
     if (folder.empty())
         folder = "./";
@@ -664,10 +738,7 @@ bool FileSystem::ListDirectory(std::vector<std::string>& out, const std::string&
     int kind, bool recursive)
 {
     const std::string native = paths_.Resolve(ConcatPaths(base, relative));
-    std::vector<FolderIdentity> enclosing;
-    if (recursive)
-        enclosing = FolderAndItsParents(native);
-    ListFolder(out, native, relative, kind, recursive, enclosing);
+    FolderListing(out, kind, recursive).List(native, relative);
     return true;
 }
 

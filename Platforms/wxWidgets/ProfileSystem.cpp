@@ -21,18 +21,23 @@ namespace {
 
 constexpr int HEADER_SIZE = 8;
 
-// The data length a well-formed header announces, when `bytes` hold at
-// least that much data and its CRC-32 matches; -1 otherwise.
-std::int64_t VerifiedLength(const std::vector<unsigned char>& bytes)
+// What is wrong with the bytes of a profile file; nullptr when its header
+// announces data that the file holds and whose CRC-32 matches. `exact`: the
+// data must also end the file.
+const char* DamageOf(const std::vector<unsigned char>& bytes, bool exact)
 {
-    if (bytes.size() < HEADER_SIZE)
-        return -1;
-    std::uint32_t length = ReadLittleEndian32(bytes.data() + 4);
+    if (bytes.empty())
+        return "the file is empty";
+    if (bytes.size() <= HEADER_SIZE)
+        return "the file is cut short";
+    const std::uint32_t length = ReadLittleEndian32(bytes.data() + 4);
     if (length > bytes.size() - HEADER_SIZE)
-        return -1;
+        return "the file is cut short";
     if (Crc32(0, bytes.data() + HEADER_SIZE, length) != ReadLittleEndian32(bytes.data()))
-        return -1;
-    return length;
+        return "the checksum does not match the data";
+    if (exact && bytes.size() != length + HEADER_SIZE)
+        return "the file holds more than its data";
+    return nullptr;
 }
 
 // A renamed file is only durable once its folder's entry is.
@@ -95,15 +100,13 @@ bool ProfileSystem::ReadProfileFile(std::vector<unsigned char>& bytes)
 int ProfileSystem::CheckData()
 {
     BuildPath();
-    FileSystem* disk = FileSystem::GetInstance();
-    if (!disk->PathExists(path_, FIND_FILE))
+    if (!FileSystem::GetInstance()->PathExists(path_, FIND_FILE))
         return SetLastError(PROFILE_NODATA);
-    if (disk->GetFileSizeByName(path_) <= HEADER_SIZE)
-        return SetLastError(PROFILE_CORRUPTED);
     std::vector<unsigned char> bytes;
     if (!ReadProfileFile(bytes))
-        return SetLastError(PROFILE_NOACCESS);
-    return SetLastError(VerifiedLength(bytes) >= 0 ? PROFILE_OK : PROFILE_CORRUPTED);
+        return SetLastError(PROFILE_NOACCESS, "the file cannot be read: " + FileSystem::GetInstance()->GetErrorText());
+    const char* damage = DamageOf(bytes, false);
+    return damage ? SetLastError(PROFILE_CORRUPTED, damage) : SetLastError(PROFILE_OK);
 }
 
 int ProfileSystem::Load(MemoryStream& stream)
@@ -114,11 +117,10 @@ int ProfileSystem::Load(MemoryStream& stream)
     std::vector<unsigned char> bytes;
     if (!ReadProfileFile(bytes))
         return SetLastError(PROFILE_NODATA);
-    std::int64_t length = VerifiedLength(bytes);
     // Loading is stricter than checking: the data must end the file.
-    if (bytes.size() <= HEADER_SIZE || length < 0 || std::int64_t(bytes.size()) != length + HEADER_SIZE)
-        return SetLastError(PROFILE_CORRUPTED);
-    stream.Write(bytes.data() + HEADER_SIZE, static_cast<int>(length));
+    if (const char* damage = DamageOf(bytes, true))
+        return SetLastError(PROFILE_CORRUPTED, damage);
+    stream.Write(bytes.data() + HEADER_SIZE, static_cast<int>(bytes.size() - HEADER_SIZE));
     stream.Seek(0, 0);
     return SetLastError(PROFILE_OK);
 }

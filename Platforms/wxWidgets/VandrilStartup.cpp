@@ -32,11 +32,17 @@
 
 #include <wx/log.h>
 #include <wx/snglinst.h>
+#include <wx/utils.h>
 
 #include <lua.hpp>
 
+#include <cerrno>
 #include <clocale>
+#include <cstdlib>
+#include <fcntl.h>
+#include <signal.h>
 #include <strings.h>
+#include <unistd.h>
 
 namespace Zobrel::wxWidgets {
 
@@ -49,13 +55,32 @@ namespace {
     // The game's script state, from start-up to shut-down.
     lua_State* ScriptState = nullptr;
 
+    // Whether the process whose id the lock file holds still runs. A lock
+    // that cannot be read (gone, or no descriptor left) names no one.
+    bool LockOwnerRuns(const std::string& lockFile)
+    {
+        const int descriptor = ::open(lockFile.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (descriptor < 0)
+            return false;
+        char digits[32] = {};
+        const ssize_t got = ::read(descriptor, digits, sizeof digits - 1);
+        ::close(descriptor);
+        const long owner = got > 0 ? std::strtol(digits, nullptr, 10) : 0;
+        return owner > 0 && (::kill(static_cast<pid_t>(owner), 0) == 0 || errno == EPERM);
+    }
+
     // Keeps the guard either way; false only when another instance holds it.
-    // A guard that cannot be made counts as no other instance.
+    // A guard that cannot be made counts as no other instance; so does a lock
+    // of a process that has ended, which the guard itself takes for a live
+    // one when it has no descriptor left to take the lock over.
     bool ClaimSingleInstance()
     {
         wxLogNull quiet;
+        const wxString name = wxTheApp->GetAppName() + "-" + wxGetUserId();
         InstanceGuard = new wxSingleInstanceChecker;
-        return !InstanceGuard->CreateDefault() || !InstanceGuard->IsAnotherRunning();
+        if (!InstanceGuard->Create(name, wxGetHomeDir()) || !InstanceGuard->IsAnotherRunning())
+            return true;
+        return !LockOwnerRuns(std::string(wxGetHomeDir().fn_str()) + "/" + std::string(name.fn_str()));
     }
 
     bool HasClassListArgument(int argc, char** argv)

@@ -1,14 +1,20 @@
 #include "CrashReportFiles.h"
+#include "InstanceLock.h"
 #include "ProgramTestFixture.h"
 #include "X11Windows.h"
 
 #include <csignal>
 #include <filesystem>
+#include <sys/resource.h>
+#include <vector>
 #include <string>
 
 namespace {
 
+using testing::ElementsAre;
 using testing::HasSubstr;
+using testing::IsEmpty;
+using testing::Not;
 using testing::Optional;
 using VandrilTest::milliseconds;
 using VandrilTest::ProgramTest;
@@ -118,6 +124,77 @@ TEST_F(CrashReportTest, AFatalSignalNamesItselfOnStderrWhereverTheDebugOutputGoe
             EXPECT_THAT(Program().Output(),
                 HasSubstr("Unhandled exception has ocurred\nFatal signal: " + std::string(name)));
             EXPECT_EQ("Unhandled exception has ocurred", ReportOfTheRun()["Description.txt"]);
+        }
+    }
+}
+
+// A game that fails at once.
+constexpr const char* FailingGame = "error('the game failed')\n";
+
+// Names of crash report files and folders in `folder` (the sound library's
+// client may keep a folder of its own there).
+std::vector<std::string> ReportsIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string().find("_dbgrpt-") != std::string::npos)
+            names.push_back(entry.path().filename());
+    return names;
+}
+
+// The report goes to $TMPDIR as the bytes the environment holds, whatever
+// the locale makes of them.
+TEST_F(CrashReportTest, ANonAsciiTemporaryFolderHoldsTheReportInEveryLocale)
+{
+    const std::string folder = Program().HomePath() + "/j\xC3\xB6rg-tmp";
+    std::filesystem::create_directory(folder);
+    Program().SetEnvironment("TMPDIR", folder);
+    Program().WriteGameFile("Main.lua", FailingGame);
+    for (const char* locale : { "C", "C.UTF-8", "POSIX" }) {
+        SCOPED_TRACE(locale);
+        Program().SetEnvironment("LC_ALL", locale);
+        Program().Start();
+        EXPECT_THAT(Program().WaitForExit(), Optional(1));
+        EXPECT_EQ(folder, std::filesystem::path(VandrilTest::CrashReportPath(Program().Output())).parent_path());
+        EXPECT_THAT(ReportOfTheRun()["Description.txt"], HasSubstr("the game failed"));
+    }
+}
+
+// A report that cannot be written, for a temporary folder too full for it
+// or for want of descriptors, leaves nothing in the folder; one that is
+// written is the one the run names. Nor does a lock left by a killed run
+// make a run without descriptors to spare take itself for a second instance.
+TEST_F(CrashReportTest, AReportThatCannotBeWrittenLeavesNothingBehind)
+{
+    const std::string folder = Program().HomePath() + "/tmp";
+    struct Limit {
+        int resource;
+        std::uint64_t value;
+    };
+    std::vector<Limit> limits { { RLIMIT_FSIZE, 2048 } };
+    for (std::uint64_t descriptors = 7; descriptors <= 12; ++descriptors)
+        limits.push_back({ RLIMIT_NOFILE, descriptors });
+    for (const Limit& limit : limits) {
+        SCOPED_TRACE((limit.resource == RLIMIT_FSIZE ? "file size " : "descriptors ") + std::to_string(limit.value));
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directory(folder);
+        VandrilTest::ProgramDriver program(Server());
+        program.SetEnvironment("TMPDIR", folder);
+        program.SetResourceLimit(limit.resource, limit.value);
+        program.SetIgnoredSignals({ SIGXFSZ });
+        program.WriteGameFile("Main.lua", FailingGame);
+        VandrilTest::LeaveAStaleInstanceLock(program);
+        program.Start();
+        EXPECT_THAT(program.WaitForExit(), Optional(1)) << program.Output();
+        EXPECT_THAT(program.Output(), Not(HasSubstr("already running")));
+        const std::string report = VandrilTest::CrashReportPath(program.Output());
+        // Too few descriptors end the run before the game (the toolkit
+        // cannot start), which writes no report.
+        if (report.empty()) {
+            EXPECT_THAT(ReportsIn(folder), IsEmpty());
+        } else {
+            EXPECT_THAT(ReportsIn(folder), ElementsAre(std::filesystem::path(report).filename()));
+            EXPECT_FALSE(VandrilTest::ReadZipArchive(report).empty());
         }
     }
 }

@@ -40,9 +40,10 @@ application:Startup()
 )";
 }
 
-// Links to the game folder itself and to "/" must not keep the start-up
-// listing every folder without end: the game starts, and a quit signal that
-// comes while it starts still closes it.
+// Links to the game folder itself and to "/", and folders that link to each
+// other, must not keep the start-up listing folders without end or once per
+// path of links: the game starts, and a quit signal that comes while it
+// starts still closes it.
 TEST_F(ProgramTest, FolderLoopsInTheGameLeaveItsStartAlone)
 {
     Program().WriteGameFile("Main.lua", GameThatRuns(true));
@@ -50,6 +51,17 @@ TEST_F(ProgramTest, FolderLoopsInTheGameLeaveItsStartAlone)
     for (auto [target, link] : { std::pair { ".", "a" }, std::pair { ".", "b" }, std::pair { "/", "root" },
              std::pair { "..", "Assets/up" } })
         ASSERT_EQ(::symlink(target, Program().GamePath(link).c_str()), 0) << link;
+    constexpr int LINKED_FOLDERS = 9;
+    for (int from = 0; from < LINKED_FOLDERS; ++from) {
+        const std::string folder = "Shared" + std::to_string(from);
+        Program().WriteGameFile(folder + "/File.txt", "");
+        for (int to = 0; to < LINKED_FOLDERS; ++to) {
+            const std::string target = "../Shared" + std::to_string(to);
+            if (to == from)
+                continue;
+            ASSERT_EQ(::symlink(target.c_str(), Program().GamePath(folder + "/To" + std::to_string(to)).c_str()), 0);
+        }
+    }
     Program().Start();
     EXPECT_THAT(Program().WaitForExit(RUN_TIMEOUT), Optional(0));
     EXPECT_THAT(Program().Output(), HasSubstr("game is running"));

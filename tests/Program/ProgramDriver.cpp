@@ -172,9 +172,9 @@ void ProgramDriver::Start(const std::vector<std::string>& arguments, const std::
     // A test killed by its timeout takes its program with it.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0644);
-    if (addressSpaceLimit_) {
-        const rlimit limit { *addressSpaceLimit_, *addressSpaceLimit_ };
-        if (setrlimit(RLIMIT_AS, &limit) != 0)
+    for (const auto& [resource, value] : resourceLimits_) {
+        const rlimit limit { value, value };
+        if (setrlimit(static_cast<__rlimit_resource_t>(resource), &limit) != 0)
             _exit(127);
     }
     if (onlyLocalPort_ && !IsolateWithOnlyLocalPort(*onlyLocalPort_))
@@ -185,6 +185,11 @@ void ProgramDriver::Start(const std::vector<std::string>& arguments, const std::
         _exit(127);
     execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
+}
+
+void ProgramDriver::SetAddressSpaceLimit(std::uint64_t bytes)
+{
+    SetResourceLimit(RLIMIT_AS, bytes);
 }
 
 std::string ProgramDriver::Output() const

@@ -42,7 +42,10 @@ public:
     // non-interactive; for the runs that follow.
     void SetInteractive(bool interactive) { interactive_ = interactive; }
     // Limits the program's address space (RLIMIT_AS) in the runs that follow.
-    void SetAddressSpaceLimit(std::uint64_t bytes) { addressSpaceLimit_ = bytes; }
+    void SetAddressSpaceLimit(std::uint64_t bytes);
+    // Sets `resource` (RLIMIT_NOFILE, RLIMIT_FSIZE, ...) to `value`, soft and
+    // hard, in the runs that follow, as ulimit does.
+    void SetResourceLimit(int resource, std::uint64_t value) { resourceLimits_.emplace_back(resource, value); }
     // Sets an environment variable of the runs that follow, also one the
     // driver sets itself (DISPLAY, NO_AT_BRIDGE).
     void SetEnvironment(const std::string& name, const std::string& value)
@@ -92,7 +95,7 @@ private:
     std::optional<int> endingSignal_;
     bool interactive_ = false;
     bool debugOutputToStderr_ = false;
-    std::optional<std::uint64_t> addressSpaceLimit_;
+    std::vector<std::pair<int, std::uint64_t>> resourceLimits_;
     std::vector<std::pair<std::string, std::string>> environment_;
     std::vector<std::string> unset_;
     std::optional<std::uint16_t> onlyLocalPort_;

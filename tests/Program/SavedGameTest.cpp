@@ -3,8 +3,10 @@
 
 #include "tests/Common/Storage/StorageFixture.h"
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <sys/resource.h>
 
 namespace {
 
@@ -49,7 +51,7 @@ protected:
     std::string SavedText() { return ReadWholeFile(ProfilePath()).substr(8); }
 };
 
-// A saved game with a good checksum that this release cannot read must not
+// A saved game that this release cannot read, damaged or not, must not
 // lock the player out: the game starts, reads no data, the debug output says
 // why, and the file stays as it is until the game saves again.
 TEST_F(SavedGameTest, AnUnreadableSavedGameReadsAsNothingAndStaysUntilTheNextSave)
@@ -61,33 +63,63 @@ TEST_F(SavedGameTest, AnUnreadableSavedGameReadsAsNothingAndStaysUntilTheNextSav
 
     struct Damage {
         const char* what;
-        std::string text;
+        std::string bytes;
         const char* reason;
     };
+    const std::string whole = VandrilTest::ProfileFileBytes(saved);
     std::string renamedClass = saved;
     renamedClass.replace(renamedClass.find("Zobrel::Actor"), 13, "Zobrel::Hero");
     std::string removedProperty = saved;
     removedProperty.insert(removedProperty.find('\n') + 1, "\tWings 2\r\n");
     std::string damagedText = saved;
     damagedText.replace(damagedText.find('{'), 1, "[");
+    std::string changedByte = whole;
+    changedByte[whole.size() / 2] ^= 0x20;
     const Damage damages[] = {
-        { "a renamed class", renamedClass, "Unregistered class: Zobrel::Hero" },
-        { "a removed property", removedProperty, "Wings" },
-        { "damaged text", damagedText, "Syntax error on line 1" },
+        { "a renamed class", VandrilTest::ProfileFileBytes(renamedClass), "Unregistered class: Zobrel::Hero" },
+        { "a removed property", VandrilTest::ProfileFileBytes(removedProperty), "Wings" },
+        { "damaged text", VandrilTest::ProfileFileBytes(damagedText), "Syntax error on line 1" },
+        { "a file cut short", whole.substr(0, whole.size() - 5), "the file is cut short" },
+        { "a file cut within its header", whole.substr(0, 6), "the file is cut short" },
+        { "one byte changed", changedByte, "the checksum does not match the data" },
+        { "more after the data", whole + "more", "the file holds more than its data" },
+        { "an emptied file", "", "the file is empty" },
     };
     for (const Damage& damage : damages) {
         SCOPED_TRACE(damage.what);
-        const std::string bytes = VandrilTest::ProfileFileBytes(damage.text);
-        std::ofstream(ProfilePath(), std::ios::binary | std::ios::trunc) << bytes;
+        std::ofstream(ProfilePath(), std::ios::binary | std::ios::trunc) << damage.bytes;
         const std::string output = Run(ReadingScript);
         EXPECT_THAT(output, HasSubstr("read: true, nothing"));
         EXPECT_THAT(output, HasSubstr("Application data \"" + ProfilePath() + "\" not read: "));
         EXPECT_THAT(output, HasSubstr(damage.reason));
-        EXPECT_EQ(ReadWholeFile(ProfilePath()), bytes);
+        EXPECT_EQ(ReadWholeFile(ProfilePath()), damage.bytes);
     }
 
     EXPECT_THAT(Run(SavingScript), HasSubstr("saved: 0"));
     EXPECT_THAT(Run(ReadingScript), HasSubstr("read: true, Ann"));
+}
+
+// Every name the system allows saves, whatever the file beside it needs;
+// a save the system refuses ends the game with the system's reason.
+TEST_F(SavedGameTest, LongLegalNamesSaveAndARefusedSaveNamesTheCause)
+{
+    const std::string longName(240, 'n');
+    const std::string version(235, '9');
+    EXPECT_THAT(Run(("Zobrel.SaveStringToFile('" + longName + "', 'long name')\n"
+                     "Zobrel.VarManager:GetInstance():SetString('ProductVersion', '" + version + "')\n"
+                     + SavingScript).c_str()),
+        HasSubstr("saved: 0"));
+    EXPECT_EQ(ReadWholeFile(Program().GamePath(longName)), "long name");
+    EXPECT_THAT(ReadWholeFile(std::filesystem::path(ProfilePath()).replace_filename("Profile_" + version + ".dat")),
+        HasSubstr("Ann"));
+
+    // A disk with room for no more than 1 KiB per file.
+    Program().SetResourceLimit(RLIMIT_FSIZE, 1024);
+    Program().SetIgnoredSignals({ SIGXFSZ });
+    Program().WriteGameFile("Main.lua", "Zobrel.SaveStringToFile('Big.txt', string.rep('x', 4096))\n");
+    Program().Start();
+    EXPECT_THAT(Program().WaitForExit(RUN_TIMEOUT), Optional(1));
+    EXPECT_THAT(Program().Output(), HasSubstr("(\"Big.txt\"). Unknown system error (File too large)"));
 }
 
 // A script class whose objects the profile names; its CreateInstance runs

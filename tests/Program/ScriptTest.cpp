@@ -1,3 +1,4 @@
+#include "CrashReportFiles.h"
 #include "PlayingGame.h"
 #include "ProgramTestFixture.h"
 
@@ -29,11 +30,15 @@ TEST_F(ProgramTest, AMainScriptThatFailsToLoadOrRunIsFatal)
              ScriptFailure { "Print('started')\nerror('stopped here')", "Failed to run script: Main.lua:2: stopped here" },
              ScriptFailure { "error({})", "Failed to run script: a table value" },
              ScriptFailure { "error()", "Failed to run script: a nil value" },
+             // A long text keeps its end, on stderr and in the report.
+             ScriptFailure { "error(string.rep('x', 2000) .. ' end of the text')", "xxxx end of the text" },
          }) {
         Program().WriteGameFile("Main.lua", failure.script);
         Program().Start();
         EXPECT_THAT(Program().WaitForExit(), Optional(1)) << failure.script;
         EXPECT_THAT(Program().Output(), HasSubstr(failure.message));
+        const std::string report = VandrilTest::CrashReportPath(Program().Output());
+        EXPECT_THAT(VandrilTest::ReadZipArchive(report)["Description.txt"], HasSubstr(failure.message)) << report;
     }
 }
 

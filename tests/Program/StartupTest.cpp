@@ -1,3 +1,4 @@
+#include "InstanceLock.h"
 #include "ProgramTestFixture.h"
 #include "tests/Platforms/FmodEx/StalledSoundServer.h"
 
@@ -77,10 +78,7 @@ TEST_F(ProgramTest, ClassListArgumentInAnyCaseAndPositionWritesTheSortedClassLis
 // instance would.
 void PretendAnotherInstanceRuns(const VandrilTest::ProgramDriver& program)
 {
-    const std::string lockFile = program.HomePath() + "/Vandril-" + getpwuid(getuid())->pw_name;
-    std::ofstream(lockFile) << getpid();
-    std::filesystem::permissions(
-        lockFile, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    VandrilTest::WriteInstanceLock(program, getpid());
 }
 
 TEST_F(ProgramTest, ASecondInstanceEndsWithStatus2BeforeWritingTheClassList)

@@ -40,12 +40,25 @@ TEST(FatalTest, PanicTextIsPrintedThenALineBreak)
     EXPECT_EQ(capture.Text(), "Only this\n");
 }
 
-TEST(FatalTest, LongPanicTextIsCutAt511Characters)
+// A long scene line or path must not cost the text its end, which names
+// the file; a short text after a long one is not mixed with its rest.
+TEST(FatalTest, LongPanicTextIsKeptWhole)
 {
-    DebugCapture capture;
-    const std::string longText = "<" + std::string(600, 'x');
-    EXPECT_EQ(PanicTextOf(longText.c_str()), std::string(511, 'x'));
-    EXPECT_EQ(capture.Text(), std::string(511, 'x') + "\n");
+    const std::string body = std::string(5000, 'x') + "\n File: A.scene, line 9";
+    const std::string header = "Panic error in file \"Common/Core/Example.cpp\", line 42:\n  ";
+    struct Case {
+        std::string text;
+        std::string expected;
+    } cases[] = {
+        { "<" + body, body },
+        { body, header + body },
+        { "<Short", "Short" },
+    };
+    for (const Case& c : cases) {
+        DebugCapture capture;
+        EXPECT_EQ(PanicTextOf(c.text.c_str()), c.expected);
+        EXPECT_EQ(capture.Text(), c.expected + "\n");
+    }
 }
 
 TEST(FatalTest, DebugPrintWritesTextUnchangedToTheSink)

@@ -7,17 +7,22 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/debugrpt.h>
 #include <wx/init.h>
 
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -93,6 +98,37 @@ TEST(CrashReporterTest, AReportThatCannotBeWrittenLeavesNothingBehind)
     EXPECT_EXIT(FailWithTheReporter(&FillTheDisk), testing::ExitedWithCode(1),
         "Widget exploded\nCrash report could not be written");
     EXPECT_FALSE(reports.HoldsAReport());
+}
+
+// The file that links planted at the archive's predictable names lead to.
+std::string Victim() { return std::string(std::getenv("TMPDIR")) + "/victim"; }
+
+// Links at the names the report's archive would take in the coming seconds,
+// planted before the report, as another user of the folder could.
+void PlantLinksAtTheArchivesNames()
+{
+    const wxString report = wxDebugReport().GetReportName();
+    const std::time_t now = std::time(nullptr);
+    for (std::time_t second = now; second < now + 20; ++second) {
+        char stamp[32];
+        std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%S", std::localtime(&second));
+        const std::string name = std::string(std::getenv("TMPDIR")) + "/" + report.ToStdString() + "_dbgrpt-"
+            + std::to_string(getpid()) + "-" + stamp + ".zip";
+        if (symlink(Victim().c_str(), name.c_str()) != 0)
+            std::_Exit(3);
+    }
+}
+
+// The archive is created afresh under another name; the file a link names
+// is never written.
+TEST(CrashReporterTest, ALinkAtTheArchivesNameIsNotWrittenThrough)
+{
+    const RunsTemporaryFolder reports;
+    std::ofstream(Victim()) << "kept";
+    EXPECT_EXIT(FailWithTheReporter(&PlantLinksAtTheArchivesNames), testing::ExitedWithCode(1),
+        "Crash report: .*-1\\.zip");
+    std::ifstream victim(Victim());
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(victim), {}), "kept");
 }
 
 // A fatal signal may interrupt code that holds a lock the report needs (the

@@ -1,5 +1,6 @@
 #include "tests/Common/Storage/StorageFixture.h"
 
+#include <climits>
 #include <dirent.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -119,6 +120,29 @@ TEST_F(FileReplacementTest, TheNextSaveRemovesWhatEndedSavesLeftAndSparesRunning
     EXPECT_TRUE(fs->PathExists(At("save.dat.saving." + running + ".3c4d"), FIND_FILE));
     EXPECT_TRUE(fs->PathExists(At("save.dat.saving"), FIND_FILE));
     EXPECT_TRUE(fs->PathExists(At("other.dat.saving." + ended + ".5e6f"), FIND_FILE));
+}
+
+// Every legal name saves, up to the longest the system allows: the file
+// beside fits whatever the name's length, and what a killed save of such a
+// name left is still found and removed by the next.
+TEST_F(FileReplacementTest, NamesUpToTheLongestLegalOneSave)
+{
+    for (const size_t length : { size_t(200), size_t(232), size_t(240), size_t(NAME_MAX) }) {
+        SCOPED_TRACE(length);
+        const std::string name(length, 'n');
+        pid_t child = ::fork();
+        if (child == 0) {
+            fs->ReplaceFile(At(name), [](FileHandle*) -> bool { ::_exit(0); });
+            ::_exit(1);
+        }
+        ::waitpid(child, nullptr, 0);
+        EXPECT_EQ(OtherNames(name).size(), 1u) << "the killed save left nothing";
+
+        EXPECT_EQ(fs->ReplaceFile(At(name), { "saved" }), REPLACE_DONE) << fs->GetErrorText();
+        EXPECT_EQ(dir.ReadFile(name), "saved");
+        EXPECT_TRUE(OtherNames(name).empty());
+        ::unlink(At(name).c_str());
+    }
 }
 
 TEST_F(FileReplacementTest, AFailedSaveLeavesTheOldFileAndNothingBeside)

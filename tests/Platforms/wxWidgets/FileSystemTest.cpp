@@ -2,7 +2,10 @@
 #include "tests/Common/Storage/StorageFixture.h"
 
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdlib>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <utility>
 #include <unistd.h>
@@ -142,6 +145,30 @@ TEST_F(FileSystemTest, ListingsNameFolderLoopsWithoutEnteringThem)
     EXPECT_EQ(names, (std::vector<std::string> { "a", "assets", "assets/back", "b", "root", "sub", "sub/up" }));
 }
 
+// Folders that link to each other, in the listed tree and in a linked tree
+// beside it: each folder is listed once, under its own path in its tree,
+// however many paths of links lead to it.
+TEST_F(FileSystemTest, ListingsListEachFolderOnce)
+{
+    const std::vector<std::vector<std::string>> groups { { "game/d1", "game/d2", "game/d3" }, { "shared/s1", "shared/s2" } };
+    for (const auto& group : groups)
+        for (const std::string& from : group) {
+            dir.WriteFile(from + "/f", "");
+            for (const std::string& to : group) {
+                if (from == to)
+                    continue;
+                ASSERT_EQ(::symlink(At(to).c_str(), At(from + to.substr(to.rfind('/'))).c_str()), 0);
+            }
+        }
+    ASSERT_EQ(::symlink("../shared", At("game/assets").c_str()), 0);
+
+    std::vector<std::string> names;
+    EXPECT_TRUE(fs->GetDirectoryContents(names, At("game"), FIND_FILE_DIRECTORY, true));
+    EXPECT_EQ(names, (std::vector<std::string> { "assets", "assets/s1", "assets/s1/s2", "assets/s1/f", "assets/s2",
+                         "assets/s2/s1", "assets/s2/f", "d1", "d1/d2", "d1/d3", "d1/f", "d2", "d2/d1", "d2/d3", "d2/f",
+                         "d3", "d3/d1", "d3/d2", "d3/f" }));
+}
+
 TEST_F(FileSystemTest, FilesThatAreNotRegularAreRefusedAtOnce)
 {
     dir.WriteFile("plain.txt", "plain");
@@ -265,6 +292,38 @@ TEST_F(FileSystemTest, ErrorTextsAndSystemText)
     EXPECT_EQ(fs->GetSystemErrorText(), "");
     fs->OpenFile(At("missing"), OPEN_READ);
     EXPECT_EQ(fs->GetSystemErrorText(), "No such file or directory");
+}
+
+// Whatever the system refuses, the text names the cause.
+TEST_F(FileSystemTest, ErrorTextsNameTheSystemsCause)
+{
+    EXPECT_EQ(fs->OpenFile(At(std::string(NAME_MAX + 1, 'n')), OPEN_WRITE | OPEN_CREATE_ALWAYS), nullptr);
+    EXPECT_EQ(fs->GetErrorText(), "Path is too long");
+
+    rlimit descriptors {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &descriptors), 0);
+    const int nextFree = ::dup(0);
+    ::close(nextFree);
+    const rlimit none { static_cast<rlim_t>(nextFree), descriptors.rlim_max };
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
+    FileHandle* handle = fs->OpenFile(At("file"), OPEN_WRITE | OPEN_CREATE_ALWAYS);
+    ::setrlimit(RLIMIT_NOFILE, &descriptors);
+    EXPECT_EQ(handle, nullptr);
+    EXPECT_EQ(fs->GetErrorText(), "Unknown system error (Too many open files)");
+
+    // A disk too small for the data, as a file-size limit makes it.
+    handle = fs->OpenFile(At("file"), OPEN_WRITE | OPEN_CREATE_ALWAYS);
+    ASSERT_NE(handle, nullptr);
+    rlimit fileSize {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &fileSize), 0);
+    const rlimit small { 4, fileSize.rlim_max };
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    EXPECT_EQ(fs->WriteFile(handle, "too long", 8), -1);
+    ::setrlimit(RLIMIT_FSIZE, &fileSize);
+    std::signal(SIGXFSZ, previous);
+    fs->CloseFile(handle);
+    EXPECT_EQ(fs->GetErrorText(), "Unknown system error (File too large)");
 }
 
 TEST_F(FileSystemTest, FoldersOfTheProcess)
