@@ -32,22 +32,12 @@ void ForgetLuaOwnership(Object* object);
 // object and its owner; `action` names the operation ("Add").
 void CheckMayTakeOwnership(lua_State* L, const Object* object, const char* action);
 
-// Class, property and collection records made by scripts: the only records
-// a script may destroy, until a class takes them over. The engine's own live
-// as long as their class. Script constructors note what they make; only
-// records are kept.
-void NoteScriptRecord(const void* record);
-// Whether a script made the record and no class took it over.
-bool IsScriptRecord(const void* record);
-void ForgetScriptRecord(const void* record);
-inline void NoteScriptMade(const void*) {}
-inline void NoteScriptMade(const ClassInfo* record) { NoteScriptRecord(record); }
-inline void NoteScriptMade(const PropertyInfo* record) { NoteScriptRecord(record); }
-inline void NoteScriptMade(const CollectionInfo* record) { NoteScriptRecord(record); }
-
 // What a script constructor made, and the class it was made as: the script
 // may destroy it as that class only, never as a class it was cast to.
 void NoteScriptValue(const void* value, const char* typeName);
+// The value was destroyed, or an owner took it over: the address names
+// nothing the script made any more.
+void ForgetScriptValue(const void* value);
 
 // Whether the script value at `index` names something the script may not
 // destroy. The rule: a script destroys only what nobody else owns; engine

@@ -107,9 +107,7 @@ struct ScriptConstruction {
     template <class... Arguments>
     static T* New(Arguments&&... arguments)
     {
-        T* object = new T(std::forward<Arguments>(arguments)...);
-        NoteScriptMade(object);
-        return object;
+        return new T(std::forward<Arguments>(arguments)...);
     }
 };
 

@@ -45,6 +45,25 @@ namespace {
         descriptors.clear();
     }
 
+    std::string DescribeClassAsOwner(const void*) { return "a class"; }
+
+    // A class frees its records with itself; nothing takes one from it.
+    void KeepRecord(void*, void*)
+    {
+        PanicError(__FILE__, __LINE__, "A class's record cannot leave its class");
+    }
+
+    const OwnerType RECORD_OWNER { OwnerKind::RECORD, &DescribeClassAsOwner, &KeepRecord };
+
+    // A record registered into a class is that class's: into a second one,
+    // it would be freed twice.
+    template <class Record>
+    void TakeRecord(ClassInfo* owner, Record* record)
+    {
+        record->GetOwnerRecord().Take(
+            RECORD_OWNER, owner, record, ("The record '" + record->GetName() + "'").c_str());
+    }
+
 } // namespace
 
 ClassInfo::ClassInfo(const std::string& name, ClassInfo* base, Factory factory,
@@ -140,6 +159,7 @@ void ClassInfo::RegisterProperty(PropertyInfo* info)
     // The record may be the last to hold a deleted class: letting go of it
     // must not free the class while it takes the record.
     const BusyHold<ClassInfo> busy(this);
+    TakeRecord(this, info);
     (info->IsObsolete() ? obsoleteProperties : properties).push_back(info);
     info->OnTakenBy(this);
     ++membersGeneration;
@@ -147,6 +167,7 @@ void ClassInfo::RegisterProperty(PropertyInfo* info)
 
 void ClassInfo::RegisterCollection(CollectionInfo* info)
 {
+    TakeRecord(this, info);
     collections.push_back(info);
     ++membersGeneration;
 }
