@@ -48,8 +48,8 @@ namespace {
 
     std::string DescribeScriptValue(const void*) { return "a script value"; }
 
-    // Lua lets go: its collector asks the record, and frees only what Lua
-    // still owns.
+    // Lua releases it: its collector asks the record, and frees only what
+    // Lua still owns.
     void ReleaseScriptValue(void*, void*) {}
 
     const OwnerType SCRIPT_VALUE_OWNER { OwnerKind::SCRIPT_VALUE, &DescribeScriptValue, &ReleaseScriptValue };
@@ -188,12 +188,6 @@ void NoteLuaOwnership(Object* object)
 {
     if (object && !object->GetOwnerRecord().IsEngineHeld())
         object->GetOwnerRecord().Take(SCRIPT_VALUE_OWNER, nullptr, object, "A script value");
-}
-
-void ForgetLuaOwnership(Object* object)
-{
-    if (object && object->GetOwnerRecord().GetKind() == OwnerKind::SCRIPT_VALUE)
-        object->GetOwnerRecord().Clear();
 }
 
 void CheckMayTakeOwnership(lua_State* L, const Object* object, const char* action)

@@ -23,10 +23,9 @@ class PropertyInfo;
 bool PushCollectedMetatable(lua_State* L, int index);
 
 // Lua owns the object from now on (its collector frees it), unless the
-// engine holds it; Lua's claim ends when Lua lets go or another owner takes
-// the object.
+// engine holds it; Lua's claim ends when another owner takes the object,
+// or with the object.
 void NoteLuaOwnership(Object* object);
-void ForgetLuaOwnership(Object* object);
 
 // The script error of storing an object that has an owner, naming the
 // object and its owner; `action` names the operation ("Add").

@@ -29,7 +29,7 @@ namespace {
     Record* TakeRecord(lua_State* L, Record* record, const char* action)
     {
         RefuseOwnedRecord(L, record, action);
-        ReleaseLuaOwnership(L, RecordIndex);
+        ReleaseFromLua(L, RecordIndex);
         ForgetScriptValue(record);
         return record;
     }

@@ -231,7 +231,7 @@ void ToluaRegisterOwned(lua_State* L, int index)
         NoteLuaOwnership(LuaToObject(L, index, nullptr));
 }
 
-void ReleaseLuaOwnership(lua_State* L, int index)
+void ReleaseFromLua(lua_State* L, int index)
 {
     if (lua_type(L, index) != LUA_TUSERDATA)
         return;

@@ -85,7 +85,7 @@ namespace {
     // in its destructor, which may free the base in turn: the classes freed
     // meanwhile wait here and are freed one after another, so that a chain
     // of derived classes of any length goes without a recursion.
-    void FreeLetGoClass(ClassInfo* info)
+    void FreeUnheldClass(ClassInfo* info)
     {
         // Never destroyed: objects that outlive static destruction let go of
         // their classes at exit.
@@ -115,13 +115,13 @@ void HeldClass::Set(ClassInfo* newInfo)
     info = newInfo;
     held = holdNew;
     if (heldOld && old->GetBusyMark().Drop())
-        FreeLetGoClass(old);
+        FreeUnheldClass(old);
 }
 
 namespace BusyHoldDetail {
 
-    // A class's owner is the registry: deleted, it is gone by name at once.
-    void Release(ClassInfo* info) { info->Withdraw(); }
+    // Deleted, a class is gone by name at once.
+    void Withdraw(ClassInfo* info) { info->Withdraw(); }
 
 } // namespace BusyHoldDetail
 
