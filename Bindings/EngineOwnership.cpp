@@ -54,14 +54,21 @@ namespace {
 
     const OwnerType SCRIPT_VALUE_OWNER { OwnerKind::SCRIPT_VALUE, &DescribeScriptValue, &ReleaseScriptValue };
 
-    // Whether Lua owns the value's object under the value's own class: its
-    // collector would free it as what it is.
-    bool LuaOwnsAsItIs(lua_State* L, int index)
+    // The metatable the userdata at `index` is registered for collection
+    // under; false, with nothing pushed, when Lua does not own it.
+    bool PushCollectedMetatable(lua_State* L, int index)
     {
-        const int top = lua_gettop(L);
-        const bool owned = PushCollectedMetatable(L, index) && lua_getmetatable(L, index) && lua_rawequal(L, -1, -2);
-        lua_settop(L, top);
-        return owned;
+        lua_pushliteral(L, "tolua_gc");
+        lua_rawget(L, LUA_REGISTRYINDEX);
+        if (lua_istable(L, -1)) {
+            lua_pushlightuserdata(L, PointerOf(L, index));
+            lua_rawget(L, -2);
+            lua_remove(L, -2);
+            if (lua_istable(L, -1))
+                return true;
+        }
+        lua_pop(L, 1);
+        return false;
     }
 
     bool MadeAsItIs(lua_State* L, int index)
@@ -72,7 +79,7 @@ namespace {
 
     bool OwnedByScriptAsItIs(lua_State* L, int index)
     {
-        return LuaOwnsAsItIs(L, index) || MadeAsItIs(L, index);
+        return LuaOwnsAsItsOwnClass(L, index) || MadeAsItIs(L, index);
     }
 
     // The owner record of a value that carries one without being an engine
@@ -169,19 +176,23 @@ namespace {
 
 } // namespace
 
-bool PushCollectedMetatable(lua_State* L, int index)
+bool LuaOwnsAsItsOwnClass(lua_State* L, int index)
 {
-    lua_pushliteral(L, "tolua_gc");
+    const int top = lua_gettop(L);
+    const bool owned = PushCollectedMetatable(L, index) && lua_getmetatable(L, index) && lua_rawequal(L, -1, -2);
+    lua_settop(L, top);
+    return owned;
+}
+
+bool LuaOwnsAsItsClassOrABase(lua_State* L, int index)
+{
+    if (!PushCollectedMetatable(L, index))
+        return false;
     lua_rawget(L, LUA_REGISTRYINDEX);
-    if (lua_istable(L, -1)) {
-        lua_pushlightuserdata(L, PointerOf(L, index));
-        lua_rawget(L, -2);
-        lua_remove(L, -2);
-        if (lua_istable(L, -1))
-            return true;
-    }
+    tolua_Error error;
+    const bool owned = lua_type(L, -1) == LUA_TSTRING && tolua_isusertype(L, index, lua_tostring(L, -1), 0, &error);
     lua_pop(L, 1);
-    return false;
+    return owned;
 }
 
 void NoteLuaOwnership(Object* object)

@@ -16,11 +16,18 @@ class PropertyInfo;
 // Who frees an engine object is its owner record (Common/Objects/
 // ObjectOwner.h); the script interface keeps Lua's part of it.
 
-// Pushes the metatable that the userdata at `index` is registered for
-// collection under (Lua owns its object, and the binding library's collector
-// of that class will free it); false, with nothing pushed, when Lua does not
-// own it.
-bool PushCollectedMetatable(lua_State* L, int index);
+// Whether Lua owns the userdata at `index`, asked two ways. Lua owns a
+// value as the class it was registered for collection under (what a
+// "new_local" or ".call" made it as, or a copy's class); the same address
+// pushed later as a derived class changes the value's class, not that.
+// `delete` and takeownership free the value as the class it has now, so
+// they ask for exactly that class (LuaOwnsAsItsOwnClass). A collector frees
+// it as the collector's own class once it knows the value is of that class,
+// so it asks only that the registration be the value's class or a base of
+// it (LuaOwnsAsItsClassOrABase): the exact question would leave a value
+// pushed as a derived class since uncollected.
+bool LuaOwnsAsItsOwnClass(lua_State* L, int index);
+bool LuaOwnsAsItsClassOrABase(lua_State* L, int index);
 
 // Lua owns the object from now on (its collector frees it), unless the
 // engine holds it; Lua's claim ends when another owner takes the object,
