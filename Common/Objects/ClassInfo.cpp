@@ -60,8 +60,7 @@ namespace {
     template <class Record>
     void TakeRecord(ClassInfo* owner, Record* record)
     {
-        record->GetOwnerRecord().Take(
-            RECORD_OWNER, owner, record, ("The record '" + record->GetName() + "'").c_str());
+        record->GetOwnerRecord().Take(RECORD_OWNER, owner, record, ("The record '" + record->GetName() + "'").c_str());
     }
 
 } // namespace
