@@ -1,14 +1,17 @@
 #include "Bindings/EngineOwnership.h"
 
 #include "Bindings/BoundTypeCache.h"
+#include "Bindings/Lua__ClassInfo.h"
 #include "Bindings/ObjectCast.h"
 #include "Bindings/ToluaBase.h"
 #include "Bindings/ValueUserdata.h"
 #include "Common/App/ApplicationListener.h"
 #include "Common/App/ElementReference.h"
 #include "Common/App/ScriptObjects.h"
+#include "Common/Objects/CollectionInfo.h"
 #include "Common/Objects/LiveObjects.h"
 #include "Common/Objects/Object.h"
+#include "Common/Objects/PropertyInfo.h"
 #include "Common/Objects/RecordScriptValues.h"
 
 #include <lua.hpp>
@@ -16,24 +19,16 @@
 
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace Zobrel {
 
 namespace {
 
-    // Never destroyed: the engine's records tell the script interface as
-    // they go (RecordScriptValues), and they go at exit, after any static
-    // made later.
-    std::unordered_set<const void*>& ScriptRecords()
-    {
-        static auto* records = new std::unordered_set<const void*>;
-        return *records;
-    }
-
     // By address: the class name each script-made value that is not an
     // engine object was made as (engine objects go by their owner records),
-    // until the script destroys it or a class takes it over.
+    // until the script destroys it or a class takes it over. Never
+    // destroyed: the engine's records tell the script interface as they go
+    // (RecordScriptValues), and they go at exit, after any static made later.
     std::unordered_map<const void*, std::string>& ScriptValues()
     {
         static auto* values = new std::unordered_map<const void*, std::string>;
@@ -53,20 +48,27 @@ namespace {
 
     std::string DescribeScriptValue(const void*) { return "a script value"; }
 
-    // Lua lets go: its collector asks the record, and frees only what Lua
-    // still owns.
+    // Lua releases it: its collector asks the record, and frees only what
+    // Lua still owns.
     void ReleaseScriptValue(void*, void*) {}
 
     const OwnerType SCRIPT_VALUE_OWNER { OwnerKind::SCRIPT_VALUE, &DescribeScriptValue, &ReleaseScriptValue };
 
-    // Whether Lua owns the value's object under the value's own class: its
-    // collector would free it as what it is.
-    bool LuaOwnsAsItIs(lua_State* L, int index)
+    // The metatable the userdata at `index` is registered for collection
+    // under; false, with nothing pushed, when Lua does not own it.
+    bool PushCollectedMetatable(lua_State* L, int index)
     {
-        const int top = lua_gettop(L);
-        const bool owned = PushCollectedMetatable(L, index) && lua_getmetatable(L, index) && lua_rawequal(L, -1, -2);
-        lua_settop(L, top);
-        return owned;
+        lua_pushliteral(L, "tolua_gc");
+        lua_rawget(L, LUA_REGISTRYINDEX);
+        if (lua_istable(L, -1)) {
+            lua_pushlightuserdata(L, PointerOf(L, index));
+            lua_rawget(L, -2);
+            lua_remove(L, -2);
+            if (lua_istable(L, -1))
+                return true;
+        }
+        lua_pop(L, 1);
+        return false;
     }
 
     bool MadeAsItIs(lua_State* L, int index)
@@ -77,7 +79,7 @@ namespace {
 
     bool OwnedByScriptAsItIs(lua_State* L, int index)
     {
-        return LuaOwnsAsItIs(L, index) || MadeAsItIs(L, index);
+        return LuaOwnsAsItsOwnClass(L, index) || MadeAsItIs(L, index);
     }
 
     // The owner record of a value that carries one without being an engine
@@ -122,7 +124,7 @@ namespace {
     // const ones), name nothing any more.
     void ForgetRecordValues(const void* record)
     {
-        ForgetScriptRecord(record);
+        ForgetScriptValue(record);
         lua_State* L = ToluaBase::GetMainState();
         if (!L)
             return;
@@ -174,35 +176,29 @@ namespace {
 
 } // namespace
 
-bool PushCollectedMetatable(lua_State* L, int index)
+bool LuaOwnsAsItsOwnClass(lua_State* L, int index)
 {
-    lua_pushliteral(L, "tolua_gc");
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    if (lua_istable(L, -1)) {
-        lua_pushlightuserdata(L, PointerOf(L, index));
-        lua_rawget(L, -2);
-        lua_remove(L, -2);
-        if (lua_istable(L, -1))
-            return true;
-    }
-    lua_pop(L, 1);
-    return false;
+    const int top = lua_gettop(L);
+    const bool owned = PushCollectedMetatable(L, index) && lua_getmetatable(L, index) && lua_rawequal(L, -1, -2);
+    lua_settop(L, top);
+    return owned;
 }
 
-void NoteScriptRecord(const void* record) { ScriptRecords().insert(record); }
-
-bool IsScriptRecord(const void* record) { return ScriptRecords().contains(record); }
+bool LuaOwnsAsItsClassOrABase(lua_State* L, int index)
+{
+    if (!PushCollectedMetatable(L, index))
+        return false;
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    tolua_Error error;
+    const bool owned = lua_type(L, -1) == LUA_TSTRING && tolua_isusertype(L, index, lua_tostring(L, -1), 0, &error);
+    lua_pop(L, 1);
+    return owned;
+}
 
 void NoteLuaOwnership(Object* object)
 {
     if (object && !object->GetOwnerRecord().IsEngineHeld())
         object->GetOwnerRecord().Take(SCRIPT_VALUE_OWNER, nullptr, object, "A script value");
-}
-
-void ForgetLuaOwnership(Object* object)
-{
-    if (object && object->GetOwnerRecord().GetKind() == OwnerKind::SCRIPT_VALUE)
-        object->GetOwnerRecord().Clear();
 }
 
 void CheckMayTakeOwnership(lua_State* L, const Object* object, const char* action)
@@ -214,13 +210,7 @@ void CheckMayTakeOwnership(lua_State* L, const Object* object, const char* actio
 
 void NoteScriptValue(const void* value, const char* typeName) { ScriptValues().insert_or_assign(value, typeName); }
 
-// A record a class took over is the class's to free: the address names
-// nothing the script made any more.
-void ForgetScriptRecord(const void* record)
-{
-    ScriptRecords().erase(record);
-    ScriptValues().erase(record);
-}
+void ForgetScriptValue(const void* value) { ScriptValues().erase(value); }
 
 namespace {
 
@@ -232,11 +222,21 @@ namespace {
         return !IsObjectReference(L, index) || LuaToObject(L, index, nullptr)->GetOwnerRecord().KeepsFromScripts();
     }
 
-    // A class, property or collection record is the script's only while it
-    // made it and no class took it over.
+    // A class, property or collection record is the script's while the
+    // script has it as it is and nothing else holds it: no class took the
+    // property or collection record over, and the class is no engine class.
+    // In this order: only what the script has as it is surely points at a
+    // record of its class.
     bool RecordKeptFromScripts(lua_State* L, int index)
     {
-        return !ScriptRecords().contains(PointerOf(L, index)) || !OwnedByScriptAsItIs(L, index);
+        if (!OwnedByScriptAsItIs(L, index))
+            return true;
+        const void* record = PointerOf(L, index);
+        if (BoundTypeCache::IsOfType(L, index, "const Zobrel::PropertyInfo"))
+            return static_cast<const PropertyInfo*>(record)->GetOwnerRecord().HasOwner();
+        if (BoundTypeCache::IsOfType(L, index, "const Zobrel::CollectionInfo"))
+            return static_cast<const CollectionInfo*>(record)->GetOwnerRecord().HasOwner();
+        return !IsScriptClass(static_cast<const ClassInfo*>(record));
     }
 
     // Any other value is the script's only as the class it was made as or
@@ -280,7 +280,7 @@ void ForgetDestroyedValue(lua_State* L, int index)
     if (lua_type(L, index) != LUA_TUSERDATA)
         return;
     void*& pointer = *static_cast<void**>(lua_touserdata(L, index));
-    ForgetScriptRecord(pointer);
+    ForgetScriptValue(pointer);
     if (!lua_getmetatable(L, index))
         lua_pushnil(L);
     PushValueCache(L);

@@ -16,38 +16,34 @@ class PropertyInfo;
 // Who frees an engine object is its owner record (Common/Objects/
 // ObjectOwner.h); the script interface keeps Lua's part of it.
 
-// Pushes the metatable that the userdata at `index` is registered for
-// collection under (Lua owns its object, and the binding library's collector
-// of that class will free it); false, with nothing pushed, when Lua does not
-// own it.
-bool PushCollectedMetatable(lua_State* L, int index);
+// Whether Lua owns the userdata at `index`, asked two ways. Lua owns a
+// value as the class it was registered for collection under (what a
+// "new_local" or ".call" made it as, or a copy's class); the same address
+// pushed later as a derived class changes the value's class, not that.
+// `delete` and takeownership free the value as the class it has now, so
+// they ask for exactly that class (LuaOwnsAsItsOwnClass). A collector frees
+// it as the collector's own class once it knows the value is of that class,
+// so it asks only that the registration be the value's class or a base of
+// it (LuaOwnsAsItsClassOrABase): the exact question would leave a value
+// pushed as a derived class since uncollected.
+bool LuaOwnsAsItsOwnClass(lua_State* L, int index);
+bool LuaOwnsAsItsClassOrABase(lua_State* L, int index);
 
 // Lua owns the object from now on (its collector frees it), unless the
-// engine holds it; Lua's claim ends when Lua lets go or another owner takes
-// the object.
+// engine holds it; Lua's claim ends when another owner takes the object,
+// or with the object.
 void NoteLuaOwnership(Object* object);
-void ForgetLuaOwnership(Object* object);
 
 // The script error of storing an object that has an owner, naming the
 // object and its owner; `action` names the operation ("Add").
 void CheckMayTakeOwnership(lua_State* L, const Object* object, const char* action);
 
-// Class, property and collection records made by scripts: the only records
-// a script may destroy, until a class takes them over. The engine's own live
-// as long as their class. Script constructors note what they make; only
-// records are kept.
-void NoteScriptRecord(const void* record);
-// Whether a script made the record and no class took it over.
-bool IsScriptRecord(const void* record);
-void ForgetScriptRecord(const void* record);
-inline void NoteScriptMade(const void*) {}
-inline void NoteScriptMade(const ClassInfo* record) { NoteScriptRecord(record); }
-inline void NoteScriptMade(const PropertyInfo* record) { NoteScriptRecord(record); }
-inline void NoteScriptMade(const CollectionInfo* record) { NoteScriptRecord(record); }
-
 // What a script constructor made, and the class it was made as: the script
 // may destroy it as that class only, never as a class it was cast to.
 void NoteScriptValue(const void* value, const char* typeName);
+// The value was destroyed, or an owner took it over: the address names
+// nothing the script made any more.
+void ForgetScriptValue(const void* value);
 
 // Whether the script value at `index` names something the script may not
 // destroy. The rule: a script destroys only what nobody else owns; engine

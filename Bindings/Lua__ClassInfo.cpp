@@ -51,7 +51,9 @@ Object* Lua__ClassInfo::CreateInstance()
 
 Object* Lua__ClassInfo::ClassInfo__CreateInstance() { return ClassInfo::CreateInstance(); }
 
-bool IsScriptClass(const ClassInfo* info) { return dynamic_cast<const Lua__ClassInfo*>(info) || IsScriptRecord(info); }
+// Every engine class has a factory (an abstract one's is fatal); a class
+// made at run time has none.
+bool IsScriptClass(const ClassInfo* info) { return !info->GetFactory(); }
 
 const ClassInfo* EngineClassOf(const ClassInfo* info)
 {

@@ -23,7 +23,7 @@ private:
 };
 
 // Whether a script made the class description (a Lua__ClassInfo, or a plain
-// description no engine class took over).
+// description).
 bool IsScriptClass(const ClassInfo* info);
 // The engine class a script class derives from, or the class itself; null
 // for a script class with no engine class below it.

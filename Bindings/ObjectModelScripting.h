@@ -67,9 +67,7 @@ template <>
 struct ScriptConstruction<ClassInfo> {
     static ClassInfo* New(const std::string& name, ClassInfo* base)
     {
-        auto* record = new ClassInfo(name, base, nullptr, nullptr, false);
-        NoteScriptMade(record);
-        return record;
+        return new ClassInfo(name, base, nullptr, nullptr, false);
     }
 };
 

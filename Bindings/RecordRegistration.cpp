@@ -19,16 +19,18 @@ namespace {
     template <class Record>
     void RefuseOwnedRecord(lua_State* L, const Record* record, const char* action)
     {
-        if (!IsScriptRecord(record))
-            luaL_error(L, "%s: the record '%s' already has an owner: a class", action, record->GetName().c_str());
+        const OwnerRecord& owner = record->GetOwnerRecord();
+        if (owner.HasOwner())
+            luaL_error(L, "%s: the record '%s' already has an owner: %s", action, record->GetName().c_str(),
+                owner.DescribeOwner().c_str());
     }
 
     template <class Record>
     Record* TakeRecord(lua_State* L, Record* record, const char* action)
     {
         RefuseOwnedRecord(L, record, action);
-        ReleaseLuaOwnership(L, RecordIndex);
-        ForgetScriptRecord(record);
+        ReleaseFromLua(L, RecordIndex);
+        ForgetScriptValue(record);
         return record;
     }
 

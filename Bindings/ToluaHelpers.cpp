@@ -40,20 +40,6 @@ namespace {
         return static_cast<const ScriptObjectReference*>(lua_touserdata(L, index));
     }
 
-    // Whether Lua owns the userdata at `index` (the binding library's
-    // collector would free it): it is registered for collection, as a type
-    // the value has.
-    bool IsLuaOwned(lua_State* L, int index)
-    {
-        if (!PushCollectedMetatable(L, index))
-            return false;
-        lua_rawget(L, LUA_REGISTRYINDEX);
-        tolua_Error error;
-        const bool owned = lua_type(L, -1) == LUA_TSTRING && tolua_isusertype(L, index, lua_tostring(L, -1), 0, &error);
-        lua_pop(L, 1);
-        return owned;
-    }
-
 } // namespace
 
 namespace {
@@ -188,7 +174,7 @@ Object* ToluaToObject(lua_State* L, int index, const char* typeName, const char*
 
 void* ToluaToCollected(lua_State* L, const char* typeName)
 {
-    if (lua_type(L, 1) != LUA_TUSERDATA || !IsOfType(L, 1, typeName) || !IsLuaOwned(L, 1))
+    if (lua_type(L, 1) != LUA_TUSERDATA || !IsOfType(L, 1, typeName) || !LuaOwnsAsItsClassOrABase(L, 1))
         return nullptr;
     return *static_cast<void**>(lua_touserdata(L, 1));
 }
@@ -231,7 +217,7 @@ void ToluaRegisterOwned(lua_State* L, int index)
         NoteLuaOwnership(LuaToObject(L, index, nullptr));
 }
 
-void ReleaseLuaOwnership(lua_State* L, int index)
+void ReleaseFromLua(lua_State* L, int index)
 {
     if (lua_type(L, index) != LUA_TUSERDATA)
         return;

@@ -107,9 +107,7 @@ struct ScriptConstruction {
     template <class... Arguments>
     static T* New(Arguments&&... arguments)
     {
-        T* object = new T(std::forward<Arguments>(arguments)...);
-        NoteScriptMade(object);
-        return object;
+        return new T(std::forward<Arguments>(arguments)...);
     }
 };
 
@@ -159,9 +157,9 @@ void ToluaRegisterOwned(lua_State* L, int index);
 // Whether the script value at `index` still names a living engine object:
 // alive under the id the reference was made with.
 bool IsScriptReferenceAlive(lua_State* L, int index);
-// Takes the object of the script value at `index` out of Lua's ownership,
-// so its collector will not destroy it.
-void ReleaseLuaOwnership(lua_State* L, int index);
+// Lua releases the object of the script value at `index`: its collector
+// will not destroy it.
+void ReleaseFromLua(lua_State* L, int index);
 
 // Deletes an engine object for `delete` or a collector: one the engine is
 // working on leaves its owner at once and lives until the engine is done
@@ -192,7 +190,7 @@ bool NamesSomethingToDestroy(lua_State* L, T* object)
 template <class T>
 void DestroyScriptValue(lua_State* L, T* object, bool byCollector)
 {
-    ReleaseLuaOwnership(L, 1);
+    ReleaseFromLua(L, 1);
     if constexpr (std::is_base_of_v<Object, T>) {
         Object* named = LuaToObject(L, 1, nullptr);
         if (!named || !dynamic_cast<T*>(named))

@@ -90,7 +90,7 @@ void ToluaDelete(lua_State* L, T* definition)
 {
     if (!definition)
         return;
-    ReleaseLuaOwnership(L, 1);
+    ReleaseFromLua(L, 1);
     Box2DJoints::ForgetDefinition(definition);
     if constexpr (std::is_same_v<T, b2PulleyJointDef>)
         delete static_cast<ScriptPulleyJointDef*>(definition);

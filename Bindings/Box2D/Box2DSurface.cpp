@@ -151,7 +151,7 @@ void ToluaDelete(lua_State* L, b2World* world)
 {
     if (!world || !Box2DWorlds::IsWorld(world))
         return;
-    ReleaseLuaOwnership(L, 1);
+    ReleaseFromLua(L, 1);
     ForgetDestroyedValue(L, 1);
     Box2DWorlds::Destroy(world);
 }

@@ -83,7 +83,7 @@ void ToluaDelete(lua_State* L, T* listener)
     if (!listener)
         return;
     Box2DWorlds::ForgetListener(static_cast<void*>(listener));
-    ReleaseLuaOwnership(L, 1);
+    ReleaseFromLua(L, 1);
     ForgetDestroyedValue(L, 1);
     Box2DWorlds::DeleteWhenUnused(
         static_cast<void*>(listener), [](const void* unused) { delete static_cast<const T*>(unused); });

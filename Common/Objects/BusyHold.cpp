@@ -6,7 +6,7 @@
 
 namespace Zobrel::BusyHoldDetail {
 
-void Release(Object* object)
+void Withdraw(Object* object)
 {
     // Scripts that still name the object find it destroyed from now on; the
     // engine code holding it reads it through its own pointers.
@@ -14,7 +14,7 @@ void Release(Object* object)
     // Nothing else finds it either: an owner that lets deleted things go
     // (a child actor's parent) takes it out now, not when it is freed.
     if (object->GetOwnerRecord().LeavesWhenDeleted())
-        ReleaseFromOwner(object);
+        object->GetOwnerRecord().Release(object);
 }
 
 } // namespace Zobrel::BusyHoldDetail

@@ -25,8 +25,9 @@ class Object;
 // the outermost hold ends, so that what the operation walks of the class
 // (its property and collection records, its archive layout) stays whole
 // though the script deletes the class meanwhile.
-// Deleting a busy object (DeleteWhenIdle) takes it out of its owner at once
-// and frees it when the outermost hold on it ends; scripts lose it at once.
+// Deleting a busy object (DeleteWhenIdle) withdraws it at once: scripts
+// lose it, and an owner that lets deleted things go loses it; it is freed
+// when the outermost hold on it ends.
 // Deleting an idle object frees it at once. Any code that deletes an object
 // the engine may be working on goes through DeleteWhenIdle.
 //
@@ -61,8 +62,8 @@ private:
 namespace BusyHoldDetail {
     // Lets go of the classes the object left while it was held
     // (Common/Objects/Object.cpp); nothing for anything else.
-    void ReleaseKeptClasses(const Object* object);
-    inline void ReleaseKeptClasses(const void*) {}
+    void DropKeptClasses(const Object* object);
+    inline void DropKeptClasses(const void*) {}
 } // namespace BusyHoldDetail
 
 // Holds the object busy while it lives (nothing for null). T is an object or
@@ -88,7 +89,7 @@ public:
 private:
     [[gnu::noinline]] static void EndLastHold(const T* object)
     {
-        BusyHoldDetail::ReleaseKeptClasses(object);
+        BusyHoldDetail::DropKeptClasses(object);
         if (object->GetBusyMark().IsDeleted())
             delete const_cast<T*>(object);
     }
@@ -99,11 +100,12 @@ private:
 class ClassInfo;
 
 namespace BusyHoldDetail {
-    // Takes the object out of what owns it and out of the scripts' reach.
-    void Release(Object* object);
-    // Takes the class out of the class registry (Common/Objects/ClassInfo.cpp).
-    void Release(ClassInfo* info);
-    inline void Release(const void*) {}
+    // Takes the object out of the scripts' reach, and out of an owner that
+    // lets deleted things go.
+    void Withdraw(Object* object);
+    // Takes the class's name out of the class registry (Common/Objects/ClassInfo.cpp).
+    void Withdraw(ClassInfo* info);
+    inline void Withdraw(const void*) {}
 } // namespace BusyHoldDetail
 
 // Frees the object now when nothing holds it busy; otherwise takes it out of
@@ -122,7 +124,7 @@ void DeleteWhenIdle(T* object)
     if (mark.IsDeleted())
         return;
     mark.MarkDeleted();
-    BusyHoldDetail::Release(object);
+    BusyHoldDetail::Withdraw(object);
 }
 
 } // namespace Zobrel

@@ -45,6 +45,24 @@ namespace {
         descriptors.clear();
     }
 
+    std::string DescribeClassAsOwner(const void*) { return "a class"; }
+
+    // A class frees its records with itself; nothing takes one from it.
+    void KeepRecord(void*, void*)
+    {
+        PanicError(__FILE__, __LINE__, "A class's record cannot leave its class");
+    }
+
+    const OwnerType RECORD_OWNER { OwnerKind::RECORD, &DescribeClassAsOwner, &KeepRecord };
+
+    // A record registered into a class is that class's: into a second one,
+    // it would be freed twice.
+    template <class Record>
+    void TakeRecord(ClassInfo* owner, Record* record)
+    {
+        record->GetOwnerRecord().Take(RECORD_OWNER, owner, record, ("The record '" + record->GetName() + "'").c_str());
+    }
+
 } // namespace
 
 ClassInfo::ClassInfo(const std::string& name, ClassInfo* base, Factory factory,
@@ -66,7 +84,7 @@ namespace {
     // in its destructor, which may free the base in turn: the classes freed
     // meanwhile wait here and are freed one after another, so that a chain
     // of derived classes of any length goes without a recursion.
-    void FreeLetGoClass(ClassInfo* info)
+    void FreeUnheldClass(ClassInfo* info)
     {
         // Never destroyed: objects that outlive static destruction let go of
         // their classes at exit.
@@ -96,13 +114,13 @@ void HeldClass::Set(ClassInfo* newInfo)
     info = newInfo;
     held = holdNew;
     if (heldOld && old->GetBusyMark().Drop())
-        FreeLetGoClass(old);
+        FreeUnheldClass(old);
 }
 
 namespace BusyHoldDetail {
 
-    // A class's owner is the registry: deleted, it is gone by name at once.
-    void Release(ClassInfo* info) { info->Withdraw(); }
+    // Deleted, a class is gone by name at once.
+    void Withdraw(ClassInfo* info) { info->Withdraw(); }
 
 } // namespace BusyHoldDetail
 
@@ -140,6 +158,7 @@ void ClassInfo::RegisterProperty(PropertyInfo* info)
     // The record may be the last to hold a deleted class: letting go of it
     // must not free the class while it takes the record.
     const BusyHold<ClassInfo> busy(this);
+    TakeRecord(this, info);
     (info->IsObsolete() ? obsoleteProperties : properties).push_back(info);
     info->OnTakenBy(this);
     ++membersGeneration;
@@ -147,6 +166,7 @@ void ClassInfo::RegisterProperty(PropertyInfo* info)
 
 void ClassInfo::RegisterCollection(CollectionInfo* info)
 {
+    TakeRecord(this, info);
     collections.push_back(info);
     ++membersGeneration;
 }

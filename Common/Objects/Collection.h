@@ -40,7 +40,7 @@ namespace Zobrel {
 // and a type ChangeScope, made around every operation that adds or drops
 // items, whose Finish() runs once the collection is whole again, as the
 // operation's last use of it (by default nothing): what the hooks set off
-// may wait for it. It may also say how its owner records let go of an item
+// may wait for it. It may also say how its owner records release an item
 // (ReleaseItem) and name itself in refusals (DescribeAsOwner).
 // A Derived with hooks clears itself in its own destructor, so that its hooks
 // still see a whole object; the collection's destructor drops what is left
@@ -150,7 +150,7 @@ public:
     };
     void OnItemAdded(int) {}
     void OnItemRemoved(int) {}
-    // The owner record lets go of the item at index (ReleaseFromOwner).
+    // The owner record releases the item at index (OwnerRecord::Release).
     void ReleaseItem(int index) { Extract(index); }
 
     // Whether a walk holds the collection (Common/Objects/BusyHold.h).
@@ -209,18 +209,18 @@ private:
     }
     // A collection that does not own its items only refers to them: one may
     // be freed already, and is never read.
-    void LetGo(Item* item)
+    void Disown(Item* item)
     {
         if constexpr (ItemsAreObjects()) {
             if (ownsObjects && item && item->GetOwnerRecord().IsHeldBy(this))
-                item->GetOwnerRecord().Clear();
+                item->GetOwnerRecord().Disown();
         }
     }
-    // The owner record lets go of an owned item that left; an object that
+    // The owner record disowns an owned item that left; an object that
     // engine code still works on goes when that work ends.
     void DeleteDropped(Item* item)
     {
-        LetGo(item);
+        Disown(item);
         if constexpr (ItemsAreObjects())
             DeleteWhenIdle(item);
         else
@@ -392,7 +392,7 @@ Item* Collection<Derived, Item>::Extract(int index)
     typename Derived::ChangeScope change;
     Self().OnItemRemoved(index);
     Item* item = ItemOf(items[index]);
-    LetGo(item);
+    Disown(item);
     // The emptied last entry is cut off without a hook or a delete.
     CloseGap(index);
     SetCount(count - 1);
@@ -421,7 +421,7 @@ void Collection<Derived, Item>::SetOwnsObjects(bool owns)
         PanicErrorString(__FILE__, __LINE__, refusal);
     if (!owns) {
         for (uint32_t i = 0; i < count; ++i)
-            LetGo(items[i].item);
+            Disown(items[i].item);
     }
     // What was deleted while only referred to leaves an empty slot, which
     // nothing will free again.

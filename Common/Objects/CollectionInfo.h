@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Common/Objects/BusyHold.h"
+#include "Common/Objects/ObjectOwner.h"
 #include "Common/Objects/RecordScriptValues.h"
 
 #include <string>
@@ -44,9 +45,14 @@ public:
 
     // Whether an operation holds the record (Common/Objects/BusyHold.h).
     BusyMark& GetBusyMark() const { return busyMark; }
+    // The class that took the record over, once one did
+    // (Common/Objects/ObjectOwner.h).
+    OwnerRecord& GetOwnerRecord() { return owner; }
+    const OwnerRecord& GetOwnerRecord() const { return owner; }
 
 private:
     mutable BusyMark busyMark;
+    OwnerRecord owner;
 };
 
 } // namespace Zobrel

@@ -94,7 +94,7 @@ Object::Object()
 
 Object::~Object()
 {
-    BusyHoldDetail::ReleaseKeptClasses(this);
+    BusyHoldDetail::DropKeptClasses(this);
     LiveObjects::Erase(this);
     objectId = 0;
     delete runtimeClass;
@@ -110,7 +110,7 @@ void Object::OverrideClassInfo(ClassInfo* info)
     classInfo = info;
 }
 
-void BusyHoldDetail::ReleaseKeptClasses(const Object* object)
+void BusyHoldDetail::DropKeptClasses(const Object* object)
 {
     BusyMark& mark = object->GetBusyMark();
     if (!mark.KeepsClasses())

@@ -12,7 +12,7 @@ void OwnerRecord::Take(const OwnerType& newType, void* newHolder, void* owned, c
 {
     if (IsEngineHeld())
         PanicErrorString(__FILE__, __LINE__, std::string(what) + " already has an owner: " + DescribeOwner());
-    // Lua lets go of what another owner takes.
+    // Lua releases what another owner takes.
     Release(owned);
     type = &newType;
     holder = newHolder;
@@ -24,7 +24,7 @@ void OwnerRecord::Release(void* owned)
         return;
     const OwnerType* held = type;
     void* heldBy = holder;
-    Clear();
+    Disown();
     held->release(heldBy, owned);
 }
 
@@ -36,17 +36,11 @@ std::string DescribeOwnerRefusal(const Object* object)
         object->GetOwnerRecord().DescribeOwner().c_str());
 }
 
-void ReleaseFromOwner(Object* object)
-{
-    if (object)
-        object->GetOwnerRecord().Release(object);
-}
-
-const OwnerType EngineSlotBase::OWNER_TYPE { OwnerKind::ENGINE_SLOT, &EngineSlotBase::Describe, &EngineSlotBase::Forget };
+const OwnerType EngineSlotBase::OWNER_TYPE { OwnerKind::ENGINE_SLOT, &EngineSlotBase::Describe, &EngineSlotBase::ReleaseHeld };
 
 std::string EngineSlotBase::Describe(const void* slot) { return static_cast<const EngineSlotBase*>(slot)->name; }
 
 // The thing left the slot: it is no longer the engine's to free.
-void EngineSlotBase::Forget(void* slot, void*) { static_cast<EngineSlotBase*>(slot)->held = nullptr; }
+void EngineSlotBase::ReleaseHeld(void* slot, void*) { static_cast<EngineSlotBase*>(slot)->held = nullptr; }
 
 } // namespace Zobrel

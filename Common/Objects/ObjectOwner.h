@@ -25,11 +25,26 @@ class Object;
 // the script interface with a script error naming the object and its owner
 // (DescribeOwnerRefusal), and by the engine's own code as a fatal error,
 // since it checks first. Lua's claim is the one exception: an owner that
-// takes a Lua-owned object takes it from Lua. Giving ownership up leaves
-// the object to nobody. Whoever asks "may this be freed here?" (delete,
-// the collectors, takeownership, the engine's own clean-ups) asks this
-// record, and engine code frees only what its own slot still holds
-// (EngineSlot::Free).
+// takes a Lua-owned object takes it from Lua. Whoever asks "may this be
+// freed here?" (delete, the collectors, takeownership, the engine's own
+// clean-ups) asks this record, and engine code frees only what its own slot
+// still holds (EngineSlot::Free).
+//
+// Ownership ends in one of three ways, each with its own verb:
+//   Release   the owner gives the thing up unfreed, and it is nobody's:
+//             whoever asked may keep it or hand it to a new owner
+//             (OwnerRecord::Release, an engine slot handing out what it
+//             holds, an actor leaving its parent, ReleaseFromLua when a
+//             class takes a record or a value is about to be destroyed);
+//   Disown    the owner has taken the thing out itself, or frees it now:
+//             the record only forgets the owner, nothing is called back
+//             (OwnerRecord::Disown);
+//   Withdraw  something deleted while engine code still works on it goes
+//             out of reach at once, out of the scripts' sight, out of an
+//             owner that lets deleted things go, a class out of the
+//             registry, and is freed when the last hold ends (BusyHold.h).
+// Holds are not ownership: they are taken and dropped (BusyMark), and
+// keep a thing alive without deciding who frees it.
 
 enum class OwnerKind : uint8_t {
     NOBODY,
@@ -72,13 +87,15 @@ public:
     // Fatal when the thing has an engine owner already; Lua's claim is
     // released first. `what` names the thing in the fatal text.
     void Take(const OwnerType& newType, void* newHolder, void* owned, const char* what);
-    // The holder let go, or is about to free the thing itself.
-    void Clear()
+    // The holder took the thing out itself, or is about to free it: the
+    // record forgets the holder without calling it back.
+    void Disown()
     {
         type = nullptr;
         holder = nullptr;
     }
-    // The holder lets go (when there is one); the thing is nobody's.
+    // The holder, when there is one, gives the thing up without freeing it
+    // (OwnerType::release); the thing is nobody's.
     void Release(void* owned);
 
 private:
@@ -89,11 +106,6 @@ private:
 // Why `object` can't be taken by a new owner ("Zobrel::Scene 'root' already
 // has an owner: the application's root scene"); empty when it can.
 std::string DescribeOwnerRefusal(const Object* object);
-
-// Takes the object out of its owner (collection, slot or record) without
-// freeing it; afterwards nobody owns it. Nothing happens to an object
-// nobody owns.
-void ReleaseFromOwner(Object* object);
 
 // What every engine slot shares: its one owner type, which names the slot
 // in refusals and empties the slot when the thing leaves it.
@@ -117,7 +129,7 @@ protected:
 
 private:
     static std::string Describe(const void* slot);
-    static void Forget(void* slot, void* owned);
+    static void ReleaseHeld(void* slot, void* owned);
 };
 
 // A place where the engine owns one thing of type T (an engine object, or
@@ -136,7 +148,7 @@ public:
 
     T* Get() const { return static_cast<T*>(held); }
     // Owns `thing` from now on (null empties the slot); what the slot held
-    // before is let go, nobody's. Fatal for a thing that has another engine
+    // before is released, nobody's. Fatal for a thing that has another engine
     // owner: the engine checks first.
     void Put(T* thing)
     {
@@ -154,7 +166,7 @@ public:
         held = nullptr;
         if (!thing || !thing->GetOwnerRecord().IsHeldBy(this))
             return nullptr;
-        thing->GetOwnerRecord().Clear();
+        thing->GetOwnerRecord().Disown();
         return thing;
     }
     // Frees what the slot still holds (when the engine is done with it);

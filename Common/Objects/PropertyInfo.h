@@ -3,6 +3,7 @@
 #include "Common/Objects/BusyHold.h"
 #include "Common/Objects/ClassInfo.h"
 #include "Common/Objects/IBinaryArchive.h"
+#include "Common/Objects/ObjectOwner.h"
 #include "Common/Objects/RecordScriptValues.h"
 
 #include <string>
@@ -52,6 +53,10 @@ public:
     bool IsObsolete() const { return (flags & PROPERTY_OBSOLETE) != 0; }
     // Whether an operation holds the record (Common/Objects/BusyHold.h).
     BusyMark& GetBusyMark() const { return busyMark; }
+    // The class that took the record over, once one did
+    // (Common/Objects/ObjectOwner.h).
+    OwnerRecord& GetOwnerRecord() { return owner; }
+    const OwnerRecord& GetOwnerRecord() const { return owner; }
 
     // The class took the record over (ClassInfo::RegisterProperty): its own
     // class frees it, so no longer needs holding.
@@ -71,6 +76,7 @@ private:
     // The owner class, held while the record may outlive it: until the class
     // takes it over, or for good when another class does.
     HeldClass heldOwnerClass;
+    OwnerRecord owner;
 };
 
 } // namespace Zobrel

@@ -108,7 +108,7 @@ public:
     using ChangeScope = TreeChangeBatch;
     void OnItemAdded(int index);
     void OnItemRemoved(int index);
-    // Only a deleted child is let go by its owner record: like one being
+    // Only a deleted child is released by its owner record: like one being
     // destroyed, it leaves without a word, and so do its descendants.
     void ReleaseItem(int index);
 

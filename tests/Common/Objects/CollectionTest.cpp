@@ -342,7 +342,7 @@ TEST_F(CollectionTest, AnOwningCollectionIsItsItemsOnlyOwner)
     EXPECT_EXIT(HookedCollection(true).Add(item), testing::ExitedWithCode(1), "already has an owner");
     EXPECT_EXIT(plain.SetOwnsObjects(true), testing::ExitedWithCode(1), "already has an owner");
 
-    ReleaseFromOwner(item);
+    item->GetOwnerRecord().Release(item);
     EXPECT_EQ(owning.GetCount(), 0);
     EXPECT_EQ(item->GetOwnerRecord().GetKind(), OwnerKind::NOBODY);
     EXPECT_EQ(DescribeOwnerRefusal(item), "");
