@@ -3,6 +3,7 @@
 #include "Common/Animation/AnimatablePropertyRegistration.h"
 #include "Common/Input/FocusManager.h"
 #include "Common/Input/InputEvent.h"
+#include "Common/Objects/BusyHold.h"
 #include "Common/Scene/ClassMetadata.h"
 #include "Common/Scene/Marker.h"
 #include "Common/Scene/Scene.h"
@@ -25,6 +26,9 @@ Button::~Button() = default;
 
 void Button::SetState(int state)
 {
+    // The scene's news of the change and the skin's scripts may delete the
+    // button, which the change goes on using.
+    const BusyHold busy(this);
     const std::string name = GetStateName(state);
     if (Scene* scene = GetParentScene())
         scene->OnControlStateChange(this, state, name);

@@ -90,11 +90,9 @@ void SkinnedControl::DeleteClonedSkin()
 
 void SkinnedControl::PlaySkinState(const std::string& marker)
 {
-    Graphic* found = GetSkin();
-    if (!found)
-        return;
-    const BusyHold busy(found != this ? found : nullptr);
-    found->PlayAnimation(marker);
+    // The skin holds itself while it plays (Actor::PlayAnimation).
+    if (Graphic* found = GetSkin())
+        found->PlayAnimation(marker);
 }
 
 void SkinnedControl::SetVisualName(std::string name)
@@ -124,12 +122,20 @@ Graphic* SkinnedControl::GetSkin()
         skinCopy.Reset(static_cast<Graphic*>(visual->CloneRecursive()));
         skin = skinCopy.Get();
         skin->SetBasePath(SceneServices::GetSkinScene()->GetBasePath());
-        UpdateSkinState();
+        ShowRestingState();
         return skin;
     }
     if (skin)
-        UpdateSkinState();
+        ShowRestingState();
     return skin;
+}
+
+// The state's scripts (the scene's news of it, the skin's) may delete the
+// control while its state change still works on it.
+void SkinnedControl::ShowRestingState()
+{
+    const BusyHold busy(this);
+    UpdateSkinState();
 }
 
 Graphic* SkinnedControl::GetSeparateSkin()
@@ -225,6 +231,8 @@ void SkinnedControl::RenderInContext(const RenderContext& context)
 
 bool SkinnedControl::HitTestInContext(const RenderContext& context, const Vector2& point)
 {
+    // The skin's test may run a script deleting the control, tested after it.
+    const BusyHold busy(this);
     if (!IsPresented())
         return false;
     if (GetHitTestMethod() == HIT_TEST_CONTENTS && !suppressSkin) {
@@ -251,7 +259,7 @@ void SkinnedControl::SetEnabled(bool value)
     const bool changed = value != GetEnabled();
     Control::SetEnabled(value);
     if (changed)
-        UpdateSkinState();
+        ShowRestingState();
 }
 
 } // namespace Zobrel

@@ -40,6 +40,8 @@ public:
     void SetEnabled(bool value) override;
     // Shows the state that focus and the enabled flag select.
     virtual void UpdateSkinState() {}
+    // UpdateSkinState with the control held.
+    void ShowRestingState();
 
     Visual* FindSkinVisual() const;
     // Made on first use; null without a skin scene visual and children, or

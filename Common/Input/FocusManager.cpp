@@ -138,6 +138,7 @@ void FocusManager::SetFocus(Control* control)
         return;
     focusing = control;
     if (Control* previous = focused) {
+        const BusyHold<Control> heldPrevious(previous);
         previous->OnFocusLost();
         // A focus handler moved the focus itself or deleted the control that
         // was to get it.
@@ -228,17 +229,20 @@ void FocusManager::Navigate(const ControlList& list, const InputEvent& event)
 void FocusManager::Deliver(ControlList& list, const InputEvent& event)
 {
     bool modalPhase = true;
-    // Entries turn null when a handler destroys their control.
+    // Entries turn null when a handler destroys their control; the control
+    // being delivered to is held, so its handlers may delete it.
     for (size_t i = 0; i < list.size(); ++i) {
-        if (!list[i] || !list[i]->WantInput() || !list[i])
+        Control* control = list[i];
+        const BusyHold<Control> held(control);
+        if (!control || !control->WantInput() || Gone(control))
             continue;
         if (modalPhase)
-            list[i]->DoModalInput(event);
-        if (!list[i])
+            control->DoModalInput(event);
+        if (Gone(control))
             continue;
-        if (list[i]->GetModal())
+        if (control->GetModal())
             modalPhase = false;
-        list[i]->DoOtherInput(event);
+        control->DoOtherInput(event);
     }
 }
 
@@ -255,6 +259,7 @@ void FocusManager::Update(int elapsedMilliseconds)
     if (IsReachable(list, focused) || !focused)
         return;
     Control* lost = focused;
+    const BusyHold<Control> held(lost);
     lost->OnFocusLost();
     if (focused == lost)
         focused = nullptr;

@@ -112,12 +112,19 @@ void ActorCollection::SetIgnoredByName(const std::string& name, bool ignored)
 
 void ActorCollection::AssignClones(const ActorCollection& source)
 {
-    const int count = source.GetCount();
-    SetCount(count);
-    for (int i = 0; i < count; ++i) {
-        const Actor* original = source.Get(i);
-        Put(i, original ? original->CloneRecursive() : nullptr, source.GetItemData(i));
+    // A copy's script class may change either collection: the walk reads the
+    // counts at every step (the child being copied holds itself).
+    SetCount(source.GetCount());
+    int copied = 0;
+    for (; copied < source.GetCount(); ++copied) {
+        const Actor* original = source.Get(copied);
+        const int data = source.GetItemData(copied);
+        Actor* copy = original ? original->CloneRecursive() : nullptr;
+        if (copied >= GetCount())
+            SetCount(copied + 1);
+        Put(copied, copy, data);
     }
+    SetCount(copied);
 }
 
 } // namespace Zobrel

@@ -146,6 +146,9 @@ int Actor::CalcEasedTime(int time) const
 
 void Actor::PlayAnimation(int frame)
 {
+    // The step below runs the whole update of this actor, whose children's
+    // scripts may delete it while the update still works on it.
+    const BusyHold busy(this);
     playing = true;
     lastProcessedFrame = -1;
     currentTime = GetTimeOfFrame(frame);

@@ -237,8 +237,11 @@ bool Graphic::HitsContents(const RenderContext& context, const Vector2& point)
     // A script's hit test may remove children.
     for (int i = 0; i < children.GetCount(); ++i) {
         Actor* child = children.GetActive(i);
+        if (!child)
+            continue;
+        const BusyHold busy(child);
         RenderContext childContext;
-        if (child && child->HitTestInContext(child->TransformRenderContext(childContext, context), point))
+        if (child->HitTestInContext(child->TransformRenderContext(childContext, context), point))
             return true;
     }
     return false;

@@ -1,9 +1,13 @@
 #include "tests/Bindings/BindingFixture.h"
 
+#include "Common/Actors/ActorClasses.h"
 #include "Common/Animation/AnimationClasses.h"
+#include "Common/Input/FocusManager.h"
 #include "Common/Objects/ObjectClasses.h"
 #include "Common/Scene/Actor.h"
+#include "Common/Scene/Scene.h"
 #include "Common/Scene/SceneClasses.h"
+#include "Common/Scene/SceneServices.h"
 
 #include <gmock/gmock.h>
 
@@ -410,6 +414,115 @@ TEST_F(BusyHoldTest, ATreeDeeperThanTheLimitIsRefused)
     EXPECT_THAT(ErrorOf("deepest.parent:AdoptChildren(holder)"), testing::HasSubstr("deeper than"));
     ExpectValues({ { "pair.parent == holder", "true" }, { "deepest.actors.count", "0" } });
     Check("root:delete(); holder:delete()");
+}
+
+// Copying a tree lets a copied child's script class change the source: the
+// copy goes on with what the source holds at each step, and the child being
+// copied outlives its deletion until its copy is made.
+TEST_F(BusyHoldTest, AnAssignFollowsASourceItsCopiesChange)
+{
+    Check("registry = Z.ClassRegistry:GetInstance()"
+          "; shrinker = Z.Lua__ClassInfo:new('Test::Shrinker', registry:FindClass('Zobrel::Actor'))"
+          "; shrinker:tolua__set_instance({ CreateInstance = function()"
+          "    if source.actors.count > 0 then source.actors:Clear() end; return Z.Actor:new() end })"
+          "; source = Z.Actor:new(); source.compound = true"
+          "; local first = Z.Actor:new(); first:OverrideClassInfo(shrinker); source.actors:Add(first)"
+          "; source.actors:Add(Z.Actor:new()); source.actors:Add(Z.Actor:new())"
+          "; target = Z.Actor:new(); target.compound = true; target.actors:Add(Z.Actor:new())");
+    Check("target:AssignRecursive(source)");
+    ExpectValues({ { "source.actors.count", "0" }, { "target.actors.count", "1" } });
+    Check("source:delete(); target:delete(); shrinker:delete()");
+}
+
+// A hit test by contents walks the children it tests: a grandchild's script
+// test deleting the child being walked (or the graphic tested) leaves the
+// walk with live graphics, and it goes on to the plain graphic that is hit.
+TEST_F(BusyHoldTest, AHitTestByContentsOutlivesTheDeletionOfWhatItWalks)
+{
+    for (const char* doomed : { "middle", "top" }) {
+        Check(std::string("function alive(x) return (pcall(function() return x.name end)) end"
+                          "; top, middle = Z.Graphic:new(), Z.Graphic:new()"
+                          "; for _, g in ipairs({ top, middle }) do"
+                          "    g.compound = true; g.size = Z.Vector2(200, 200); g.hitTestMethod = 1 end"
+                          "; tester = Z.Lua__Graphic:new(); tester:tolua__set_instance({ HitTestInContext = function()"
+                          "    if alive(")
+            + doomed + ") then " + doomed
+            + ":delete() end; collectgarbage('collect'); return false end })"
+              "; middle.actors:Add(tester); middle.actors:Add(Z.Graphic:new()); top.actors:Add(middle); top:Update(0)");
+        EXPECT_EQ(Eval("top:HitTest(Z.Vector2(10, 10))"), "true") << doomed;
+        Check("if alive(top) then top:delete() end");
+        EXPECT_EQ(Actor::GetLiveActorCount(), 0) << doomed;
+    }
+}
+
+// A control's focus and state callbacks may run scripts of its skin, here
+// its own children, that delete the control: the focus manager and the
+// control's own state change hold it until they are done with it.
+class ControlBusyHoldTest : public BusyHoldTest {
+protected:
+    void SetUp() override
+    {
+        BusyHoldTest::SetUp();
+        RegisterActorClasses();
+        SceneServices::SetFocusService(&focus);
+        Check("root = Z.Scene:new(); holder = Z.Graphic:new(); holder.compound = true; root.actors:Add(holder)"
+              "; other = Z.Button:new(); other.position = Z.Vector2(200, 0); other.size = Z.Vector2(100, 40)"
+              "; other.actors:Add(Z.Actor:new()); root.actors:Add(other); root:Update(0)");
+        focus.SetRootScene(Global<Scene>("root"));
+    }
+
+    void TearDown() override
+    {
+        Check("root:delete()");
+        focus.SetRootScene(nullptr);
+        SceneServices::SetFocusService(nullptr);
+        BusyHoldTest::TearDown();
+    }
+
+    // `control` in `holder`, skinned by its children: a compound actor
+    // (named as a slider's thumb) with a script actor that deletes `control`
+    // from the zero-length update a state change plays once `armed`.
+    void MakeControl(const std::string& made)
+    {
+        Check("control = " + made
+            + "; control.size = Z.Vector2(100, 40)"
+              "; local skin = Z.Actor:new(); skin.compound = true; skin.name = 'SliderThumb'"
+              "; for _, a in ipairs({ control, skin }) do"
+              "    a.markers:Create('Normal', 0, 1); a.markers:Create('Focus', 1, 1) end"
+              "; local killer = Z.Lua__Actor:new(); killer:tolua__set_instance({ Update = function(self, dt)"
+              "    if armed and dt == 0 then armed = false; local c = control; control = nil; c:delete()"
+              "    collectgarbage('collect') end end })"
+              "; skin.actors:Add(killer); control.actors:Add(skin); holder.actors:Add(control); root:Update(0)");
+    }
+
+    FocusManager focus;
+};
+
+TEST_F(ControlBusyHoldTest, AControlDeletedByItsOwnStateChangeLivesUntilTheChangeIsDone)
+{
+    struct Case {
+        const char* action;
+        bool updateFocus;
+        const char* otherFocused;
+    };
+    const Case cases[] = {
+        { "control:SetFocus(); armed = true; other:SetFocus()", false, "true" },
+        { "armed = true; control:SetFocus()", false, "false" },
+        { "control:SetFocus(); armed = true; holder.visible = false", true, "false" },
+        { "armed = true; control:PlayAnimation('Focus')", false, "false" },
+    };
+    for (const char* made : { "Z.Button:new()", "Z.Slider:new()" }) {
+        for (const Case& test : cases) {
+            MakeControl(made);
+            Check(test.action);
+            if (test.updateFocus)
+                focus.Update(10);
+            const std::string label = std::string(made) + " " + test.action;
+            ExpectValues({ { "control", "nil" }, { "armed", "false" }, { "other:HasFocus()", test.otherFocused } });
+            EXPECT_EQ(Actor::GetLiveActorCount(), 4) << label;
+            Check("if control then control:delete() end; holder.visible = true; other:KillFocus()");
+        }
+    }
 }
 
 } // namespace
