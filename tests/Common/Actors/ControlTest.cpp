@@ -284,6 +284,7 @@ TEST_F(ControlDeathTest, AChainOfSkinsDeeperThanTheStackIsFatal)
     auto* first = new Button();
     first->SetVisualName("V0");
     EXPECT_EXIT(Add(first), testing::ExitedWithCode(1), "Stack overflow while making a copy of the skin 'V[0-9]+'");
+    delete first;
 }
 
 // The skin is made by the first update, which must also fill its text, or
