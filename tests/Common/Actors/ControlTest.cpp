@@ -279,6 +279,7 @@ TEST_F(ControlDeathTest, AChainOfSkinsDeeperThanTheStackIsFatal)
     }
     text += "] }\n";
     dir.WriteFile("chain.scene", text);
+    SceneServices::SetSkinScene(nullptr);
     skin.reset(static_cast<Scene*>(CreateSceneFromFile("chain.scene")));
     SceneServices::SetSkinScene(skin.get());
     auto* first = new Button();
