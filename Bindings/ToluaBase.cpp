@@ -5,6 +5,7 @@
 #include "Common/App/ScriptThreads.h"
 #include "Common/App/ScriptValueTies.h"
 #include "Common/Core/Fatal.h"
+#include "Common/Core/StackHeadroom.h"
 
 #include <lua.hpp>
 
@@ -98,6 +99,10 @@ namespace {
     // The state the package was last opened on, while it is open.
     lua_State* OpenedState = nullptr;
 
+    // The error of the script that runs now, when one does: a recursion the
+    // engine ends for want of stack (StackHeadroom).
+    void RaiseInRunningScript(const std::string& text);
+
     // Lua 5.1 has no way back from a coroutine to its main state, so the
     // main state is recorded: when the package opens, and whenever a binding
     // is made on it.
@@ -179,6 +184,7 @@ struct BoundHolders {
 
 void ToluaBase::SetMainState(lua_State* L)
 {
+    StackHeadroom::SetScriptErrorRaiser(&RaiseInRunningScript);
     RecordMainState(L);
     BoundHolders::WatchClosing(L);
     OpenedState = L;
@@ -236,6 +242,7 @@ ScriptMethodCall ToluaBase::PushMethod(const char* name) const
 {
     if (!state_)
         return ScriptMethodCall(state_);
+    StackHeadroom::Check("calling the script method", name);
     ScriptMethodCall call(RunningScriptThread::Of(state_));
     lua_State* L = call.thread_;
     lua_rawgeti(L, LUA_REGISTRYINDEX, directReference_);
@@ -463,6 +470,16 @@ namespace {
         lua_pushstring(L, text.c_str());
         lua_concat(L, 2);
         return L;
+    }
+
+} // namespace
+
+namespace {
+
+    void RaiseInRunningScript(const std::string& text)
+    {
+        if (lua_State* script = RunningScript(OpenedState))
+            lua_error(PushErrorAtScriptPosition(script, text));
     }
 
 } // namespace

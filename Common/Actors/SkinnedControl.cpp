@@ -2,6 +2,7 @@
 
 #include "Common/Actors/TextPresenter.h"
 #include "Common/Actors/Visual.h"
+#include "Common/Core/StackHeadroom.h"
 #include "Common/Objects/BusyHold.h"
 #include "Common/Objects/ObjectOwner.h"
 #include "Common/Objects/PropertyRegistration.h"
@@ -18,6 +19,10 @@ namespace {
     // walks that reach it through the control.
     constexpr unsigned kSkinClearedAttributes = 0x01 | 0x04;
 
+    // More than the frames of one skin inside another (a copy, its first
+    // update and its controls' skin states), so a chain of them ends here.
+    constexpr std::uintptr_t SKIN_LEVEL_RESERVE = 64u << 10;
+
     // The skin visuals whose copies are being made and set to their first
     // state. A copy's own controls make their skins as it plays; one that
     // shows a visual still being made would copy it again without end.
@@ -26,6 +31,8 @@ namespace {
         explicit SkinBeingMade(const Visual* visual)
             : visual(visual)
         {
+            StackHeadroom::CheckWithReserve(
+                SKIN_LEVEL_RESERVE, "making a copy of the skin", visual->GetName().c_str());
             for (const Visual* making : Making()) {
                 if (making == visual)
                     PanicErrorString(__FILE__, __LINE__,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Common/Core/StackHeadroom.h"
+
 #include <stdexcept>
 #include <string>
 
@@ -19,6 +21,7 @@ public:
 
     void Enter()
     {
+        StackHeadroom::Check("reading an object from", sourceName_.c_str());
         if (++depth_ > MAX_DEPTH)
             TooDeep();
     }

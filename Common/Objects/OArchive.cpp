@@ -1,6 +1,7 @@
 #include "Common/Objects/OArchive.h"
 
 #include "Common/Core/RandomPair.h"
+#include "Common/Core/StackHeadroom.h"
 #include "Common/Objects/ArchiveNesting.h"
 #include "Common/Core/Vector2.h"
 #include "Common/Core/Vector3.h"
@@ -9,6 +10,7 @@ namespace Zobrel {
 
 void OArchive::EnterNesting()
 {
+    StackHeadroom::Check("writing an object");
     if (depth_ == ArchiveNesting::MAX_DEPTH)
         throw ArchiveTooDeep();
     ++depth_;

@@ -2,6 +2,7 @@
 
 #include "Common/Animation/AnimatablePropertyRegistration.h"
 #include "Common/Core/DebugOutput.h"
+#include "Common/Core/StackHeadroom.h"
 #include "Common/Objects/BusyHold.h"
 #include "Common/Objects/ClassPropertyInfo.h"
 #include "Common/Render/RenderSystem.h"
@@ -202,6 +203,7 @@ void Actor::InheritBasePathFrom(const Actor* source)
 
 void Actor::AssignRecursive(const Actor* source)
 {
+    StackHeadroom::Check("copying the actor", source->name.c_str());
     const BusyHold busy(this);
     const BusyHold busySource(source);
     // A source below this actor would be deleted with the children it

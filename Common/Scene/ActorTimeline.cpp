@@ -5,6 +5,7 @@
 
 #include "Common/Animation/AnimationTime.h"
 #include "Common/Core/EaseCurve.h"
+#include "Common/Core/StackHeadroom.h"
 #include "Common/Scene/Marker.h"
 
 #include <climits>
@@ -25,6 +26,7 @@ void Actor::Update(int timeDelta)
         PanicError(__FILE__, __LINE__, "Negative timeDelta");
     if (timeDelta > MAX_STEP)
         PanicError(__FILE__, __LINE__, "timeDelta too large");
+    StackHeadroom::Check("updating the actor", name.c_str());
     // The walk holds the children; the actor it starts from may be the root.
     const BusyHold busy(this);
     PrefetchChildren();

@@ -525,5 +525,47 @@ TEST_F(ControlBusyHoldTest, AControlDeletedByItsOwnStateChangeLivesUntilTheChang
     }
 }
 
+// Each walk is bounded by the tree depth, but a script called back from
+// inside one may start another on the same tree, and a coroutine starts
+// Lua's own count of nested calls afresh: the nesting ends in the script's
+// error, whichever build's frames fill the stack first.
+TEST_F(BusyHoldTest, WalksStartedAgainFromInsideThemselvesEndInTheScriptsError)
+{
+    Check("root = Z.Actor:new(); root.compound = true; local last = root; for i = 2, "
+        + std::to_string(Actor::MAX_TREE_DEPTH - 1)
+        + " do local a = Z.Actor:new(); a.compound = true; last.actors:Add(a); last = a end; bottom = last"
+          "; again = 0");
+    const struct {
+        const char* name;
+        const char* leaf;
+        const char* start;
+    } cases[] = {
+        { "dump from a property getter",
+            "local class = Z.Lua__ClassInfo:new('Test::Redumping', Z.ClassRegistry:GetInstance():FindClass('Zobrel::Actor'))"
+            "; class:tolua__set_instance({ CreateInstance = function() return Z.Actor:new() end })"
+            "; local probe = Z.Lua__StringPropertyInfo:new('Probe', class, 0)"
+            "; probe:tolua__set_instance({ SetValue = function() end, GetValue = function()"
+            "    again = again + 1; Z.DumpObject(root); return 'x' end })"
+            "; class:RegisterProperty(probe); leaf = Z.Actor:new(); leaf:OverrideClassInfo(class)",
+            "Z.DumpObject(root)" },
+        { "update from an update",
+            "leaf = Z.Lua__Actor:new()"
+            "; leaf:tolua__set_instance({ Update = function() again = again + 1; root:Update(0) end })",
+            "root:Update(0)" },
+        { "update from an update in a coroutine of its own",
+            "leaf = Z.Lua__Actor:new(); leaf:tolua__set_instance({ Update = function()"
+            "    again = again + 1; local ok, e = coroutine.resume(coroutine.create(function() root:Update(0) end))"
+            "    if not ok then error(e, 0) end end })",
+            "root:Update(0)" },
+    };
+    for (const auto& c : cases) {
+        Check(std::string(c.leaf) + "; bottom.actors:Add(leaf); again = 0");
+        EXPECT_THAT(ErrorOf(c.start), testing::HasSubstr("overflow")) << c.name;
+        EXPECT_GT(std::stoi(Eval("again")), 1) << c.name;
+        Check("leaf:delete(); leaf = nil; collectgarbage()");
+    }
+    Check("root:delete()");
+}
+
 } // namespace
 } // namespace BindingsTest

@@ -264,6 +264,30 @@ TEST_F(ControlDeathTest, ASkinHoldingAControlThatShowsItIsFatal)
         "The skin 'Zobrel::Button' holds a control that shows the same skin");
 }
 
+// Skins that each hold a control showing the next one make their copies
+// inside one another, one level of the engine's calls per skin, outside any
+// tree: a chain longer than the stack holds is a damaged skin scene.
+TEST_F(ControlDeathTest, AChainOfSkinsDeeperThanTheStackIsFatal)
+{
+    constexpr int kChain = 30000;
+    std::string text = "\"Zobrel::Scene\" { Name \"Chain\" Actors [\n";
+    for (int i = 0; i < kChain; ++i) {
+        text += "\"Zobrel::Visual\" { Name \"V" + std::to_string(i) + "\" Size [ 20 20 ] Actors [\n";
+        if (i + 1 < kChain)
+            text += "\"Zobrel::Button\" { Name \"B\" Size [ 10 10 ] VisualName \"V" + std::to_string(i + 1) + "\" }\n";
+        text += "] Markers [ \"Zobrel::Marker\" { Name \"Normal\" Command 1 } ] }\n";
+    }
+    text += "] }\n";
+    dir.WriteFile("chain.scene", text);
+    SceneServices::SetSkinScene(nullptr);
+    skin.reset(static_cast<Scene*>(CreateSceneFromFile("chain.scene")));
+    SceneServices::SetSkinScene(skin.get());
+    auto* first = new Button();
+    first->SetVisualName("V0");
+    EXPECT_EXIT(Add(first), testing::ExitedWithCode(1), "Stack overflow while making a copy of the skin 'V[0-9]+'");
+    delete first;
+}
+
 // The skin is made by the first update, which must also fill its text, or
 // the first drawn frame of a new control shows none.
 TEST_F(ControlTest, AFreshControlShowsItsTextFromItsFirstUpdate)
