@@ -17,6 +17,9 @@ namespace {
 // Made before the wait: the handler may only write it out.
 std::string NoAnswerMessage;
 
+// The check's connection, kept until the toolkit has its own.
+Display* CheckConnection = nullptr;
+
 extern "C" void EndForDisplayWithoutAnswer(int)
 {
     const ssize_t written = ::write(STDERR_FILENO, NoAnswerMessage.data(), NoAnswerMessage.size());
@@ -57,11 +60,16 @@ void DisplayConnection::EnsureItAnswers(std::chrono::seconds limit)
     struct sigaction previous { };
     sigaction(SIGALRM, &ending, &previous);
     alarm(static_cast<unsigned>(limit.count()));
-    Display* display = XOpenDisplay(nullptr);
+    CheckConnection = XOpenDisplay(nullptr);
     alarm(0);
     sigaction(SIGALRM, &previous, nullptr);
-    if (display)
-        XCloseDisplay(display);
+}
+
+void DisplayConnection::ToolkitConnected()
+{
+    if (CheckConnection)
+        XCloseDisplay(CheckConnection);
+    CheckConnection = nullptr;
 }
 
 } // namespace Zobrel::wxWidgets

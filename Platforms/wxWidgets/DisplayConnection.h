@@ -15,8 +15,14 @@ public:
     // makes Xlib safe for threads, then connects to the display once. When
     // the display has not answered within `limit`, the run ends with status
     // 1 and a message that names DISPLAY. A display that refuses, or no
-    // DISPLAY, is left to the toolkit, which says so itself.
+    // DISPLAY, is left to the toolkit, which says so itself. The connection
+    // stays open until ToolkitConnected: an X server that is left without
+    // clients starts afresh (xvfb-run's, one started without -noreset), and
+    // refuses the toolkit's connection while it does.
     static void EnsureItAnswers(std::chrono::seconds limit = ANSWER_LIMIT);
+
+    // Once the toolkit has its own connection: closes the check's.
+    static void ToolkitConnected();
 
     // Once the toolkit has started: a display lost while the game runs (its
     // X server killed), which the toolkit ends silently with status 1, is a

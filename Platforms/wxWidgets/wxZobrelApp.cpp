@@ -76,6 +76,7 @@ wxZobrelApp::~wxZobrelApp() = default;
 bool wxZobrelApp::OnInit()
 {
     QuitSignals::ToolkitStarted();
+    DisplayConnection::ToolkitConnected();
     DisplayConnection::TreatLossAsFatal();
     // The sound driver takes tens of milliseconds to open its device; that
     // runs beside the window's start-up, and the sound system, created in

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include <pwd.h>
 #include <sstream>
 #include <sys/socket.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -272,6 +274,69 @@ TEST_F(ProgramTest, StartsWithTheToolkitsAccessibilityBridgeAsOnAPlayersDesktop)
     Program().UnsetEnvironment("DBUS_SESSION_BUS_ADDRESS");
     Program().Start();
     EXPECT_THAT(Program().WaitForExit(WHOLE_RUN_TIMEOUT), Optional(0));
+}
+
+// A game that ends on its first frame.
+constexpr const char* GameEndingOnFirstFrame = R"(
+local application = Zobrel.Application:GetInstance()
+listener = Zobrel.Lua__ApplicationListener:new_local()
+listener:tolua__set_instance({
+    OnUpdate = function(self) application:Terminate() end,
+})
+application:SetListener(listener)
+application:Startup()
+)";
+
+// Every core kept busy, as by a parallel build, with the X server behind the
+// rest.
+class BusyMachine {
+public:
+    explicit BusyMachine(pid_t server)
+    {
+        setpriority(PRIO_PROCESS, id_t(server), SERVER_NICENESS);
+        for (unsigned core = 0; core < std::max(2u, std::thread::hardware_concurrency()); ++core)
+            spinners_.emplace_back([this] {
+                while (!stop_.load(std::memory_order_relaxed)) {
+                }
+            });
+    }
+    ~BusyMachine()
+    {
+        stop_ = true;
+        for (std::thread& spinner : spinners_)
+            spinner.join();
+    }
+    BusyMachine(const BusyMachine&) = delete;
+    BusyMachine& operator=(const BusyMachine&) = delete;
+
+private:
+    static constexpr int SERVER_NICENESS = 5;
+    std::atomic<bool> stop_ { false };
+    std::vector<std::thread> spinners_;
+};
+
+// A server that starts afresh when its last client leaves (xvfb-run's) refuses
+// connections while it does, the longer the busier the machine. The toolkit
+// opens its connection once and gives up when refused, so no connection of
+// the program's own may close before the toolkit has its one.
+TEST(ProgramOnABusyMachineTest, EveryStartReachesTheScriptOnAServerThatResetsWhenLeftAlone)
+{
+    const VandrilTest::XvfbServer server("1280x1024x24", {}, VandrilTest::XvfbServer::Reset::WhenTheLastClientLeaves);
+    VandrilTest::ProgramDriver program(server);
+    program.WriteGameFile("Main.lua", "Print('script reached')\n" + std::string(GameEndingOnFirstFrame));
+    const BusyMachine busy(server.Pid());
+    constexpr int STARTS = 12;
+    int reached = 0;
+    for (int start = 0; start < STARTS; ++start) {
+        program.Start();
+        const std::optional<int> status = program.WaitForExit(WHOLE_RUN_TIMEOUT);
+        if (status == 0 && program.Output().find("script reached") != std::string::npos)
+            ++reached;
+        else
+            ADD_FAILURE() << "start " << start << " ended with status " << status.value_or(-1) << ":\n"
+                          << program.Output();
+    }
+    EXPECT_EQ(STARTS, reached);
 }
 
 // A game that runs until it is closed.

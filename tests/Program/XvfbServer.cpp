@@ -22,15 +22,16 @@ namespace {
 
 } // namespace
 
-XvfbServer::XvfbServer(const std::string& screen, const std::vector<std::string>& options)
+XvfbServer::XvfbServer(const std::string& screen, const std::vector<std::string>& options, Reset reset)
 {
     int ready[2];
     if (pipe(ready) != 0)
         throw std::runtime_error("pipe failed");
     // Made before the fork: the child of a threaded test must not allocate.
     const std::string fd = std::to_string(ready[1]);
-    std::vector<std::string> arguments { "Xvfb", "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp",
-        "-noreset" };
+    std::vector<std::string> arguments { "Xvfb", "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp" };
+    if (reset == Reset::Never)
+        arguments.push_back("-noreset");
     arguments.insert(arguments.end(), options.begin(), options.end());
     std::vector<char*> argv;
     for (std::string& argument : arguments)
@@ -50,6 +51,8 @@ XvfbServer::XvfbServer(const std::string& screen, const std::vector<std::string>
     if (number.empty())
         throw std::runtime_error("Xvfb did not start");
     displayName_ = ":" + number;
+    if (reset == Reset::WhenTheLastClientLeaves)
+        return;
     display_ = XOpenDisplay(displayName_.c_str());
     if (!display_)
         throw std::runtime_error("cannot connect to " + displayName_);
