@@ -3,6 +3,7 @@
 #include "Common/Core/DetachedTask.h"
 #include "Platforms/Direct3D8/OpenGL.h"
 #include "Platforms/Direct3D8/X11Connection.h"
+#include "Platforms/Direct3D8/X11ErrorWatch.h"
 
 #include <GL/glx.h>
 
@@ -48,14 +49,8 @@ void ReadCapabilities(OpenGLCapabilities& result)
     glGetIntegerv(GL_MAX_LIGHTS, &result.maxLights);
 }
 
-OpenGLCapabilities Probe()
+void ProbeOn(Display* display, OpenGLCapabilities& result)
 {
-    OpenGLCapabilities result;
-    Display* display = OpenDisplay();
-    if (!display) {
-        result.reason = "cannot open the X display";
-        return result;
-    }
     const int attributes[] = {GLX_DRAWABLE_TYPE, GLX_PBUFFER_BIT, GLX_RENDER_TYPE, GLX_RGBA_BIT,
                               GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8, None};
     int count = 0;
@@ -84,6 +79,25 @@ OpenGLCapabilities Probe()
     }
     if (configs)
         XFree(configs);
+}
+
+OpenGLCapabilities Probe()
+{
+    OpenGLCapabilities result;
+    Display* display = OpenDisplay();
+    if (!display) {
+        result.reason = "cannot open the X display";
+        return result;
+    }
+    {
+        // A driver short of memory falls back to a kind of context the
+        // server may refuse with an X error, which would end the process.
+        const X11ErrorWatch watch(display);
+        ProbeOn(display, result);
+        const std::string error = watch.FirstError();
+        if (!result.usable && !error.empty())
+            result.reason += " (X error " + error + ")";
+    }
     XCloseDisplay(display);
     return result;
 }

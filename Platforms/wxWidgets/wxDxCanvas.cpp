@@ -2,9 +2,11 @@
 
 #include "Common/DirectX/DxResult.h"
 #include "Common/Storage/VarManager.h"
+#include "Platforms/Direct3D8/X11ErrorWatch.h"
 
 #include <wx/app.h>
 #include <wx/msgdlg.h>
+#include <wx/utils.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -142,9 +144,33 @@ bool wxDxCanvas::MakeContextCurrent()
     // GTK can make a context current only on a realized window.
     if (!IsShownOnScreen())
         return false;
+    if (contextRefused_)
+        return false;
     if (!context_)
-        context_ = std::make_unique<wxGLContext>(this);
+        return MakeFirstContextCurrent();
     return context_->IsOK() && SetCurrent(*context_);
+}
+
+bool wxDxCanvas::MakeFirstContextCurrent()
+{
+    // A driver short of memory falls back to a kind of context the server
+    // may refuse with an X error, which the toolkit's handler would end the
+    // process for with a warning of its own.
+    std::string error;
+    bool current = false;
+    {
+        const Detail::X11ErrorWatch watch(wxGetX11Display());
+        context_ = std::make_unique<wxGLContext>(this);
+        current = context_->IsOK() && SetCurrent(*context_);
+        error = watch.FirstError();
+        if (!error.empty())
+            context_.reset(); // its errors are the watch's too
+    }
+    if (error.empty())
+        return current;
+    contextRefused_ = true;
+    ShowUnsupportedCardMessage("the X server refused the window's OpenGL context (X error " + error + ")");
+    return false;
 }
 
 void wxDxCanvas::PresentFrame() { SwapBuffers(); }

@@ -36,9 +36,14 @@ private:
     void CreateDevice();
     void OnSize(wxSizeEvent& event);
 
+    // Made and made current the first time; false after the X server
+    // refused it, which has then been reported as an unsupported card.
+    bool MakeFirstContextCurrent();
+
     SwapChain swapChain_;
     D3DPRESENT_PARAMETERS parameters_{};
     std::unique_ptr<wxGLContext> context_;
+    bool contextRefused_ = false;
 };
 
 // Tells the user the graphics card cannot run the game, captioned with the

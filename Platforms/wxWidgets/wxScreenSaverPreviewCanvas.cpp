@@ -16,22 +16,6 @@ namespace Zobrel::wxWidgets {
 
 namespace {
 
-    // The host may destroy its window at any moment; errors on the preview's
-    // own connection are then expected and must not end the process the way
-    // the default handler would.
-    Display* PreviewDisplay = nullptr;
-    bool PreviewErrorSeen = false;
-    XErrorHandler OtherErrorHandler = nullptr;
-
-    int OnXError(Display* display, XErrorEvent* error)
-    {
-        if (display == PreviewDisplay) {
-            PreviewErrorSeen = true;
-            return 0;
-        }
-        return OtherErrorHandler ? OtherErrorHandler(display, error) : 0;
-    }
-
     std::uint32_t PackChannel(unsigned char value, unsigned long mask)
     {
         if (!mask)
@@ -49,17 +33,18 @@ std::unique_ptr<wxScreenSaverPreviewCanvas> wxScreenSaverPreviewCanvas::Open(uns
     Display* display = Detail::OpenDisplay();
     if (!display)
         return nullptr;
-    PreviewDisplay = display;
-    PreviewErrorSeen = false;
-    OtherErrorHandler = XSetErrorHandler(&OnXError);
+    // The host may destroy its window at any moment; errors on the preview's
+    // own connection are then expected and must not end the process.
+    auto watch = std::make_unique<Detail::X11ErrorWatch>(display);
+    auto giveUp = [&watch, display] {
+        watch.reset();
+        XCloseDisplay(display);
+        return nullptr;
+    };
 
     XWindowAttributes host {};
-    const bool hostExists = XGetWindowAttributes(display, Window(hostWindow), &host) && !PreviewErrorSeen;
-    if (!hostExists) {
-        XCloseDisplay(display);
-        PreviewDisplay = nullptr;
-        return nullptr;
-    }
+    if (!XGetWindowAttributes(display, Window(hostWindow), &host) || !watch->FirstError().empty())
+        return giveUp();
     const int screen = DefaultScreen(display);
     const Window window = XCreateSimpleWindow(display, Window(hostWindow), 0, 0, unsigned(std::max(host.width, 1)),
                                               unsigned(std::max(host.height, 1)), 0, BlackPixel(display, screen),
@@ -67,13 +52,10 @@ std::unique_ptr<wxScreenSaverPreviewCanvas> wxScreenSaverPreviewCanvas::Open(uns
     XStoreName(display, window, "panel");
     XSelectInput(display, window, ExposureMask | StructureNotifyMask);
     XMapWindow(display, window);
-    XSync(display, False);
-    if (PreviewErrorSeen) {
-        XCloseDisplay(display);
-        PreviewDisplay = nullptr;
-        return nullptr;
-    }
-    std::unique_ptr<wxScreenSaverPreviewCanvas> canvas(new wxScreenSaverPreviewCanvas(display, window, image));
+    if (!watch->FirstError().empty())
+        return giveUp();
+    std::unique_ptr<wxScreenSaverPreviewCanvas> canvas(
+        new wxScreenSaverPreviewCanvas(display, std::move(watch), window, image));
     canvas->source_ = wxEventLoopBase::AddSourceForFD(ConnectionNumber(display), canvas.get(),
                                                       wxEVENT_SOURCE_INPUT | wxEVENT_SOURCE_EXCEPTION);
     // Events that arrived while the window was made are already queued.
@@ -81,8 +63,11 @@ std::unique_ptr<wxScreenSaverPreviewCanvas> wxScreenSaverPreviewCanvas::Open(uns
     return canvas;
 }
 
-wxScreenSaverPreviewCanvas::wxScreenSaverPreviewCanvas(Display* display, Window window, const wxImage& image)
+wxScreenSaverPreviewCanvas::wxScreenSaverPreviewCanvas(Display* display,
+                                                       std::unique_ptr<Detail::X11ErrorWatch> watch, Window window,
+                                                       const wxImage& image)
     : display_(display)
+    , watch_(std::move(watch))
     , window_(window)
     , image_(image)
 {
@@ -91,10 +76,8 @@ wxScreenSaverPreviewCanvas::wxScreenSaverPreviewCanvas(Display* display, Window 
 wxScreenSaverPreviewCanvas::~wxScreenSaverPreviewCanvas()
 {
     delete source_;
-    if (display_) {
-        XCloseDisplay(display_);
-        PreviewDisplay = nullptr;
-    }
+    watch_.reset();
+    XCloseDisplay(display_);
 }
 
 void wxScreenSaverPreviewCanvas::OnReadWaiting()

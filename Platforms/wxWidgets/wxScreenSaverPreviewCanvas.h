@@ -3,6 +3,8 @@
 #include <wx/evtloopsrc.h>
 #include <wx/image.h>
 
+#include "Platforms/Direct3D8/X11ErrorWatch.h"
+
 #include <X11/Xlib.h>
 
 #include <memory>
@@ -24,11 +26,14 @@ public:
     void OnExceptionWaiting() override;
 
 private:
-    wxScreenSaverPreviewCanvas(Display* display, Window window, const wxImage& image);
+    wxScreenSaverPreviewCanvas(Display* display, std::unique_ptr<Detail::X11ErrorWatch> watch, Window window,
+                               const wxImage& image);
     void Draw();
     void Close();
 
     Display* display_;
+    // Errors of the host's windows going away are the preview's own.
+    std::unique_ptr<Detail::X11ErrorWatch> watch_;
     Window window_;
     wxImage image_;
     wxEventLoopSource* source_ = nullptr;

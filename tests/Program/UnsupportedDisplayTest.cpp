@@ -65,6 +65,26 @@ TEST(UnsupportedDisplayTest, ShowsTheMessageAndEndsWithStatus1)
     }
 }
 
+// The X server refuses the window's OpenGL context with an X error (as for a
+// software driver short of memory) once the game shows its window: the same
+// message, naming the error, and the same end, instead of the toolkit's.
+TEST(UnsupportedDisplayTest, AnXErrorForTheWindowsOpenGLContextShowsTheMessageAndEndsWithStatus1)
+{
+    XvfbServer server;
+    ProgramDriver program(server);
+    program.SetEnvironment("LD_PRELOAD", VANDRIL_REFUSED_CONTEXT_DRIVER);
+    // The sanitizers' run-time would insist on coming first.
+    program.SetEnvironment("ASAN_OPTIONS", "verify_asan_link_order=0");
+    program.WriteGameFile("Main.lua", GameThatPlaysOn);
+    program.Start();
+    EXPECT_THAT(program.WaitForExit(), Optional(1)) << program.Output();
+    EXPECT_THAT(program.Output(),
+        HasSubstr("Vandril: Sorry, your graphic card is not supported by the game\n"
+                  "Rationale: the X server refused the window's OpenGL context (X error BadValue"));
+    EXPECT_THAT(program.Output(), HasSubstr(", request GLX 3)"));
+    EXPECT_THAT(program.Output(), Not(HasSubstr("X Window System error")));
+}
+
 // A display that goes away while the game plays (its X server killed) is a
 // fatal error: status 1, a text that says so, and the crash report.
 TEST(LostDisplayTest, EndsWithAFatalErrorSayingTheDisplayWentAway)
