@@ -112,10 +112,16 @@ int main(int argc, char** argv)
 
     wxSetAssertHandler(nullptr);
     wxLog::SetLogLevel(wxLOG_Info);
-    // No thread of the program's own runs before the toolkit has started:
-    // its accessibility bridge may fork a bus launcher, which must not
-    // inherit locks held by other threads.
+    // Xlib is made safe for threads here, before any thread of the program's
+    // own opens a connection beside the toolkit's.
     Zobrel::wxWidgets::DisplayConnection::EnsureItAnswers();
+    // The sound driver takes tens of milliseconds to open its device, and
+    // finding out what OpenGL offers sets up a second screen in the driver,
+    // as long again: both run beside the toolkit's start-up, and the sound
+    // system and the first device, made in their usual places, take the
+    // results.
+    Zobrel::FmodEx::Output::BeginOpeningDefaultDevice();
+    Zobrel::BeginProbingDirect3D();
     const int status = Zobrel::wxWidgets::wxZobrelApp::ProgramExitStatus(wxEntry(argc, argv));
     // A run that ends early (a second instance) may still be opening the
     // sound device; nothing is torn down around that opening.

@@ -3,8 +3,6 @@
 #include "Common/App/Application.h"
 #include "Common/Core/Fatal.h"
 #include "Common/Core/MainThreadWait.h"
-#include "Platforms/Direct3D8/Direct3D8.h"
-#include "Platforms/FmodEx/Output.h"
 #include "Platforms/wxWidgets/Application.h"
 #include "Platforms/wxWidgets/CrashReporter.h"
 #include "Platforms/wxWidgets/DisplayConnection.h"
@@ -78,13 +76,6 @@ bool wxZobrelApp::OnInit()
     QuitSignals::ToolkitStarted();
     DisplayConnection::ToolkitConnected();
     DisplayConnection::TreatLossAsFatal();
-    // The sound driver takes tens of milliseconds to open its device; that
-    // runs beside the window's start-up, and the sound system, created in
-    // its usual place, takes the device or the failure.
-    FmodEx::Output::BeginOpeningDefaultDevice();
-    // Finding out what OpenGL offers sets up a second screen in the driver,
-    // as long again; it overlaps the start-up the same way.
-    BeginProbingDirect3D();
     wxHandleFatalExceptions(true);
     FatalSignals::Install();
     if (IsNonInteractive())
