@@ -398,10 +398,10 @@ TEST_F(ControlTest, EditsTakeNoControlCodesAndCharactersBeyondTheBasicPlaneWhole
         std::string text;
     } cases[] = {
         { "escape", u"ab\x1B", 50, "ab" },
-        { "control codes", u"\x14a\x1A\x1F\x7F b\x01", 50, "a b" },
+        { "control codes", u"\x14" u"a\x1A\x1F\x7F b\x01", 50, "a b" },
         { "a pair with room", u"ab" + smiley, 4, "ab\xF0\x9F\x98\x80" },
         { "one unit of room", u"abc" + smiley + u"d", 4, "abcd" },
-        { "lone halves", u"\xDC00a\xD83Db" + smiley.substr(1), 50, "ab" },
+        { "lone halves", u"\xDC00" u"a\xD83D" u"b" + smiley.substr(1), 50, "ab" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
