@@ -2,6 +2,7 @@
 
 #include "Common/Animation/AnimatablePropertyRegistration.h"
 #include "Common/Core/Strings.h"
+#include "Common/Core/Utf16.h"
 #include "Common/Input/InputEvent.h"
 #include "Common/Scene/ClassMetadata.h"
 #include "Common/Scene/Scene.h"
@@ -9,8 +10,16 @@
 namespace Zobrel {
 
 namespace {
-    // Codes below this are control characters, not typed text.
-    constexpr char16_t kFirstTypedCode = 20;
+    // Escape, Ctrl+Z and the like arrive as characters too, but are no text.
+    bool IsControlCode(char16_t unit) { return unit < 0x20 || unit == 0x7F; }
+
+    // The last character's length in UTF-16 units: a surrogate pair goes
+    // whole.
+    size_t LastCharLength(const std::u16string& wide)
+    {
+        const size_t size = wide.size();
+        return size >= 2 && IsTrailSurrogate(wide[size - 1]) && IsLeadSurrogate(wide[size - 2]) ? 2 : 1;
+    }
 } // namespace
 
 void Edit::RegisterProperties()
@@ -45,15 +54,28 @@ void Edit::DeleteLastChar()
     std::u16string wide = Utf8ToWide(text);
     if (wide.empty())
         return;
-    wide.pop_back();
+    wide.resize(wide.size() - LastCharLength(wide));
     SetText(WideToUtf8(wide));
 }
 
 void Edit::InsertChar(char16_t character)
 {
-    if (character < kFirstTypedCode)
-        return;
-    std::u16string wide = Utf8ToWide(text) + character;
+    // The keyboard hands a character above U+FFFF over as its two halves, one
+    // after the other; the lead waits for its trail so that the pair is
+    // taken whole or not at all, and a lone half is never stored.
+    const char16_t lead = pendingLead;
+    pendingLead = 0;
+    if (IsLeadSurrogate(character))
+        pendingLead = character;
+    else if (IsTrailSurrogate(character) && lead)
+        InsertTyped({ lead, character });
+    else if (!IsTrailSurrogate(character) && !IsControlCode(character))
+        InsertTyped(std::u16string(1, character));
+}
+
+void Edit::InsertTyped(const std::u16string& typed)
+{
+    std::u16string wide = Utf8ToWide(text) + typed;
     if (int(wide.size()) > maxLength)
         return;
     const std::string proposed = WideToUtf8(wide);
@@ -66,10 +88,14 @@ void Edit::HandleKey(const InputEvent& event)
 {
     if (!GetSkin())
         return;
+    if (event.IsCharacter("KEYBOARD")) {
+        InsertChar(event.GetCharacter());
+        return;
+    }
+    // A lead surrogate pairs only with the character right after it.
+    pendingLead = 0;
     if (event.IsButtonDownOrRepeat("KEYBOARD", "BACKSPACE"))
         DeleteLastChar();
-    else if (event.IsCharacter("KEYBOARD"))
-        InsertChar(event.GetCharacter());
 }
 
 void Edit::DoFocusedInput(const InputEvent& event)

@@ -39,11 +39,15 @@ public:
 
 private:
     void ShowState(int state);
+    // Asks the scene, then appends a whole character's units.
+    void InsertTyped(const std::u16string& typed);
 
     std::string text;
     int maxLength = 50;
     bool exclusiveMode = true;
     std::string caretChar = "_";
+    // The first half of a surrogate pair, until its second half comes.
+    char16_t pendingLead = 0;
 };
 
 template <>

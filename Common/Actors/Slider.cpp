@@ -8,6 +8,7 @@
 #include "Common/Scene/ClassMetadata.h"
 #include "Common/Scene/Marker.h"
 #include "Common/Scene/Scene.h"
+#include "Common/Scene/SceneServices.h"
 
 namespace Zobrel {
 
@@ -114,11 +115,39 @@ void Slider::DoFocusedInput(const InputEvent& event)
 
 void Slider::DoOtherInput(const InputEvent& event)
 {
-    if (!GetSkin() || !dragging || !event.IsVirtualButtonUp("BUTTON_A"))
+    if (GetSkin() && event.IsVirtualButtonUp("BUTTON_A"))
+        EndDrag();
+}
+
+void Slider::EndDrag()
+{
+    if (!dragging)
         return;
     dragging = false;
     if (!hasFocus)
-        PlayThumb("Normal");
+        PlayThumb(GetStateName(GetRestingState()).c_str());
+}
+
+bool Slider::IsDragHeld()
+{
+    const VirtualInputDevice* device = VirtualInputDevice::Get(dragDevice);
+    if (!device || !device->IsPluggedAndEnabled() || !device->IsButtonPressed("BUTTON_A"))
+        return false;
+    FocusService* focus = GetFocusManager();
+    return focus && focus->HandsInputTo(this) && WantInput();
+}
+
+void Slider::SetEnabled(bool value)
+{
+    if (!value)
+        EndDrag();
+    SkinnedControl::SetEnabled(value);
+}
+
+void Slider::OnParentChanged()
+{
+    SkinnedControl::OnParentChanged();
+    EndDrag();
 }
 
 void Slider::OnFocusGained()
@@ -147,6 +176,8 @@ void Slider::UpdateSkinState()
 void Slider::Update(int timeDelta)
 {
     SkinnedControl::Update(timeDelta);
+    if (dragging && !IsDragHeld())
+        EndDrag();
     if (dragging) {
         const Vector2 cursor = VirtualInputDevice::Get(dragDevice)->GetCursorPos();
         SetValueFromRail(cursor.x, cursor.y);

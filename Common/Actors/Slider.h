@@ -20,6 +20,9 @@ public:
     void OnFocusGained() override;
     void OnFocusLost() override;
     void UpdateSkinState() override;
+    // A disabled slider, or one moved, drops its drag.
+    void SetEnabled(bool value) override;
+    void OnParentChanged() override;
     virtual void NotifyValueChanged();
 
     float Clamp(float x) const;
@@ -39,6 +42,11 @@ public:
 
 private:
     void PlayThumb(const char* state);
+    // Whether the player's button that started the drag is still held and
+    // still reaches the slider: a release it never gets must end the drag.
+    bool IsDragHeld();
+    // Shows what a release of the button shows.
+    void EndDrag();
     // Puts the skin's time between the markers of the shown state.
     void ShowValue();
 

@@ -1,4 +1,5 @@
 #include "Common/Core/Strings.h"
+#include "Common/Core/Utf16.h"
 
 namespace Zobrel {
 
@@ -22,9 +23,6 @@ namespace {
         static const unsigned masks[] = { 0xFF, 0xFF, 0x1F, 0x0F, 0x07 };
         return lead & masks[length];
     }
-
-    bool IsLeadSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-    bool IsTrailSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
 } // namespace
 

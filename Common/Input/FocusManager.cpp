@@ -32,12 +32,20 @@ bool WantsFocus(Control* control)
 // Most scenes hold fewer controls, so a build allocates once.
 constexpr size_t RESERVED_CONTROLS = 256;
 
-void Collect(Actor* actor, std::vector<Control*>& list)
+// A control that is shown and not transparent takes part in input, and so
+// may its children; anything else keeps input from its whole subtree.
+Control* TakingPart(Actor* actor)
 {
     if (!actor->IsPresented())
-        return;
+        return nullptr;
     Control* control = DynamicCast<Control>(actor);
-    if (!control || control->GetTransparent())
+    return control && !control->GetTransparent() ? control : nullptr;
+}
+
+void Collect(Actor* actor, std::vector<Control*>& list)
+{
+    Control* control = TakingPart(actor);
+    if (!control)
         return;
     // Children before their parent, so the deepest control comes first.
     actor->GetActors().ForEachActive([&list](Actor* child) { Collect(child, list); });
@@ -166,6 +174,21 @@ void FocusManager::ForgetControl(Control* control)
     // leave it in the list still being delivered to.
     for (ControlList* list : dispatching)
         std::replace(list->begin(), list->end(), control, static_cast<Control*>(nullptr));
+}
+
+bool FocusManager::HandsInputTo(Control* control) const
+{
+    // The way Collect goes down, walked up.
+    for (Actor* actor = control; rootScene && actor && TakingPart(actor); actor = actor->GetParent()) {
+        Actor* parent = actor->GetParent();
+        // The root's own children count even when marked ignored.
+        if (parent == rootScene)
+            return true;
+        const int index = parent ? parent->GetActors().IndexOf(actor) : -1;
+        if (index < 0 || parent->GetActors().IsIgnored(index))
+            return false;
+    }
+    return false;
 }
 
 void FocusManager::BuildControlList(ControlList& list) const

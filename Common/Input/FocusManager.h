@@ -29,6 +29,7 @@ public:
     void SetFocus(Control* control) override;
     Control* GetHovered(int player) const override;
     void ForgetControl(Control* control) override;
+    bool HandsInputTo(Control* control) const override;
 
     // Dropped, not kept, while input is blocked or there is no root scene.
     void DispatchFrameEvents();

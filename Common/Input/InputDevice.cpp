@@ -144,4 +144,15 @@ void InputDevice::EmitButtonChangeEvents()
     }
 }
 
+std::vector<std::string> InputDevice::GetPressedButtonNames() const
+{
+    std::vector<std::string> names;
+    for (const auto& [name, component] : components) {
+        const auto* button = dynamic_cast<const InputButton*>(component.get());
+        if (button && button->pressed)
+            names.push_back(name);
+    }
+    return names;
+}
+
 } // namespace Zobrel

@@ -56,6 +56,8 @@ public:
     void PushEvent(const InputEvent& event) { pendingEvents.push_back(event); }
     void EmitAxisChangeEvents();
     void EmitButtonChangeEvents();
+    // Names of the buttons that are down, in ascending order.
+    std::vector<std::string> GetPressedButtonNames() const;
 
 protected:
     // Names compare byte-wise, so iteration is in ascending byte order.

@@ -24,6 +24,9 @@ public:
     // Drops every reference to a control that is being destroyed, calling
     // nothing on it.
     virtual void ForgetControl(Control* control) = 0;
+    // Whether the frame's events reach the control: it lies in the root
+    // scene's tree and nothing on the way up keeps them from it.
+    virtual bool HandsInputTo(Control* control) const = 0;
 };
 
 // Cursor registration: a graphic's cursor for a device slot is known to the

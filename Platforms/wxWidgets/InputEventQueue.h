@@ -21,6 +21,17 @@ public:
 
     void Clear() { events.clear(); }
 
+    // Lets go of every button the device holds, with the event each release
+    // gives: a window that has lost the focus hears no release of a key or
+    // button let go meanwhile, and the next press would pass for a repeat.
+    void ReleaseHeldButtons(InputDevice& device)
+    {
+        for (const std::string& name : device.GetPressedButtonNames()) {
+            device.SetButtonState(name, false);
+            Push({ INPUT_BUTTON_UP, device.GetDeviceType(), device.GetDeviceIndex(), name });
+        }
+    }
+
 private:
     std::vector<InputEvent> events;
 };

@@ -26,6 +26,8 @@ public:
     // True when the event was queued; the window lets the platform handle
     // the others.
     bool OnKeyEvent(const wxKeyEvent& event);
+    // For the window losing the focus; see InputEventQueue.
+    void ReleaseHeldButtons() { queuedEvents.ReleaseHeldButtons(*this); }
 
     void Update(bool processEvents) override;
 

@@ -16,6 +16,8 @@ public:
     // The pointer in client pixels of the render canvas.
     void SetPosition(int x, int y);
     void OnMouseEvent(const wxMouseEvent& event);
+    // For the window losing the focus; see InputEventQueue.
+    void ReleaseHeldButtons() { queuedEvents.ReleaseHeldButtons(*this); }
 
     void Update(bool processEvents) override;
 

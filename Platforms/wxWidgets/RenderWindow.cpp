@@ -227,6 +227,14 @@ void RenderWindow::UpdateMousePosition()
     mouse->SetPosition(client.x, client.y);
 }
 
+void RenderWindow::ReleaseHeldInput()
+{
+    if (Mouse* mouse = FindDesktopDevice<Mouse>("MOUSE"))
+        mouse->ReleaseHeldButtons();
+    if (Keyboard* keyboard = FindDesktopDevice<Keyboard>("KEYBOARD"))
+        keyboard->ReleaseHeldButtons();
+}
+
 void RenderWindow::OnPaint(wxPaintEvent&)
 {
     wxPaintDC context(canvas_);
@@ -271,6 +279,10 @@ void RenderWindow::OnClose(wxCloseEvent&)
 void RenderWindow::OnActivate(wxActivateEvent& event)
 {
     event.Skip();
+    // Whatever is let go while another window has the focus is never
+    // reported here.
+    if (!event.GetActive())
+        ReleaseHeldInput();
     if (!ApplicationExists())
         return;
     Zobrel::Application* application = Zobrel::Application::GetInstance();

@@ -51,6 +51,8 @@ private:
     void RenderFrame();
     // The pointer, in canvas pixels, into the desktop mouse device.
     void UpdateMousePosition();
+    // Lets go of the keys and buttons the desktop devices hold.
+    void ReleaseHeldInput();
 
     void OnIdle(wxIdleEvent& event);
     void OnPaint(wxPaintEvent& event);

@@ -377,13 +377,41 @@ TEST_F(ControlTest, EditsAskBeforeTypingAndTellEveryChange)
     scene->events.clear();
     edit->SetText("abc");
     EXPECT_TRUE(scene->events.empty());
-    edit->SetText("x\xF0\x9F\x98\x80"); // U+1F600: a surrogate pair
+    edit->SetText("x\xF0\x9F\x98\x80"); // U+1F600: a surrogate pair, removed whole
     edit->DeleteLastChar();
-    EXPECT_EQ(Utf8ToWide(edit->GetText()).size(), 2u);
+    EXPECT_EQ(edit->GetText(), "x");
     edit->SetText("");
     scene->events.clear();
     focus.DispatchEvent(InputEvent(INPUT_BUTTON_DOWN, "KEYBOARD", 0, "BACKSPACE"));
     EXPECT_TRUE(scene->events.empty());
+}
+
+// Control keys are no text; a character above U+FFFF comes as its two
+// halves and is taken whole or not at all, never leaving half a pair.
+TEST_F(ControlTest, EditsTakeNoControlCodesAndCharactersBeyondTheBasicPlaneWhole)
+{
+    const std::u16string smiley = u"\U0001F600";
+    struct Case {
+        const char* name;
+        std::u16string typed;
+        int maxLength;
+        std::string text;
+    } cases[] = {
+        { "escape", u"ab\x1B", 50, "ab" },
+        { "control codes", u"\x14" u"a\x1A\x1F\x7F b\x01", 50, "a b" },
+        { "a pair with room", u"ab" + smiley, 4, "ab\xF0\x9F\x98\x80" },
+        { "one unit of room", u"abc" + smiley + u"d", 4, "abcd" },
+        { "lone halves", u"\xDC00" u"a\xD83D" u"b" + smiley.substr(1), 50, "ab" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Edit* edit = Add(new Edit());
+        edit->SetMaxLength(c.maxLength);
+        for (char16_t unit : c.typed)
+            focus.DispatchEvent(Typed(unit));
+        EXPECT_EQ(edit->GetText(), c.text);
+        scene->GetActors().Remove(edit);
+    }
 }
 
 TEST_F(ControlTest, ExclusiveEditsShareTypedCharactersAndShowTheCaretsFirstByte)

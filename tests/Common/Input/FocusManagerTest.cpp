@@ -80,6 +80,33 @@ TEST_F(FocusManagerTest, ChildrenComeBeforeTheirParentAndNonControlsHideTheirCon
     EXPECT_THAT(log, ElementsAre("Inner:modal", "Inner:other", "Panel:modal", "Panel:other"));
 }
 
+// Exactly the controls an event is handed to: what hides a subtree from the
+// dispatch hides it from the question too.
+TEST_F(FocusManagerTest, HandsInputToTheControlsTheDispatchReaches)
+{
+    LoggingControl* panel = AddControl(root, "Panel");
+    LoggingControl* inner = AddControl(panel, "Inner");
+    LoggingControl* ignored = AddControl(panel, "Ignored");
+    panel->GetActors().SetIgnoredByName("Ignored", true);
+    Graphic* plain = SceneTest::MakeGraphic("Plain", true);
+    root->GetActors().Add(plain);
+    LoggingControl* hidden = AddControl(plain, "Hidden");
+    Present();
+    Send(INPUT_BUTTON_DOWN, "CANCEL");
+    EXPECT_THAT(log, ElementsAre("Inner:modal", "Inner:other", "Panel:modal", "Panel:other"));
+    for (LoggingControl* control : { panel, inner })
+        EXPECT_TRUE(focus.HandsInputTo(control)) << control->GetName();
+    for (LoggingControl* control : { ignored, hidden })
+        EXPECT_FALSE(focus.HandsInputTo(control)) << control->GetName();
+
+    panel->SetTransparent(true);
+    EXPECT_FALSE(focus.HandsInputTo(inner));
+    panel->SetTransparent(false);
+    root->GetActors().Extract(panel);
+    EXPECT_FALSE(focus.HandsInputTo(inner));
+    delete panel;
+}
+
 TEST_F(FocusManagerTest, PointerFocusesAndHoversWhatItIsOver)
 {
     LoggingControl* a = AddControl(root, "A", 0, 0);

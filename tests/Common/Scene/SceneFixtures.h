@@ -34,6 +34,7 @@ public:
     void SetFocus(Zobrel::Control* control) override;
     Zobrel::Control* GetHovered(int player) const override { return hovered[player]; }
     void ForgetControl(Zobrel::Control* control) override;
+    bool HandsInputTo(Zobrel::Control*) const override { return true; }
 
     Zobrel::Control* focused = nullptr;
     Zobrel::Control* hovered[4] = {};

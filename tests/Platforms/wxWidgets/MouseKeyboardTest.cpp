@@ -184,4 +184,29 @@ TEST(KeyboardTest, KeyNameTable)
     EXPECT_NE(keyboard.GetButton("F12"), nullptr);
 }
 
+// The window that lost the focus hears no release; letting go of what is
+// held gives the releases, so the next press is a press, not a repeat.
+TEST(KeyboardTest, HeldKeysAndButtonsAreLetGoWithTheirReleases)
+{
+    wxWidgets::Keyboard keyboard;
+    Send(keyboard, wxEVT_KEY_DOWN, 'A');
+    Send(keyboard, wxEVT_KEY_DOWN, WXK_SHIFT);
+    Send(keyboard, wxEVT_KEY_DOWN, 'B');
+    Send(keyboard, wxEVT_KEY_UP, 'B');
+    keyboard.Update(true);
+    keyboard.ReleaseHeldButtons();
+    Send(keyboard, wxEVT_KEY_DOWN, 'A');
+    keyboard.Update(true);
+    EXPECT_THAT(Describe(keyboard), ElementsAre("A 2", "SHIFT 2", "A 1"));
+    EXPECT_FALSE(keyboard.IsButtonPressed("SHIFT"));
+
+    wxWidgets::Mouse mouse;
+    Send(mouse, wxEVT_RIGHT_DOWN);
+    mouse.Update(true);
+    mouse.ReleaseHeldButtons();
+    mouse.Update(true);
+    EXPECT_THAT(Describe(mouse), ElementsAre("RIGHT_BUTTON 2"));
+    EXPECT_FALSE(mouse.IsButtonPressed("RIGHT_BUTTON"));
+}
+
 } // namespace
