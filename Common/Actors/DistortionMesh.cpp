@@ -3,6 +3,7 @@
 #include "Common/Actors/MeshPoint.h"
 #include "Common/Animation/AnimatablePropertyRegistration.h"
 #include "Common/Core/Fatal.h"
+#include "Common/Render/RenderContextPush.h"
 #include "Common/Render/RenderSystem.h"
 #include "Common/Scene/ClassMetadata.h"
 
@@ -85,10 +86,9 @@ void DistortionMesh::RenderInContext(const RenderContext& context)
     ManagedTexture* drawn = texture.GetLoaded();
     if (!drawn)
         return;
-    PushRenderContext(context);
+    const RenderContextPush pushed(context);
     PrepareVertices(context);
     DrawCells(drawn, RenderSystem::GetTextureCombineMode(BlendMode(context.blendMode)));
-    PopRenderContext();
 }
 
 // Up to four cells share a point: its place (skinning included) is worked

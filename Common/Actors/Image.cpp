@@ -2,6 +2,7 @@
 
 #include "Common/Actors/UprightSpan.h"
 #include "Common/Animation/AnimatablePropertyRegistration.h"
+#include "Common/Render/RenderContextPush.h"
 #include "Common/Render/RenderSystem.h"
 #include "Common/Scene/ClassMetadata.h"
 
@@ -73,14 +74,13 @@ void Image::RenderInContext(const RenderContext& context)
     ManagedTexture* drawn = texture.GetLoaded();
     if (!drawn || IsDrawnByEffect())
         return;
-    PushRenderContext(context);
+    const RenderContextPush pushed(context);
     // The context colour already holds this image's own colour; the engine
     // applies it once more here, and scenes are authored with that.
     const Color colour = Color::Modulate(GetColor(), context.color);
     RenderSystem::GetInstance()->DrawTexturedRect2d(drawn, Vector2(0.0f, 0.0f), GetSize(),
         texture.MapTexCoord(texCoordForMins), texture.MapTexCoord(texCoordForMaxs), 0.0f, Vector2(1.0f, 1.0f),
         colour, RenderSystem::GetTextureCombineMode(BlendMode(context.blendMode)));
-    PopRenderContext();
 }
 
 bool Image::HitTestInContext(const RenderContext& context, const Vector2& point)

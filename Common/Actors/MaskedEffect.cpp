@@ -2,6 +2,7 @@
 
 #include "Common/Actors/Image.h"
 #include "Common/Animation/AnimatablePropertyRegistration.h"
+#include "Common/Render/RenderContextPush.h"
 #include "Common/Render/RenderSystem.h"
 #include "Common/Render/Texture.h"
 #include "Common/Scene/ClassMetadata.h"
@@ -143,13 +144,9 @@ void MaskedEffect::RenderInContext(const RenderContext& context)
     Graphic* mask = nullptr;
     if (!enabled || !FindPair(content, mask) || !content->GetTexture() || !mask->GetTexture())
         return;
-    RenderSystem* render = RenderSystem::GetInstance();
-    render->PushTransform(false);
-    render->MultiplyWorldTransform(context.transform);
-    // Left set afterwards, as the engine always has.
-    render->SetBlendMode(blendMode != BLEND_DEFAULT ? blendMode : BlendMode(context.blendMode));
+    const RenderContextPush pushed(
+        context, blendMode != BLEND_DEFAULT ? blendMode : BlendMode(context.blendMode));
     RenderMasked(context, *content, *mask);
-    render->PopTransform(false);
 }
 
 void MaskedEffect::RenderMasked(const RenderContext& context, Graphic& content, Graphic& mask) const

@@ -2,7 +2,9 @@
 
 #include "Common/Animation/AnimatablePropertyRegistration.h"
 #include "Common/Core/Fatal.h"
+#include "Common/Render/ModelRendering.h"
 #include "Common/Render/RenderSystem.h"
+#include "Common/Render/TransformPush.h"
 #include "Common/Scene/ClassMetadata.h"
 #include "Common/Storage/BundleSystem.h"
 #include "Platforms/PowerVR/PodScene.h"
@@ -325,8 +327,8 @@ void ModelView::RenderInContext(const RenderContext& context)
     const float viewFrame = WrapFrame(frame);
     SetSceneFrame(viewFrame);
     RenderSystem* render = RenderSystem::GetInstance();
-    render->PushTransform(true);
-    render->PushTransform(false);
+    const TransformPush camera(*render, true);
+    const TransformPush world(*render, false);
 
     const Vector2 size = GetSize();
     Matrix32 placement;
@@ -343,15 +345,12 @@ void ModelView::RenderInContext(const RenderContext& context)
         &placement);
 
     render->SetBlendMode(BlendMode(context.blendMode));
-    model->BeginRender();
+    const ModelRendering rendering(*model);
     const int boundLights = BindLights(viewFrame);
     render->SetAmbientColor(ambientColor);
     DrawMeshes(context, viewFrame, boundLights);
     for (int slot = 0; slot < boundLights; ++slot)
         model->DisableLight(slot);
-    model->EndRender();
-    render->PopTransform(false);
-    render->PopTransform(true);
 }
 
 int ModelView::BindLights(float viewFrame)

@@ -1,6 +1,7 @@
 #include "Common/Actors/Movie.h"
 
 #include "Common/Animation/AnimatablePropertyRegistration.h"
+#include "Common/Render/RenderContextPush.h"
 #include "Common/Render/RenderSystem.h"
 #include "Common/Scene/ClassMetadata.h"
 #include "Common/Video/MovieTexture.h"
@@ -71,12 +72,11 @@ void Movie::RenderInContext(const RenderContext& context)
 {
     if (!IsPresented() || !movieTexture || IsDrawnByEffect())
         return;
-    PushRenderContext(context);
+    const RenderContextPush pushed(context);
     const Color colour = Color::Modulate(GetColor(), context.color);
     RenderSystem::GetInstance()->DrawTexturedRect2d(movieTexture.get(), Vector2(0.0f, 0.0f), GetSize(),
         Vector2(0.0f, 0.0f), Vector2(1.0f, 1.0f), 0.0f, Vector2(1.0f, 1.0f), colour,
         RenderSystem::GetTextureCombineMode(BlendMode(context.blendMode)));
-    PopRenderContext();
 }
 
 Vector2 Movie::GetDefaultSize()

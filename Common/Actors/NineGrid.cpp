@@ -3,6 +3,7 @@
 #include "Common/Actors/Image.h"
 #include "Common/Actors/UprightSpan.h"
 #include "Common/Animation/AnimatablePropertyRegistration.h"
+#include "Common/Render/RenderContextPush.h"
 #include "Common/Render/RenderSystem.h"
 #include "Common/Scene/ClassMetadata.h"
 
@@ -113,7 +114,7 @@ void NineGrid::RenderInContext(const RenderContext& context)
     if (!drawn)
         return;
     const Cells cells = BuildCells();
-    PushRenderContext(context);
+    const RenderContextPush pushed(context);
     RenderSystem* render = RenderSystem::GetInstance();
     const int combineMode = RenderSystem::GetTextureCombineMode(BlendMode(context.blendMode));
     for (const Cell& cell : cells) {
@@ -121,7 +122,6 @@ void NineGrid::RenderInContext(const RenderContext& context)
             texture.MapTexCoord(Vector2(cell.u0, cell.v0)), texture.MapTexCoord(Vector2(cell.u1, cell.v1)), 0.0f,
             Vector2(1.0f, 1.0f), context.color, combineMode);
     }
-    PopRenderContext();
 }
 
 bool NineGrid::HitTestInContext(const RenderContext& context, const Vector2& point)

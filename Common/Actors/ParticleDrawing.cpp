@@ -2,6 +2,7 @@
 
 #include "Common/Actors/ParticleEmitter.h"
 #include "Common/Actors/ParticleTemplate.h"
+#include "Common/Render/RenderContextPush.h"
 #include "Common/Render/RenderSystem.h"
 #include "Common/Render/TextureManager.h"
 
@@ -144,7 +145,7 @@ void ParticleEmitter::RenderInContext(const RenderContext& context)
         particleContext.color = context.color;
     }
     particleContext.blendMode = context.blendMode;
-    PushRenderContext(particleContext);
+    const RenderContextPush pushed(particleContext);
     RectBatch batch(RenderSystem::GetTextureCombineMode(static_cast<BlendMode>(particleContext.blendMode)));
     for (const Particle& p : particles) {
         Texture* texture = nullptr;
@@ -153,7 +154,6 @@ void ParticleEmitter::RenderInContext(const RenderContext& context)
             batch.Add(texture, rect);
     }
     batch.Flush();
-    PopRenderContext();
 }
 
 bool ParticleEmitter::ParticleRect(

@@ -6,6 +6,7 @@
 #include "Common/Core/Fatal.h"
 #include "Common/Render/Font.h"
 #include "Common/Render/FontSystem.h"
+#include "Common/Render/RenderContextPush.h"
 #include "Common/Render/RenderSystem.h"
 #include "Common/Scene/ClassMetadata.h"
 
@@ -218,9 +219,8 @@ void RichText::RenderInContext(const RenderContext& context)
         piece.style = (*layout.segments)[i].styleIndex + 1;
         layout.pieces.push_back(piece);
     }
-    PushRenderContext(context);
+    const RenderContextPush pushed(context);
     Layout(layout, context.color, Aabb2(Vector2(0.0f, 0.0f), GetSize()), hAlign, vAlign);
-    PopRenderContext();
 }
 
 // A faulty text is parsed once and then shows its error, until the text or

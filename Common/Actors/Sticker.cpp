@@ -3,6 +3,7 @@
 #include "Common/Core/Aabb2.h"
 #include "Common/Core/Strings.h"
 #include "Common/Objects/PropertyRegistration.h"
+#include "Common/Render/RenderContextPush.h"
 #include "Common/Render/RenderSystem.h"
 #include "Common/Scene/ClassMetadata.h"
 
@@ -33,7 +34,7 @@ void Sticker::RenderInContext(const RenderContext& context)
 {
     if (!IsPresented())
         return;
-    PushRenderContext(context);
+    const RenderContextPush pushed(context);
     RenderSystem* render = RenderSystem::GetInstance();
     render->SetBlendMode(BLEND_ALPHA);
     // A note stays readable however its parents are tinted, so it draws in
@@ -43,7 +44,6 @@ void Sticker::RenderInContext(const RenderContext& context)
     render->DrawAabb2d(origin, GetSize(), kInk, false);
     const std::string shown = text.empty() && GetParent() ? GetParent()->GetName() : text;
     render->DrawTextWithDefaultFont(Aabb2(origin, GetSize()), WidenString(shown), kInk, kTextSize, 1, 1, 0.0f);
-    PopRenderContext();
 }
 
 } // namespace Zobrel

@@ -4,18 +4,17 @@
 #include "Common/Core/Aabb2.h"
 #include "Common/Core/Strings.h"
 #include "Common/Render/FontSystem.h"
+#include "Common/Render/RenderContextPush.h"
 #include "Common/Render/RenderSystem.h"
-#include "Common/Scene/Actor.h"
 
 namespace Zobrel {
 
 void TextBlock::DrawTextBlock(const RenderContext& context, const Vector2& size, const std::u16string& text) const
 {
     const Font* font = FontSystem::GetInstance()->GetFont(fontName);
-    Actor::PushRenderContext(context);
+    const RenderContextPush pushed(context);
     RenderSystem::GetInstance()->DrawTextInRect(Aabb2(Vector2(0.0f, 0.0f), size), text,
         Color::Modulate(textColor, context.color), fontSize, font, hAlign, vAlign, lineIndent);
-    Actor::PopRenderContext();
 }
 
 std::u16string TextBlock::ToDisplayText(const std::string& text)

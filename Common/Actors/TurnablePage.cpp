@@ -1,6 +1,7 @@
 #include "Common/Actors/TurnablePage.h"
 
 #include "Common/Animation/AnimatablePropertyRegistration.h"
+#include "Common/Render/RenderContextPush.h"
 #include "Common/Render/RenderSystem.h"
 #include "Common/Scene/ClassMetadata.h"
 
@@ -219,11 +220,10 @@ void TurnablePage::RenderInContext(const RenderContext& context)
     // pass is the one that shows the front unmirrored.
     if (IsRightOrientation())
         std::swap(front, back);
-    PushRenderContext(context);
+    const RenderContextPush pushed(context);
     RenderSystem::GetInstance()->DrawTurnablePageMesh(front, back, deformedPositions.data(), gridPoints.data(),
         frontIndices.data(), backIndices.data(), indexCount, GetSize().y, shadowOffset, shadowDepth, shadowColor,
         quality + 1);
-    PopRenderContext();
 }
 
 } // namespace Zobrel

@@ -9,6 +9,7 @@
 #include "Common/Input/InputHost.h"
 #include "Common/Input/InputSystem.h"
 #include "Common/Input/VirtualInputDevice.h"
+#include "Common/Render/OpenFrame.h"
 #include "Common/Render/RenderSystem.h"
 #include "Common/Render/TextureManager.h"
 #include "Common/Scene/Scene.h"
@@ -49,6 +50,30 @@ namespace {
 
     private:
         const Application& application_;
+    };
+
+    // The textures of the cursors and the root scene, held while a frame
+    // draws them and let go however the drawing ends.
+    class FrameResources {
+    public:
+        FrameResources(CursorManager& cursors, Scene& root)
+            : cursors_(cursors)
+            , root_(root)
+        {
+            cursors_.LoadResources();
+            root_.LoadResources();
+        }
+        ~FrameResources()
+        {
+            cursors_.UnloadResources();
+            root_.UnloadResources();
+        }
+        FrameResources(const FrameResources&) = delete;
+        FrameResources& operator=(const FrameResources&) = delete;
+
+    private:
+        CursorManager& cursors_;
+        Scene& root_;
     };
 
 } // namespace
@@ -191,10 +216,9 @@ void Application::Update()
 void Application::Render()
 {
     CheckInitialized();
-    cursorManager_->LoadResources();
-    rootScene_->LoadResources();
+    const FrameResources resources(*cursorManager_, *rootScene_);
     RenderSystem* renderSystem = RenderSystem::GetInstance();
-    renderSystem->BeginFrame();
+    const OpenFrame frame(*renderSystem);
     renderSystem->SetViewport(IntVector2(0, 0), RenderWindow::GetInstance()->GetClientSize());
     renderSystem->SetProjection2d(windowVirtualExtent.mins.x, windowVirtualExtent.mins.y,
                                   windowVirtualExtent.maxs.x, windowVirtualExtent.maxs.y);
@@ -203,9 +227,6 @@ void Application::Render()
     cursorManager_->Render();
     if (showStatistics)
         DrawStatistics();
-    renderSystem->EndFrame();
-    cursorManager_->UnloadResources();
-    rootScene_->UnloadResources();
 }
 
 FrameStatistics Application::GatherStatistics() const

@@ -42,6 +42,11 @@ namespace {
     struct Profiler {
         int nesting = 0;
         bool running = false;
+        // The one thread whose calls are measured: the one that ran the
+        // outermost "start". A registry reference keeps it alive while the
+        // profile runs, so that comparing its address stays sound.
+        lua_State* profiled = nullptr;
+        int profiledReference = LUA_NOREF;
         bool firstLeaveExpected = false;
         Frame root;
         Frame* current = &root;
@@ -138,6 +143,15 @@ namespace {
 
     void Hook(lua_State* L, lua_Debug* info)
     {
+        // Coroutines inherit the hook of the thread that made them, and keep
+        // it past "stop": once no profile runs, it goes from where it runs.
+        if (!State.running) {
+            lua_sethook(L, nullptr, 0, 0);
+            return;
+        }
+        // Calls on other threads are left out: the frames belong to one stack.
+        if (L != State.profiled)
+            return;
         const std::int64_t now = Now();
         lua_getfield(L, LUA_REGISTRYINDEX, RECORD_TABLE);
         switch (info->event) {
@@ -158,6 +172,9 @@ namespace {
     {
         if (State.nesting++ > 0)
             return 0;
+        lua_pushthread(L);
+        State.profiledReference = luaL_ref(L, LUA_REGISTRYINDEX);
+        State.profiled = L;
         lua_sethook(L, Hook, LUA_MASKCALL | LUA_MASKRET, 0);
         State.root.record = new Record {};
         State.root.childStartTicks = -1;
@@ -166,6 +183,25 @@ namespace {
         State.running = true;
         State.startValue = static_cast<std::int64_t>(State.counter());
         return 0;
+    }
+
+    // Ends the run without touching a Lua state: the profiled thread's hook
+    // removes itself at its next event.
+    void EndRun()
+    {
+        for (Frame* frame = State.root.next; frame;) {
+            Frame* next = frame->next;
+            delete frame;
+            frame = next;
+        }
+        State.root.next = nullptr;
+        State.current = &State.root;
+        delete State.root.record;
+        State.root.record = nullptr;
+        State.running = false;
+        State.nesting = 0;
+        State.profiled = nullptr;
+        State.profiledReference = LUA_NOREF;
     }
 
     int Stop(lua_State* L)
@@ -178,16 +214,11 @@ namespace {
         const std::int64_t now = Now();
         while (State.current != &State.root)
             Leave(now);
-        for (Frame* frame = State.root.next; frame;) {
-            Frame* next = frame->next;
-            delete frame;
-            frame = next;
-        }
-        State.root.next = nullptr;
-        delete State.root.record;
-        State.root.record = nullptr;
-        State.running = false;
+        // The profiled thread may be another one, suspended or dead.
+        lua_sethook(State.profiled, nullptr, 0, 0);
         lua_sethook(L, nullptr, 0, 0);
+        luaL_unref(L, LUA_REGISTRYINDEX, State.profiledReference);
+        EndRun();
         return 0;
     }
 
@@ -265,6 +296,10 @@ int OpenProfilerLibrary(lua_State* L, ProfilerOutput output, void* user)
 {
     State.output = output;
     State.user = user;
+    // A profile of an earlier registration (perhaps of a state now closed)
+    // ends unreported: its thread is not this registration's to touch.
+    if (State.running)
+        EndRun();
     luaL_register(L, "profiler", Functions);
     lua_newtable(L);
     lua_setfield(L, LUA_REGISTRYINDEX, RECORD_TABLE);

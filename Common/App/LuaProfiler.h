@@ -12,7 +12,9 @@ using ProfilerOutput = void (*)(void* user, const char* text);
 
 // Registers the module "profiler" ("start", "stop", "dump"; left on the
 // stack) and a fresh table of per-function records. The profiler serves one
-// state at a time, on the main thread.
+// state at a time, from the program's main thread; it measures the calls of
+// the Lua thread (main or coroutine) that ran the outermost "start" and
+// leaves out those of every other.
 int OpenProfilerLibrary(lua_State* L, ProfilerOutput output, void* user);
 
 // The clock of the measurements; null restores the performance counter.

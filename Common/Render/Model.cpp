@@ -4,6 +4,7 @@
 #include "Common/Core/Fatal.h"
 #include "Common/Core/Paths.h"
 #include "Common/Core/Strings.h"
+#include "Common/Render/ModelRendering.h"
 #include "Common/Render/RenderSystem.h"
 #include "Common/Render/TextureManager.h"
 #include "Common/Storage/BundleSystem.h"
@@ -192,7 +193,7 @@ bool Model::NodeHasNoTexture(int meshNode) const
 
 void Model::Render(int combineMode, Color color, Color ambient)
 {
-    BeginRender();
+    const ModelRendering rendering(*this);
     RenderSystem* render = RenderSystem::GetInstance();
     const int lightCount = scene ? std::min(int(scene->lights.size()), MAX_LIGHTS) : 0;
     if (lightCount > 0) {
@@ -212,7 +213,6 @@ void Model::Render(int combineMode, Color color, Color ambient)
         for (int i = 0; i < lightCount; ++i)
             DisableLight(i);
     }
-    EndRender();
 }
 
 bool Model::HitTestAll(Vector3 origin, Vector3 direction)

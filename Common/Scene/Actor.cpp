@@ -5,7 +5,6 @@
 #include "Common/Core/StackHeadroom.h"
 #include "Common/Objects/BusyHold.h"
 #include "Common/Objects/ClassPropertyInfo.h"
-#include "Common/Render/RenderSystem.h"
 #include "Common/Scene/ClassMetadata.h"
 #include "Common/Scene/Marker.h"
 #include "Common/Scene/Scene.h"
@@ -399,15 +398,5 @@ bool Actor::IsPresentedInHierarchy() const
     }
     return true;
 }
-
-void Actor::PushRenderContext(const RenderContext& context)
-{
-    RenderSystem* renderSystem = RenderSystem::GetInstance();
-    renderSystem->PushTransform(false);
-    renderSystem->MultiplyWorldTransform(context.transform);
-    renderSystem->SetBlendMode(static_cast<BlendMode>(context.blendMode));
-}
-
-void Actor::PopRenderContext() { RenderSystem::GetInstance()->PopTransform(false); }
 
 } // namespace Zobrel

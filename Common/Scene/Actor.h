@@ -152,10 +152,6 @@ public:
     bool HitTest(const Vector2& point);
     bool IsPresentedInHierarchy() const;
     const RenderContext& GetLastRenderContext() const { return lastRenderContext; }
-    // For actors that draw: the context's transform and blend mode become
-    // the render system's until PopRenderContext.
-    static void PushRenderContext(const RenderContext& context);
-    static void PopRenderContext();
 
     // Asks the cache for what the per-frame walks read of the actor (null is
     // passed by): the head of the object and the per-frame block, which a

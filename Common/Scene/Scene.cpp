@@ -3,7 +3,10 @@
 #include "Common/Core/IntVector2.h"
 #include "Common/Objects/PropertyRegistration.h"
 #include "Common/Render/RenderSystem.h"
+#include "Common/Render/RenderTargetPush.h"
+#include "Common/Render/SavedViewport.h"
 #include "Common/Render/TextureManager.h"
+#include "Common/Render/TransformPush.h"
 #include "Common/Scene/ClassMetadata.h"
 
 namespace Zobrel {
@@ -84,21 +87,17 @@ void Scene::RenderIntoTarget(Texture& target)
     const int height = target.GetHeight();
     // An image showing the target maps the scene's size onto the texture.
     target.SetScale(static_cast<float>(width) / size.x, static_cast<float>(height) / size.y);
-    RenderSystem* renderSystem = RenderSystem::GetInstance();
-    renderSystem->PushTransform(true);
-    renderSystem->PushTransform(false);
-    IntVector2 savedPosition;
-    IntVector2 savedSize;
-    renderSystem->GetViewport(savedPosition, savedSize);
-    renderSystem->PushRenderTargetTexture(&target);
-    renderSystem->SetViewport(IntVector2(0, 0), IntVector2(width, height));
-    renderSystem->SetProjection2d(0.0f, 0.0f, size.x, size.y);
+    RenderSystem& renderSystem = *RenderSystem::GetInstance();
+    // Undone in the reverse order, also when a child's script fails: the
+    // camera push brings back the projection set below.
+    const TransformPush camera(renderSystem, true);
+    const TransformPush world(renderSystem, false);
+    const SavedViewport viewport(renderSystem);
+    const RenderTargetPush intoTarget(renderSystem, target);
+    renderSystem.SetViewport(IntVector2(0, 0), IntVector2(width, height));
+    renderSystem.SetProjection2d(0.0f, 0.0f, size.x, size.y);
     // The scene's own placement, colour and blend mode stay outside.
     Actor::RenderInContext(RenderContext());
-    renderSystem->PopRenderTargetTexture();
-    renderSystem->SetViewport(savedPosition, savedSize);
-    renderSystem->PopTransform(false);
-    renderSystem->PopTransform(true);
 }
 
 // ---- notifications ----

@@ -324,4 +324,57 @@ end })
     EXPECT_THAT(output, HasSubstr("Played on with 2 actors"));
 }
 
+// A scene drawn into a render target by a script, under pcall, whose child's
+// drawing fails: the rest of the frame draws on the screen through the
+// screen's projection, frame after frame, and nothing stays held at the end.
+TEST_F(FrameLoopTest, ADrawingErrorCaughtInsideATargetSceneLeavesTheScreenAsItWas)
+{
+    WriteMark(Program().GamePath("Mark.png"));
+    StartGame(R"(
+Listen({})
+application:Startup()
+local root = application.rootScene
+-- Children are drawn last first: the target scene, the script drawing it
+-- again with its child failing, then the mark.
+local mark = Zobrel.Image:new()
+mark.texturePath = 'Mark.png'
+mark.position = Zobrel.Vector2(300, 200)
+mark.size = Zobrel.Vector2(200, 200)
+root.actors:Add(mark)
+local drawer = Zobrel.Lua__Graphic:new()
+drawer:tolua__set_instance({ RenderInContext = function(self, context)
+    failing = true
+    local ok, message = pcall(target.Render, target)
+    failing = false
+    if not told then
+        told = true
+        Print('Caught: ' .. tostring(message))
+    end
+end })
+root.actors:Add(drawer)
+target = Zobrel.Scene:new()
+target.size = Zobrel.Vector2(128, 128)
+target.renderTarget = Zobrel.RENDER_TARGET_A
+local child = Zobrel.Lua__Graphic:new()
+child:tolua__set_instance({ RenderInContext = function(self, context)
+    if failing then error('drawing broke') end
+end })
+target.actors:Add(child)
+root.actors:Add(target)
+)");
+    const Window window = WaitForGameWindow();
+    ASSERT_NE(0u, window);
+    // The whole mark where it stands, and nothing of it anywhere else.
+    const bool shown = WaitForPicture(window, [](const RgbaImage& shot) {
+        return VandrilTest::CountPixels(shot, 302, 202, 498, 398, Magenta) == 196 * 196
+            && CountMagenta(shot) <= 200 * 200;
+    });
+    EXPECT_TRUE(shown);
+    VandrilTest::SendDeleteWindow(Server().Connection(), window);
+    EXPECT_THAT(Program().WaitForExit(), Optional(0));
+    const std::string output = Program().Output();
+    EXPECT_THAT(output, HasSubstr("Caught: Main.lua:36: drawing broke"));
+    EXPECT_THAT(output, testing::Not(HasSubstr("TextureManager::Cleanup() failed")));
+}
+
 } // namespace

@@ -32,6 +32,11 @@ protected:
         ClockState = L;
         ASSERT_EQ(Run("now = 5000000000"), "");
         SetProfilerClock(FakeCounter, 10000000);
+        OpenProfiler();
+    }
+    // Registers the module again, with no records.
+    void OpenProfiler()
+    {
         OpenProfilerLibrary(L, [](void* user, const char* text) { *static_cast<std::string*>(user) += text; }, &report);
         lua_pop(L, 1);
     }
@@ -54,6 +59,8 @@ protected:
 
 const std::string RULE = std::string(90, '-') + "\n";
 const std::string HEADER = "   Calls   Full Time    Own Time                  Function Module\n" + RULE;
+// One call of "work" (line 1) that moved the clock by 1000 ticks.
+const std::string WORK_ONCE = "       1      0.0001      0.0001                      work @Main.lua.1\n";
 
 TEST_F(LuaProfilerTest, ReportsCallsFullAndOwnTimeSortedByFullTime)
 {
@@ -140,6 +147,64 @@ TEST_F(LuaProfilerTest, LongKeysAreCutTheSameWayEveryTime)
     EXPECT_NE(report.find("       2"), std::string::npos) << report;
     const std::string line = report.substr(HEADER.size(), report.find('\n', HEADER.size()) - HEADER.size());
     EXPECT_LT(line.size(), 300u);
+}
+
+// Coroutines made during a profile inherit its hook; once the profile has
+// stopped, they run unmeasured and drop the hook at their first call.
+TEST_F(LuaProfilerTest, ACoroutineResumedAfterStopIsNotCountedAndDropsTheHook)
+{
+    RunFile("function work() now = now + 1000 end\n"
+            "profiler.start()\n"
+            "later = coroutine.create(function() work() coroutine.yield() work() end)\n"
+            "profiler.stop()\n"
+            "coroutine.resume(later)\n"
+            "hookAfterResume = debug.gethook(later)\n"
+            "coroutine.resume(later)\n"
+            "profiler.dump()\n");
+    EXPECT_EQ(report.find("work"), std::string::npos) << report;
+    lua_getglobal(L, "hookAfterResume");
+    EXPECT_TRUE(lua_isnil(L, -1));
+    lua_pop(L, 1);
+}
+
+// The profile of a coroutine ends soundly from the main thread, whether the
+// coroutine is suspended or finished, and the coroutine runs on unmeasured.
+TEST_F(LuaProfilerTest, AProfileStartedInACoroutineStopsFromTheMainThread)
+{
+    for (const char* ending : { "coroutine.yield() rest()", "" }) {
+        report.clear();
+        OpenProfiler();
+        const std::string body = std::string("  profiler.start()\n  work()\n  ") + ending + "\n";
+        RunFile("function work() now = now + 1000 end\n"
+                "function rest() now = now + 1000 end\n"
+                "profiled = coroutine.create(function()\n"
+            + body
+            + "end)\n"
+              "coroutine.resume(profiled)\n"
+              "profiler.dump()\n"
+              "coroutine.resume(profiled)\n"
+              "profiler.dump()\n");
+        EXPECT_NE(report.find(WORK_ONCE), std::string::npos) << ending << "\n" << report;
+        // Run after the dump.
+        EXPECT_EQ(report.find("rest"), std::string::npos) << ending;
+        EXPECT_TRUE(lua_gethook(L) == nullptr);
+        lua_getglobal(L, "profiled");
+        EXPECT_TRUE(lua_gethook(lua_tothread(L, -1)) == nullptr) << ending;
+        lua_pop(L, 1);
+    }
+}
+
+TEST_F(LuaProfilerTest, CallsOnOtherCoroutinesAreLeftOut)
+{
+    RunFile("function work() now = now + 1000 end\n"
+            "function elsewhere() now = now + 5000 end\n"
+            "profiler.start()\n"
+            "coroutine.wrap(function() elsewhere() end)()\n"
+            "work()\n"
+            "profiler.stop()\n"
+            "profiler.dump()\n");
+    EXPECT_EQ(report.find("elsewhere"), std::string::npos) << report;
+    EXPECT_NE(report.find(WORK_ONCE), std::string::npos) << report;
 }
 
 TEST(ProfilerPrintfTest, LinesAreCutAt16KiB)

@@ -2,6 +2,7 @@
 
 #include "Common/Animation/AnimationClasses.h"
 #include "Common/Objects/ObjectClasses.h"
+#include "Common/Render/RenderContextPush.h"
 #include "Common/Render/RenderSystem.h"
 #include "Common/Scene/SceneClasses.h"
 
@@ -11,11 +12,12 @@ using namespace Zobrel;
 
 void TestRectangle::RenderInContext(const RenderContext& context)
 {
-    PushRenderContext(context);
-    RenderSystem::GetInstance()->DrawAabb2d(Vector2(0, 0), GetSize(), context.color, true);
-    if (afterDraw)
-        afterDraw(*this);
-    PopRenderContext();
+    {
+        const RenderContextPush pushed(context);
+        RenderSystem::GetInstance()->DrawAabb2d(Vector2(0, 0), GetSize(), context.color, true);
+        if (afterDraw)
+            afterDraw(*this);
+    }
     Graphic::RenderInContext(context);
 }
 

@@ -20,7 +20,8 @@ class TestRectangle : public Zobrel::RTTIClass<TestRectangle, Zobrel::Graphic> {
 public:
     void RenderInContext(const Zobrel::RenderContext& context) override;
 
-    // Runs right after the rectangle was drawn, while its context is pushed.
+    // Runs right after the rectangle was drawn, while its context is pushed;
+    // it may throw, as a script's error does.
     std::function<void(const TestRectangle&)> afterDraw;
 };
 

@@ -7,7 +7,10 @@
 #include "Common/Scene/Scene.h"
 #include "Common/Storage/VarManager.h"
 
+#include <cstring>
 #include <memory>
+#include <ostream>
+#include <stdexcept>
 
 using namespace Zobrel;
 using namespace SceneTest;
@@ -23,6 +26,33 @@ struct Drawn {
     DWORD destinationBlend;
     std::vector<RecordedVertex> vertices;
 };
+
+// What the device draws through.
+struct DrawingState {
+    IDirect3DSurface8* target = nullptr;
+    D3DMATRIX world {};
+    D3DMATRIX view {};
+    D3DMATRIX projection {};
+    D3DVIEWPORT8 viewport {};
+};
+
+bool operator==(const DrawingState& a, const DrawingState& b)
+{
+    return a.target == b.target && std::memcmp(&a.world, &b.world, sizeof a.world) == 0
+        && std::memcmp(&a.view, &b.view, sizeof a.view) == 0
+        && std::memcmp(&a.projection, &b.projection, sizeof a.projection) == 0
+        && std::memcmp(&a.viewport, &b.viewport, sizeof a.viewport) == 0;
+}
+
+void PrintTo(const DrawingState& state, std::ostream* out)
+{
+    const D3DMATRIX& w = state.world;
+    const D3DMATRIX& p = state.projection;
+    const D3DVIEWPORT8& v = state.viewport;
+    *out << "target " << state.target << ", world offset (" << w._41 << ", " << w._42
+         << "), projection scale (" << p._11 << ", " << p._22 << ") offset (" << p._41 << ", " << p._42
+         << "), viewport " << v.X << "," << v.Y << " " << v.Width << "x" << v.Height;
+}
 
 Vector2 Apply(const D3DMATRIX& m, float x, float y)
 {
@@ -77,6 +107,17 @@ protected:
         device->ClearCalls();
         root->Render();
         render->EndFrame();
+    }
+    DrawingState ReadDrawingState() const
+    {
+        DrawingState state;
+        device->GetRenderTarget(&state.target);
+        state.target->Release();
+        device->GetTransform(D3DTS_WORLD, &state.world);
+        device->GetTransform(D3DTS_VIEW, &state.view);
+        device->GetTransform(D3DTS_PROJECTION, &state.projection);
+        device->GetViewport(&state.viewport);
+        return state;
     }
     std::vector<std::string> DrawnNames() const
     {
@@ -197,6 +238,43 @@ TEST_F(SceneRenderTest, SceneOnARenderTargetDrawsItsChildrenIntoTheTexture)
     EXPECT_EQ(static_cast<ManagedTexture*>(target->GetTexture())->GetName(), "#b");
     target->UnloadResources();
     EXPECT_EQ(target->GetTexture(), nullptr);
+}
+
+// A script's error in a child's drawing leaves the render state as the scene
+// found it: each stack holds what it held before, and the target texture is
+// held by its scene alone.
+TEST_F(SceneRenderTest, AFailingChildLeavesTheRenderStateAsTheTargetSceneFoundIt)
+{
+    auto* target = new Scene();
+    target->SetSize(Vector2(128, 64));
+    target->SetRenderTarget(RENDER_TARGET_A);
+    root->GetActors().Add(target);
+    Add(target, "failing")->afterDraw
+        = [](const TestRectangle&) { throw std::runtime_error("drawing failed"); };
+    root->SafeUpdate(0);
+    root->LoadResources();
+    render->BeginFrame();
+    const DrawingState outside = ReadDrawingState();
+    // An entry of the test's own on each transform stack, under other values:
+    // the pops after the failure must find these entries.
+    render->PushTransform(true);
+    render->PushTransform(false);
+    render->SetViewport(IntVector2(10, 20), IntVector2(400, 300));
+    render->SetProjection2d(0, 0, 400, 300);
+    Matrix32 shift;
+    shift._31 = 7;
+    shift._32 = 9;
+    render->MultiplyWorldTransform(shift);
+    const DrawingState inside = ReadDrawingState();
+
+    EXPECT_THROW(root->Render(), std::runtime_error);
+    EXPECT_EQ(ReadDrawingState(), inside);
+    render->PopTransform(false);
+    render->PopTransform(true);
+    render->SetViewport(IntVector2(0, 0), IntVector2(800, 600));
+    EXPECT_EQ(ReadDrawingState(), outside);
+    render->EndFrame();
+    EXPECT_EQ(static_cast<ManagedTexture*>(target->GetTexture())->GetReferenceCount(), 1);
 }
 
 // Numbers outside the enumeration come from archives and scripts.
