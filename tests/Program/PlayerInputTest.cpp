@@ -211,11 +211,22 @@ TEST_F(PlayerInputTest, AKeyLetGoInAnotherWindowIsReleasedAndItsNextPressIsAPres
 
 TEST_F(PlayerInputTest, ASliderWhosePanelWentAwayMidDragNoLongerFollowsTheCursor)
 {
-    ASSERT_EQ(InGameWindow("mousemove --window %1 200 300 mousedown 1 sleep 0.3 key F1"), 0);
+    // A press reaches the control the cursor hovered in the frame before, so
+    // the cursor moves in a frame of its own; every step waits for its frame.
+    ASSERT_EQ(InGameWindow("mousemove --window %1 200 300"), 0);
+    ASSERT_TRUE(Settle());
+    ASSERT_EQ(InGameWindow("mousedown 1"), 0);
+    ASSERT_TRUE(Settle());
+    ASSERT_EQ(InGameWindow("key F1"), 0);
     ASSERT_TRUE(Program().WaitForOutput("Panel out at"));
-    ASSERT_EQ(InGameWindow("mouseup 1 sleep 0.3 key F2"), 0);
+    ASSERT_EQ(InGameWindow("mouseup 1"), 0);
+    ASSERT_TRUE(Settle());
+    ASSERT_EQ(InGameWindow("key F2"), 0);
     ASSERT_TRUE(Program().WaitForOutput("Panel back"));
-    ASSERT_EQ(InGameWindow("mousemove --window %1 450 300 sleep 0.5 key F3"), 0);
+    ASSERT_EQ(InGameWindow("mousemove --window %1 450 300"), 0);
+    ASSERT_TRUE(Settle());
+    ASSERT_TRUE(Settle());
+    ASSERT_EQ(InGameWindow("key F3"), 0);
     ASSERT_TRUE(Program().WaitForOutput("Value "));
     std::smatch out, now;
     const std::string output = Program().Output();
