@@ -25,8 +25,11 @@
 -- engine, and any other input runs the program as it was before: no owner,
 -- record, engine-walk, coroutine, slot, deep-tree or forgery operation, no
 -- callback tricks, one shared instance table. The kept seeds were made for
--- those programs, and each takes the path it was kept for.
-local ExtendedMark, AttackMark = 0xA5, 0xA6
+-- those programs, and each takes the path it was kept for. An input whose
+-- first byte is ProfileMark runs the AttackMark program and also starts,
+-- stops and dumps the call profiler from whichever thread runs the
+-- operation: the main one, a coroutine, an engine callback.
+local ExtendedMark, AttackMark, ProfileMark = 0xA5, 0xA6, 0xA7
 local Extended, Attacking = false, false
 
 local Z = Zobrel
@@ -1049,10 +1052,19 @@ local ExtendedOperations = { CallEntry, CallEntry, CallEntry, CallEntry, CallEnt
     Engine, Coroutine, Slots, Deep, Forge }
 local AttackOperations = { Attack, Attack, Attack }
 for i = #ExtendedOperations, 1, -1 do table.insert(AttackOperations, 1, ExtendedOperations[i]) end
+
+-- The profiler: a profile started on one thread may be stopped or dumped on
+-- another, and coroutines made meanwhile inherit its hook.
+local function Profile()
+    local step = Byte() % 3
+    if step == 0 then profiler.start() elseif step == 1 then profiler.stop() else profiler.dump() end
+end
+local ProfileOperations = { Profile, Profile }
+for i = #AttackOperations, 1, -1 do table.insert(ProfileOperations, 1, AttackOperations[i]) end
 OperationNames = { [CallEntry] = "call", [Create] = "create", [Tree] = "tree", [Frame] = "frame", [Physics] = "physics",
     [Delete] = "delete", [Collect] = "collect", [SetInstance] = "instance", [Library] = "library", [Move] = "move",
     [Records] = "records", [Engine] = "engine", [Coroutine] = "coroutine", [Slots] = "slots", [Deep] = "deep",
-    [Forge] = "forge", [Attack] = "attack" }
+    [Forge] = "forge", [Attack] = "attack", [Profile] = "profile" }
 
 ---------------------------------------------------------------------------
 -- What every input starts from.
@@ -1183,11 +1195,13 @@ end
 -- Runs one input.
 function Run(bytes)
     input, at, budget, depth = bytes, 0, 0, 0
-    Attacking = input:byte(1) == AttackMark
+    local profiling = input:byte(1) == ProfileMark
+    Attacking = profiling or input:byte(1) == AttackMark
     Extended = Attacking or input:byte(1) == ExtendedMark
     if Extended then at = 1 end
     deniedNames.SaveApplicationData = not Extended
-    Operations = Attacking and AttackOperations or Extended and ExtendedOperations or ClassicOperations
+    Operations = profiling and ProfileOperations or Attacking and AttackOperations or Extended and ExtendedOperations
+        or ClassicOperations
     ListSurface()
     Prelude()
     budget = MaxOperations
@@ -1200,6 +1214,8 @@ end
 function Teardown()
     if Extended and App then pcall(AppFrame) end
     if Attacking then pcall(Drop, 2) end
+    -- A profile still running ends with its input.
+    pcall(profiler.dump)
     Kept = {}
     for _, name in ipairs({ "Stage", "World" }) do
         local value = rawget(_G, name)

@@ -10,6 +10,7 @@
 // calls stop it, and the raised flag stops the program); anything else (a
 // signal, a sanitizer report, an abort, a hang) is a finding.
 #include "Bindings/ScriptBindings.h"
+#include "Common/App/LuaProfiler.h"
 #include "Common/App/LuaState.h"
 #include "Common/App/PlayHaven.h"
 #include "Common/App/Steam.h"
@@ -166,6 +167,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     VandrilFuzz::ResetSavedData();
     lua_State* L = CreateLuaState(false);
     OpenScriptBindings(L);
+    // The call profiler, as the program registers it; its report is dropped.
+    OpenProfilerLibrary(L, [](void*, const char*) {}, nullptr);
+    lua_pop(L, 1);
     lua_register(L, "FatalRaised", FatalRaised);
     lua_register(L, "AppFrame", AppFrame);
     lua_register(L, "WriteGameFile", WriteGameFile);
