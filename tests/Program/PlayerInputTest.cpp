@@ -4,6 +4,7 @@
 // an edit field.
 #include "ProgramTestFixture.h"
 #include "X11Windows.h"
+#include "tests/support/Waits.h"
 
 #include <X11/Xutil.h>
 
@@ -120,8 +121,15 @@ protected:
         Program().Start();
         ASSERT_TRUE(Program().WaitForOutput("Ready"));
         ASSERT_NE(0u, VandrilTest::WaitForWindow(Server().Connection(), "Vandril", milliseconds(20'000)));
-        // The keyboard reaches the canvas once the player has clicked it.
-        ASSERT_EQ(InGameWindow("mousemove --window %1 700 50 click 1"), 0);
+        // The keyboard reaches the canvas once the player has clicked it, and
+        // a click while the window is still being laid out may miss it: the
+        // player clicks until a key gets through.
+        bool keysArrive = false;
+        for (int attempt = 0; attempt < 10 && !keysArrive; ++attempt) {
+            ASSERT_EQ(InGameWindow("mousemove --window %1 700 50 click 1"), 0);
+            keysArrive = Settle(milliseconds(2'000));
+        }
+        ASSERT_TRUE(keysArrive);
     }
 
     // xdotool types a character missing from the keymap by mapping it for a
@@ -170,10 +178,17 @@ protected:
     }
     // Presses F5 in the game and waits for its mark, so that every key
     // sent before has been handled.
-    bool Settle()
+    bool Settle(milliseconds timeout = VandrilTest::ProgramDriver::DEFAULT_TIMEOUT)
     {
-        ++marks_;
-        return InGameWindow("key F5") == 0 && Program().WaitForOutput("Mark " + std::to_string(marks_) + "\n");
+        const std::size_t marks = Lines("Mark \\d+\n").size();
+        if (InGameWindow("key F5") != 0)
+            return false;
+        for (const VandrilTest::WaitDeadline deadline(timeout); !deadline.Passed();) {
+            if (Lines("Mark \\d+\n").size() > marks)
+                return true;
+            std::this_thread::sleep_for(milliseconds(20));
+        }
+        return false;
     }
     // The printed lines that match, in order.
     std::vector<std::string> Lines(const std::string& pattern)
@@ -185,9 +200,6 @@ protected:
             lines.push_back(it->str());
         return lines;
     }
-
-private:
-    int marks_ = 0;
 };
 
 TEST_F(PlayerInputTest, AKeyLetGoInAnotherWindowIsReleasedAndItsNextPressIsAPress)
