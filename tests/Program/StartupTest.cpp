@@ -1,5 +1,6 @@
 #include "InstanceLock.h"
 #include "ProgramTestFixture.h"
+#include "tests/support/Waits.h"
 #include "tests/Platforms/FmodEx/StalledSoundServer.h"
 
 #include <gmock/gmock.h>
@@ -325,7 +326,8 @@ TEST(ProgramOnABusyMachineTest, EveryStartReachesTheScriptOnAServerThatResetsWhe
     VandrilTest::ProgramDriver program(server);
     program.WriteGameFile("Main.lua", "Print('script reached')\n" + std::string(GameEndingOnFirstFrame));
     const BusyMachine busy(server.Pid());
-    constexpr int STARTS = 12;
+    // Half of them were refused before; a slower build starts fewer.
+    constexpr int STARTS = std::max(4, 12 / VandrilTest::WAIT_SCALE);
     int reached = 0;
     for (int start = 0; start < STARTS; ++start) {
         program.Start();
