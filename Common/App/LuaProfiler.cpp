@@ -230,9 +230,12 @@ namespace {
         std::int64_t ownTime;
     };
 
+    // Whole tenths of milliseconds; the product is taken wide, as a long
+    // profile's ticks times 10,000 pass what 64 bits hold.
     double Seconds(std::int64_t ticks)
     {
-        return static_cast<double>(ticks * 10000 / static_cast<std::int64_t>(State.frequency)) / 10000;
+        const __int128 tenths = static_cast<__int128>(ticks) * 10000 / static_cast<std::int64_t>(State.frequency);
+        return static_cast<double>(static_cast<std::int64_t>(tenths)) / 10000;
     }
 
     std::vector<ReportRow> CollectRows(lua_State* L)

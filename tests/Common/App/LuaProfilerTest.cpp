@@ -82,6 +82,18 @@ TEST_F(LuaProfilerTest, ReportsCallsFullAndOwnTimeSortedByFullTime)
             + RULE + "  Total:       0.0030\n");
 }
 
+// A hundred million seconds of one call: the shown seconds are worked out without
+// the multiplication overflowing.
+TEST_F(LuaProfilerTest, LongTimesAreShownInWholeSeconds)
+{
+    RunFile("function long() now = now + 1e15 end\n"
+            "profiler.start()\n"
+            "long()\n"
+            "profiler.dump()\n");
+    EXPECT_NE(report.find("       1 100000000.0000 100000000.0000                      long @Main.lua.1\n"), std::string::npos)
+        << report;
+}
+
 TEST_F(LuaProfilerTest, RecursionCountsItsTimeOnceAndAsOwnTime)
 {
     RunFile("function dive(depth)\n"
