@@ -21,12 +21,18 @@ namespace {
     // The handler that was in place before ours, for every other connection.
     std::atomic<XErrorHandler> Others { nullptr };
 
+    // With the lock held.
+    std::vector<WatchedConnection>::iterator FindWatched(Display* display)
+    {
+        return std::find_if(Watched.begin(), Watched.end(),
+            [display](const WatchedConnection& connection) { return connection.display == display; });
+    }
+
     int NoteOrPassOn(Display* display, XErrorEvent* error)
     {
         {
             const std::lock_guard lock(WatchedLock);
-            const auto watched = std::find_if(Watched.begin(), Watched.end(),
-                [display](const WatchedConnection& connection) { return connection.display == display; });
+            const auto watched = FindWatched(display);
             if (watched != Watched.end()) {
                 if (!watched->firstError)
                     watched->firstError = *error;
@@ -90,8 +96,7 @@ X11ErrorWatch::~X11ErrorWatch()
 {
     XSync(display_, False);
     const std::lock_guard lock(WatchedLock);
-    const auto watched = std::find_if(Watched.begin(), Watched.end(),
-        [this](const WatchedConnection& connection) { return connection.display == display_; });
+    const auto watched = FindWatched(display_);
     if (watched != Watched.end())
         Watched.erase(watched);
 }
@@ -102,8 +107,7 @@ std::string X11ErrorWatch::FirstError() const
     std::optional<XErrorEvent> error;
     {
         const std::lock_guard lock(WatchedLock);
-        const auto watched = std::find_if(Watched.begin(), Watched.end(),
-            [this](const WatchedConnection& connection) { return connection.display == display_; });
+        const auto watched = FindWatched(display_);
         if (watched != Watched.end())
             error = watched->firstError;
     }

@@ -277,17 +277,6 @@ TEST_F(ProgramTest, StartsWithTheToolkitsAccessibilityBridgeAsOnAPlayersDesktop)
     EXPECT_THAT(Program().WaitForExit(WHOLE_RUN_TIMEOUT), Optional(0));
 }
 
-// A game that ends on its first frame.
-constexpr const char* GameEndingOnFirstFrame = R"(
-local application = Zobrel.Application:GetInstance()
-listener = Zobrel.Lua__ApplicationListener:new_local()
-listener:tolua__set_instance({
-    OnUpdate = function(self) application:Terminate() end,
-})
-application:SetListener(listener)
-application:Startup()
-)";
-
 // Every core kept busy, as by a parallel build, with the X server behind the
 // rest.
 class BusyMachine {
@@ -324,7 +313,7 @@ TEST(ProgramOnABusyMachineTest, EveryStartReachesTheScriptOnAServerThatResetsWhe
 {
     const VandrilTest::XvfbServer server("1280x1024x24", {}, VandrilTest::XvfbServer::Reset::WhenTheLastClientLeaves);
     VandrilTest::ProgramDriver program(server);
-    program.WriteGameFile("Main.lua", "Print('script reached')\n" + std::string(GameEndingOnFirstFrame));
+    program.WriteGameFile("Main.lua", "Print('script reached')\n" + std::string(ShortGame));
     const BusyMachine busy(server.Pid());
     // Half of them were refused before; a slower build starts fewer.
     constexpr int STARTS = std::max(4, 12 / VandrilTest::WAIT_SCALE);
