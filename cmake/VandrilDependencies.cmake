@@ -16,6 +16,8 @@ pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11 xscrnsaver)
 pkg_check_modules(GLIB REQUIRED IMPORTED_TARGET glib-2.0)
 # Tests read the pointer image the X server shows.
 pkg_check_modules(XFIXES REQUIRED IMPORTED_TARGET xfixes)
+# Tests press keys one by one, as a player's hands do.
+pkg_check_modules(XTST REQUIRED IMPORTED_TARGET xtst)
 
 find_package(wxWidgets REQUIRED COMPONENTS gl qa core base)
 add_library(Vandril_wx INTERFACE)

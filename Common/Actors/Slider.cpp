@@ -101,6 +101,7 @@ void Slider::DoFocusedInput(const InputEvent& event)
             PlayThumb("Focus");
         dragging = true;
         dragDevice = event.deviceIndex;
+        dragHold = VirtualButtonHold(event);
         const Vector2 cursor = VirtualInputDevice::Get(dragDevice)->GetCursorPos();
         SetValueFromRail(cursor.x, cursor.y);
     }
@@ -115,7 +116,7 @@ void Slider::DoFocusedInput(const InputEvent& event)
 
 void Slider::DoOtherInput(const InputEvent& event)
 {
-    if (GetSkin() && event.IsVirtualButtonUp("BUTTON_A"))
+    if (GetSkin() && dragHold.IsReleasedBy(event))
         EndDrag();
 }
 
@@ -124,14 +125,14 @@ void Slider::EndDrag()
     if (!dragging)
         return;
     dragging = false;
+    dragHold = VirtualButtonHold();
     if (!hasFocus)
         PlayThumb(GetStateName(GetRestingState()).c_str());
 }
 
 bool Slider::IsDragHeld()
 {
-    const VirtualInputDevice* device = VirtualInputDevice::Get(dragDevice);
-    if (!device || !device->IsPluggedAndEnabled() || !device->IsButtonPressed("BUTTON_A"))
+    if (!dragHold.IsHeld())
         return false;
     FocusService* focus = GetFocusManager();
     return focus && focus->HandsInputTo(this) && WantInput();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Common/Actors/SkinnedControl.h"
+#include "Common/Input/VirtualButtonHold.h"
 
 namespace Zobrel {
 
@@ -42,8 +43,8 @@ public:
 
 private:
     void PlayThumb(const char* state);
-    // Whether the player's button that started the drag is still held and
-    // still reaches the slider: a release it never gets must end the drag.
+    // Whether the button that started the drag is still held and still
+    // reaches the slider: a release it never gets must end the drag.
     bool IsDragHeld();
     // Shows what a release of the button shows.
     void EndDrag();
@@ -57,6 +58,9 @@ private:
     bool dragging = false;
     bool hasFocus = false;
     int dragDevice = -1;
+    // The press that started the drag, so that another binding of
+    // BUTTON_A neither ends it nor keeps it going.
+    VirtualButtonHold dragHold;
 };
 
 template <>

@@ -24,6 +24,10 @@ struct InputEvent {
     std::string deviceType;
     int deviceIndex = 0;
     std::string componentId;
+    // For a "VIRTUAL" event, the physical device type and component whose
+    // event it re-issues; empty when it was made otherwise (by a script).
+    std::string sourceDeviceType;
+    std::string sourceComponentId;
 
     InputEvent() = default;
     InputEvent(int type, std::string deviceType, int deviceIndex, std::string componentId);

@@ -194,6 +194,8 @@ void VirtualInputDevice::TranslateEvent(const InputEvent& event)
         InputEvent translated = event;
         translated.deviceType = "VIRTUAL";
         translated.componentId = binding.virtualComponent;
+        translated.sourceDeviceType = event.deviceType;
+        translated.sourceComponentId = event.componentId;
         PushEvent(translated);
     }
 }

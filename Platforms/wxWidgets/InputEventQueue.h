@@ -32,8 +32,21 @@ public:
         }
     }
 
+    // While the game is paused (its window has no focus) it takes no input:
+    // what is pressed, turned or typed meanwhile is dropped, not handed to
+    // it when it comes back. Only the releases of what the device held
+    // still arrive.
+    void SetPaused(bool state) { paused = state; }
+    bool IsPaused() const { return paused; }
+    // Whether a device is to take a change of one of its buttons now.
+    bool TakesButton(const InputDevice& device, const std::string& name, bool pressed) const
+    {
+        return !paused || (!pressed && device.IsButtonPressed(name));
+    }
+
 private:
     std::vector<InputEvent> events;
+    bool paused = false;
 };
 
 } // namespace Zobrel::wxWidgets

@@ -57,6 +57,8 @@ void Joystick::OnJoystickEvent(const wxJoystickEvent& event)
     for (const auto& button : MASKED_BUTTONS) {
         if (event.GetButtonChange() != button.mask)
             continue;
+        if (!queuedEvents.TakesButton(*this, button.name, pressed))
+            return;
         SetButtonState(button.name, pressed);
         queuedEvents.Push({ pressed ? INPUT_BUTTON_DOWN : INPUT_BUTTON_UP, GetDeviceType(), GetDeviceIndex(),
                             button.name });

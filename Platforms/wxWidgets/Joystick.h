@@ -28,6 +28,9 @@ public:
     // The window that receives button events while enabled (the render
     // canvas); it may be set before or after the device is enabled.
     void SetCaptureWindow(wxWindow* window);
+    // See InputEventQueue: buttons held when the game paused still report
+    // their releases, as the capture goes on without the window's focus.
+    void SetPaused(bool paused) { queuedEvents.SetPaused(paused); }
 
 private:
     void Poll();

@@ -95,13 +95,24 @@ Keyboard::Keyboard()
             AddButton(name);
 }
 
+Keyboard::PhysicalKey Keyboard::PhysicalKeyOf(const wxKeyEvent& event)
+{
+    // GTK's raw flags are the hardware key code; codes of the two kinds
+    // never meet, as a run gets only one kind from its platform.
+    const std::uint32_t hardwareCode = event.GetRawKeyFlags();
+    return hardwareCode != 0 ? (PhysicalKey(1) << 32) | hardwareCode : PhysicalKey(event.GetKeyCode());
+}
+
 bool Keyboard::OnKeyEvent(const wxKeyEvent& event)
 {
     const wxEventType type = event.GetEventType();
-    if (type == wxEVT_KEY_DOWN)
-        return OnKeyChange(event.GetKeyCode(), true);
     if (type == wxEVT_KEY_UP)
-        return OnKeyChange(event.GetKeyCode(), false);
+        return OnKeyUp(PhysicalKeyOf(event));
+    // A key pressed while paused holds nothing, so its release is dropped too.
+    if (queuedEvents.IsPaused())
+        return false;
+    if (type == wxEVT_KEY_DOWN)
+        return OnKeyDown(PhysicalKeyOf(event), event.GetKeyCode());
     if (type == wxEVT_CHAR) {
         QueueCharacter(static_cast<std::uint32_t>(event.GetUnicodeKey()));
         return true;
@@ -109,20 +120,66 @@ bool Keyboard::OnKeyEvent(const wxKeyEvent& event)
     return false;
 }
 
-bool Keyboard::OnKeyChange(int keyCode, bool down)
+bool Keyboard::OnKeyDown(PhysicalKey key, int keyCode)
 {
+    if (const HeldKey* held = FindHeld(key)) {
+        // The platform's auto-repeat, of the button the press holds.
+        QueueButton(INPUT_BUTTON_REPEAT, held->name);
+        return true;
+    }
     const std::string& name = GetKeyName(keyCode);
     if (name.empty())
         return false;
-    InputButton* button = GetButtonSafe(name);
-    if (down && button->pressed) {
-        // The platform's auto-repeat.
-        queuedEvents.Push({ INPUT_BUTTON_REPEAT, GetDeviceType(), GetDeviceIndex(), name });
-        return true;
+    const bool alreadyHeld = IsHeldByAnyKey(name);
+    heldKeys.push_back({ key, name });
+    // A second key of a shared button changes nothing.
+    if (!alreadyHeld) {
+        GetButtonSafe(name)->SetPressed(true);
+        QueueButton(INPUT_BUTTON_DOWN, name);
     }
-    button->SetPressed(down);
-    queuedEvents.Push({ down ? INPUT_BUTTON_DOWN : INPUT_BUTTON_UP, GetDeviceType(), GetDeviceIndex(), name });
     return true;
+}
+
+bool Keyboard::OnKeyUp(PhysicalKey key)
+{
+    const HeldKey* held = FindHeld(key);
+    // A key whose press the keyboard never took has nothing to let go.
+    if (!held)
+        return false;
+    const std::string name = held->name;
+    heldKeys.erase(heldKeys.begin() + (held - heldKeys.data()));
+    if (!IsHeldByAnyKey(name)) {
+        GetButtonSafe(name)->SetPressed(false);
+        QueueButton(INPUT_BUTTON_UP, name);
+    }
+    return true;
+}
+
+const Keyboard::HeldKey* Keyboard::FindHeld(PhysicalKey key) const
+{
+    for (const HeldKey& held : heldKeys)
+        if (held.key == key)
+            return &held;
+    return nullptr;
+}
+
+bool Keyboard::IsHeldByAnyKey(const std::string& name) const
+{
+    for (const HeldKey& held : heldKeys)
+        if (held.name == name)
+            return true;
+    return false;
+}
+
+void Keyboard::ReleaseHeldButtons()
+{
+    heldKeys.clear();
+    queuedEvents.ReleaseHeldButtons(*this);
+}
+
+void Keyboard::QueueButton(int type, const std::string& name)
+{
+    queuedEvents.Push({ type, GetDeviceType(), GetDeviceIndex(), name });
 }
 
 void Keyboard::QueueCharacter(std::uint32_t character)

@@ -23,6 +23,8 @@ void Mouse::SetPosition(int x, int y)
 
 void Mouse::QueueButton(const char* name, bool pressed)
 {
+    if (!queuedEvents.TakesButton(*this, name, pressed))
+        return;
     SetButtonState(name, pressed);
     queuedEvents.Push({ pressed ? INPUT_BUTTON_DOWN : INPUT_BUTTON_UP, GetDeviceType(), GetDeviceIndex(), name });
 }
@@ -41,7 +43,8 @@ void Mouse::OnMouseEvent(const wxMouseEvent& event)
         QueueButton("RIGHT_BUTTON", false);
     // GTK reports sideways scrolling as wheel events too; only the vertical
     // wheel is a wheel here.
-    else if (event.GetWheelRotation() != 0 && event.GetWheelAxis() != wxMOUSE_WHEEL_HORIZONTAL) {
+    else if (event.GetWheelRotation() != 0 && event.GetWheelAxis() != wxMOUSE_WHEEL_HORIZONTAL
+        && !queuedEvents.IsPaused()) {
         const char* name = event.GetWheelRotation() < 0 ? "WHEEL_DOWN" : "WHEEL_UP";
         // A notch is a press and a release at once; the button never stays down.
         queuedEvents.Push({ INPUT_BUTTON_DOWN, GetDeviceType(), GetDeviceIndex(), name });

@@ -18,6 +18,8 @@ public:
     void OnMouseEvent(const wxMouseEvent& event);
     // For the window losing the focus; see InputEventQueue.
     void ReleaseHeldButtons() { queuedEvents.ReleaseHeldButtons(*this); }
+    // See InputEventQueue.
+    void SetPaused(bool paused) { queuedEvents.SetPaused(paused); }
 
     void Update(bool processEvents) override;
 

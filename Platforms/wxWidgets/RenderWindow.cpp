@@ -235,6 +235,16 @@ void RenderWindow::ReleaseHeldInput()
         keyboard->ReleaseHeldButtons();
 }
 
+void RenderWindow::PauseInput(bool paused)
+{
+    if (Mouse* mouse = FindDesktopDevice<Mouse>("MOUSE"))
+        mouse->SetPaused(paused);
+    if (Keyboard* keyboard = FindDesktopDevice<Keyboard>("KEYBOARD"))
+        keyboard->SetPaused(paused);
+    if (Joystick* joystick = FindDesktopDevice<Joystick>("JOYSTICK"))
+        joystick->SetPaused(paused);
+}
+
 void RenderWindow::OnPaint(wxPaintEvent&)
 {
     wxPaintDC context(canvas_);
@@ -293,6 +303,8 @@ void RenderWindow::OnActivate(wxActivateEvent& event)
     } else {
         application->OnLoseFocus();
     }
+    // The paused game processes no input; none may wait for its return.
+    PauseInput(!application->IsActive());
     frame_->KeepDisplayAwake(application->IsActive());
 }
 

@@ -53,6 +53,7 @@ private:
     void UpdateMousePosition();
     // Lets go of the keys and buttons the desktop devices hold.
     void ReleaseHeldInput();
+    void PauseInput(bool paused);
 
     void OnIdle(wxIdleEvent& event);
     void OnPaint(wxPaintEvent& event);

@@ -7,12 +7,15 @@
 #include "tests/support/Waits.h"
 
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <regex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -60,10 +63,12 @@ constexpr const char* PanelScene = R"("Zobrel::Scene" {
 }
 )";
 
-// Prints what the game sees of the key A, the edit's bytes when they change,
-// and the slider's value on request; keys F1 and F2 take the panel out and
-// put it back, F3 prints the value, F6 sets the edit to three units, F5 prints a numbered mark
-// once the keys before it have been handled.
+// Prints what the game sees of the keys A, NUMPAD_8 and SHIFT, the edit's
+// bytes when they change, and the slider's value on request; keys F1 and F2
+// take the panel out and put it back, F3 prints the value, F4 whether
+// NUMPAD_8 and SHIFT are held, F6 sets the edit to three units, F7 binds
+// SPACE to BUTTON_A as well, F5 prints a numbered mark once the keys before
+// it have been handled.
 constexpr const char* Game = R"(
 application = Zobrel.Application:GetInstance()
 listener = Zobrel.Lua__ApplicationListener:new_local()
@@ -77,11 +82,13 @@ root.actors:Add(panel)
 local slider = panel.actors:FindByName('Volume')
 local edit = panel.actors:FindByName('Name')
 local keyboard = Zobrel.InputSystem:GetInstance():FindDevice('KEYBOARD', 0)
-local function Held() return tostring(keyboard:IsButtonPressed('A')) end
+local function Held(key) return tostring(keyboard:IsButtonPressed(key or 'A')) end
 local keys = {
     F1 = function() root.actors:Extract(panel) Print('Panel out at ' .. math.floor(slider.value)) end,
     F2 = function() root.actors:Add(panel) Print('Panel back') end,
     F3 = function() Print('Value ' .. math.floor(slider.value)) end,
+    F4 = function() Print('Held NUMPAD_8 ' .. Held('NUMPAD_8') .. ' SHIFT ' .. Held('SHIFT')) end,
+    F7 = function() Zobrel.VirtualInputDevice:Get(0):Bind('BUTTON_A', 'KEYBOARD', 'SPACE') Print('Space bound') end,
     F6 = function() edit.text = 'abc' Print('Edit set') end,
     F5 = function() marks = (marks or 0) + 1 Print('Mark ' .. marks) end,
 }
@@ -90,6 +97,10 @@ logger:tolua__set_instance({ DoOtherInput = function(self, event)
     if event:IsButtonDown('KEYBOARD', 'A') then Print('A down, held ' .. Held())
     elseif event:IsButtonRepeat('KEYBOARD', 'A') then Print('A repeat')
     elseif event:IsButtonUp('KEYBOARD', 'A') then Print('A up')
+    end
+    for _, key in ipairs({ 'NUMPAD_8', 'SHIFT' }) do
+        if event:IsButtonDown('KEYBOARD', key) then Print(key .. ' down') end
+        if event:IsButtonUp('KEYBOARD', key) then Print(key .. ' up') end
     end
     for key, action in pairs(keys) do
         if event:IsButtonDown('KEYBOARD', key) then action() end
@@ -166,6 +177,15 @@ protected:
     {
         return Xdotool("search --sync --onlyvisible --name '^Vandril$' windowfocus --sync " + commands);
     }
+    // Presses or lets go of one key of the server's keyboard, in whichever
+    // window has the focus: xdotool lets go of a modifier's other keys
+    // before it lets go of one, as no hand does.
+    void Key(KeySym symbol, bool down)
+    {
+        Display* display = Server().Connection();
+        ASSERT_TRUE(XTestFakeKeyEvent(display, XKeysymToKeycode(display, symbol), down, CurrentTime));
+        XSync(display, False);
+    }
     // A window of the test's own, to take the focus from the game.
     Window MakeOtherWindow()
     {
@@ -189,6 +209,25 @@ protected:
             std::this_thread::sleep_for(milliseconds(20));
         }
         return false;
+    }
+    // Plays each step in the game's window in a frame of its own: a press
+    // reaches the control the cursor hovered in the frame before.
+    void Play(const std::vector<std::string>& steps)
+    {
+        for (const std::string& step : steps) {
+            ASSERT_EQ(InGameWindow(step), 0) << step;
+            ASSERT_TRUE(Settle()) << step;
+        }
+    }
+    // Presses a key that makes the game print a line of the pattern; the
+    // line it printed, or "" when none came.
+    std::string Ask(const std::string& key, const std::string& pattern)
+    {
+        const std::size_t before = Lines(pattern).size();
+        if (InGameWindow("key " + key) != 0 || !Settle())
+            return "";
+        const std::vector<std::string> lines = Lines(pattern);
+        return lines.size() > before ? lines.back() : "";
     }
     // The printed lines that match, in order.
     std::vector<std::string> Lines(const std::string& pattern)
@@ -278,6 +317,80 @@ TEST_F(PlayerInputTest, AnEditTakesTextOnlyAndCharactersBeyondTheBasicPlaneWhole
         ASSERT_FALSE(shown.empty());
         EXPECT_EQ(shown.back(), c.bytes);
     }
+}
+
+// A drag lasts while the button that started it is held, the mouse's or a
+// key's, whatever else is bound to BUTTON_A, and ends when that one is let go.
+TEST_F(PlayerInputTest, ASliderDragLastsWhileTheButtonThatStartedItIsHeld)
+{
+    ASSERT_EQ(InGameWindow("key F7"), 0);
+    ASSERT_TRUE(Program().WaitForOutput("Space bound"));
+    // x 200 is the value 25, x 450 is 87, x 300 is 50.
+    const struct {
+        const char* name;
+        std::vector<std::string> steps;
+    } cases[] = {
+        { "the mouse", { "mousedown 1", "mousemove --window %1 450 300", "mouseup 1" } },
+        { "the mouse, SPACE tapped meanwhile",
+            { "mousedown 1", "key space", "mousemove --window %1 450 300", "mouseup 1" } },
+        { "SPACE", { "keydown space", "mousemove --window %1 450 300", "keyup space" } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Play({ "mousemove --window %1 200 300" });
+        Play(c.steps);
+        Play({ "mousemove --window %1 300 300" });
+        EXPECT_EQ(Ask("F3", "Value \\d+"), "Value 87");
+    }
+}
+
+// Keypad 8 with NumLock on is NUMPAD_8, but its release under Shift, or once
+// NumLock is off, carries the keypad's Up; both Shift keys hold one SHIFT.
+TEST_F(PlayerInputTest, AKeysReleaseLetsGoOfWhatItsPressHeld)
+{
+    constexpr bool Down = true, Up = false;
+    const struct {
+        const char* name;
+        std::vector<std::pair<KeySym, bool>> keys;
+        const char* held;
+    } cases[] = {
+        { "keypad 8 let go under Shift",
+            { { XK_Num_Lock, Down }, { XK_Num_Lock, Up }, { XK_KP_Up, Down }, { XK_Shift_L, Down },
+                { XK_KP_Up, Up }, { XK_Shift_L, Up } },
+            "Held NUMPAD_8 false SHIFT false" },
+        { "keypad 8 let go once NumLock is off",
+            { { XK_KP_Up, Down }, { XK_Num_Lock, Down }, { XK_Num_Lock, Up }, { XK_KP_Up, Up } },
+            "Held NUMPAD_8 false SHIFT false" },
+        { "right Shift let go while the left is held",
+            { { XK_Shift_L, Down }, { XK_Shift_R, Down }, { XK_Shift_R, Up } }, "Held NUMPAD_8 false SHIFT true" },
+        { "then the left Shift", { { XK_Shift_L, Up } }, "Held NUMPAD_8 false SHIFT false" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& [symbol, down] : c.keys) {
+            Key(symbol, down);
+            ASSERT_TRUE(Settle());
+        }
+        EXPECT_EQ(Ask("F4", "Held NUMPAD_8 \\w+ SHIFT \\w+"), c.held);
+    }
+    using Events = std::vector<std::string>;
+    EXPECT_EQ(Lines("NUMPAD_8 (down|up)"), (Events { "NUMPAD_8 down", "NUMPAD_8 up", "NUMPAD_8 down", "NUMPAD_8 up" }));
+    EXPECT_EQ(Lines("SHIFT (down|up)"), (Events { "SHIFT down", "SHIFT up", "SHIFT down", "SHIFT up" }));
+}
+
+// Desktops send wheel notches and clicks to the window under the pointer
+// without focusing it; the game, paused, must not act on them when it comes
+// back.
+TEST_F(PlayerInputTest, WhatIsTurnedOrClickedOverAPausedGameIsNotHandedToItLater)
+{
+    Play({ "mousemove --window %1 420 300", "click 1" });
+    ASSERT_EQ(Ask("F3", "Value \\d+"), "Value 80");
+    MakeOtherWindow();
+    ASSERT_EQ(Xdotool("search --sync --onlyvisible --name '^Elsewhere$' windowfocus --sync"), 0);
+    ASSERT_EQ(Xdotool("search --sync --onlyvisible --name '^Vandril$' mousemove --window %1 420 300 "
+                      "click --repeat 6 --delay 20 4 mousemove --window %1 200 300 click 1"),
+        0);
+    EXPECT_EQ(Ask("F3", "Value \\d+"), "Value 80");
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "tests/Common/Input/DesktopInputFixture.h"
 
+#include "Common/Input/VirtualButtonHold.h"
+
 #include <gmock/gmock.h>
 
 namespace {
@@ -30,6 +32,61 @@ TEST_F(VirtualInputDeviceTest, LaterBindingDecidesStateButEveryBindingTranslates
     Input().Update(true);
     EXPECT_TRUE(player.IsButtonPressed("BUTTON_A"));
     EXPECT_THAT(FrameEvents(), ElementsAre("KEYBOARD 0 RETURN 1", "VIRTUAL 0 BUTTON_A 1"));
+}
+
+// The virtual events of this frame.
+std::vector<InputEvent> VirtualEvents()
+{
+    std::vector<InputEvent> events;
+    for (const InputEvent& event : InputSystem::GetInstance()->GetFrameEvents())
+        if (event.deviceType == "VIRTUAL")
+            events.push_back(event);
+    return events;
+}
+
+// With BUTTON_A bound to the mouse and to RETURN, a mouse press holds while
+// the mouse button does, although the virtual button follows RETURN alone,
+// and RETURN's own press and release leave it be.
+TEST_F(VirtualInputDeviceTest, AHoldLastsWhileThePhysicalButtonOfItsPressIsDown)
+{
+    VirtualInputDevice& player = *Input().GetVirtualDevice(0);
+    player.Bind("BUTTON_A", "KEYBOARD", "RETURN");
+    Click(wxEVT_LEFT_DOWN);
+    Input().Update(true);
+    ASSERT_EQ(VirtualEvents().size(), 1u);
+    const InputEvent press = VirtualEvents()[0];
+    EXPECT_EQ(press.sourceDeviceType + " " + press.sourceComponentId, "MOUSE LEFT_BUTTON");
+    const VirtualButtonHold hold(press);
+    EXPECT_TRUE(hold.IsHeld());
+    EXPECT_FALSE(player.IsButtonPressed("BUTTON_A"));
+
+    Key(wxEVT_KEY_DOWN, WXK_RETURN);
+    Key(wxEVT_KEY_UP, WXK_RETURN);
+    Input().Update(true);
+    ASSERT_EQ(VirtualEvents().size(), 2u);
+    for (const InputEvent& event : VirtualEvents())
+        EXPECT_FALSE(hold.IsReleasedBy(event));
+    EXPECT_TRUE(hold.IsHeld());
+
+    Click(wxEVT_LEFT_UP);
+    Input().Update(true);
+    ASSERT_EQ(VirtualEvents().size(), 1u);
+    EXPECT_TRUE(hold.IsReleasedBy(VirtualEvents()[0]));
+    EXPECT_FALSE(hold.IsHeld());
+}
+
+// A script's own events name no physical button: a press of that kind holds
+// while the virtual button does, and a release of that kind ends any hold.
+TEST_F(VirtualInputDeviceTest, AHoldWithoutAPhysicalButtonFollowsTheVirtualOne)
+{
+    const VirtualButtonHold scripted(InputEvent(INPUT_BUTTON_DOWN, "VIRTUAL", 0, "BUTTON_A"));
+    EXPECT_FALSE(scripted.IsHeld());
+    Click(wxEVT_LEFT_DOWN);
+    Input().Update(true);
+    EXPECT_TRUE(scripted.IsHeld());
+    const VirtualButtonHold fromMouse(VirtualEvents()[0]);
+    EXPECT_TRUE(fromMouse.IsReleasedBy(InputEvent(INPUT_BUTTON_UP, "VIRTUAL", 3, "BUTTON_A")));
+    EXPECT_FALSE(VirtualButtonHold().IsHeld());
 }
 
 TEST_F(VirtualInputDeviceTest, AxesFollowTheMouseAndCarryItsValue)

@@ -71,6 +71,21 @@ TEST_F(JoystickTest, ButtonMasksPressTheirButtons)
     EXPECT_TRUE(joystick.IsButtonPressed("BUTTON4"));
 }
 
+// The capture goes on while the game is paused: a button held before still
+// reports its release, and what is pressed meanwhile is dropped.
+TEST_F(JoystickTest, APausedJoystickTakesOnlyReleasesOfHeldButtons)
+{
+    Button(wxEVT_JOY_BUTTON_DOWN, 1);
+    joystick.SetPaused(true);
+    Button(wxEVT_JOY_BUTTON_DOWN, 2);
+    Button(wxEVT_JOY_BUTTON_UP, 1);
+    Button(wxEVT_JOY_BUTTON_UP, 2);
+    joystick.SetPaused(false);
+    joystick.Update(true);
+    EXPECT_THAT(Events(), ElementsAre("BUTTON1 1", "BUTTON1 2"));
+    EXPECT_FALSE(joystick.IsButtonPressed("BUTTON2"));
+}
+
 TEST_F(JoystickTest, AxesArePolledIntoZeroToOnePlusOffsetAndReportedNextFrame)
 {
     joystick.GetAxis("X")->offset = 0.25f;

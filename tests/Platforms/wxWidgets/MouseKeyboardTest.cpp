@@ -33,12 +33,20 @@ void Send(wxWidgets::Mouse& mouse, wxEventType type, int wheelRotation = 0,
     mouse.OnMouseEvent(event);
 }
 
-bool Send(wxWidgets::Keyboard& keyboard, wxEventType type, int keyCode, wxChar character = 0)
+bool Send(wxWidgets::Keyboard& keyboard, wxEventType type, int keyCode, wxChar character = 0,
+          wxUint32 hardwareCode = 0)
 {
     wxKeyEvent event(type);
     event.m_keyCode = keyCode;
     event.m_uniChar = character;
+    event.m_rawFlags = hardwareCode;
     return keyboard.OnKeyEvent(event);
+}
+
+// A key of the hardware code, as GTK delivers it.
+bool SendKey(wxWidgets::Keyboard& keyboard, wxEventType type, wxUint32 hardwareCode, int keyCode)
+{
+    return Send(keyboard, type, keyCode, 0, hardwareCode);
 }
 
 TEST(MouseTest, DoubleClickIsASecondPress)
@@ -207,6 +215,65 @@ TEST(KeyboardTest, HeldKeysAndButtonsAreLetGoWithTheirReleases)
     mouse.Update(true);
     EXPECT_THAT(Describe(mouse), ElementsAre("RIGHT_BUTTON 2"));
     EXPECT_FALSE(mouse.IsButtonPressed("RIGHT_BUTTON"));
+}
+
+// A release goes by the key that was pressed, whatever code it carries; keys
+// that share a button hold it until the last is let go.
+TEST(KeyboardTest, AReleaseLetsGoOfWhatItsKeysPressHeld)
+{
+    constexpr wxUint32 KEYPAD_8 = 80, LEFT_SHIFT = 50, RIGHT_SHIFT = 62, KEY_A = 38;
+    wxWidgets::Keyboard keyboard;
+    EXPECT_TRUE(SendKey(keyboard, wxEVT_KEY_DOWN, KEYPAD_8, WXK_NUMPAD8));
+    // Its repeat and release under Shift, or after NumLock went off.
+    EXPECT_TRUE(SendKey(keyboard, wxEVT_KEY_DOWN, KEYPAD_8, WXK_NUMPAD_UP));
+    EXPECT_TRUE(SendKey(keyboard, wxEVT_KEY_UP, KEYPAD_8, WXK_NUMPAD_UP));
+    EXPECT_FALSE(keyboard.IsButtonPressed("NUMPAD_8"));
+
+    SendKey(keyboard, wxEVT_KEY_DOWN, LEFT_SHIFT, WXK_SHIFT);
+    SendKey(keyboard, wxEVT_KEY_DOWN, RIGHT_SHIFT, WXK_SHIFT);
+    SendKey(keyboard, wxEVT_KEY_UP, RIGHT_SHIFT, WXK_SHIFT);
+    EXPECT_TRUE(keyboard.IsButtonPressed("SHIFT"));
+    SendKey(keyboard, wxEVT_KEY_UP, LEFT_SHIFT, WXK_SHIFT);
+
+    // A release of a key the keyboard never saw pressed changes nothing.
+    keyboard.SetButtonState("A", true);
+    EXPECT_FALSE(SendKey(keyboard, wxEVT_KEY_UP, KEY_A, 'A'));
+    EXPECT_TRUE(keyboard.IsButtonPressed("A"));
+    keyboard.Update(true);
+    EXPECT_THAT(Describe(keyboard),
+        ElementsAre("NUMPAD_8 1", "NUMPAD_8 3", "NUMPAD_8 2", "SHIFT 1", "SHIFT 2"));
+}
+
+// What comes while the game is paused is dropped, but for the releases of
+// what the device held before.
+TEST(KeyboardTest, APausedKeyboardTakesOnlyReleasesOfHeldKeys)
+{
+    wxWidgets::Keyboard keyboard;
+    Send(keyboard, wxEVT_KEY_DOWN, 'A');
+    keyboard.SetPaused(true);
+    EXPECT_FALSE(Send(keyboard, wxEVT_KEY_DOWN, 'B'));
+    EXPECT_FALSE(Send(keyboard, wxEVT_CHAR, 'B', 'b'));
+    Send(keyboard, wxEVT_KEY_UP, 'A');
+    keyboard.SetPaused(false);
+    Send(keyboard, wxEVT_KEY_UP, 'B');
+    keyboard.Update(true);
+    EXPECT_THAT(Describe(keyboard), ElementsAre("A 1", "A 2"));
+    EXPECT_FALSE(keyboard.IsButtonPressed("B"));
+}
+
+TEST(MouseTest, APausedMouseTakesOnlyReleasesOfHeldButtons)
+{
+    wxWidgets::Mouse mouse;
+    Send(mouse, wxEVT_RIGHT_DOWN);
+    mouse.SetPaused(true);
+    Send(mouse, wxEVT_MOUSEWHEEL, 120);
+    Send(mouse, wxEVT_LEFT_DOWN);
+    Send(mouse, wxEVT_LEFT_UP);
+    Send(mouse, wxEVT_RIGHT_UP);
+    mouse.SetPaused(false);
+    mouse.Update(true);
+    EXPECT_THAT(Describe(mouse), ElementsAre("RIGHT_BUTTON 1", "RIGHT_BUTTON 2"));
+    EXPECT_FALSE(mouse.IsButtonPressed("LEFT_BUTTON"));
 }
 
 } // namespace
