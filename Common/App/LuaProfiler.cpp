@@ -33,6 +33,9 @@ namespace {
         std::int32_t startTicks = 0;
         std::int32_t childStartTicks = -1;
         Record* record = nullptr;
+        // Lua's call depth of the activation, which shows the frames an error
+        // unwound (see KeepInStep).
+        int depth = 0;
     };
 
     constexpr const char* RECORD_TABLE = "prof_table";
@@ -95,8 +98,14 @@ namespace {
         return record;
     }
 
+    // Lua 5.1 gives a call or return event the index of the activation's
+    // CallInfo in the private field "i_ci"; every 5.1 release sets it so, and
+    // 5.1 is the only Lua we build against.
+    int CallDepth(const lua_Debug& info) { return info.i_ci; }
+
     void Enter(lua_State* L, lua_Debug* info, std::int64_t now)
     {
+        const int depth = CallDepth(*info);
         lua_getinfo(L, "nS", info);
         char key[KEY_SIZE];
         Record* record = FindOrCreateRecord(L, FunctionKey(*info, key));
@@ -111,6 +120,7 @@ namespace {
         frame->record = record;
         frame->startTicks = static_cast<std::int32_t>(now);
         frame->childStartTicks = -1;
+        frame->depth = depth;
         ++record->activeCount;
         State.current = frame;
     }
@@ -141,6 +151,34 @@ namespace {
         caller->childStartTicks = -1;
     }
 
+    bool IsLuaFunctionAt(lua_State* L, int level)
+    {
+        lua_Debug running;
+        return lua_getstack(L, level, &running) && lua_getinfo(L, "S", &running)
+            && (std::strcmp(running.what, "Lua") == 0 || std::strcmp(running.what, "main") == 0);
+    }
+
+    // Brings the profiler's stack back in step with Lua's before an event of
+    // the function running at `depth` (found at `level` of Lua's stack).
+    // Frames deeper than that function have left Lua's stack in one of two
+    // ways. An error unwound them: Lua raises no return event for those, and
+    // only a C function (pcall, xpcall, the engine's lua_pcall) catches, so
+    // they close now, each charged its time up to the first event after the
+    // catch. Or a tail call moved one down: Lua raises its call event a level
+    // above its caller, then lets it take the caller's place, so a frame one
+    // level too deep over a running Lua function is that function. Frames in
+    // step cost the hook one comparison; only the others pay for a look-up.
+    void KeepInStep(lua_State* L, int depth, int level, std::int64_t now)
+    {
+        while (State.current != &State.root && State.current->depth > depth) {
+            if (State.current->depth == depth + 1 && IsLuaFunctionAt(L, level)) {
+                State.current->depth = depth;
+                return;
+            }
+            Leave(now);
+        }
+    }
+
     void Hook(lua_State* L, lua_Debug* info)
     {
         // Coroutines inherit the hook of the thread that made them, and keep
@@ -156,10 +194,17 @@ namespace {
         lua_getfield(L, LUA_REGISTRYINDEX, RECORD_TABLE);
         switch (info->event) {
         case LUA_HOOKCALL:
+            // The caller, one level down, is the function running.
+            KeepInStep(L, CallDepth(*info) - 1, 1, now);
             Enter(L, info, now);
             break;
         case LUA_HOOKRET:
+            KeepInStep(L, CallDepth(*info), 0, now);
+            Leave(now);
+            break;
         case LUA_HOOKTAILRET:
+            // Follows the return event that put the stack in step; Lua gives
+            // it no depth.
             Leave(now);
             break;
         default:

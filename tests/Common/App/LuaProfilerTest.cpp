@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace AppTest {
 namespace {
@@ -54,6 +58,9 @@ protected:
         ASSERT_EQ(lua_pcall(L, 0, 0, 0), 0) << lua_tostring(L, -1);
     }
 
+    // The report has exactly these rows, in any order, and nothing before it.
+    void ExpectReportWithoutWarnings(std::vector<std::string> rows, const std::string& context);
+
     std::string report;
 };
 
@@ -61,6 +68,38 @@ const std::string RULE = std::string(90, '-') + "\n";
 const std::string HEADER = "   Calls   Full Time    Own Time                  Function Module\n" + RULE;
 // One call of "work" (line 1) that moved the clock by 1000 ticks.
 const std::string WORK_ONCE = "       1      0.0001      0.0001                      work @Main.lua.1\n";
+
+// One report row, with the times as the report shows them.
+std::string Row(int calls, const char* fullTime, const char* ownTime, const char* function,
+    const char* module)
+{
+    char row[256];
+    std::snprintf(row, sizeof row, "%8d %11s %11s %25s %s\n", calls, fullTime, ownTime, function, module);
+    return row;
+}
+
+// The rows between the rules, sorted: rows of equal full time come in no set
+// order.
+std::vector<std::string> SortedRows(const std::string& report)
+{
+    const size_t first = report.find(RULE);
+    const size_t last = report.rfind(RULE);
+    if (first == std::string::npos || first == last)
+        return { "no report: " + report };
+    std::istringstream lines(report.substr(first + RULE.size(), last - first - RULE.size()));
+    std::vector<std::string> rows;
+    for (std::string line; std::getline(lines, line);)
+        rows.push_back(line + "\n");
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void LuaProfilerTest::ExpectReportWithoutWarnings(std::vector<std::string> rows, const std::string& context)
+{
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(report.substr(0, HEADER.size()), HEADER) << context;
+    EXPECT_EQ(SortedRows(report), rows) << context << "\n" << report;
+}
 
 TEST_F(LuaProfilerTest, ReportsCallsFullAndOwnTimeSortedByFullTime)
 {
@@ -217,6 +256,112 @@ TEST_F(LuaProfilerTest, CallsOnOtherCoroutinesAreLeftOut)
             "profiler.dump()\n");
     EXPECT_EQ(report.find("elsewhere"), std::string::npos) << report;
     EXPECT_NE(report.find(WORK_ONCE), std::string::npos) << report;
+}
+
+// Engine code that catches a callback's error and calls on.
+int ProtectedCalls(lua_State* L)
+{
+    lua_pushvalue(L, 1);
+    if (lua_pcall(L, 0, 0, 0) != 0)
+        lua_pop(L, 1);
+    lua_pushvalue(L, 2);
+    lua_call(L, 0, 0);
+    return 0;
+}
+
+struct StackCase {
+    const char* name;
+    std::string functions; // from line 2 of Main.lua
+    std::string profiled;
+    std::vector<std::string> rows; // besides those of "busy" and "stop"
+};
+
+// Lua raises no return event for the frames an error unwinds, and a tail call
+// takes its caller's place on Lua's stack; the profiler keeps its own stack in
+// step either way, so the work after them ("busy") is charged to its own
+// function only and "stop" finds its own level. A function that a C function
+// calls has no name.
+TEST_F(LuaProfilerTest, CaughtErrorsAndTailCallsKeepTheStackInStep)
+{
+    lua_register(L, "protectedCalls", ProtectedCalls);
+    const char* C = "=[C].-1";
+    const std::vector<StackCase> cases = {
+        { "pcall of a failing function", "function fail() now = now + 1000 error('failed') end\n",
+            "pcall(fail)",
+            { Row(1, "0.0001", "0.0000", "pcall", C), Row(1, "0.0001", "0.0001", "(null)", "@Main.lua.2"),
+                Row(1, "0.0000", "0.0000", "error", C) } },
+        { "a failure several recursive calls deep",
+            "function dive(n) now = now + 1000 if n > 1 then dive(n - 1) else error('bottom') end end\n"
+            "function diveThree() dive(3) end\n",
+            "pcall(diveThree)",
+            { Row(1, "0.0003", "0.0000", "pcall", C), Row(1, "0.0003", "0.0000", "(null)", "@Main.lua.3"),
+                Row(3, "0.0003", "0.0003", "dive", "@Main.lua.2"), Row(1, "0.0000", "0.0000", "error", C) } },
+        { "xpcall, whose handler runs where the error is raised",
+            "function fail() now = now + 1000 error('failed') end\n"
+            "function handle(message) now = now + 2000 return message end\n",
+            "xpcall(fail, handle)",
+            { Row(1, "0.0003", "0.0000", "xpcall", C), Row(1, "0.0003", "0.0001", "(null)", "@Main.lua.2"),
+                Row(1, "0.0002", "0.0000", "error", C),
+                Row(1, "0.0002", "0.0002", "(null)", "@Main.lua.3") } },
+        { "a chain of tail calls",
+            "function leaf() now = now + 1000 end\n"
+            "function last() now = now + 2000 leaf() end\n"
+            "function middle() now = now + 4000 return last() end\n"
+            "function first() now = now + 8000 return middle() end\n",
+            "first()",
+            { Row(1, "0.0015", "0.0008", "first", "@Main.lua.5"),
+                Row(1, "0.0007", "0.0004", "middle", "@Main.lua.4"),
+                Row(1, "0.0003", "0.0002", "last", "@Main.lua.3"),
+                Row(1, "0.0001", "0.0001", "leaf", "@Main.lua.2") } },
+        { "an error in a tail-called function",
+            "function last() now = now + 2000 error('in a tail call') end\n"
+            "function first() now = now + 1000 return last() end\n",
+            "pcall(first)",
+            { Row(1, "0.0003", "0.0000", "pcall", C), Row(1, "0.0003", "0.0001", "(null)", "@Main.lua.3"),
+                Row(1, "0.0002", "0.0002", "last", "@Main.lua.2"), Row(1, "0.0000", "0.0000", "error", C) } },
+        { "an error caught by a C function that calls on",
+            "function fail() now = now + 1000 error('failed') end\n"
+            "function other() now = now + 2000 end\n",
+            "protectedCalls(fail, other)",
+            { Row(1, "0.0003", "0.0000", "protectedCalls", C),
+                Row(1, "0.0001", "0.0001", "(null)", "@Main.lua.2"), Row(1, "0.0000", "0.0000", "error", C),
+                Row(1, "0.0002", "0.0002", "(null)", "@Main.lua.3") } },
+    };
+    for (const StackCase& stackCase : cases) {
+        report.clear();
+        OpenProfiler();
+        RunFile("function busy() now = now + 50000 end\n" + stackCase.functions + "profiler.start()\n"
+            + stackCase.profiled + "\nbusy()\nprofiler.stop()\nprofiler.dump()\n");
+        std::vector<std::string> rows = stackCase.rows;
+        rows.push_back(Row(1, "0.0050", "0.0050", "busy", "@Main.lua.1"));
+        rows.push_back(Row(1, "0.0000", "0.0000", "stop", C));
+        ExpectReportWithoutWarnings(rows, stackCase.name);
+    }
+}
+
+// The engine's own calls into scripts catch errors with no function of
+// theirs on Lua's stack.
+TEST_F(LuaProfilerTest, AnErrorCaughtOutsideAnyFunctionEndsItsFrames)
+{
+    RunFile("function fail() now = now + 1000 error('failed') end\n"
+            "function busy() now = now + 50000 end\n");
+    const auto callProfiler = [this](const char* operation) {
+        lua_getglobal(L, "profiler");
+        lua_getfield(L, -1, operation);
+        lua_remove(L, -2);
+        lua_call(L, 0, 0);
+    };
+    callProfiler("start");
+    EXPECT_NE(Run("fail()"), "");
+    EXPECT_EQ(Run("busy()"), "");
+    callProfiler("stop");
+    callProfiler("dump");
+    ExpectReportWithoutWarnings({ Row(2, "0.0051", "0.0000", "(null)", "=test.0"),
+                                    Row(1, "0.0001", "0.0001", "fail", "@Main.lua.1"),
+                                    Row(1, "0.0000", "0.0000", "error", "=[C].-1"),
+                                    Row(1, "0.0050", "0.0050", "busy", "@Main.lua.2"),
+                                    Row(1, "0.0000", "0.0000", "(null)", "=[C].-1") },
+        "caught outside any function");
 }
 
 TEST(ProfilerPrintfTest, LinesAreCutAt16KiB)
