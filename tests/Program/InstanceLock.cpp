@@ -11,7 +11,10 @@ namespace VandrilTest {
 void WriteInstanceLock(const ProgramDriver& program, pid_t owner)
 {
     const std::string lockFile = program.HomePath() + "/Vandril-" + getpwuid(getuid())->pw_name;
-    std::ofstream(lockFile, std::ios::trunc) << owner;
+    // As the toolkit writes it, the number ended by a zero byte: its reader
+    // reads the number from a buffer it does not clear, so digits left
+    // there behind an unended number would name another process.
+    std::ofstream(lockFile, std::ios::trunc | std::ios::binary) << owner << '\0';
     std::filesystem::permissions(lockFile, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
