@@ -2,6 +2,8 @@
 
 #include "Common/Input/InputDevice.h"
 
+#include <set>
+#include <string>
 #include <vector>
 
 namespace Zobrel::wxWidgets {
@@ -38,15 +40,33 @@ public:
     // still arrive.
     void SetPaused(bool state) { paused = state; }
     bool IsPaused() const { return paused; }
-    // Whether a device is to take a change of one of its buttons now.
-    bool TakesButton(const InputDevice& device, const std::string& name, bool pressed) const
+
+    // Whether a device is to take a change of one of its buttons now. A
+    // button pressed while paused stays the pause's until it is let go: its
+    // release is dropped too, whenever it comes.
+    bool TakesButton(const InputDevice& device, const std::string& name, bool pressed)
     {
-        return !paused || (!pressed && device.IsButtonPressed(name));
+        if (pressed) {
+            if (paused)
+                pausedPresses.insert(name);
+            else
+                pausedPresses.erase(name);
+            return !paused;
+        }
+        if (pausedPresses.erase(name) > 0)
+            return false;
+        return !paused || device.IsButtonPressed(name);
     }
+    // Whether a turn of a wheel belongs to the game. One turned while a
+    // button pressed during the pause is held belongs to the pause: the
+    // toolkit may hand it over only once the window has the focus again.
+    bool TakesTurns() const { return !paused && pausedPresses.empty(); }
 
 private:
     std::vector<InputEvent> events;
     bool paused = false;
+    // The buttons pressed while paused and not let go since.
+    std::set<std::string> pausedPresses;
 };
 
 } // namespace Zobrel::wxWidgets

@@ -44,7 +44,7 @@ void Mouse::OnMouseEvent(const wxMouseEvent& event)
     // GTK reports sideways scrolling as wheel events too; only the vertical
     // wheel is a wheel here.
     else if (event.GetWheelRotation() != 0 && event.GetWheelAxis() != wxMOUSE_WHEEL_HORIZONTAL
-        && !queuedEvents.IsPaused()) {
+        && queuedEvents.TakesTurns()) {
         const char* name = event.GetWheelRotation() < 0 ? "WHEEL_DOWN" : "WHEEL_UP";
         // A notch is a press and a release at once; the button never stays down.
         queuedEvents.Push({ INPUT_BUTTON_DOWN, GetDeviceType(), GetDeviceIndex(), name });

@@ -63,12 +63,12 @@ constexpr const char* PanelScene = R"("Zobrel::Scene" {
 }
 )";
 
-// Prints what the game sees of the keys A, NUMPAD_8 and SHIFT, the edit's
-// bytes when they change, and the slider's value on request; keys F1 and F2
-// take the panel out and put it back, F3 prints the value, F4 whether
-// NUMPAD_8 and SHIFT are held, F6 sets the edit to three units, F7 binds
-// SPACE to BUTTON_A as well, F5 prints a numbered mark once the keys before
-// it have been handled.
+// Prints what the game sees of the keys A, NUMPAD_8 and SHIFT and of
+// BUTTON_A's releases, the edit's bytes when they change, and the slider's
+// value on request; keys F1 and F2 take the panel out and put it back, F3
+// prints the value, F4 whether NUMPAD_8 and SHIFT are held, F6 sets the edit
+// to three units, F7 binds SPACE to BUTTON_A as well, F5 prints a numbered
+// mark once the keys before it have been handled.
 constexpr const char* Game = R"(
 application = Zobrel.Application:GetInstance()
 listener = Zobrel.Lua__ApplicationListener:new_local()
@@ -98,6 +98,7 @@ logger:tolua__set_instance({ DoOtherInput = function(self, event)
     elseif event:IsButtonRepeat('KEYBOARD', 'A') then Print('A repeat')
     elseif event:IsButtonUp('KEYBOARD', 'A') then Print('A up')
     end
+    if event:IsVirtualButtonUp('BUTTON_A') then Print('BUTTON_A up') end
     for _, key in ipairs({ 'NUMPAD_8', 'SHIFT' }) do
         if event:IsButtonDown('KEYBOARD', key) then Print(key .. ' down') end
         if event:IsButtonUp('KEYBOARD', key) then Print(key .. ' up') end
@@ -380,17 +381,33 @@ TEST_F(PlayerInputTest, AKeysReleaseLetsGoOfWhatItsPressHeld)
 
 // Desktops send wheel notches and clicks to the window under the pointer
 // without focusing it; the game, paused, must not act on them when it comes
-// back.
+// back. A button pressed then stays the pause's until it is let go: the
+// toolkit may hand over a wheel turned while it is held only once the window
+// has the focus again, and its release comes then too.
 TEST_F(PlayerInputTest, WhatIsTurnedOrClickedOverAPausedGameIsNotHandedToItLater)
 {
     Play({ "mousemove --window %1 420 300", "click 1" });
     ASSERT_EQ(Ask("F3", "Value \\d+"), "Value 80");
     MakeOtherWindow();
-    ASSERT_EQ(Xdotool("search --sync --onlyvisible --name '^Elsewhere$' windowfocus --sync"), 0);
-    ASSERT_EQ(Xdotool("search --sync --onlyvisible --name '^Vandril$' mousemove --window %1 420 300 "
-                      "click --repeat 6 --delay 20 4 mousemove --window %1 200 300 click 1"),
-        0);
-    EXPECT_EQ(Ask("F3", "Value \\d+"), "Value 80");
+    const struct {
+        const char* name;
+        const char* whilePaused;
+        const char* back;
+    } cases[] = {
+        { "notches and a click", "click --repeat 6 --delay 20 4 mousemove --window %1 200 300 click 1", "" },
+        { "notches with the button held", "mousedown 1 click --repeat 3 --delay 20 4", "mouseup 1" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t releases = Lines("BUTTON_A up").size();
+        ASSERT_EQ(Xdotool("search --sync --onlyvisible --name '^Elsewhere$' windowfocus --sync"), 0);
+        ASSERT_EQ(Xdotool("search --sync --onlyvisible --name '^Vandril$' mousemove --window %1 420 300 "
+                          + std::string(c.whilePaused)),
+            0);
+        ASSERT_EQ(InGameWindow(c.back), 0);
+        EXPECT_EQ(Ask("F3", "Value \\d+"), "Value 80");
+        EXPECT_EQ(Lines("BUTTON_A up").size(), releases) << "a release of a press the game never got";
+    }
 }
 
 } // namespace

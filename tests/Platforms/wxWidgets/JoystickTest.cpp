@@ -72,15 +72,15 @@ TEST_F(JoystickTest, ButtonMasksPressTheirButtons)
 }
 
 // The capture goes on while the game is paused: a button held before still
-// reports its release, and what is pressed meanwhile is dropped.
+// reports its release, and one pressed meanwhile is dropped until let go.
 TEST_F(JoystickTest, APausedJoystickTakesOnlyReleasesOfHeldButtons)
 {
     Button(wxEVT_JOY_BUTTON_DOWN, 1);
     joystick.SetPaused(true);
     Button(wxEVT_JOY_BUTTON_DOWN, 2);
     Button(wxEVT_JOY_BUTTON_UP, 1);
-    Button(wxEVT_JOY_BUTTON_UP, 2);
     joystick.SetPaused(false);
+    Button(wxEVT_JOY_BUTTON_UP, 2);
     joystick.Update(true);
     EXPECT_THAT(Events(), ElementsAre("BUTTON1 1", "BUTTON1 2"));
     EXPECT_FALSE(joystick.IsButtonPressed("BUTTON2"));

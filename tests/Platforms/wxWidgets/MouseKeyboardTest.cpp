@@ -268,11 +268,15 @@ TEST(MouseTest, APausedMouseTakesOnlyReleasesOfHeldButtons)
     mouse.SetPaused(true);
     Send(mouse, wxEVT_MOUSEWHEEL, 120);
     Send(mouse, wxEVT_LEFT_DOWN);
-    Send(mouse, wxEVT_LEFT_UP);
     Send(mouse, wxEVT_RIGHT_UP);
     mouse.SetPaused(false);
+    // The button pressed while paused is the pause's until it is let go,
+    // and so is a turn of the wheel while it is held.
+    Send(mouse, wxEVT_MOUSEWHEEL, 120);
+    Send(mouse, wxEVT_LEFT_UP);
+    Send(mouse, wxEVT_MOUSEWHEEL, -120);
     mouse.Update(true);
-    EXPECT_THAT(Describe(mouse), ElementsAre("RIGHT_BUTTON 1", "RIGHT_BUTTON 2"));
+    EXPECT_THAT(Describe(mouse), ElementsAre("RIGHT_BUTTON 1", "RIGHT_BUTTON 2", "WHEEL_DOWN 1", "WHEEL_DOWN 2"));
     EXPECT_FALSE(mouse.IsButtonPressed("LEFT_BUTTON"));
 }
 
