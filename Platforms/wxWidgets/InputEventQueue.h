@@ -26,11 +26,14 @@ public:
     // Lets go of every button the device holds, with the event each release
     // gives: a window that has lost the focus hears no release of a key or
     // button let go meanwhile, and the next press would pass for a repeat.
+    // A button still down is the pause's from then on (see TakesButton), so
+    // that its own release, if it comes, is not a second one.
     void ReleaseHeldButtons(InputDevice& device)
     {
         for (const std::string& name : device.GetPressedButtonNames()) {
             device.SetButtonState(name, false);
             Push({ INPUT_BUTTON_UP, device.GetDeviceType(), device.GetDeviceIndex(), name });
+            pausedPresses.insert(name);
         }
     }
 
@@ -61,11 +64,15 @@ public:
     // button pressed during the pause is held belongs to the pause: the
     // toolkit may hand it over only once the window has the focus again.
     bool TakesTurns() const { return !paused && pausedPresses.empty(); }
+    // For a button the platform reports up: a release that went to another
+    // window (one hidden while the button was down) ends its press as well.
+    void ForgetPausedPress(const std::string& name) { pausedPresses.erase(name); }
 
 private:
     std::vector<InputEvent> events;
     bool paused = false;
-    // The buttons pressed while paused and not let go since.
+    // The buttons pressed while paused, or let go of at the focus loss,
+    // whose release has not come since.
     std::set<std::string> pausedPresses;
 };
 

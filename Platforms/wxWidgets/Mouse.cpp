@@ -32,6 +32,13 @@ void Mouse::QueueButton(const char* name, bool pressed)
 void Mouse::OnMouseEvent(const wxMouseEvent& event)
 {
     const wxEventType type = event.GetEventType();
+    // Any other event tells which buttons are down as it is made.
+    if (!event.IsButton()) {
+        if (!event.LeftIsDown())
+            queuedEvents.ForgetPausedPress("LEFT_BUTTON");
+        if (!event.RightIsDown())
+            queuedEvents.ForgetPausedPress("RIGHT_BUTTON");
+    }
     // A double click is the platform's name for the second press.
     if (type == wxEVT_LEFT_DOWN || type == wxEVT_LEFT_DCLICK)
         QueueButton("LEFT_BUTTON", true);

@@ -389,24 +389,30 @@ TEST_F(PlayerInputTest, WhatIsTurnedOrClickedOverAPausedGameIsNotHandedToItLater
     Play({ "mousemove --window %1 420 300", "click 1" });
     ASSERT_EQ(Ask("F3", "Value \\d+"), "Value 80");
     MakeOtherWindow();
+    // `held` is pressed in the game before the focus goes, `whilePaused`
+    // done over the paused game, `back` once it has the focus again.
     const struct {
         const char* name;
+        const char* held;
         const char* whilePaused;
         const char* back;
+        std::size_t releases;
     } cases[] = {
-        { "notches and a click", "click --repeat 6 --delay 20 4 mousemove --window %1 200 300 click 1", "" },
-        { "notches with the button held", "mousedown 1 click --repeat 3 --delay 20 4", "mouseup 1" },
+        { "notches and a click", "", "click --repeat 6 --delay 20 4 mousemove --window %1 200 300 click 1", "", 0 },
+        { "notches with the button held", "", "mousedown 1 click --repeat 3 --delay 20 4", "mouseup 1", 0 },
+        { "a button held as the focus goes", "mousedown 1", "", "mouseup 1", 1 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::size_t releases = Lines("BUTTON_A up").size();
+        Play({ "mousemove --window %1 420 300 " + std::string(c.held) });
         ASSERT_EQ(Xdotool("search --sync --onlyvisible --name '^Elsewhere$' windowfocus --sync"), 0);
         ASSERT_EQ(Xdotool("search --sync --onlyvisible --name '^Vandril$' mousemove --window %1 420 300 "
                           + std::string(c.whilePaused)),
             0);
         ASSERT_EQ(InGameWindow(c.back), 0);
         EXPECT_EQ(Ask("F3", "Value \\d+"), "Value 80");
-        EXPECT_EQ(Lines("BUTTON_A up").size(), releases) << "a release of a press the game never got";
+        EXPECT_EQ(Lines("BUTTON_A up").size(), releases + c.releases) << "a release of a press the game never got";
     }
 }
 

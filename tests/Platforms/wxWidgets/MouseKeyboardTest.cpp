@@ -25,11 +25,12 @@ std::vector<std::string> Describe(const InputDevice& device)
 }
 
 void Send(wxWidgets::Mouse& mouse, wxEventType type, int wheelRotation = 0,
-          wxMouseWheelAxis axis = wxMOUSE_WHEEL_VERTICAL)
+          wxMouseWheelAxis axis = wxMOUSE_WHEEL_VERTICAL, bool leftDown = false)
 {
     wxMouseEvent event(type);
     event.m_wheelRotation = wheelRotation;
     event.m_wheelAxis = axis;
+    event.SetLeftDown(leftDown);
     mouse.OnMouseEvent(event);
 }
 
@@ -272,12 +273,29 @@ TEST(MouseTest, APausedMouseTakesOnlyReleasesOfHeldButtons)
     mouse.SetPaused(false);
     // The button pressed while paused is the pause's until it is let go,
     // and so is a turn of the wheel while it is held.
-    Send(mouse, wxEVT_MOUSEWHEEL, 120);
+    Send(mouse, wxEVT_MOUSEWHEEL, 120, wxMOUSE_WHEEL_VERTICAL, true);
     Send(mouse, wxEVT_LEFT_UP);
     Send(mouse, wxEVT_MOUSEWHEEL, -120);
     mouse.Update(true);
     EXPECT_THAT(Describe(mouse), ElementsAre("RIGHT_BUTTON 1", "RIGHT_BUTTON 2", "WHEEL_DOWN 1", "WHEEL_DOWN 2"));
     EXPECT_FALSE(mouse.IsButtonPressed("LEFT_BUTTON"));
+}
+
+// A button let go of at the focus loss has had its release: its own comes
+// to nothing. One whose release went elsewhere is up once an event says so.
+TEST(MouseTest, AButtonLetGoOfAtTheFocusLossIsReleasedOnce)
+{
+    wxWidgets::Mouse mouse;
+    Send(mouse, wxEVT_LEFT_DOWN);
+    Send(mouse, wxEVT_RIGHT_DOWN);
+    mouse.ReleaseHeldButtons();
+    Send(mouse, wxEVT_LEFT_UP);
+    // The right button's release went elsewhere.
+    Send(mouse, wxEVT_MOTION);
+    Send(mouse, wxEVT_MOUSEWHEEL, 120);
+    mouse.Update(true);
+    EXPECT_THAT(Describe(mouse), ElementsAre("LEFT_BUTTON 1", "RIGHT_BUTTON 1", "LEFT_BUTTON 2", "RIGHT_BUTTON 2",
+                                             "WHEEL_UP 1", "WHEEL_UP 2"));
 }
 
 } // namespace
