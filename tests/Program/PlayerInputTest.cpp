@@ -98,7 +98,7 @@ logger:tolua__set_instance({ DoOtherInput = function(self, event)
     elseif event:IsButtonRepeat('KEYBOARD', 'A') then Print('A repeat')
     elseif event:IsButtonUp('KEYBOARD', 'A') then Print('A up')
     end
-    if event:IsVirtualButtonUp('BUTTON_A') then Print('BUTTON_A up') end
+    if event:IsVirtualButtonUp('BUTTON_A') then Print('Released BUTTON_A') end
     for _, key in ipairs({ 'NUMPAD_8', 'SHIFT' }) do
         if event:IsButtonDown('KEYBOARD', key) then Print(key .. ' down') end
         if event:IsButtonUp('KEYBOARD', key) then Print(key .. ' up') end
@@ -404,7 +404,7 @@ TEST_F(PlayerInputTest, WhatIsTurnedOrClickedOverAPausedGameIsNotHandedToItLater
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::size_t releases = Lines("BUTTON_A up").size();
+        const std::size_t releases = Lines("Released BUTTON_A").size();
         Play({ "mousemove --window %1 420 300 " + std::string(c.held) });
         ASSERT_EQ(Xdotool("search --sync --onlyvisible --name '^Elsewhere$' windowfocus --sync"), 0);
         ASSERT_EQ(Xdotool("search --sync --onlyvisible --name '^Vandril$' mousemove --window %1 420 300 "
@@ -412,7 +412,7 @@ TEST_F(PlayerInputTest, WhatIsTurnedOrClickedOverAPausedGameIsNotHandedToItLater
             0);
         ASSERT_EQ(InGameWindow(c.back), 0);
         EXPECT_EQ(Ask("F3", "Value \\d+"), "Value 80");
-        EXPECT_EQ(Lines("BUTTON_A up").size(), releases + c.releases) << "a release of a press the game never got";
+        EXPECT_EQ(Lines("Released BUTTON_A").size(), releases + c.releases) << "a release of a press the game never got";
     }
 }
 
