@@ -18,7 +18,7 @@ bool VirtualButtonHold::IsHeld() const
     if (virtualComponent.empty())
         return false;
     const VirtualInputDevice* device = VirtualInputDevice::Get(player);
-    if (!device || !device->IsPluggedAndEnabled())
+    if (!device->IsPluggedAndEnabled())
         return false;
     if (sourceDeviceType.empty())
         return device->IsButtonPressed(virtualComponent);

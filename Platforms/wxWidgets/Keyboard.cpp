@@ -2,6 +2,8 @@
 
 #include <wx/event.h>
 
+#include <algorithm>
+
 namespace Zobrel::wxWidgets {
 
 namespace {
@@ -157,18 +159,15 @@ bool Keyboard::OnKeyUp(PhysicalKey key)
 
 const Keyboard::HeldKey* Keyboard::FindHeld(PhysicalKey key) const
 {
-    for (const HeldKey& held : heldKeys)
-        if (held.key == key)
-            return &held;
-    return nullptr;
+    const auto held
+        = std::find_if(heldKeys.begin(), heldKeys.end(), [key](const HeldKey& h) { return h.key == key; });
+    return held == heldKeys.end() ? nullptr : &*held;
 }
 
 bool Keyboard::IsHeldByAnyKey(const std::string& name) const
 {
-    for (const HeldKey& held : heldKeys)
-        if (held.name == name)
-            return true;
-    return false;
+    return std::any_of(
+        heldKeys.begin(), heldKeys.end(), [&name](const HeldKey& h) { return h.name == name; });
 }
 
 void Keyboard::ReleaseHeldButtons()

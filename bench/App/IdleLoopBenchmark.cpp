@@ -85,19 +85,26 @@ std::optional<double> MeasureUpdateRate(const std::string& vandril, const EmptyG
     return rate;
 }
 
+// The figures of every run that gave one, each in an empty game folder of
+// its own that `measure` may fill.
+template <typename Measure> std::vector<double> MeasureRuns(Measure measure)
+{
+    std::vector<double> figures;
+    const EmptyGameFolder folder;
+    for (int i = 0; i < Runs; ++i) {
+        if (std::optional<double> figure = measure(folder))
+            figures.push_back(*figure);
+    }
+    return figures;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     const std::string vandril = VandrilProgram(argc, argv);
-    std::vector<double> percents;
-    {
-        const EmptyGameFolder folder;
-        for (int i = 0; i < Runs; ++i) {
-            if (auto percent = MeasureIdleRun(vandril, folder.Game(), folder.Home()))
-                percents.push_back(*percent);
-        }
-    }
+    const std::vector<double> percents = MeasureRuns(
+        [&](const EmptyGameFolder& folder) { return MeasureIdleRun(vandril, folder.Game(), folder.Home()); });
     if (percents.empty()) {
         std::fprintf(stderr, "IdleLoop: no run reached its first frame (%s)\n", vandril.c_str());
         return 1;
@@ -105,14 +112,8 @@ int main(int argc, char** argv)
     PrintFigure("IdleLoop/OneCore", 100.0, "%", "");
     PrintFigure("IdleLoop/MainThreadCpu", Median(percents), "%", "IdleLoop/OneCore");
 
-    std::vector<double> rates;
-    {
-        const EmptyGameFolder folder;
-        for (int i = 0; i < Runs; ++i) {
-            if (auto rate = MeasureUpdateRate(vandril, folder))
-                rates.push_back(*rate);
-        }
-    }
+    const std::vector<double> rates
+        = MeasureRuns([&](const EmptyGameFolder& folder) { return MeasureUpdateRate(vandril, folder); });
     if (rates.empty()) {
         std::fprintf(stderr, "IdleLoop: no run saved its update rate (%s)\n", vandril.c_str());
         return 1;
