@@ -65,6 +65,9 @@ protected:
     {
         wxKeyEvent event(type);
         event.m_keyCode = code;
+        // The toolkit leaves an event made by hand without raw flags; none
+        // is a platform that gives no hardware key code.
+        event.m_rawFlags = 0;
         GetKeyboard().OnKeyEvent(event);
     }
 

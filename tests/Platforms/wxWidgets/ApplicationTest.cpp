@@ -292,6 +292,7 @@ void PressSpace()
         Zobrel::InputSystem::GetInstance()->FindDevice("KEYBOARD", 0));
     wxKeyEvent event(wxEVT_KEY_DOWN);
     event.m_keyCode = WXK_SPACE;
+    event.m_rawFlags = 0; // left unset by the toolkit for an event made by hand
     keyboard->OnKeyEvent(event);
 }
 
