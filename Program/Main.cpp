@@ -113,13 +113,14 @@ int main(int argc, char** argv)
     wxSetAssertHandler(nullptr);
     wxLog::SetLogLevel(wxLOG_Info);
     // Xlib is made safe for threads here, before any thread of the program's
-    // own opens a connection beside the toolkit's.
+    // own uses a connection beside the toolkit's.
     Zobrel::wxWidgets::DisplayConnection::EnsureItAnswers();
     // The sound driver takes tens of milliseconds to open its device, and
     // finding out what OpenGL offers sets up a second screen in the driver,
     // as long again: both run beside the toolkit's start-up, and the sound
     // system and the first device, made in their usual places, take the
-    // results.
+    // results. The probe's display connection is opened here all the same,
+    // before the toolkit may grab the server.
     Zobrel::FmodEx::Output::BeginOpeningDefaultDevice();
     Zobrel::BeginProbingDirect3D();
     const int status = Zobrel::wxWidgets::wxZobrelApp::ProgramExitStatus(wxEntry(argc, argv));

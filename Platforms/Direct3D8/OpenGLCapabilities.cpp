@@ -81,10 +81,10 @@ void ProbeOn(Display* display, OpenGLCapabilities& result)
         XFree(configs);
 }
 
-OpenGLCapabilities Probe()
+// Probes on `display` and closes it; any thread may do this.
+OpenGLCapabilities ProbeThrough(Display* display)
 {
     OpenGLCapabilities result;
-    Display* display = OpenDisplay();
     if (!display) {
         result.reason = "cannot open the X display";
         return result;
@@ -122,7 +122,10 @@ public:
         const std::lock_guard lock(mutex_);
         if (taken_ || pending_)
             return;
-        pending_.emplace(Probe, EARLY_PROBE_EXIT_LIMIT);
+        // The connection is opened here, on the main thread, and the probe's
+        // thread only uses it (see OpenDisplay).
+        Display* display = OpenDisplay();
+        pending_.emplace([display] { return ProbeThrough(display); }, EARLY_PROBE_EXIT_LIMIT);
     }
 
     OpenGLCapabilities TakeOrProbe()
@@ -130,7 +133,7 @@ public:
         const std::lock_guard lock(mutex_);
         taken_ = true;
         if (!pending_)
-            return Probe();
+            return ProbeThrough(OpenDisplay());
         OpenGLCapabilities capabilities = pending_->Take();
         pending_.reset();
         return capabilities;

@@ -15,10 +15,12 @@ struct OpenGLCapabilities {
     int maxLights = 0;
 };
 
+// The first call probes on the main thread, unless a probe was begun.
 const OpenGLCapabilities& ProbeOpenGL();
 
-// Starts the probe on another thread (it has its own display connection);
-// the first ProbeOpenGL then takes its outcome.
+// Opens the probe's display connection, on the main thread (see
+// OpenDisplay), and starts the probe on another thread, which only uses that
+// connection; the first ProbeOpenGL then takes its outcome.
 void BeginProbingOpenGL();
 
 } // namespace Zobrel::Detail

@@ -330,6 +330,23 @@ TEST(ProgramOnABusyMachineTest, EveryStartReachesTheScriptOnAServerThatResetsWhe
     EXPECT_EQ(STARTS, reached);
 }
 
+// The toolkit grabs the server as it starts, and a busy machine can hold a
+// thread of the program's own back until that moment: a connection that
+// thread opens then waits on the grabbed server, with Xlib's global lock,
+// which the toolkit needs before it lets its grab go. The preloaded driver
+// brings that timing about in every run.
+TEST_F(ProgramTest, ReachesTheScriptWhenItsOtherThreadsMeetTheToolkitsServerGrab)
+{
+    Program().SetEnvironment("LD_PRELOAD", VANDRIL_SERVER_GRAB_DRIVER);
+    // The sanitizers' run-time would insist on coming first.
+    Program().SetEnvironment("ASAN_OPTIONS", "verify_asan_link_order=0");
+    Program().WriteGameFile("Main.lua", "Print('script reached')\n" + std::string(ShortGame));
+    Program().Start();
+    EXPECT_THAT(Program().WaitForExit(WHOLE_RUN_TIMEOUT), Optional(0));
+    EXPECT_THAT(Program().Output(), HasSubstr("script reached"));
+    EXPECT_THAT(Program().Output(), HasSubstr("server grabbed by the main thread"));
+}
+
 // A game that runs until it is closed.
 constexpr const char* GameEndingOnClose = R"(
 local application = Zobrel.Application:GetInstance()
