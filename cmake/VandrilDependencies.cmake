@@ -18,6 +18,8 @@ pkg_check_modules(GLIB REQUIRED IMPORTED_TARGET glib-2.0)
 pkg_check_modules(XFIXES REQUIRED IMPORTED_TARGET xfixes)
 # Tests press keys one by one, as a player's hands do.
 pkg_check_modules(XTST REQUIRED IMPORTED_TARGET xtst)
+# A test takes the X server away as the program connects to it.
+pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
 
 find_package(wxWidgets REQUIRED COMPONENTS gl qa core base)
 add_library(Vandril_wx INTERFACE)

@@ -10,8 +10,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
-#include <optional>
 
 namespace Zobrel::Detail {
 namespace {
@@ -107,41 +107,59 @@ OpenGLCapabilities ProbeThrough(Display* display)
 // before the process is torn down, never for ever.
 constexpr std::chrono::seconds EARLY_PROBE_EXIT_LIMIT { 4 };
 
-// The probe begun ahead of the first device.
+// The probe begun ahead of the first device; begun and taken on the main
+// thread. The process may end (exit) on any thread, also from inside an Xlib
+// call made here, so no lock is held across an Xlib call or a wait.
 class EarlyProbe {
 public:
+    using Task = DetachedTask<OpenGLCapabilities>;
+
     ~EarlyProbe()
     {
-        const std::lock_guard lock(mutex_);
-        if (pending_)
-            pending_->TakeInTime();
+        if (const std::shared_ptr<Task> pending = Pending())
+            pending->TakeInTime();
     }
 
     void Begin()
     {
-        const std::lock_guard lock(mutex_);
-        if (taken_ || pending_)
-            return;
+        {
+            const std::lock_guard lock(mutex_);
+            if (taken_ || pending_)
+                return;
+        }
         // The connection is opened here, on the main thread, and the probe's
         // thread only uses it (see OpenDisplay).
         Display* display = OpenDisplay();
-        pending_.emplace([display] { return ProbeThrough(display); }, EARLY_PROBE_EXIT_LIMIT);
+        auto task = std::make_shared<Task>([display] { return ProbeThrough(display); }, EARLY_PROBE_EXIT_LIMIT);
+        const std::lock_guard lock(mutex_);
+        pending_ = std::move(task);
     }
 
     OpenGLCapabilities TakeOrProbe()
     {
-        const std::lock_guard lock(mutex_);
-        taken_ = true;
-        if (!pending_)
+        std::shared_ptr<Task> pending;
+        {
+            const std::lock_guard lock(mutex_);
+            taken_ = true;
+            pending = pending_;
+        }
+        if (!pending)
             return ProbeThrough(OpenDisplay());
-        OpenGLCapabilities capabilities = pending_->Take();
+        OpenGLCapabilities capabilities = pending->Take();
+        const std::lock_guard lock(mutex_);
         pending_.reset();
         return capabilities;
     }
 
 private:
+    std::shared_ptr<Task> Pending()
+    {
+        const std::lock_guard lock(mutex_);
+        return pending_;
+    }
+
     std::mutex mutex_;
-    std::optional<DetachedTask<OpenGLCapabilities>> pending_;
+    std::shared_ptr<Task> pending_;
     bool taken_ = false;
 };
 

@@ -13,7 +13,8 @@ public:
 
     // Before any thread of the program's own and before the toolkit starts:
     // makes Xlib safe for threads, then connects to the display once. When
-    // the display has not answered within `limit`, the run ends with status
+    // the display has not answered within `limit`, or goes away (its X
+    // server gone) before the toolkit has started, the run ends with status
     // 1 and a message that names DISPLAY. A display that refuses, or no
     // DISPLAY, is left to the toolkit, which says so itself. The connection
     // stays open until ToolkitConnected: an X server that is left without
@@ -24,9 +25,10 @@ public:
     // Once the toolkit has its own connection: closes the check's.
     static void ToolkitConnected();
 
-    // Once the toolkit has started: a display lost while the game runs (its
-    // X server killed), which the toolkit ends silently with status 1, is a
-    // fatal error that says so, with its crash report and no dialog.
+    // Once the toolkit has started (which puts its own handler in place): a
+    // display lost while the game runs (its X server killed), which the
+    // toolkit ends silently with status 1, is a fatal error that says so,
+    // with its crash report and no dialog.
     static void TreatLossAsFatal();
 };
 

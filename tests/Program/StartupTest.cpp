@@ -347,6 +347,33 @@ TEST_F(ProgramTest, ReachesTheScriptWhenItsOtherThreadsMeetTheToolkitsServerGrab
     EXPECT_THAT(Program().Output(), HasSubstr("server grabbed by the main thread"));
 }
 
+// An X server that goes away while the program connects to it, before the
+// toolkit does, ends the run with status 1 and says so, never holds it.
+TEST(ProgramOnALostDisplayTest, AServerThatGoesAwayAsTheProgramConnectsEndsTheRun)
+{
+    const struct {
+        const char* connection;
+        int number;
+    } connections[] = { { "the display check's", 1 }, { "the OpenGL probe's", 2 } };
+    for (const auto& [connection, number] : connections) {
+        SCOPED_TRACE(connection);
+        // The test keeps no connection of its own to the server it kills.
+        const VandrilTest::XvfbServer server(
+            "1280x1024x24", {}, VandrilTest::XvfbServer::Reset::WhenTheLastClientLeaves);
+        VandrilTest::ProgramDriver program(server);
+        program.SetEnvironment("LD_PRELOAD", VANDRIL_SERVER_LOSS_DRIVER);
+        program.SetEnvironment("ASAN_OPTIONS", "verify_asan_link_order=0");
+        program.SetEnvironment("VANDRIL_TEST_SERVER_PID", std::to_string(server.Pid()));
+        program.SetEnvironment("VANDRIL_TEST_LOSE_SERVER_AT", std::to_string(number));
+        program.WriteGameFile("Main.lua", ShortGame);
+        program.Start();
+        EXPECT_THAT(program.WaitForExit(WHOLE_RUN_TIMEOUT), Optional(1)) << program.Output();
+        EXPECT_THAT(program.Output(), HasSubstr("killing the X server after connection " + std::to_string(number)));
+        EXPECT_THAT(program.Output(),
+            HasSubstr("Lost the connection to the display DISPLAY=" + server.DisplayName() + " (its X server went away)\n"));
+    }
+}
+
 // A game that runs until it is closed.
 constexpr const char* GameEndingOnClose = R"(
 local application = Zobrel.Application:GetInstance()
