@@ -21,12 +21,16 @@ std::string NoAnswerMessage;
 // The check's connection, kept until the toolkit has its own.
 Display* CheckConnection = nullptr;
 
-extern "C" void EndForDisplayWithoutAnswer(int)
+// Ends the run at once with a message made beforehand: nothing of the game
+// exists yet, and the caller may be a signal handler.
+[[noreturn]] void EndWith(const std::string& message)
 {
-    const ssize_t written = ::write(STDERR_FILENO, NoAnswerMessage.data(), NoAnswerMessage.size());
+    const ssize_t written = ::write(STDERR_FILENO, message.data(), message.size());
     static_cast<void>(written);
     _exit(EXIT_STATUS_FAILED);
 }
+
+extern "C" void EndForDisplayWithoutAnswer(int) { EndWith(NoAnswerMessage); }
 
 std::string LostDisplayText()
 {
@@ -46,9 +50,7 @@ int EndForDisplayLostAtStart(Display*)
     if (EndingForLostDisplay.exchange(true))
         for (;;)
             pause();
-    const ssize_t written = ::write(STDERR_FILENO, LostAtStartMessage.data(), LostAtStartMessage.size());
-    static_cast<void>(written);
-    _exit(EXIT_STATUS_FAILED);
+    EndWith(LostAtStartMessage);
 }
 
 int EndForLostDisplay(Display*)
